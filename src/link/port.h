@@ -1,0 +1,32 @@
+#pragma once
+// The serial port as the link logic sees it; the real port and the in-memory port implement it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace fenrola {
+
+class Port {
+public:
+    virtual ~Port() = default;
+    // Bytes queued for reading; also clears any line error.
+    virtual std::size_t BytesWaiting() = 0;
+    // Reads up to dst.size() queued bytes; returns how many were read.
+    virtual std::size_t Read(std::span<std::uint8_t> dst) = 0;
+    // Writes the bytes and returns once the line has sent them.
+    virtual void WriteAndDrain(std::span<const std::uint8_t> data) = 0;
+    // True once the device has gone away (an adapter pulled out); the link then closes the port.
+    virtual bool Lost() const = 0;
+};
+
+// Opens the device behind a port name; nullptr with a reason when it cannot.
+class PortOpener {
+public:
+    virtual ~PortOpener() = default;
+    virtual std::unique_ptr<Port> Open(const std::string& device, std::string* error) = 0;
+};
+
+}  // namespace fenrola
