@@ -1,0 +1,81 @@
+// What a tick costs when it decodes a monitor frame, and how long the window takes from start to
+// its first tick, on the offscreen platform.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "app/dialogs.h"
+#include "app/form_hlav.h"
+#include "link/memory_port_opener.h"
+#include "monitor/monitor_frame.h"
+
+namespace fenrola {
+namespace {
+
+FormOptions BenchOptions(MemoryPortOpener& opener, Dialogs& dialogs, const QTemporaryDir& config) {
+    FormOptions options;
+    options.opener = &opener;
+    options.dialogs = &dialogs;
+    options.config_dir = config.path();
+    options.start_timer = false;
+    options.environment = [](const char*) -> const char* { return nullptr; };
+    return options;
+}
+
+Frame BusyMonitorFrame() {
+    MonitorValues v;
+    v.rpm = 6500;
+    v.tpRaw = 2100;
+    v.tpPercent = 37;
+    v.iapPercent = 55;
+    v.lambdaRaw = 700;
+    v.coolantCode = 185;
+    v.airCode = 130;
+    v.tpLoad = 1;
+    v.version = 38;
+    return EncodeMonitorFrame(v);
+}
+
+void BM_TickDecodingMonitorFrame(benchmark::State& state) {
+    MemoryPortOpener opener;
+    RecordingDialogs dialogs;
+    QTemporaryDir config;
+    TFormHlav form(BenchOptions(opener, dialogs, config));
+    MemoryPort* port = opener.last;
+    const Frame frame = BusyMonitorFrame();
+    for (auto _ : state) {
+        port->Feed(frame);
+        form.Tick();
+        port->ClearWritten();
+    }
+}
+BENCHMARK(BM_TickDecodingMonitorFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_StartToFirstTick(benchmark::State& state) {
+    RecordingDialogs dialogs;
+    QTemporaryDir config;
+    for (auto _ : state) {
+        MemoryPortOpener opener;
+        TFormHlav form(BenchOptions(opener, dialogs, config));
+        form.show();
+        form.Tick();
+        benchmark::DoNotOptimize(form.State().NoFrameTicks);
+        state.PauseTiming();
+        form.hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToFirstTick)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace fenrola
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

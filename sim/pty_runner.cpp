@@ -1,0 +1,185 @@
+#include "sim/pty_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace fenrola::sim {
+namespace {
+
+// Short enough that paced bytes leave within about a millisecond of their time.
+constexpr int kPollTimeoutMs = 1;
+
+int g_wakeWrite = -1;
+
+void OnStopSignal(int) {
+    const int saved = errno;
+    const char b = 's';
+    [[maybe_unused]] const ssize_t n = write(g_wakeWrite, &b, 1);
+    errno = saved;
+}
+
+// Reports a failed system call; returns false for the caller to pass on.
+bool Fail(const char* what) {
+    std::fprintf(stderr, "fenrola04-sim: %s: %s\n", what, std::strerror(errno));
+    return false;
+}
+
+bool MakeRaw(int fd) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return false;
+    cfmakeraw(&t);
+    cfsetispeed(&t, B57600);
+    cfsetospeed(&t, B57600);
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+// Descriptors and signal dispositions held for the run, released in reverse order.
+class PtySession {
+public:
+    ~PtySession() {
+        if (!linkPath_.empty()) RemoveLink();
+        for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &saved_[sig == SIGTERM ? 0 : 1], nullptr);
+        g_wakeWrite = -1;
+        for (int fd : {slave_, master_, wake_[0], wake_[1]}) {
+            if (fd >= 0) close(fd);
+        }
+    }
+
+    bool Open() {
+        if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return Fail("pipe");
+        g_wakeWrite = wake_[1];
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, &saved_[0]);
+        sigaction(SIGINT, &sa, &saved_[1]);
+
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0) return Fail("posix_openpt");
+        if (grantpt(master_) != 0 || unlockpt(master_) != 0) return Fail("grantpt");
+        char name[256];
+        if (ptsname_r(master_, name, sizeof name) != 0) return Fail("ptsname");
+        slaveName_ = name;
+        // Held open for the whole run so that the tool closing its end does not hang up the pty.
+        slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave_ < 0) return Fail("open slave");
+        if (!MakeRaw(slave_) || !MakeRaw(master_)) return Fail("raw mode");
+        const int flags = fcntl(master_, F_GETFL);
+        if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) {
+            return Fail("non-blocking");
+        }
+        return true;
+    }
+
+    bool MakeLink(const std::string& path) {
+        struct stat st {};
+        // A link left behind by an earlier run that did not end cleanly is replaced.
+        if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(path.c_str());
+        if (symlink(slaveName_.c_str(), path.c_str()) != 0) return Fail(path.c_str());
+        linkPath_ = path;
+        return true;
+    }
+
+    int master() const { return master_; }
+    int wake() const { return wake_[0]; }
+    const std::string& slaveName() const { return slaveName_; }
+
+private:
+    void RemoveLink() {
+        char target[256];
+        const ssize_t n = readlink(linkPath_.c_str(), target, sizeof target - 1);
+        // Only our own link: another run may have taken the name meanwhile.
+        if (n >= 0 && std::string(target, static_cast<std::size_t>(n)) == slaveName_) {
+            unlink(linkPath_.c_str());
+        }
+    }
+
+    int wake_[2] = {-1, -1};
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slaveName_;
+    std::string linkPath_;
+    struct sigaction saved_[2]{};
+};
+
+// Serves the unit until a stop signal arrives.
+void Serve(SimUnit& unit, const PtySession& pty) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto nowMs = [start] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    std::vector<std::uint8_t> out;  // taken from the unit, not yet accepted by the pty
+    std::uint8_t buf[4096];
+    while (true) {
+        pollfd fds[2] = {{pty.master(), POLLIN, 0}, {pty.wake(), POLLIN, 0}};
+        if (poll(fds, 2, kPollTimeoutMs) < 0 && errno != EINTR) {
+            Fail("poll");
+            return;
+        }
+        if (fds[1].revents & POLLIN) return;
+        if (fds[0].revents & POLLIN) {
+            ssize_t n;
+            while ((n = read(pty.master(), buf, sizeof buf)) > 0) {
+                unit.Receive(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)),
+                             nowMs());
+            }
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            // A hang-up would repeat at once; wait instead of spinning on it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollTimeoutMs));
+        }
+        if (out.empty()) {
+            out.resize(unit.Available(nowMs()));
+            out.resize(unit.Take(out, nowMs()));
+        }
+        if (!out.empty()) {
+            const ssize_t n = write(pty.master(), out.data(), out.size());
+            if (n > 0) out.erase(out.begin(), out.begin() + n);
+        }
+    }
+}
+
+std::uint32_t PageRequests(const SimCounters& c, std::uint8_t base) {
+    std::uint32_t n = 0;
+    for (int p = 0; p < kPageCount; ++p) n += c.requests[static_cast<std::size_t>(base + p)];
+    return n;
+}
+
+}  // namespace
+
+int RunOnPty(SimUnit& unit, const std::string& linkPath) {
+    std::signal(SIGPIPE, SIG_IGN);
+    PtySession pty;
+    if (!pty.Open()) return 1;
+    if (!linkPath.empty() && !pty.MakeLink(linkPath)) return 1;
+
+    std::printf("%s\n", pty.slaveName().c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "fenrola04-sim: serving on %s\n", pty.slaveName().c_str());
+
+    Serve(unit, pty);
+
+    const SimCounters& c = unit.counters();
+    std::fprintf(stderr,
+                 "fenrola04-sim: stopped; monitor requests %u, page reads %u, page writes %u; "
+                 "%u answers sent, %u dropped, %u corrupted, %u bad requests\n",
+                 c.requests[command::kMonitor], PageRequests(c, command::kReadPage),
+                 PageRequests(c, command::kWritePage), c.answersSent, c.dropped, c.corrupted,
+                 c.badCheck);
+    return 0;
+}
+
+}  // namespace fenrola::sim

@@ -1,0 +1,329 @@
+// Builds the main window's controls at the design size; every control carries its name.
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/form_hlav.h"
+#include "app/hints.h"
+#include "editor/colours.h"
+#include "editor/gauge.h"
+#include "link/port_map.h"
+
+namespace fenrola {
+
+namespace {
+
+template <typename T>
+T* Make(QWidget* parent, const char* name, QRect geometry) {
+    T* w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(geometry);
+    return w;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const QString& text) {
+    QLabel* l = Make<QLabel>(parent, name, geometry);
+    l->setText(text);
+    return l;
+}
+
+Gauge* MakeGauge(QWidget* parent, const char* name, QRect geometry, int max, const QColor& bar) {
+    Gauge* g = Make<Gauge>(parent, name, geometry);
+    g->SetRange(0, max);
+    g->SetForeColour(bar);
+    return g;
+}
+
+QPixmap Logo(QSize size) {
+    QPixmap pixmap(size);
+    pixmap.fill(QColor(20, 30, 60));
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 140, 0), 3));
+    p.drawArc(QRect(10, 10, size.height() - 20, size.height() - 20), 30 * 16, 300 * 16);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPointSize(18);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(size.height() - 4, 0, size.width() - size.height(), size.height() / 2 + 10),
+               Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Fenrola 04"));
+    f.setBold(false);
+    f.setPointSize(8);
+    p.setFont(f);
+    p.setPen(QColor(255, 140, 0));
+    p.drawText(QRect(size.height() - 2, size.height() / 2 + 12, size.width(), 20),
+               Qt::AlignLeft | Qt::AlignTop, QStringLiteral("ignition & injection"));
+    return pixmap;
+}
+
+// Design-time menu: menu name and caption, then its items.
+struct MenuItemDef {
+    const char* name;
+    const char* caption;
+    const char* key;
+    const char* hint;
+    bool checkable;
+};
+struct MenuDef {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    std::initializer_list<MenuItemDef> items;
+    bool separators;
+};
+
+const MenuDef kMenus[] = {
+    {"MenuFile", "&File", "", {
+        {"MenuNew", "&New", "Ctrl+N", "New|Set default parametrs", false},
+        {"MenuOpen", "&Open", "F3", "Open|Open file with parametrs", false},
+        {"MenuSave", "&Save", "F2", "Save|Save parametrs to file", false},
+        {"MenuPrint", "&Print", "Ctrl+P", "Print|Print parametrs", false},
+        {"MenuExit", "E&xit", "", "Exit|End of program", false}}, true},
+    {"MenuCom", "&Com", "Com|Set number of com", {}, false},  // items built from the port map
+    {"MenuDevice", "&Device", "", {
+        {"MenuRead", "&Read", "F7", "Reading parameters from unit", false},
+        {"MenuVerify", "&Verify", "F8", "Compare set parameters  with parameters of unit", false},
+        {"MenuProgram", "&Program", "F9", "Programing  set parameters to unit", false}}, false},
+    {"MenuTPmode", "TP mode", "", {
+        {"MenuTpNormal", "Normal", "", "", true},
+        {"MenuTpConnected", "Connected", "", "", true},
+        {"MenuTP14", "TP14->TP23", "", "", true},
+        {"MenuTP23", "TP23->TP14", "", "", true}}, false},
+    {"MenuTools", "Tools", "", {
+        {"MenuToolsMinus", "Minus ", "F4", "", false},
+        {"MenuToolsPlus", "Plus", "F5", "", false}}, false},
+    {"MenuLanguage", "&Language", "Language|Set English or Czech or German", {
+        {"MenuEnglish", "&English", "", "Set Englich menu", true},
+        {"MenuCzech", "&Czech", "", "Nastavit české menu", true},
+        {"MenuGerman", "&German", "", "Deutche Menü", true}}, false},
+    {"MenuHelp", "&Help", "Not available jet", {
+        {"MenuContens", "&Contens", "F1", "", false},
+        {"MenuAbout", "&About...", "", "", false}}, false},
+};
+
+const char* const kPages[][2] = {
+    {"TabSheet_Ign", "Ignition"},      {"TabSheet_Tp14", "TP Map 14"},
+    {"TabSheet_Tp23", "TP Map 23"},    {"TabSheet_Iap", "IAP Map"},
+    {"TabSheet_Gas", "N2O Controller"}, {"TabSheet_Servo", "Servo"},
+    {"TabSheet5", "Miscellaneous"},    {"TabSheetLadeni", "Tuning"},
+};
+
+}  // namespace
+
+void TFormHlav::BuildControls() {
+    setObjectName(QStringLiteral("FormHlav"));
+    setWindowTitle(QStringLiteral("Programming of Fenrola 04 unit"));
+    resize(kDesignWidth, kDesignHeight);
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("FormHlavClient"));
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    BuildToolBar(central);
+    BuildPages(central);
+    BuildLiveColumn(central);
+    BuildBottom(central);
+    BuildMenu();
+}
+
+void TFormHlav::BuildToolBar(QWidget* central) {
+    auto* bar = Make<QGroupBox>(central, "GroupBoxToolBar", QRect(0, 0, kDesignWidth, 44));
+    struct IconButton {
+        const char* name;
+        QStyle::StandardPixmap icon;
+        const char* hint;
+        int x;
+    };
+    const IconButton icons[] = {
+        {"SpeedButton6", QStyle::SP_FileIcon, "New|Set default parametrs", 6},
+        {"SpeedButton5", QStyle::SP_DialogOpenButton, "Open|Open file with parametrs", 40},
+        {"SpeedButton7", QStyle::SP_DialogSaveButton, "Save|Save parametrs to file", 74},
+        {"SpeedButtonPrint", QStyle::SP_FileDialogDetailedView, "Print|Print parametrs", 108},
+    };
+    for (const IconButton& b : icons) {
+        auto* button = Make<QToolButton>(bar, b.name, QRect(b.x, 7, 32, 30));
+        button->setIcon(style()->standardIcon(b.icon));
+        button->setAutoRaise(true);
+        SetHint(button, QString::fromUtf8(b.hint));
+    }
+    struct TextButton {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        int x;
+    };
+    const TextButton texts[] = {
+        {"Button1", "&Read", "Read|Reading parametrs from ignition", 156},
+        {"BitBtn2", "Verify", "Verify|Compare set parametrs  with parametrs of ignition", 262},
+        {"BitBtn1", "Program", "Program|Programing  set parametrs to ignition", 368},
+    };
+    for (const TextButton& b : texts) {
+        auto* button = Make<QPushButton>(bar, b.name, QRect(b.x, 7, 100, 30));
+        button->setText(QString::fromUtf8(b.caption));
+        SetHint(button, QString::fromUtf8(b.hint));
+    }
+    LabelSpojeni = MakeLabel(bar, "LabelSpojeni", QRect(490, 9, 150, 26), QStringLiteral("No Connection"));
+    QFont bold = LabelSpojeni->font();
+    bold.setBold(true);
+    LabelSpojeni->setFont(bold);
+    LabelSpojeni->setAlignment(Qt::AlignCenter);
+    SetColour(LabelSpojeni, kRed);
+}
+
+void TFormHlav::BuildPages(QWidget* central) {
+    PageControl1 = Make<QTabWidget>(central, "PageControl1", QRect(4, 48, 716, 566));
+    for (const auto& page : kPages) {
+        auto* sheet = new QWidget(PageControl1);
+        sheet->setObjectName(QLatin1String(page[0]));
+        PageControl1->addTab(sheet, QString::fromUtf8(page[1]));
+    }
+}
+
+void TFormHlav::BuildLiveColumn(QWidget* central) {
+    const int x = 728, w = 244;
+    struct Row {
+        const char* name;
+        const char* text;
+        int y;
+    };
+    // Design-time texts until the first monitor frame arrives.
+    const Row labels[] = {
+        {"LabelRpm", "RPM = ---", 52},
+        {"LabelTpsMon", "TP= --- [%]", 94},
+        {"LabelLambda", "LAMBDA= --- [mV]", 136},
+        {"LabelVoda", "TW= --- [°C]", 178},
+        {"LabelVzduch", "AT= --- [°]", 220},
+        {"LabelPodtlak", "IAP= --- [%] ", 240},
+        {"LabelTlak", "AP= --- [kPa]", 260},
+        {"LabelNapeti", "U = ---[V]", 280},
+        {"LabelAdvance", "Advance= --- [°]", 300},
+        {"LabelCasJet14", "Inj. Time14 = --- [us]", 320},
+        {"LabelCasJet23", "Inj. Time23 = --- [us]", 340},
+        {"LabelCasJet14H", "Inj. Time14H = --- [us]", 360},
+        {"LabelCasJet23H", "Inj. Time23H = --- [us]", 380},
+        {"LabelMaxInjProcent", "Max Inj.= -- [%]", 400},
+        {"LabelKorVoda", "TW correction= --- %", 462},
+        {"LabelKorVzduch", "AT correction= --- %", 482},
+        {"LabelKorTlak", "AP correction= --- %", 502},
+        {"LabelKorSytic", "Starting corr.= --- %", 522},
+        {"LabelKorNapeti", "U correction= --- us", 542},
+        {"LabelPocetProgramovani", "Number of Programing: -----", 566},
+    };
+    for (const Row& r : labels) {
+        QLabel* l = MakeLabel(central, r.name, QRect(x, r.y, w, 18), QString::fromUtf8(r.text));
+        SetColour(l, ButtonFace());
+    }
+    findChild<QLabel*>(QStringLiteral("LabelPocetProgramovani"))->hide();
+    struct GaugeRow {
+        const char* name;
+        int y;
+        QColor bar;
+    };
+    const GaugeRow gauges[] = {
+        {"CGaugeRpm", 72, kAqua}, {"CGaugeTps", 114, kAqua}, {"CGaugeLambda", 156, kAqua},
+        {"CGaugeVoda", 198, kAqua}, {"CGaugeDuty", 420, kAqua},
+    };
+    for (const GaugeRow& g : gauges) MakeGauge(central, g.name, QRect(x, g.y, w, 16), 100, g.bar);
+    // Scale under the duty gauge.
+    MakeLabel(central, "LabelBarGraf1", QRect(x, 438, 40, 16), QStringLiteral("0 %"));
+    auto* mid = MakeLabel(central, "LabelBarGraf2", QRect(x + w / 2 - 20, 438, 40, 16), QStringLiteral("50 %"));
+    mid->setAlignment(Qt::AlignHCenter);
+    auto* end = MakeLabel(central, "LabelBarGraf3", QRect(x + w - 44, 438, 44, 16), QStringLiteral("100 %"));
+    end->setAlignment(Qt::AlignRight);
+}
+
+void TFormHlav::BuildBottom(QWidget* central) {
+    LabelHlaseni = MakeLabel(central, "LabelHlaseni", QRect(4, 620, 356, 24), QString());
+    QFont bold = LabelHlaseni->font();
+    bold.setBold(true);
+    LabelHlaseni->setFont(bold);
+    SetColour(LabelHlaseni, ButtonFace());
+    CGaugeProgram = MakeGauge(central, "CGaugeProgram", QRect(366, 622, 200, 20), 5, kAqua);
+    CheckBoxLadeniOn = Make<QCheckBox>(central, "CheckBoxLadeniOn", QRect(576, 620, 140, 24));
+    CheckBoxLadeniOn->setText(QStringLiteral("Tuning On"));
+    CheckBoxLadeniOn->setAutoFillBackground(true);
+
+    struct Row {
+        const char* name;
+        const char* text;
+        int x, y, w;
+    };
+    const Row rows[] = {
+        {"LabelBlocking1", "Fall sensor = ---", 4, 652, 190},
+        {"LabelBlocking2", "Blocking = ---", 4, 672, 190},
+        {"LabelClutchMon", "Clutch master = ---", 4, 692, 190},
+        {"LabelLimiter1", "Start limiter = ---", 4, 712, 190},
+        {"LabelTacho_Lambda", "Tacho/Lambda = ---", 200, 652, 200},
+        {"LabelN2oEnable", "N2O = ---", 200, 672, 200},
+        {"LabelSnimacCkps", "Pick-up (CKPS) - ---", 200, 692, 200},
+        {"LabelSnimacCmps", "Pick-up (CMPS) - ---", 200, 712, 200},
+        {"LabelPriveraPoz", "Servo desired= --- [mV]", 406, 652, 210},
+        {"LabelPriveraMer", "Servo measured= --- [mV]", 406, 672, 210},
+    };
+    for (const Row& r : rows) {
+        QLabel* l = MakeLabel(central, r.name, QRect(r.x, r.y, r.w, 18), QString::fromUtf8(r.text));
+        SetColour(l, ButtonFace());
+    }
+    LabelVersion = MakeLabel(central, "LabelVersion", QRect(406, 696, 310, 18), QString());
+    LabelVersion->setFont(bold);
+    LabelEeDataErr = MakeLabel(central, "LabelEeDataErr", QRect(406, 716, 310, 18),
+                               QStringLiteral("Programmed data error!"));
+    LabelEeDataErr->setFont(bold);
+    SetColour(LabelEeDataErr, kRed);
+
+    auto* logo = Make<QLabel>(central, "ImageLogo", QRect(728, 620, 244, 80));
+    logo->setPixmap(Logo(logo->size()));
+
+    for (int i = 1; i <= 8; ++i) {
+        const QString name = QStringLiteral("LabelTest%1").arg(i);
+        QLabel* l = MakeLabel(central, name.toLatin1().constData(),
+                              QRect(4 + (i - 1) * 121, 744, 118, 18), QStringLiteral("Test%1 = ").arg(i));
+        LabelTests << l;
+    }
+}
+
+void TFormHlav::BuildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    for (const MenuDef& m : kMenus) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(QLatin1String(m.name));
+        menu->menuAction()->setObjectName(QLatin1String(m.name));
+        if (*m.hint) SetHint(menu->menuAction(), QString::fromUtf8(m.hint));
+        bool first = true;
+        for (const MenuItemDef& item : m.items) {
+            if (m.separators && !first) menu->addSeparator();
+            first = false;
+            QAction* a = menu->addAction(QString::fromUtf8(item.caption));
+            a->setObjectName(QLatin1String(item.name));
+            if (*item.key) a->setShortcut(QKeySequence(QString::fromLatin1(item.key)));
+            if (*item.hint) SetHint(a, QString::fromUtf8(item.hint));
+            a->setCheckable(item.checkable);
+        }
+        if (QLatin1String(m.name) == QLatin1String("MenuCom")) {
+            for (int n = 1; n <= PortMap::kPortCount; ++n) {
+                // "Com &1" .. "Com 1&0"; the device shows in the shortcut column.
+                QString caption = n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
+                QAction* a = menu->addAction(caption);
+                a->setObjectName(QStringLiteral("MenuCom%1").arg(n));
+                a->setCheckable(true);
+                SetHint(a, QStringLiteral("Set com %1").arg(n));
+                connect(a, &QAction::triggered, this, [this, n] { MenuCom1Click(n); });
+                MenuComs << a;
+            }
+        }
+    }
+    findChild<QAction*>(QStringLiteral("MenuTpNormal"))->setChecked(true);
+    connect(findChild<QAction*>(QStringLiteral("MenuExit")), &QAction::triggered, this,
+            &TFormHlav::MenuExitClick);
+}
+
+}  // namespace fenrola

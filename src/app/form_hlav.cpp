@@ -1,0 +1,237 @@
+#include "app/form_hlav.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+
+#include "app/app_paths.h"
+#include "app/dialogs.h"
+#include "editor/colours.h"
+#include "editor/gauge.h"
+#include "lang/texts.h"
+#include "link/qt_serial_port.h"
+#include "model/validate.h"
+#include "monitor/monitor_frame.h"
+
+namespace fenrola {
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::unique_ptr<PortOpener> RealOpenerUnless(PortOpener* given) {
+    if (given) return nullptr;
+    return std::make_unique<QtSerialPortOpener>();
+}
+
+}  // namespace
+
+TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      options_(std::move(options)),
+      own_opener_(RealOpenerUnless(options_.opener)),
+      opener_(options_.opener ? options_.opener : own_opener_.get()),
+      link_(*opener_, ports_) {
+    if (options_.dialogs) {
+        dialogs_ = options_.dialogs;
+    } else {
+        own_dialogs_ = std::make_unique<QtDialogs>(this);
+        dialogs_ = own_dialogs_.get();
+    }
+    config_dir_ = options_.config_dir.isEmpty() ? ConfigDir() : options_.config_dir;
+    if (options_.environment) ports_.SetEnvironment(options_.environment);
+    BuildControls();
+    FormCreate();
+    Timer1.setTimerType(Qt::PreciseTimer);
+    Timer1.setInterval(kTickMs);
+    connect(&Timer1, &QTimer::timeout, this, &TFormHlav::Tick);
+    if (options_.start_timer) Timer1.start();
+}
+
+TFormHlav::~TFormHlav() = default;
+
+// The ports file is created with the defaults at the first start so that it can be edited.
+void TFormHlav::LoadPortMap() {
+    const QString path = PortsFilePath(config_dir_);
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        ports_.Load(file.readAll().toStdString());
+    } else if (QDir().mkpath(config_dir_)) {
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::fromStdString(ports_.Save()));
+    }
+    for (int n = 1; n <= PortMap::kPortCount; ++n) {
+        const QString caption = n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
+        MenuComs[n - 1]->setText(caption + QLatin1Char('\t') + QString::fromStdString(ports_.Device(n)));
+    }
+}
+
+void TFormHlav::FormCreate() {
+    LoadPortMap();
+    // The application hint handler is Qt's status tips, shown in StatusBar1.
+    state_.ComPort = 1;
+    // Centre the window on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->availableGeometry();
+        move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
+    }
+    ApplyCommandLineLanguage();
+    ValidateImage(image_, state_.Language, state_.ComPort);
+    OpenLink();
+    CheckComMenu();
+    ApplyKeptTexts();
+    LabelHlaseni->hide();
+    CGaugeProgram->hide();
+    LabelEeDataErr->hide();
+    for (QLabel* l : LabelTests) l->setVisible(state_.TestMode);
+}
+
+void TFormHlav::ApplyCommandLineLanguage() {
+    if (options_.arguments.isEmpty()) return;
+    const QString& first = options_.arguments.front();
+    if (first == QLatin1String("ENGLISH")) state_.Language = kEnglish;
+    else if (first == QLatin1String("CESKY")) state_.Language = kCzech;
+    else if (first == QLatin1String("DEUTSCH")) state_.Language = kGerman;
+}
+
+void TFormHlav::ApplyKeptTexts() {
+    if (auto t = Pick(state_.Language, kept::kSavingText)) SavingText = Q(*t);
+    if (auto t = Pick(state_.Language, kept::kProgramHeaderText)) ProgramHeaderText = Q(*t);
+    if (auto t = Pick(state_.Language, kept::kVersionMismatchText)) VersionMismatchText = Q(*t);
+}
+
+void TFormHlav::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TFormHlav::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    Timer1.stop();
+    CloseLink();
+    ValidateImage(image_, state_.Language, state_.ComPort);
+}
+
+void TFormHlav::MenuExitClick() { close(); }
+
+// --- Link ---------------------------------------------------------------------------------
+
+void TFormHlav::OpenLink() {
+    std::string error;
+    if (!link_.Open(state_.ComPort, &error)) dialogs_->Message(Q(kComOpeningError));
+}
+
+void TFormHlav::CloseLink() { link_.Close(); }
+
+void TFormHlav::CheckComMenu() {
+    for (int n = 1; n <= MenuComs.size(); ++n) MenuComs[n - 1]->setChecked(n == state_.ComPort);
+}
+
+void TFormHlav::MenuCom1Click(int port) {
+    state_.ComPort = static_cast<std::uint8_t>(port);
+    CheckComMenu();
+    CloseLink();
+    OpenLink();
+}
+
+void TFormHlav::PollSerial() {
+    const std::optional<Frame> frame = link_.Poll();
+    if (!frame) return;
+    if ((*frame)[0] == command::kMonitorAnswer) {
+        DecodeMonitorFrame(*frame);
+    } else {
+        HandleTransferResponse(*frame);
+    }
+}
+
+void TFormHlav::SendMonitorRequest() { link_.Send(MonitorRequest()); }
+
+void TFormHlav::HandleTransferResponse(const Frame& frame) {
+    if (!FrameIsCorrect(frame)) return;
+    state_.NoFrameTicks = 0;
+}
+
+// --- Monitor ------------------------------------------------------------------------------
+
+void TFormHlav::DecodeMonitorFrame(const Frame& frame) {
+    if (frame[0] != command::kMonitorAnswer || !FrameIsCorrect(frame)) return;
+    state_.NewMonitorFrame = true;
+    state_.NoFrameTicks = 0;
+    const MonitorValues m = ParseMonitorFrame(frame);
+    live_.rpm = m.rpm;
+    live_.lambdaMillivolts = AdcToMillivolts(m.lambdaRaw);
+    live_.tpMillivolts = AdcToMillivolts(m.tpRaw);
+    live_.tpPercent = m.tpPercent;
+    live_.iapPercent = m.iapPercent;
+    live_.coolantCode = m.coolantCode;
+    live_.airCode = m.airCode;
+    live_.mapInactive = m.mapInactive;
+    live_.tpLoad = m.tpLoad;
+    live_.savingCountdown = m.savingCountdown;
+    live_.edition = m.edition;
+    if (m.version == kProtocolVersion) {
+        LabelVersion->setText(live_.edition != 0 ? QStringLiteral("RUZOVA DAZURUD")
+                                                 : QStringLiteral("VAVEDO VEVE VAVOZUZ"));
+        SetColour(LabelVersion, kWhite);
+    } else {
+        LabelVersion->setText(VersionMismatchText +
+                              QStringLiteral("  PC-%1, IGN-%2").arg(kProtocolVersion).arg(m.version));
+        SetColour(LabelVersion, kRed);
+    }
+}
+
+// --- Tick ---------------------------------------------------------------------------------
+
+void TFormHlav::Tick() {
+    PollSerial();
+    if (state_.TransferMode >= 1 && state_.TransferMode <= 3) {
+        // The transfer time-out and resend rule runs here once transfers exist.
+    } else {
+        IdleTick();
+    }
+    if (state_.MessageLifetime > 0 && --state_.MessageLifetime == 0) {
+        LabelHlaseni->hide();
+        CGaugeProgram->hide();
+        state_.ProgramDoneFlag = false;
+    }
+    ShowConnection();
+}
+
+void TFormHlav::IdleTick() {
+    if (++state_.TickCounter >= kMonitorEveryTicks) {
+        state_.TickCounter = 0;
+        SendMonitorRequest();
+    }
+    if (live_.savingCountdown > 0) {
+        SetColour(LabelHlaseni, ButtonFace());
+        LabelHlaseni->setText(SavingText);
+        state_.MessageLifetime = kMessageLifetime;
+        constexpr int kSavingStart = 503;
+        CGaugeProgram->SetProgress((kSavingStart - live_.savingCountdown) * CGaugeProgram->Maximum() /
+                                   kSavingStart);
+    } else if (state_.ProgramDoneFlag) {
+        LabelHlaseni->setText(ProgramHeaderText + QStringLiteral(" OK"));
+        CGaugeProgram->SetProgress(CGaugeProgram->Maximum());
+    }
+    state_.TuningDwell = 0;
+    state_.InTuningWindow = false;
+}
+
+void TFormHlav::ShowConnection() {
+    if (state_.NoFrameTicks < kNoFrameLimit) {
+        ++state_.NoFrameTicks;
+        LabelSpojeni->hide();
+    } else {
+        LabelSpojeni->show();
+    }
+    LabelVersion->setHidden(!LabelSpojeni->isHidden());
+}
+
+}  // namespace fenrola

@@ -1,0 +1,137 @@
+#pragma once
+// The main window: owns the program's state, runs the 55 ms tick, and applies the results of the
+// link, monitor and editor logic to its controls.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+#include "link/port_map.h"
+#include "link/serial_link.h"
+#include "model/parameter_image.h"
+#include "monitor/live_values.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+
+namespace fenrola {
+
+class Dialogs;
+class Gauge;
+
+// What the window is built with; tests replace the port, the dialogs and the timer.
+struct FormOptions {
+    PortOpener* opener = nullptr;    // null: real serial ports
+    Dialogs* dialogs = nullptr;      // null: message boxes
+    QStringList arguments;           // command-line arguments after the program name
+    QString config_dir;              // empty: the user's configuration directory
+    bool start_timer = true;         // tests call Tick themselves
+    PortMap::Environment environment;  // null: the process environment
+};
+
+// The main window's state variables; all zero when the window is created.
+struct ShellState {
+    std::uint8_t TransferMode = 0;  // 0 none, 1 program, 2 verify, 3 read
+    std::uint8_t CurrentCommand = 0;
+    std::uint8_t TickCounter = 0;
+    std::uint8_t RetryCounter = 0;
+    std::uint8_t MessageLifetime = 0;
+    std::uint8_t NoFrameTicks = 0;
+    bool ProgramDoneFlag = false;
+    std::uint8_t Language = 0;
+    std::uint8_t ComPort = 0;
+    bool TestMode = false;
+    bool NewMonitorFrame = false;
+    std::uint16_t TuningDwell = 0;
+    bool InTuningWindow = false;
+};
+
+class TFormHlav : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kDesignWidth = 976;
+    static constexpr int kDesignHeight = 858;
+    static constexpr int kTickMs = 55;
+    static constexpr std::uint8_t kMessageLifetime = 200;
+    static constexpr std::uint8_t kNoFrameLimit = 18;
+    static constexpr int kMonitorEveryTicks = 6;
+
+    explicit TFormHlav(FormOptions options = {}, QWidget* parent = nullptr);
+    ~TFormHlav() override;
+
+    // One 55 ms tick (Timer1Timer).
+    void Tick();
+
+    const ShellState& State() const { return state_; }
+    ShellState& MutableState() { return state_; }
+    const LiveValues& Live() const { return live_; }
+    ParameterImage& Image() { return image_; }
+    const PortMap& Ports() const { return ports_; }
+    bool LinkOpen() const { return link_.IsOpen(); }
+
+    // The handler of the ten Com menu items.
+    void MenuCom1Click(int port);
+    void MenuExitClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildToolBar(QWidget* central);
+    void BuildPages(QWidget* central);
+    void BuildLiveColumn(QWidget* central);
+    void BuildBottom(QWidget* central);
+    void BuildMenu();
+    void LoadPortMap();
+
+    void FormCreate();
+    void FormClose();
+    void ApplyCommandLineLanguage();
+    void ApplyKeptTexts();
+
+    void OpenLink();
+    void CloseLink();
+    void CheckComMenu();
+    void PollSerial();
+    void DecodeMonitorFrame(const Frame& frame);
+    void HandleTransferResponse(const Frame& frame);
+    void SendMonitorRequest();
+    void IdleTick();
+    void ShowConnection();
+
+    FormOptions options_;
+    std::unique_ptr<PortOpener> own_opener_;
+    std::unique_ptr<Dialogs> own_dialogs_;
+    PortOpener* opener_ = nullptr;
+    Dialogs* dialogs_ = nullptr;
+    QString config_dir_;
+
+    ShellState state_;
+    ParameterImage image_;
+    LiveValues live_;
+    PortMap ports_;
+    SerialLink link_;
+    bool closed_ = false;
+
+    QString SavingText;
+    QString ProgramHeaderText;
+    QString VersionMismatchText;
+
+    QTimer Timer1;
+    QTabWidget* PageControl1 = nullptr;
+    QLabel* LabelSpojeni = nullptr;
+    QLabel* LabelVersion = nullptr;
+    QLabel* LabelHlaseni = nullptr;
+    QLabel* LabelEeDataErr = nullptr;
+    Gauge* CGaugeProgram = nullptr;
+    QCheckBox* CheckBoxLadeniOn = nullptr;
+    QList<QLabel*> LabelTests;
+    QList<QAction*> MenuComs;
+};
+
+}  // namespace fenrola

@@ -1,0 +1,43 @@
+#include "editor/gauge.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace fenrola {
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+
+void Gauge::SetRange(int min, int max) {
+    min_ = min;
+    max_ = std::max(min, max);
+    SetProgress(progress_);
+}
+
+void Gauge::SetProgress(int value) {
+    const int clamped = std::clamp(value, min_, max_);
+    if (clamped == progress_) return;
+    progress_ = clamped;
+    update();
+}
+
+void Gauge::SetForeColour(const QColor& colour) {
+    if (colour == fore_) return;
+    fore_ = colour;
+    update();
+}
+
+void Gauge::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(rect(), Qt::white);
+    const int span = max_ - min_;
+    const int filled = span > 0 ? (frame.width() - 1) * (progress_ - min_) / span : 0;
+    p.fillRect(QRect(frame.left() + 1, frame.top() + 1, filled, frame.height() - 1), fore_);
+    p.setPen(Qt::darkGray);
+    p.drawRect(frame);
+    const int percent = span > 0 ? 100 * (progress_ - min_) / span : 0;
+    p.setPen(Qt::black);
+    p.drawText(rect(), Qt::AlignCenter, QString::number(percent) + QLatin1Char('%'));
+}
+
+}  // namespace fenrola

@@ -1,0 +1,33 @@
+#pragma once
+// A horizontal bar gauge with a range, a progress clamped to it, and a bar colour.
+
+#include <QColor>
+#include <QWidget>
+
+namespace fenrola {
+
+class Gauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit Gauge(QWidget* parent = nullptr);
+
+    void SetRange(int min, int max);
+    int Minimum() const { return min_; }
+    int Maximum() const { return max_; }
+    // Values outside the range are held to it.
+    void SetProgress(int value);
+    int Progress() const { return progress_; }
+    void SetForeColour(const QColor& colour);
+    QColor ForeColour() const { return fore_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int min_ = 0;
+    int max_ = 100;
+    int progress_ = 0;
+    QColor fore_{0, 0, 0};
+};
+
+}  // namespace fenrola

@@ -1,0 +1,76 @@
+#include "link/qt_serial_port.h"
+
+#include <termios.h>
+
+namespace fenrola {
+
+QtSerialPort::QtSerialPort() {
+    // A vanished device makes QSerialPort report ResourceError in a tight loop until closed.
+    QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError || e == QSerialPort::PermissionError) {
+            lost_ = true;
+            if (port_.isOpen()) port_.close();
+        }
+    });
+}
+
+QtSerialPort::~QtSerialPort() {
+    if (port_.isOpen()) {
+        port_.clear(QSerialPort::Input);
+        port_.close();  // puts back the line settings found at open
+    }
+}
+
+bool QtSerialPort::Open(const std::string& device, std::string* error) {
+    port_.setPortName(QString::fromStdString(device));
+    if (!port_.open(QIODevice::ReadWrite)) {
+        if (error) *error = port_.errorString().toStdString();
+        return false;
+    }
+    const bool configured = port_.setBaudRate(QSerialPort::Baud57600) &&
+                            port_.setDataBits(QSerialPort::Data8) &&
+                            port_.setParity(QSerialPort::NoParity) &&
+                            port_.setStopBits(QSerialPort::OneStop) &&
+                            port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        if (error) *error = port_.errorString().toStdString();
+        port_.close();
+        return false;
+    }
+    port_.setReadBufferSize(0);
+    port_.clear(QSerialPort::AllDirections);
+    lost_ = false;
+    return true;
+}
+
+std::size_t QtSerialPort::BytesWaiting() {
+    if (!port_.isOpen()) return 0;
+    // Take in what the driver holds even when no event loop ran since the last tick.
+    if (port_.bytesAvailable() < 102) port_.waitForReadyRead(0);
+    if (!port_.isOpen()) return 0;
+    return static_cast<std::size_t>(port_.bytesAvailable());
+}
+
+std::size_t QtSerialPort::Read(std::span<std::uint8_t> dst) {
+    if (!port_.isOpen()) return 0;
+    const qint64 n = port_.read(reinterpret_cast<char*>(dst.data()), static_cast<qint64>(dst.size()));
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+void QtSerialPort::WriteAndDrain(std::span<const std::uint8_t> data) {
+    if (!port_.isOpen()) return;
+    port_.write(reinterpret_cast<const char*>(data.data()), static_cast<qint64>(data.size()));
+    // Send errors are not checked: a frame that does not arrive shows up as a missing answer.
+    while (port_.isOpen() && port_.bytesToWrite() > 0) {
+        if (!port_.waitForBytesWritten(100)) break;
+    }
+    if (port_.isOpen()) tcdrain(static_cast<int>(port_.handle()));
+}
+
+std::unique_ptr<Port> QtSerialPortOpener::Open(const std::string& device, std::string* error) {
+    auto port = std::make_unique<QtSerialPort>();
+    if (!port->Open(device, error)) return nullptr;
+    return port;
+}
+
+}  // namespace fenrola

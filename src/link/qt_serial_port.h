@@ -1,0 +1,33 @@
+#pragma once
+// The real serial port: QSerialPort at 57600 baud, 8 data bits, no parity, 1 stop bit, no flow
+// control; writes wait until the line has sent them.
+
+#include <QSerialPort>
+
+#include "link/port.h"
+
+namespace fenrola {
+
+class QtSerialPort : public Port {
+public:
+    QtSerialPort();
+    ~QtSerialPort() override;
+    bool Open(const std::string& device, std::string* error);
+
+    std::size_t BytesWaiting() override;
+    std::size_t Read(std::span<std::uint8_t> dst) override;
+    void WriteAndDrain(std::span<const std::uint8_t> data) override;
+    bool Lost() const override { return lost_; }
+
+private:
+    QSerialPort port_;
+    bool lost_ = false;
+};
+
+// Opens QtSerialPorts.
+class QtSerialPortOpener : public PortOpener {
+public:
+    std::unique_ptr<Port> Open(const std::string& device, std::string* error) override;
+};
+
+}  // namespace fenrola

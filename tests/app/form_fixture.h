@@ -1,0 +1,70 @@
+#pragma once
+// A main window wired to an in-process simulated unit on a clock the test advances per tick,
+// with recorded dialogs and a private configuration directory.
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/dialogs.h"
+#include "app/form_hlav.h"
+#include "link/memory_port_opener.h"
+#include "sim/simulated_port.h"
+
+namespace fenrola::testing {
+
+class FormFixture : public ::testing::Test {
+protected:
+    // Creates the window; call after setting up the unit, the opener and the arguments.
+    void Create(QStringList arguments = {}) {
+        if (!use_memory_port) opener.make = [this](const std::string& device) -> std::unique_ptr<Port> {
+            auto port = std::make_unique<sim::SimulatedPort>(unit, [this] { return now_ms; });
+            sim_port = port.get();
+            devices << QString::fromStdString(device);
+            return port;
+        };
+        FormOptions options;
+        options.opener = &opener;
+        options.dialogs = &dialogs;
+        options.arguments = std::move(arguments);
+        options.config_dir = config.path();
+        options.start_timer = false;
+        options.environment = [](const char*) -> const char* { return nullptr; };
+        form = std::make_unique<TFormHlav>(options);
+    }
+    // One tick, 55 ms later than the previous.
+    void Tick(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            now_ms += TFormHlav::kTickMs;
+            form->Tick();
+        }
+    }
+    template <typename T>
+    T* Control(const char* name) {
+        T* c = form->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // Whether a control would be visible with the window shown (offscreen windows are not shown).
+    bool Shown(const char* name) {
+        QWidget* w = Control<QWidget>(name);
+        return w && w->isVisibleTo(form.get());
+    }
+    std::uint32_t MonitorRequests() const { return unit.counters().requests[0x30]; }
+
+    // Feeds frames by hand through opener.last instead of the simulated unit.
+    bool use_memory_port = false;
+    MemoryPort* Memory() { return opener.last; }
+
+    sim::SimUnit unit;
+    std::int64_t now_ms = 0;
+    MemoryPortOpener opener;
+    sim::SimulatedPort* sim_port = nullptr;
+    QStringList devices;
+    RecordingDialogs dialogs;
+    QTemporaryDir config;
+    std::unique_ptr<TFormHlav> form;
+};
+
+}  // namespace fenrola::testing
