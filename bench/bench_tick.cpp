@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "app/dialogs.h"
+#include "editor/dialogs.h"
 #include "app/form_hlav.h"
 #include "link/memory_port_opener.h"
 #include "monitor/monitor_frame.h"

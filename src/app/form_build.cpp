@@ -15,6 +15,7 @@
 #include "app/hints.h"
 #include "editor/colours.h"
 #include "editor/gauge.h"
+#include "editor/page_builder.h"
 #include "link/port_map.h"
 
 namespace fenrola {
@@ -180,11 +181,21 @@ void TFormHlav::BuildToolBar(QWidget* central) {
 
 void TFormHlav::BuildPages(QWidget* central) {
     PageControl1 = Make<QTabWidget>(central, "PageControl1", QRect(4, 48, 716, 566));
+    QList<QWidget*> sheets;
     for (const auto& page : kPages) {
         auto* sheet = new QWidget(PageControl1);
         sheet->setObjectName(QLatin1String(page[0]));
         PageControl1->addTab(sheet, QString::fromUtf8(page[1]));
+        sheets << sheet;
     }
+    BuildIgnitionPage(sheets[0]);
+    BuildMapPage(sheets[1], false, QString());
+    BuildMapPage(sheets[2], false, QStringLiteral("i"));
+    BuildMapPage(sheets[3], true, QString());
+    BuildGasPage(sheets[4]);
+    BuildServoPage(sheets[5]);
+    BuildMiscPage(sheets[6]);
+    BuildTuningPage(sheets[7]);
 }
 
 void TFormHlav::BuildLiveColumn(QWidget* central) {

@@ -11,11 +11,14 @@
 #include <QTabWidget>
 
 #include "app/app_paths.h"
-#include "app/dialogs.h"
+#include "editor/dialogs.h"
+#include "editor/editor.h"
 #include "editor/colours.h"
 #include "editor/gauge.h"
 #include "lang/texts.h"
 #include "link/qt_serial_port.h"
+#include "model/bike_types.h"
+#include "model/image_layout.h"
 #include "model/validate.h"
 #include "monitor/monitor_frame.h"
 
@@ -47,6 +50,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     config_dir_ = options_.config_dir.isEmpty() ? ConfigDir() : options_.config_dir;
     if (options_.environment) ports_.SetEnvironment(options_.environment);
     BuildControls();
+    editor_ = std::make_unique<Editor>(this, EditorContext{image_, live_, point_, state_.Language, *dialogs_});
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -74,15 +78,20 @@ void TFormHlav::LoadPortMap() {
 
 void TFormHlav::FormCreate() {
     LoadPortMap();
-    // The application hint handler is Qt's status tips, shown in StatusBar1.
+    // The grid tables are built with the editor; the application hint handler is Qt's status
+    // tips, shown in StatusBar1.
+    image_[kBike] = 12;
     state_.ComPort = 1;
+    LoadDefaults(image_);
     // Centre the window on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->availableGeometry();
         move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
     }
+    ApplyTypeSettings(image_);
     ApplyCommandLineLanguage();
     ValidateImage(image_, state_.Language, state_.ComPort);
+    editor_->ShowImage();
     OpenLink();
     CheckComMenu();
     ApplyKeptTexts();
@@ -116,6 +125,7 @@ void TFormHlav::FormClose() {
     closed_ = true;
     Timer1.stop();
     CloseLink();
+    editor_->GatherControls();
     ValidateImage(image_, state_.Language, state_.ComPort);
 }
 

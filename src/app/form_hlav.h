@@ -11,6 +11,7 @@
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "monitor/live_values.h"
+#include "monitor/operating_point.h"
 
 class QAction;
 class QCheckBox;
@@ -21,6 +22,7 @@ class QTabWidget;
 namespace fenrola {
 
 class Dialogs;
+class Editor;
 class Gauge;
 
 // What the window is built with; tests replace the port, the dialogs and the timer.
@@ -72,6 +74,9 @@ public:
     ParameterImage& Image() { return image_; }
     const PortMap& Ports() const { return ports_; }
     bool LinkOpen() const { return link_.IsOpen(); }
+    Editor& EditorPart() { return *editor_; }
+    OperatingPoint& Point() { return point_; }
+    LiveValues& MutableLive() { return live_; }
 
     // The handler of the ten Com menu items.
     void MenuCom1Click(int port);
@@ -114,6 +119,8 @@ private:
     ShellState state_;
     ParameterImage image_;
     LiveValues live_;
+    OperatingPoint point_;
+    std::unique_ptr<Editor> editor_;
     PortMap ports_;
     SerialLink link_;
     bool closed_ = false;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/dialogs.h"
+#include "editor/dialogs.h"
 #include "app/form_hlav.h"
 #include "link/memory_port_opener.h"
 #include "sim/simulated_port.h"

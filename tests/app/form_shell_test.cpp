@@ -109,7 +109,9 @@ TEST_F(Shell, menu_everyItemCaptionAndShortcut) {
     for (QAction* a : form->menuBar()->actions()) order << a->objectName();
     EXPECT_EQ(order, (QStringList{"MenuFile", "MenuCom", "MenuDevice", "MenuTPmode", "MenuTools",
                                   "MenuLanguage", "MenuHelp"}));
-    EXPECT_TRUE(form->findChild<QAction*>("MenuTpNormal")->isChecked());
+    // The defaults couple the two throttle maps.
+    EXPECT_TRUE(form->findChild<QAction*>("MenuTpConnected")->isChecked());
+    EXPECT_FALSE(form->findChild<QAction*>("MenuTpNormal")->isChecked());
     for (int n = 1; n <= 10; ++n) {
         QAction* a = form->findChild<QAction*>(QStringLiteral("MenuCom%1").arg(n));
         ASSERT_NE(a, nullptr);

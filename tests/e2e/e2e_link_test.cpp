@@ -11,7 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/dialogs.h"
+#include "editor/dialogs.h"
 #include "app/form_hlav.h"
 #include "sim_process.h"
 

@@ -1,4 +1,4 @@
-#include "app/dialogs.h"
+#include "editor/dialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

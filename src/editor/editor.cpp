@@ -1,0 +1,465 @@
+#include "editor/editor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "editor/colours.h"
+#include "editor/dialogs.h"
+#include "editor/spin_button.h"
+#include "editor/up_down.h"
+#include "lang/texts.h"
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+#include "model/parameters.h"
+#include "model/validate.h"
+
+namespace fenrola {
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString N(const char* prefix, int number, const char* suffix = "") {
+    return QString::fromLatin1(prefix) + QString::number(number) + QString::fromLatin1(suffix);
+}
+
+constexpr Text3 kDefaultQuestion{"Chcete nastavit základní hodnoty?", "Do you want default setting?",
+                                 "Wollen Sie Standardeinstellungen öffnen?"};
+
+// Buttons of the bulk adjustments and the table each one moves.
+struct AdjustButton {
+    const char* name;
+    EditTable table;
+    Step step;
+};
+constexpr AdjustButton kAdjustButtons[] = {
+    {"BitBtnIgnMinus", EditTable::Curve, Step::Minus},
+    {"BitBtnIgnPlus", EditTable::Curve, Step::Plus},
+    {"BitBtnJetTpsMinus", EditTable::Tp14, Step::Minus},
+    {"BitBtnJetTpsPlus", EditTable::Tp14, Step::Plus},
+    {"BitBtnJetTpsMinusi", EditTable::Tp23, Step::Minus},
+    {"BitBtnJetTpsPlusi", EditTable::Tp23, Step::Plus},
+    {"BitBtnJetIapMinus", EditTable::Iap, Step::Minus},
+    {"BitBtnJetIapPlus", EditTable::Iap, Step::Plus},
+    {"BitBtnServoMinus", EditTable::Servo, Step::Minus},
+    {"BitBtnServoPlus", EditTable::Servo, Step::Plus},
+};
+
+// The "All" box of each table.
+const char* AllBoxOf(EditTable table) {
+    switch (table) {
+        case EditTable::Curve: return "CheckBoxIgnAll";
+        case EditTable::Tp14: return "CheckBoxJetTpsAll";
+        case EditTable::Tp23: return "CheckBoxJetTpsAlli";
+        case EditTable::Iap: return "CheckBoxJetIapAll";
+        case EditTable::Servo: return "CheckBoxPrivAll";
+    }
+    return "";
+}
+
+// Check boxes whose release is an edit.
+constexpr const char* kEditCheckBoxes[] = {
+    "CheckBox6",           "CheckBoxBlokEnable", "CheckBoxAktBlok1",       "CheckBoxAktClutch",
+    "CheckBoxAktLimiter1", "CheckBoxAktRpm",     "CheckBoxProgHned",       "CheckBoxGas",
+    "CheckBoxPrivEnable",  "CheckBoxLadeniPovoleno", "CheckBoxLadeniOn",
+};
+
+// Edit boxes where a click takes the editor's values over.
+constexpr const char* kClickEdits[] = {
+    "EditTps0",      "EditTps100",      "EditAkcelPrah",  "EditAkcelJet",   "EditStartJet",
+    "EditChlazeni",  "EditVoda_10",     "EditVoda20",     "EditVoda50",     "EditVoda80",
+    "EditVoda110",   "EditVzduch_10",   "EditVzduch20",   "EditVzduch50",   "EditVzduch80",
+    "EditVzduch110", "EditSyticCas1",   "EditSyticCas2",  "EditSyticCas3",  "EditSyticCas4",
+    "EditSyticKorekce0", "EditSyticKorekce1", "EditSyticKorekce2", "EditSyticKorekce3",
+    "EditLadeniLambda", "EditLadeniHyster", "EditLadeniRpm", "EditLadeniTps", "EditLadeniCas",
+};
+
+// Moves the focus on as Tab would.
+void FocusNext(QWidget* from) {
+    for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+bool BikeIn(std::uint8_t bike, std::initializer_list<int> codes) {
+    for (int c : codes)
+        if (bike == c) return true;
+    return false;
+}
+
+}  // namespace
+
+template <typename T>
+T* Editor::Find(const QString& name) const {
+    return form_->findChild<T*>(name);
+}
+
+Editor::Editor(QWidget* form, EditorContext context) : QObject(form), form_(form), ctx_(context) {
+    bike_ = Find<QComboBox>(QStringLiteral("ComboBoxBike"));
+    pages_ = Find<QTabWidget>(QStringLiteral("PageControl1"));
+    ladeni_on_ = Find<QCheckBox>(QStringLiteral("CheckBoxLadeniOn"));
+    ladeni_povoleno_ = Find<QCheckBox>(QStringLiteral("CheckBoxLadeniPovoleno"));
+    prog_hned_ = Find<QCheckBox>(QStringLiteral("CheckBoxProgHned"));
+    for (const char* name : {"MenuTpNormal", "MenuTpConnected", "MenuTP14", "MenuTP23"})
+        tp_mode_items_.push_back(Find<QAction>(QLatin1String(name)));
+    if (bike_) {
+        for (int item = 0; item < kBikeItemCount; ++item) bike_->addItem(Q(BikeItemText(item)));
+    }
+    BindControls();
+    BuildGridTables();
+    WireTriggers();
+}
+
+void Editor::BindControls() {
+    for (const ParameterDef& def : Parameters()) {
+        if (!InImage(def) || def.control == ControlKind::kNone) continue;
+        for (int e = 0; e < def.count; ++e) {
+            const QString name = QString::fromStdString(ControlName(def, e));
+            Bound b{&def, e, nullptr, nullptr, nullptr, nullptr};
+            if (def.control == ControlKind::kUpDown) {
+                b.up_down = Find<UpDown>(name);
+                if (b.up_down) {
+                    const EditorRange r = RangeOf(def, e);
+                    b.up_down->SetRange(r.min, r.max);
+                    b.up_down->SetIncrement(r.step);
+                }
+            } else {
+                b.check = Find<QCheckBox>(name);
+            }
+            if (!b.up_down && !b.check) {
+                missing_ << name;
+                continue;
+            }
+            bound_.push_back(b);
+        }
+    }
+    // In coupled mode a TP map 14 speed or cell drags its TP map 23 partner along.
+    const ParameterDef* tp14_speeds = FindParameter("RPM_JET_TP");
+    const ParameterDef* tp14_cells = FindParameter("JET_TP");
+    const ParameterDef* tp23_speeds = FindParameter("RPM_JET_TPi");
+    const ParameterDef* tp23_cells = FindParameter("JET_TPi");
+    for (Bound& b : bound_) {
+        const ParameterDef* partner = b.def == tp14_speeds ? tp23_speeds
+                                      : b.def == tp14_cells ? tp23_cells
+                                                            : nullptr;
+        if (!partner || !b.up_down) continue;
+        b.partner_def = partner;
+        b.partner = Find<UpDown>(QString::fromStdString(ControlName(*partner, b.element)));
+    }
+}
+
+void Editor::BuildGridTables() {
+    for (const char* suffix : {"", "i"})
+        for (int k = 1; k <= 10; ++k) grid_labels_.push_back(Find<QLabel>(N("LabelTps", k, suffix)));
+    for (int k = 1; k <= 10; ++k) grid_labels_.push_back(Find<QLabel>(N("LabelIap", k)));
+
+    QStringList up_downs;
+    for (int k = 1; k <= 20; ++k) up_downs << N("UpDown", k);
+    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmTps", k);
+    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmTps", k, "i");
+    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmIap", k);
+    for (int k = 50; k <= 149; ++k) up_downs << N("UpDown", k);
+    for (int k = 50; k <= 149; ++k) up_downs << N("UpDown", k, "i");
+    for (int k = 160; k <= 259; ++k) up_downs << N("UpDown", k);
+    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmPriv", k);
+    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownNapPriv", k);
+    for (const QString& name : up_downs) {
+        grid_up_downs_.push_back(Find<UpDown>(name));
+        QString edit = name;
+        grid_edits_.push_back(Find<QLineEdit>(edit.replace(QStringLiteral("UpDown"), QStringLiteral("Edit"))));
+    }
+    for (const char* point : {"_10", "20", "50", "80", "110"})
+        grid_edits_.push_back(Find<QLineEdit>(QStringLiteral("EditVoda") + QLatin1String(point)));
+    for (const char* point : {"_10", "20", "50", "80", "110"})
+        grid_edits_.push_back(Find<QLineEdit>(QStringLiteral("EditVzduch") + QLatin1String(point)));
+}
+
+void Editor::WireTriggers() {
+    for (const Bound& b : bound_) {
+        if (b.up_down) {
+            connect(b.up_down, &UpDown::Clicked, this, &Editor::EditDone);
+            if (QLineEdit* edit = b.up_down->Associate()) edit->installEventFilter(this);
+        }
+    }
+    for (const char* name : kEditCheckBoxes) {
+        if (auto* c = Find<QCheckBox>(QLatin1String(name))) connect(c, &QCheckBox::clicked, this, &Editor::EditDone);
+    }
+    for (const char* name : kClickEdits) {
+        if (auto* e = Find<QLineEdit>(QLatin1String(name))) e->setProperty("editOnClick", true);
+    }
+    if (pages_) pages_->tabBar()->installEventFilter(this);
+    // Enter anywhere in the window: next control, then the edit is taken over.
+    for (QWidget* w : form_->findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+    }
+    if (bike_) connect(bike_, &QComboBox::activated, this, &Editor::ComboBoxBikeChange);
+    for (const AdjustButton& a : kAdjustButtons) {
+        if (auto* b = Find<QPushButton>(QLatin1String(a.name)))
+            connect(b, &QPushButton::clicked, this, [this, a] { AdjustClick(a.table, a.step); });
+    }
+    struct SpinGroup {
+        const char* prefix;
+        int first;
+        const char* suffix;
+        EditTable map;
+    };
+    for (const SpinGroup& g : {SpinGroup{"CSpinButton", 1, "", EditTable::Tp14},
+                               SpinGroup{"CSpinButton", 1, "i", EditTable::Tp23},
+                               SpinGroup{"CSpinButton", 11, "", EditTable::Iap}}) {
+        for (int c = 0; c < 10; ++c) {
+            auto* spin = Find<SpinButton>(N(g.prefix, g.first + c, g.suffix));
+            if (!spin) continue;
+            const EditTable map = g.map;
+            connect(spin, &SpinButton::UpClick, this, [this, map, c] { ColumnClick(map, c, Step::Plus); });
+            connect(spin, &SpinButton::DownClick, this, [this, map, c] { ColumnClick(map, c, Step::Minus); });
+        }
+    }
+    if (auto* b = Find<QPushButton>(QStringLiteral("BitBtnTps0")))
+        connect(b, &QPushButton::clicked, this, &Editor::BitBtnTps0Click);
+    if (auto* b = Find<QPushButton>(QStringLiteral("BitBtnTps100")))
+        connect(b, &QPushButton::clicked, this, &Editor::BitBtnTps100Click);
+    const TpModeChoice choices[] = {TpModeChoice::Normal, TpModeChoice::Connected, TpModeChoice::Tp14,
+                                    TpModeChoice::Tp23};
+    for (std::size_t k = 0; k < tp_mode_items_.size(); ++k) {
+        if (!tp_mode_items_[k]) continue;
+        const TpModeChoice choice = choices[k];
+        connect(tp_mode_items_[k], &QAction::triggered, this, [this, choice] { MenuTpNormalClick(choice); });
+    }
+    if (auto* a = Find<QAction>(QStringLiteral("MenuToolsMinus")))
+        connect(a, &QAction::triggered, this, &Editor::MenuToolsMinusClick);
+    if (auto* a = Find<QAction>(QStringLiteral("MenuToolsPlus")))
+        connect(a, &QAction::triggered, this, &Editor::MenuToolsPlusClick);
+    if (auto* a = Find<QAction>(QStringLiteral("MenuNew")))
+        connect(a, &QAction::triggered, this, &Editor::MenuNewClick);
+    if (auto* b = form_->findChild<QAbstractButton*>(QStringLiteral("SpeedButton6")))
+        connect(b, &QAbstractButton::clicked, this, &Editor::MenuNewClick);
+}
+
+bool Editor::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) break;
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && qobject_cast<QComboBox*>(w->parentWidget())) break;  // a list's own Enter
+            if (w) FocusNext(w);
+            EditDone();
+            return true;
+        }
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            // Leaving the box counts; a dialog or a menu taking the focus for a moment does not.
+            if (qobject_cast<QLineEdit*>(watched) &&
+                (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                 reason == Qt::MouseFocusReason || reason == Qt::OtherFocusReason))
+                EditDone();
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (watched == pages_->tabBar() || watched->property("editOnClick").toBool()) EditDone();
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Editor::EditDone() {
+    GatherControls();
+    AfterEdit();
+}
+
+void Editor::ApplyCoupling() {
+    for (const Bound& b : bound_) {
+        if (!b.partner) continue;
+        const int stored14 = ctx_.image[ElementIndex(*b.def, b.element)];
+        const int new14 = ToStored(*b.def, b.up_down->Position());
+        if (new14 == stored14) continue;
+        const int stored23 = ctx_.image[ElementIndex(*b.partner_def, b.element)];
+        const int partner = CoupledPartner(stored14, new14, stored23, 0, b.def->factor == 1 ? 250 : 255);
+        b.partner->SetPosition(ToShown(*b.partner_def, static_cast<std::uint8_t>(partner)));
+    }
+}
+
+void Editor::GatherControls() {
+    if (ctx_.image[kTpsMode] == static_cast<std::uint8_t>(TpsMode::Coupled)) ApplyCoupling();
+    for (const Bound& b : bound_) {
+        const int index = ElementIndex(*b.def, b.element);
+        if (b.up_down) {
+            ctx_.image[index] = ToStored(*b.def, b.up_down->Position());
+        } else {
+            ctx_.image[index] = b.check->isChecked() ? 1 : 0;
+        }
+    }
+    StoreBikeSelection();
+    RefreshVisibility();
+}
+
+void Editor::ShowImage() {
+    for (const Bound& b : bound_) {
+        const std::uint8_t byte = ctx_.image[ElementIndex(*b.def, b.element)];
+        if (b.up_down) {
+            b.up_down->SetPosition(ToShown(*b.def, byte));
+        } else {
+            b.check->setChecked(byte != 0);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (auto* l = Find<QLabel>(N("LabelVerze", i + 1))) l->setText(identity_[i]);
+    }
+    CheckTpModeItems();
+    ShowTpMode();
+    if (bike_) bike_->setCurrentIndex(ItemOfBikeCode(ctx_.image[kBike]));
+    RefreshVisibility();
+}
+
+void Editor::CheckTpModeItems() {
+    const std::uint8_t mode = ctx_.image[kTpsMode];
+    for (std::size_t k = 0; k < tp_mode_items_.size(); ++k)
+        if (tp_mode_items_[k]) tp_mode_items_[k]->setChecked(mode == k);
+}
+
+void Editor::RefreshVisibility() {
+    const std::uint8_t bike = ctx_.image[kBike];
+    const bool priv = ctx_.image[kPrivEnable] != 0;
+    const bool n2o = ctx_.image[kN2oEnable] != 0;
+    const bool h_injectors = BikeIn(bike, {3, 17, 20, 22, 26});
+    struct Rule {
+        const char* name;
+        bool visible;
+    };
+    if (ladeni_povoleno_ && !ladeni_povoleno_->isChecked() && ladeni_on_) ladeni_on_->setChecked(false);
+    const bool tuning = ladeni_povoleno_ && ladeni_povoleno_->isChecked();
+    const Rule rules[] = {
+        {"LabelCasJet14H", h_injectors},
+        {"LabelCasJet23H", h_injectors},
+        {"GroupBoxPrivera", priv},
+        {"LabelPriveraPoz", priv},
+        {"LabelPriveraMer", priv},
+        {"GroupBoxGas", n2o},
+        {"GroupBoxRetard", n2o},
+        {"LabelN2oEnable", n2o},
+        {"GroupBoxDisplay", BikeIn(bike, {18, 19, 27})},
+        {"CheckBoxLadeniOn", tuning},
+        {"GroupBoxLadeni", tuning},
+        {"LabelSnimacCkps", bike != 1},
+        {"LabelSnimacCmps", !BikeIn(bike, {11, 25})},
+    };
+    for (const Rule& r : rules) {
+        if (auto* w = Find<QWidget>(QLatin1String(r.name))) w->setHidden(!r.visible);
+    }
+    if (prog_hned_) SetColour(prog_hned_, prog_hned_->isChecked() ? kRed : ButtonFace());
+    if (ladeni_on_) SetColour(ladeni_on_, ladeni_on_->isChecked() ? kRed : ButtonFace());
+}
+
+void Editor::AfterEdit() {
+    ValidateImage(ctx_.image);
+    ShowImage();
+    if (ProgramOnChange) ProgramOnChange();
+}
+
+void Editor::ShowTpMode() {
+    const TpModeView view = ViewOfTpMode(ctx_.image[kTpsMode], ctx_.language);
+    if (auto* g = Find<QWidget>(QStringLiteral("GroupBoxTps"))) g->setHidden(!view.tp14Visible);
+    if (auto* g = Find<QWidget>(QStringLiteral("GroupBoxTpsi"))) {
+        g->setHidden(!view.tp23Visible);
+        g->setEnabled(view.tp23Enabled);
+    }
+    QList<QWidget*> adjusters;
+    for (int k = 1; k <= 10; ++k) {
+        adjusters << Find<QWidget>(N("UpDownRpmTps", k, "i")) << Find<QWidget>(N("CSpinButton", k, "i"));
+    }
+    for (int k = 150; k < 250 && k < static_cast<int>(grid_up_downs_.size()); ++k) adjusters << grid_up_downs_[k];
+    adjusters << Find<QWidget>(QStringLiteral("BitBtnJetTpsMinusi"))
+              << Find<QWidget>(QStringLiteral("BitBtnJetTpsPlusi"))
+              << Find<QWidget>(QStringLiteral("CheckBoxJetTpsAlli"));
+    for (QWidget* w : adjusters)
+        if (w) w->setHidden(!view.tp23AdjustersVisible);
+    if (pages_) {
+        if (view.tp14Caption) pages_->setTabText(1, Q(*view.tp14Caption));
+        if (view.tp23Caption) pages_->setTabText(2, Q(*view.tp23Caption));
+    }
+}
+
+void Editor::StoreBikeSelection() {
+    if (!bike_) return;
+    if (const auto code = BikeCodeOfItem(bike_->currentIndex())) ctx_.image[kBike] = *code;
+}
+
+void Editor::ComboBoxBikeChange() {
+    StoreBikeSelection();
+    ApplyTypeSettings(ctx_.image);
+    MenuNewClick();
+}
+
+void Editor::MenuNewClick() {
+    if (bike_ && bike_->currentIndex() >= kBikeItemCount - 1) return;  // " ----" selects no type
+    const auto text = Pick(ctx_.language, kDefaultQuestion);
+    if (ctx_.dialogs.Question(text ? Q(*text) : QString()) != Dialogs::Answer::Yes) return;
+    LoadDefaults(ctx_.image);
+    for (const char* name : {"LabelHlaseni", "CGaugeProgram"})
+        if (auto* w = Find<QWidget>(QLatin1String(name))) w->hide();
+    if (auto* file = Find<QLabel>(QStringLiteral("LabelFile2"))) file->setText(QString());
+    AfterEdit();
+}
+
+void Editor::MenuTpNormalClick(TpModeChoice choice) {
+    const bool chosen = ChooseTpMode(ctx_.image, choice);
+    // A checkable item toggles its own mark when chosen; the marks always follow the image.
+    CheckTpModeItems();
+    if (!chosen) {
+        if (const auto text = Pick(ctx_.language, kCouplingRefused)) ctx_.dialogs.Message(Q(*text));
+        return;
+    }
+    ShowTpMode();
+    AfterEdit();
+}
+
+void Editor::AdjustClick(EditTable table, Step step) {
+    GatherControls();
+    const auto* all = Find<QCheckBox>(QLatin1String(AllBoxOf(table)));
+    AdjustTable(ctx_.image, table, step, all && all->isChecked(), ctx_.point, ctx_.live.rpm);
+    AfterEdit();
+}
+
+void Editor::MenuToolsMinusClick() {
+    if (const auto table = TableOfPage(pages_->currentIndex())) AdjustClick(*table, Step::Minus);
+}
+
+void Editor::MenuToolsPlusClick() {
+    if (const auto table = TableOfPage(pages_->currentIndex())) AdjustClick(*table, Step::Plus);
+}
+
+void Editor::ColumnClick(EditTable map, int column, Step step) {
+    GatherControls();
+    AdjustColumn(ctx_.image, map, column, step);
+    AfterEdit();
+}
+
+void Editor::BitBtnTps0Click() {
+    if (CalibrateTps0(ctx_.image, ctx_.live.tpMillivolts)) AfterEdit();
+}
+
+void Editor::BitBtnTps100Click() {
+    if (CalibrateTps100(ctx_.image, ctx_.live.tpMillivolts)) AfterEdit();
+}
+
+void Editor::SetIdentityTexts(const QString& version, const QString& date, const QString& time) {
+    identity_[0] = version;
+    identity_[1] = date;
+    identity_[2] = time;
+}
+
+}  // namespace fenrola

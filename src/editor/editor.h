@@ -1,0 +1,113 @@
+#pragma once
+// The parameter editor: binds the pages' controls to the image, gathers and shows, applies the
+// visibility rules, and carries out the editing commands (types and defaults, bulk adjustments,
+// column spins, throttle calibration, TP map mode).
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "model/map_edit.h"
+#include "model/parameter_image.h"
+#include "model/tp_mode.h"
+#include "monitor/live_values.h"
+#include "monitor/operating_point.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+namespace fenrola {
+
+class Dialogs;
+class UpDown;
+struct ParameterDef;
+
+// What the editor works on; owned by the main window.
+struct EditorContext {
+    ParameterImage& image;
+    const LiveValues& live;
+    const OperatingPoint& point;
+    const std::uint8_t& language;
+    Dialogs& dialogs;
+};
+
+class Editor : public QObject {
+    Q_OBJECT
+public:
+    // Finds every control of the parameter description on the window and wires the triggers.
+    Editor(QWidget* form, EditorContext context);
+
+    void GatherControls();
+    void ShowImage();
+    void RefreshVisibility();
+    void AfterEdit();
+    void ShowTpMode();
+    void StoreBikeSelection();
+    void ComboBoxBikeChange();
+    void MenuNewClick();
+    void MenuTpNormalClick(TpModeChoice choice);
+    // The − and + of a table, as the buttons and the Tools menu run them.
+    void AdjustClick(EditTable table, Step step);
+    void MenuToolsMinusClick();
+    void MenuToolsPlusClick();
+    void ColumnClick(EditTable map, int column, Step step);
+    void BitBtnTps0Click();
+    void BitBtnTps100Click();
+
+    // Identity texts shown in LabelVerze1..3 by ShowImage.
+    void SetIdentityTexts(const QString& version, const QString& date, const QString& time);
+    // Runs at the end of every AfterEdit (programming after a change).
+    std::function<void()> ProgramOnChange;
+
+    // The grid control tables, in their fixed orders.
+    const std::vector<QLabel*>& GridLabels() const { return grid_labels_; }
+    const std::vector<QLineEdit*>& GridEdits() const { return grid_edits_; }
+    const std::vector<UpDown*>& GridUpDowns() const { return grid_up_downs_; }
+    // Names in the description that have no control on the window (should be none).
+    const QStringList& Missing() const { return missing_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Bound {
+        const ParameterDef* def;
+        int element;
+        UpDown* up_down;
+        QCheckBox* check;
+        const ParameterDef* partner_def;  // the TP map 23 partner of a TP map 14 element
+        UpDown* partner;
+    };
+
+    void BindControls();
+    void BuildGridTables();
+    void WireTriggers();
+    void EditDone();  // GatherControls, then AfterEdit
+    void ApplyCoupling();
+    void CheckTpModeItems();
+    template <typename T>
+    T* Find(const QString& name) const;
+
+    QWidget* form_;
+    EditorContext ctx_;
+    std::vector<Bound> bound_;
+    QStringList missing_;
+    std::vector<QLabel*> grid_labels_;
+    std::vector<QLineEdit*> grid_edits_;
+    std::vector<UpDown*> grid_up_downs_;
+    QComboBox* bike_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QCheckBox* ladeni_on_ = nullptr;
+    QCheckBox* ladeni_povoleno_ = nullptr;
+    QCheckBox* prog_hned_ = nullptr;
+    std::vector<QAction*> tp_mode_items_;
+    QString identity_[3];
+    bool in_edit_ = false;
+};
+
+}  // namespace fenrola

@@ -1,0 +1,142 @@
+#include "editor/up_down.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <QToolButton>
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace fenrola {
+
+namespace {
+
+constexpr int kWidth = 16;
+constexpr int kFallbackHeight = 22;
+
+// A whole number with an optional sign and the given group separator anywhere among its digits;
+// magnitudes beyond int saturate so that range holding still picks the right bound.
+std::optional<long long> ParseWhole(const QString& text, const QString& separator) {
+    QString s = text.trimmed();
+    if (!separator.isEmpty()) s.remove(separator);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
+        negative = s[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == s.size()) return std::nullopt;
+    constexpr long long kSaturated = static_cast<long long>(INT_MAX) + 1;
+    long long magnitude = 0;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        magnitude = std::min(kSaturated, magnitude * 10 + (c.unicode() - '0'));
+    }
+    return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+UpDown::UpDown(QWidget* parent)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    for (QToolButton* b : {up_, down_}) {
+        // Clicking an arrow must not pull the focus out of the edit box being stepped.
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+    }
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    // Step on the press, not the release; with auto-repeat, pressed() fires again on each repeat.
+    connect(up_, &QToolButton::pressed, this, [this] { Step(+1); });
+    connect(down_, &QToolButton::pressed, this, [this] { Step(-1); });
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    resize(sizeHint());
+    // A hidden widget gets its resize event only when shown; the arrows must be placed before.
+    PlaceButtons();
+}
+
+void UpDown::SetAssociate(QLineEdit* edit) {
+    if (associate_ == edit) return;
+    if (associate_) associate_->removeEventFilter(this);
+    associate_ = edit;
+    if (associate_) associate_->installEventFilter(this);
+    // Take the edit box's height; a layout that manages this widget overrides it anyway.
+    resize(sizeHint());
+    updateGeometry();
+}
+
+void UpDown::SetRange(int min, int max) {
+    min_ = min;
+    max_ = std::max(min, max);
+    position_ = std::clamp(position_, min_, max_);
+}
+
+void UpDown::SetIncrement(int step) {
+    step_ = std::max(1, step);
+}
+
+int UpDown::Position() {
+    if (associate_) {
+        if (const auto parsed = ParseWhole(associate_->text(), QLocale().groupSeparator())) {
+            position_ = static_cast<int>(std::clamp<long long>(*parsed, min_, max_));
+        }
+    }
+    return position_;
+}
+
+void UpDown::SetPosition(int value) {
+    position_ = std::clamp(value, min_, max_);
+    if (!associate_) return;
+    const QString text = Format(position_);
+    // Rewriting an unchanged text would move the caret of a box being typed in.
+    if (associate_->text() != text) associate_->setText(text);
+}
+
+QString UpDown::Format(int value) const {
+    const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
+    QString digits = QString::number(magnitude);
+    const QString separator = QLocale().groupSeparator();
+    if (thousands_ && !separator.isEmpty()) {
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, separator);
+    }
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QSize UpDown::sizeHint() const {
+    return {kWidth, associate_ ? associate_->sizeHint().height() : kFallbackHeight};
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* event) {
+    // Type first: a box being destroyed still sends events, when it is no QLineEdit any more.
+    if (event->type() == QEvent::KeyPress && watched == associate_) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            // A disabled or hidden up-down offers no stepping, and a read-only box is not edited.
+            if (!isEnabled() || isHidden() || associate_->isReadOnly()) return false;
+            Step(key == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UpDown::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceButtons();
+}
+
+// The up arrow fills the upper half, the down arrow the rest.
+void UpDown::PlaceButtons() {
+    const int upper = height() / 2;
+    up_->setGeometry(0, 0, width(), upper);
+    down_->setGeometry(0, upper, width(), height() - upper);
+}
+
+void UpDown::Step(int direction) {
+    const long long next = static_cast<long long>(Position()) + direction * step_;
+    SetPosition(static_cast<int>(std::clamp<long long>(next, min_, max_)));
+    emit Clicked();
+}
+
+}  // namespace fenrola

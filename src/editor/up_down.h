@@ -1,0 +1,74 @@
+#pragma once
+// A pair of up/down arrows that steps the integer held in its associated edit box within a range.
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+class QToolButton;
+
+namespace fenrola {
+
+// Up/down arrows buddied to an edit box; the box's text is the position.
+class UpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpDown(QWidget* parent = nullptr);
+
+    // The edit box whose text this up-down reads and writes; the Up and Down arrow keys in it step
+    // the value. Null detaches.
+    void SetAssociate(QLineEdit* edit);
+    QLineEdit* Associate() const { return associate_; }
+
+    // A maximum below the minimum is taken as the minimum. The held position moves into the new
+    // range; the edit text is left until the next write.
+    void SetRange(int min, int max);
+    int Minimum() const { return min_; }
+    int Maximum() const { return max_; }
+    // Steps below 1 are taken as 1.
+    void SetIncrement(int step);
+    int Increment() const { return step_; }
+    // Whether written values beyond ±999 carry the group separator; applies from the next write.
+    void SetThousands(bool on) { thousands_ = on; }
+    bool Thousands() const { return thousands_; }
+
+    // The value the edit box holds now, held to the range; a text that is not a whole number gives
+    // the last position. The result becomes the last position.
+    int Position();
+    // Holds the value to the range, keeps it and writes it into the edit box.
+    void SetPosition(int value);
+
+    // The text SetPosition writes for a value, without range holding. The separator is the default
+    // locale's QLocale().groupSeparator() at the time of the call, between groups of three digits;
+    // Position() removes that same separator, so reading always takes back what was written.
+    QString Format(int value) const;
+
+    QToolButton* UpButton() const { return up_; }
+    QToolButton* DownButton() const { return down_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    // After every step by an arrow or an arrow key, also when the value stood at its bound.
+    void Clicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceButtons();
+    void Step(int direction);
+
+    QPointer<QLineEdit> associate_;
+    QToolButton* up_;
+    QToolButton* down_;
+    int min_ = 0;
+    int max_ = 100;
+    int step_ = 1;
+    int position_ = 0;
+    bool thousands_ = true;
+};
+
+}  // namespace fenrola

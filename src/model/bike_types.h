@@ -1,0 +1,53 @@
+#pragma once
+// The motorcycle types: the type selector's items and their codes, the bytes that follow from the
+// type alone, and the default parameter set of each type.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "model/image_layout.h"
+#include "model/parameter_image.h"
+
+namespace fenrola {
+
+// The motorcycle type as stored in BIKE (page 1 byte 0); 0..28 are the known types.
+using BikeCode = std::uint8_t;
+
+inline constexpr int kBikeTypeCount = 29;
+inline constexpr int kBikeItemCount = 30;  // the types and the " ----" item
+inline constexpr int kNoBikeItem = 29;     // " ----": selects no type
+
+// The image bytes that follow from the type alone; the user never sees them. An empty optional
+// is a byte the type does not write, so it keeps whatever it held.
+struct TypeSettings {
+    std::uint8_t reference_angle = 0;  // page 1 byte 7
+    std::uint8_t byte10 = 0;           // page 1 byte 10
+    std::uint8_t byte26 = 0;           // page 1 byte 26
+    std::uint8_t byte27 = 0;           // page 1 byte 27
+    std::optional<std::uint8_t> byte39{};
+    std::array<std::uint8_t, kAxisLength> table1{};                 // page 2 bytes 30-39
+    std::optional<std::array<std::uint8_t, kAxisLength>> table2{};  // page 2 bytes 90-99
+};
+
+// Text of a selector item, UTF-8, blanks included; empty outside 0..29.
+std::string_view BikeItemText(int item);
+
+// Code stored for a selector item; none for " ----" and for items outside the list.
+std::optional<BikeCode> BikeCodeOfItem(int item);
+
+// Selector item that shows a stored code; kNoBikeItem for a code outside 0..28.
+int ItemOfBikeCode(int code);
+
+// The type settings of a code; none outside 0..28.
+std::optional<TypeSettings> TypeSettingsOf(int code);
+
+// Writes the type settings of the image's BIKE code; a code outside 0..28 writes nothing.
+void ApplyTypeSettings(ParameterImage& image);
+
+// Writes the defaults common to all types and those of the image's BIKE code, then its type
+// settings. Page 0, BIKE and bytes no parameter holds are left alone.
+void LoadDefaults(ParameterImage& image);
+
+}  // namespace fenrola

@@ -1,0 +1,128 @@
+// TP map mode on the image: the speed-axis comparison that guards coupling (a difference in the
+// last point, cells that differ do not matter), the mode each menu choice stores and the refused
+// coupling that leaves the image as it was; and the two map pages' view for every mode: which
+// group shows, is enabled and keeps its adjusters, and the tab captions per language with the
+// blank captions' exact widths, none for a language outside 0..2 or an unknown mode.
+#include "model/tp_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/image_layout.h"
+
+namespace fenrola {
+namespace {
+
+ParameterImage EqualAxes() {
+    ParameterImage image;
+    for (int i = 0; i < kAxisLength; ++i)
+        image[kRpmJetTp + i] = image[kRpmJetTpi + i] = static_cast<std::uint8_t>(10 + 5 * i);
+    return image;
+}
+
+TEST(AxesEqual, DecidedByTheSpeedAxesAlone) {
+    ParameterImage image = EqualAxes();
+    image[MapCell(kJetTpi, 4, 4)] = 17;  // cells may differ
+    EXPECT_TRUE(AxesEqual(image));
+    for (int i : {0, 9}) {
+        ParameterImage differing = EqualAxes();
+        ++differing[kRpmJetTpi + i];
+        EXPECT_FALSE(AxesEqual(differing)) << "point " << i;
+    }
+}
+
+TEST(ChooseTpMode, EachChoiceStoresItsMenuPosition) {
+    const struct {
+        TpModeChoice choice;
+        int mode;
+    } cases[] = {{TpModeChoice::Normal, 0},
+                 {TpModeChoice::Connected, 1},
+                 {TpModeChoice::Tp14, 2},
+                 {TpModeChoice::Tp23, 3}};
+    for (const auto& c : cases) {
+        ParameterImage image = EqualAxes();
+        image[kTpsMode] = 3;
+        EXPECT_TRUE(ChooseTpMode(image, c.choice));
+        EXPECT_EQ(image[kTpsMode], c.mode);
+    }
+}
+
+TEST(ChooseTpMode, ConnectedWithLastSpeedPointDiffering_IsRefusedAndChangesNothing) {
+    ParameterImage image = EqualAxes();
+    image[kRpmJetTpi + 9] = 200;
+    image[kTpsMode] = 2;
+    const ParameterImage before = image;
+    EXPECT_FALSE(ChooseTpMode(image, TpModeChoice::Connected));
+    EXPECT_EQ(image, before);
+    EXPECT_EQ(Pick(kEnglish, kCouplingRefused), "Rpm on TP14 and TP23 are not the same !");
+}
+
+TEST(ChooseTpMode, OtherChoicesWithDifferingAxes_AreStored) {
+    ParameterImage image = EqualAxes();
+    image[kRpmJetTpi + 9] = 200;
+    EXPECT_TRUE(ChooseTpMode(image, TpModeChoice::Tp23));
+    EXPECT_EQ(image[kTpsMode], 3);
+    EXPECT_TRUE(ChooseTpMode(image, TpModeChoice::Normal));
+    EXPECT_EQ(image[kTpsMode], 0);
+}
+
+TEST(ViewOfTpMode, VisibilityAndEnablingByMode) {
+    const struct {
+        int mode;
+        bool tp14Visible, tp23Visible, tp23Enabled, tp23Adjusters;
+    } cases[] = {
+        {0, true, true, true, true},  {1, true, true, false, false}, {2, true, false, true, true},
+        {3, false, true, true, true}, {4, true, true, true, true},   {255, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        const TpModeView view = ViewOfTpMode(static_cast<std::uint8_t>(c.mode), kEnglish);
+        EXPECT_EQ(view.tp14Visible, c.tp14Visible) << "mode " << c.mode;
+        EXPECT_EQ(view.tp23Visible, c.tp23Visible) << "mode " << c.mode;
+        EXPECT_EQ(view.tp23Enabled, c.tp23Enabled) << "mode " << c.mode;
+        EXPECT_EQ(view.tp23AdjustersVisible, c.tp23Adjusters) << "mode " << c.mode;
+    }
+}
+
+TEST(ViewOfTpMode, CaptionsByModeAndLanguageWithBlanksOfExactWidth) {
+    const struct {
+        int mode, language;
+        std::string_view tp14, tp23;
+    } cases[] = {
+        {0, kCzech, "TP mapa 14", "TP mapa 23"},
+        {0, kEnglish, "TP Map 14", "TP Map 23"},
+        {0, kGerman, "TP Karte 14", "TP Karte 23"},
+        {1, kCzech, "TP mapa 14", "TP mapa 23 (s.)"},
+        {1, kEnglish, "TP Map 14", "TP Map 23 (c.)"},
+        {1, kGerman, "TP Karte 14", "TP Karte 23 (g.)"},
+        {2, kCzech, "TP mapa 14", "   "},
+        {2, kEnglish, "TP Map 14", "  "},
+        {2, kGerman, "TP Karte 14", "    "},
+        {3, kCzech, "    ", "TP mapa 23"},
+        {3, kEnglish, "    ", "TP Map 23"},
+        {3, kGerman, "    ", "TP Karte 23"},
+    };
+    for (const auto& c : cases) {
+        const TpModeView view = ViewOfTpMode(static_cast<std::uint8_t>(c.mode), c.language);
+        const std::string where =
+            "mode " + std::to_string(c.mode) + " language " + std::to_string(c.language);
+        EXPECT_EQ(view.tp14Caption, std::optional(c.tp14)) << where;
+        EXPECT_EQ(view.tp23Caption, std::optional(c.tp23)) << where;
+    }
+}
+
+TEST(ViewOfTpMode, LanguageOutsideRangeOrUnknownMode_SetsNoCaption) {
+    const struct {
+        int mode, language;
+    } cases[] = {{0, -1}, {1, 3}, {3, 255}, {4, kEnglish}, {255, kCzech}};
+    for (const auto& c : cases) {
+        const TpModeView view = ViewOfTpMode(static_cast<std::uint8_t>(c.mode), c.language);
+        EXPECT_EQ(view.tp14Caption, std::nullopt) << c.mode << "/" << c.language;
+        EXPECT_EQ(view.tp23Caption, std::nullopt) << c.mode << "/" << c.language;
+    }
+}
+
+}  // namespace
+}  // namespace fenrola
