@@ -61,7 +61,8 @@ TEST(EndToEnd, toolTalksToSimulatedUnit_thenShowsNoConnectionWhenItStops) {
     clock.restart();
     while (!Shown(form, "LabelSpojeni") && clock.elapsed() < 3000) QTest::qWait(10);
     EXPECT_TRUE(Shown(form, "LabelSpojeni"));
-    EXPECT_GT(clock.elapsed(), 800);
+    // 18 ticks (990 ms) after the last frame, which came up to one poll (330 ms) before the stop.
+    EXPECT_GT(clock.elapsed(), 500);
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_FALSE(Shown(form, "LabelVersion"));
 }
