@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "editor/dialogs.h"
+#include "editor/editor.h"
 #include "app/form_hlav.h"
 #include "link/memory_port_opener.h"
 #include "monitor/monitor_frame.h"
@@ -67,6 +68,39 @@ void BM_StartToFirstTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartToFirstTick)->Unit(benchmark::kMillisecond);
+
+// The whole editor into the image and back, as every edit does.
+void BM_ShowImageAndGatherControls(benchmark::State& state) {
+    MemoryPortOpener opener;
+    RecordingDialogs dialogs;
+    QTemporaryDir config;
+    TFormHlav form(BenchOptions(opener, dialogs, config));
+    form.show();
+    Editor& editor = form.EditorPart();
+    std::uint8_t cell = 0;
+    for (auto _ : state) {
+        // A changed cell each round, so that showing really writes a text.
+        form.Image()[ImageIndex(3, 55)] = static_cast<std::uint8_t>(++cell % 250);
+        editor.ShowImage();
+        editor.GatherControls();
+    }
+}
+BENCHMARK(BM_ShowImageAndGatherControls)->Unit(benchmark::kMicrosecond);
+
+// One complete edit: gather, validate, show, programming check.
+void BM_EditRound(benchmark::State& state) {
+    MemoryPortOpener opener;
+    RecordingDialogs dialogs;
+    QTemporaryDir config;
+    TFormHlav form(BenchOptions(opener, dialogs, config));
+    form.show();
+    Editor& editor = form.EditorPart();
+    for (auto _ : state) {
+        editor.GatherControls();
+        editor.AfterEdit();
+    }
+}
+BENCHMARK(BM_EditRound)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fenrola
