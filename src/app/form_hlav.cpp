@@ -51,6 +51,8 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     if (options_.environment) ports_.SetEnvironment(options_.environment);
     BuildControls();
     editor_ = std::make_unique<Editor>(this, EditorContext{image_, live_, point_, state_.Language, *dialogs_});
+    editor_->ProgramOnChange = [this] { ProgramOnChange(); };
+    WireTransfers();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -164,8 +166,7 @@ void TFormHlav::PollSerial() {
 void TFormHlav::SendMonitorRequest() { link_.Send(MonitorRequest()); }
 
 void TFormHlav::HandleTransferResponse(const Frame& frame) {
-    if (!FrameIsCorrect(frame)) return;
-    state_.NoFrameTicks = 0;
+    ApplyTransfer(fenrola::HandleTransferResponse(state_, image_, frame));
 }
 
 // --- Monitor ------------------------------------------------------------------------------
@@ -202,7 +203,7 @@ void TFormHlav::DecodeMonitorFrame(const Frame& frame) {
 void TFormHlav::Tick() {
     PollSerial();
     if (state_.TransferMode >= 1 && state_.TransferMode <= 3) {
-        // The transfer time-out and resend rule runs here once transfers exist.
+        ApplyTransfer(TransferTimeout(state_, image_));
     } else {
         IdleTick();
     }

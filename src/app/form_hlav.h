@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "link/port_map.h"
+#include "link/shell_state.h"
+#include "link/transfer.h"
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "monitor/live_values.h"
@@ -35,22 +37,6 @@ struct FormOptions {
     PortMap::Environment environment;  // null: the process environment
 };
 
-// The main window's state variables; all zero when the window is created.
-struct ShellState {
-    std::uint8_t TransferMode = 0;  // 0 none, 1 program, 2 verify, 3 read
-    std::uint8_t CurrentCommand = 0;
-    std::uint8_t TickCounter = 0;
-    std::uint8_t RetryCounter = 0;
-    std::uint8_t MessageLifetime = 0;
-    std::uint8_t NoFrameTicks = 0;
-    bool ProgramDoneFlag = false;
-    std::uint8_t Language = 0;
-    std::uint8_t ComPort = 0;
-    bool TestMode = false;
-    bool NewMonitorFrame = false;
-    std::uint16_t TuningDwell = 0;
-    bool InTuningWindow = false;
-};
 
 class TFormHlav : public QMainWindow {
     Q_OBJECT
@@ -81,6 +67,9 @@ public:
     // The handler of the ten Com menu items.
     void MenuCom1Click(int port);
     void MenuExitClick();
+    void MenuReadClick();
+    void MenuVerifyClick();
+    void MenuProgramClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +97,9 @@ private:
     void SendMonitorRequest();
     void IdleTick();
     void ShowConnection();
+    void WireTransfers();
+    void ApplyTransfer(const TransferEffects& fx);
+    void ProgramOnChange();
 
     FormOptions options_;
     std::unique_ptr<PortOpener> own_opener_;
@@ -123,6 +115,7 @@ private:
     std::unique_ptr<Editor> editor_;
     PortMap ports_;
     SerialLink link_;
+    ProgramOnChangeWatch program_on_change_;
     bool closed_ = false;
 
     QString SavingText;

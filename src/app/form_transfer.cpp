@@ -1,0 +1,92 @@
+// The window's side of the transfers: starting them and applying what each step asks for.
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+
+#include "app/form_hlav.h"
+#include "editor/colours.h"
+#include "editor/dialogs.h"
+#include "editor/editor.h"
+#include "editor/gauge.h"
+#include "model/identity.h"
+#include "model/validate.h"
+
+namespace fenrola {
+
+namespace {
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+}  // namespace
+
+void TFormHlav::WireTransfers() {
+    struct Command {
+        const char* action;
+        const char* button;
+        void (TFormHlav::*handler)();
+    };
+    const Command commands[] = {{"MenuRead", "Button1", &TFormHlav::MenuReadClick},
+                                {"MenuVerify", "BitBtn2", &TFormHlav::MenuVerifyClick},
+                                {"MenuProgram", "BitBtn1", &TFormHlav::MenuProgramClick}};
+    for (const Command& c : commands) {
+        if (auto* a = findChild<QAction*>(QLatin1String(c.action))) connect(a, &QAction::triggered, this, c.handler);
+        if (auto* b = findChild<QAbstractButton*>(QLatin1String(c.button)))
+            connect(b, &QAbstractButton::clicked, this, c.handler);
+    }
+}
+
+void TFormHlav::MenuReadClick() { ApplyTransfer(StartRead(state_, image_)); }
+
+void TFormHlav::MenuVerifyClick() {
+    editor_->GatherControls();
+    ValidateImage(image_);
+    editor_->ShowImage();
+    ApplyTransfer(StartVerify(state_, image_));
+}
+
+void TFormHlav::MenuProgramClick() {
+    editor_->GatherControls();
+    ValidateImage(image_);
+    editor_->ShowImage();
+    ApplyTransfer(StartProgram(state_, image_));
+}
+
+void TFormHlav::ProgramOnChange() {
+    auto* box = findChild<QCheckBox*>(QStringLiteral("CheckBoxProgHned"));
+    ApplyTransfer(program_on_change_.Check(box && box->isChecked(), state_, image_));
+}
+
+void TFormHlav::ApplyTransfer(const TransferEffects& fx) {
+    if (fx.identity_changed) {
+        const IdentityTexts t = BuildIdentityTexts(image_);
+        editor_->SetIdentityTexts(Q(t.version), Q(t.date), Q(t.time));
+    }
+    if (fx.show_image) editor_->ShowImage();
+    if (fx.clear_file_name) {
+        if (auto* file = findChild<QLabel*>(QStringLiteral("LabelFile2"))) file->setText(QString());
+    }
+    if (fx.phase) {
+        SetColour(LabelHlaseni, ButtonFace());
+        if (const auto text = Pick(state_.Language, *fx.phase)) LabelHlaseni->setText(Q(*text));
+        LabelHlaseni->show();
+        CGaugeProgram->SetProgress(fx.phase_progress);
+        CGaugeProgram->show();
+    }
+    if (fx.progress_step) CGaugeProgram->SetProgress(CGaugeProgram->Progress() + fx.progress_step);
+    if (fx.progress_full) CGaugeProgram->SetProgress(CGaugeProgram->Maximum());
+    if (fx.progress_cycle) {
+        const int p = CGaugeProgram->Progress();
+        CGaugeProgram->SetProgress(p < CGaugeProgram->Maximum() ? p + 1 : 0);
+        CGaugeProgram->show();
+    }
+    if (fx.result) {
+        SetColour(LabelHlaseni, fx.result_red ? kRed : ButtonFace());
+        if (const auto text = Pick(state_.Language, *fx.result)) LabelHlaseni->setText(Q(*text));
+        if (fx.result_show) LabelHlaseni->show();
+    }
+    if (fx.send) link_.Send(*fx.send);
+    if (fx.version_box) {
+        if (const auto text = Pick(state_.Language, *fx.version_box)) dialogs_->Message(Q(*text));
+    }
+}
+
+}  // namespace fenrola

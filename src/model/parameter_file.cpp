@@ -1,0 +1,196 @@
+#include "model/parameter_file.h"
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "model/parameters.h"
+
+namespace fenrola {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kClosingLineWidth = 12;  // the blank line that closes a map
+constexpr int kHeaderGap = 2;          // blanks between the header key and the version field
+constexpr int kVersionWidth = 3;
+
+// Appends value right-aligned in width columns (wider when it has more digits).
+void AppendRight(std::string& line, int value, int width) {
+    const std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) < width)
+        line.append(static_cast<std::size_t>(width) - digits.size(), ' ');
+    line += digits;
+}
+
+int ShownValue(const ParameterElement& value, const ParameterImage& image, bool ext_monitor) {
+    const ParameterDef& def = *value.def;
+    if (!InImage(def)) return ext_monitor ? 1 : 0;
+    return ToShown(def, image[ElementIndex(def, value.element)]);
+}
+
+void AppendKeyLines(std::vector<std::string>& lines, const FileKey& key,
+                    const ParameterImage& image, bool ext_monitor) {
+    std::string line(key.key);
+    if (static_cast<int>(line.size()) < key.lead_width)
+        line.append(static_cast<std::size_t>(key.lead_width) - line.size(), ' ');
+    for (std::size_t v = 0; v < key.values.size(); ++v) {
+        if (key.per_line > 0 && v > 0 && v % static_cast<std::size_t>(key.per_line) == 0) {
+            lines.push_back(std::move(line));
+            line.assign(static_cast<std::size_t>(key.continuation_width), ' ');
+        }
+        const ParameterElement& value = key.values[v];
+        AppendRight(line, ShownValue(value, image, ext_monitor), key.field_width);
+        // Numbers carry a blank after them; flags end at their digit.
+        if (value.def->kind == ValueKind::kNumber) line += ' ';
+    }
+    lines.push_back(std::move(line));
+    if (key.closing_blank_line) lines.emplace_back(static_cast<std::size_t>(kClosingLineWidth), ' ');
+    if (key.empty_line_after) lines.emplace_back();
+}
+
+// One blank-separated token of the file.
+struct Token {
+    std::string text;          // its first kMaxTokenLength characters
+    bool is_number = false;    // every character is a decimal digit
+    bool wide = false;         // a number of 65536 or more
+    std::uint16_t number = 0;  // the number modulo 65536
+};
+
+bool IsSeparator(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Splits a stream buffer into tokens one character at a time, so that no file is held whole
+// and no token overflows; one token of look-ahead lets a word found where a number was expected
+// be examined as a key next.
+class Tokenizer {
+public:
+    explicit Tokenizer(std::streambuf& buffer) : buffer_(buffer) {
+        token_.text.reserve(kMaxTokenLength);
+    }
+
+    // The next token, or nullptr at the end of the input; valid until the next call.
+    const Token* Next() {
+        if (!Peek()) return nullptr;
+        has_token_ = false;
+        return &token_;
+    }
+
+    // The next token when it is a number; a word is left in place for Next.
+    const Token* NextNumber() {
+        if (!Peek() || !token_.is_number) return nullptr;
+        has_token_ = false;
+        return &token_;
+    }
+
+private:
+    using Traits = std::streambuf::traits_type;
+
+    bool Peek() {
+        if (has_token_) return true;
+        int c = buffer_.sbumpc();
+        while (c != Traits::eof() && IsSeparator(c)) c = buffer_.sbumpc();
+        if (c == Traits::eof()) return false;
+
+        token_.text.clear();
+        token_.is_number = true;
+        token_.wide = false;
+        std::uint32_t number = 0;
+        do {
+            const char ch = Traits::to_char_type(c);
+            if (token_.text.size() < kMaxTokenLength) token_.text += ch;
+            if (token_.is_number) {
+                if (ch >= '0' && ch <= '9') {
+                    number = number * 10 + static_cast<std::uint32_t>(ch - '0');
+                    if (number > 0xFFFF) {
+                        token_.wide = true;
+                        number &= 0xFFFF;
+                    }
+                } else {
+                    token_.is_number = false;
+                }
+            }
+            c = buffer_.sbumpc();
+        } while (c != Traits::eof() && !IsSeparator(c));
+        token_.number = static_cast<std::uint16_t>(number);
+        has_token_ = true;
+        return true;
+    }
+
+    std::streambuf& buffer_;
+    Token token_;
+    bool has_token_ = false;
+};
+
+// Skips tokens up to the header key followed by the version number; true when found. A word
+// after the header key is examined as a header key again.
+bool FindHeader(Tokenizer& tokens) {
+    while (const Token* token = tokens.Next()) {
+        if (token->text != kParameterFileHeader) continue;
+        const Token* version = tokens.NextNumber();
+        if (version != nullptr && !version->wide && version->number == kProtocolVersion)
+            return true;
+    }
+    return false;
+}
+
+void ApplyValue(const ParameterElement& value, std::uint16_t number, ParameterImage& image,
+                std::optional<bool>& ext_monitor) {
+    const ParameterDef& def = *value.def;
+    if (!InImage(def)) {
+        ext_monitor = number != 0;
+        return;
+    }
+    image[ElementIndex(def, value.element)] = ToStored(def, number);
+}
+
+void ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ext_monitor) {
+    while (const Token* token = tokens.Next()) {
+        const FileKey* key = FindFileKey(token->text);
+        if (key == nullptr) continue;  // a stray number or an unknown word
+        for (const ParameterElement& value : key->values) {
+            const Token* number = tokens.NextNumber();
+            if (number == nullptr) break;  // end of file, or a word to examine as a key
+            ApplyValue(value, number->number, image, ext_monitor);
+        }
+    }
+}
+
+}  // namespace
+
+void WriteParameterFile(std::ostream& out, const ParameterImage& image, bool ext_monitor) {
+    std::vector<std::string> lines;
+    std::string header(kParameterFileHeader);
+    header.append(kHeaderGap, ' ');
+    AppendRight(header, kProtocolVersion, kVersionWidth);
+    header += ' ';
+    lines.push_back(std::move(header));
+    for (const FileKey& key : FileKeys()) AppendKeyLines(lines, key, image, ext_monitor);
+
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += kLineEnd;
+        text += lines[i];
+    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) noexcept {
+    ParameterFileResult result;
+    try {
+        std::streambuf* buffer = in.rdbuf();
+        if (!in || buffer == nullptr) return result;
+        Tokenizer tokens(*buffer);
+        if (!FindHeader(tokens)) return result;
+        result.accepted = true;
+        ApplyKeys(tokens, image, result.ext_monitor);
+    } catch (...) {
+        // A stream that fails ends the file where it failed; what was read so far stays applied.
+    }
+    return result;
+}
+
+}  // namespace fenrola

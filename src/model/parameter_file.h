@@ -1,0 +1,38 @@
+#pragma once
+// The *.ign parameter file: the editable part of the image as text, in the units the user sees.
+// Writing and reading are both driven by the file keys of the parameter description.
+
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string_view>
+
+#include "model/parameter_image.h"
+
+namespace fenrola {
+
+inline constexpr std::string_view kParameterFileHeader = "KORVELAN_KEY";
+
+// Characters of a token the reader keeps. A longer token stays one token: it can match no key,
+// and when it is all digits it is still a number (taken modulo 65536 as it is read).
+inline constexpr std::size_t kMaxTokenLength = 272;
+
+// Writes the whole file: CR LF line ends, no line end after the last value. The stream should be
+// opened in binary mode so that the line ends reach the file unchanged.
+void WriteParameterFile(std::ostream& out, const ParameterImage& image, bool ext_monitor);
+
+// What reading a parameter file found.
+struct ParameterFileResult {
+    bool accepted = false;              // the header key followed by version 38 was found
+    std::optional<bool> ext_monitor{};  // the last EXT_MON value of an accepted file
+};
+
+// Applies an accepted file's values to the image, key by key, without range checks (the caller
+// validates afterwards); a rejected file changes nothing. Tokens are separated by blanks, tabs,
+// CR, LF, VT and FF; a number is a token of decimal digits only. A token that is not a number
+// where a value is expected ends that key's values (the rest keep their bytes) and is then
+// examined as a key. The stream is read one character at a time, never held whole. Errors of
+// the stream end reading as if the file ended there; no exception leaves this function.
+ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) noexcept;
+
+}  // namespace fenrola

@@ -1,0 +1,121 @@
+// Transfers as the technician sees them on the window: the buttons and keys start them, the
+// message area shows phase, progress and result in the chosen language, the identity labels fill
+// from the unit's answer, a program ends in the program-complete and saving display, a unit of
+// another version raises the version message, and programming after a change starts on its own.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "editor/colours.h"
+#include "editor/editor.h"
+#include "editor/gauge.h"
+#include "form_fixture.h"
+#include "model/image_layout.h"
+
+namespace fenrola {
+namespace {
+
+class TransferWindow : public testing::FormFixture {
+protected:
+    QString Message() { return Control<QLabel>("LabelHlaseni")->text(); }
+    int Progress() { return Control<Gauge>("CGaugeProgram")->Progress(); }
+    // Ticks until the message area shows the text; returns the ticks taken, or -1.
+    int TicksUntil(const QString& text, int limit = 60) {
+        for (int i = 1; i <= limit; ++i) {
+            Tick();
+            if (Message() == text) return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(TransferWindow, read_fromButton_showsPhasesIdentityAndVerifyOk) {
+    Create({"ENGLISH"});
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Control<QLabel>(QStringLiteral("LabelVerze%1").arg(i).toLatin1())->text(), "");
+    Control<QLabel>("LabelFile2")->setText("old.ign");
+    Control<QPushButton>("Button1")->click();
+    EXPECT_EQ(Message(), "Read device:");
+    EXPECT_TRUE(Shown("LabelHlaseni"));
+    EXPECT_TRUE(Shown("CGaugeProgram"));
+    EXPECT_EQ(Progress(), 0);
+    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), "");
+    std::vector<int> progress;
+    while (form->State().TransferMode == 3) {
+        Tick();
+        progress.push_back(Progress());
+    }
+    EXPECT_EQ(progress.back(), 1);  // the verify starts at 1
+    EXPECT_EQ(Message(), "Verify device:");
+    EXPECT_GE(TicksUntil("Verify OK"), 1);
+    EXPECT_EQ(Progress(), 5);
+    EXPECT_EQ(Control<QLabel>("LabelVerze1")->text(), "FNR07");
+    EXPECT_EQ(Control<QLabel>("LabelVerze2")->text(), "14. 3.2003");  // months below 10 with a leading blank
+    EXPECT_EQ(Control<QLabel>("LabelVerze3")->text(), "09:05");
+    EXPECT_EQ(form->Image().page(3)[0], unit.memory().page(3)[0]);
+}
+
+TEST_F(TransferWindow, program_fromKey_endsInHeaderOkThenSavingProgress) {
+    Create({"ENGLISH"});
+    form->findChild<QAction*>("MenuProgram")->trigger();
+    EXPECT_EQ(Message(), "Program device:");
+    EXPECT_GE(TicksUntil("Program device: OK"), 1);  // "Verify OK" replaced in the same tick
+    EXPECT_EQ(Progress(), 5);
+    EXPECT_EQ(form->State().TransferMode, 0);
+    // The unit now reports its saving countdown in the monitor frames.
+    EXPECT_GE(TicksUntil("Saving:"), 1);
+    EXPECT_TRUE(Shown("LabelHlaseni"));
+    for (int i = 0; i < 300 && Message() == "Saving:"; ++i) Tick();
+    EXPECT_EQ(Message(), "Program device: OK");
+    for (int i = 1; i <= 190; ++i) Tick();
+    EXPECT_TRUE(Shown("LabelHlaseni"));
+    Tick(20);
+    EXPECT_FALSE(Shown("LabelHlaseni"));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(std::equal(form->Image().page(i).begin(), form->Image().page(i).end(),
+                               unit.memory().page(i).begin()));
+}
+
+TEST_F(TransferWindow, verifyAgainstDifferentUnit_redVerifyErrorInGerman) {
+    Create({"DEUTSCH"});
+    form->findChild<QAction*>("MenuVerify")->trigger();
+    EXPECT_EQ(Message(), "Vergleichen:");
+    EXPECT_GE(TicksUntil("Vergleichsfehler", 40), 20);
+    EXPECT_EQ(Colour(Control<QWidget>("LabelHlaseni")), kRed);
+}
+
+TEST_F(TransferWindow, otherVersion_readStopsWithMessageBox) {
+    unit.faults().protocolVersion = 37;
+    Create({"ENGLISH"});
+    form->findChild<QAction*>("MenuRead")->trigger();
+    Tick(10);
+    EXPECT_EQ(dialogs.messages, QStringList{"Unmatched version of PC and Ignition programs!"});
+    EXPECT_EQ(form->State().TransferMode, 0);
+    EXPECT_EQ(unit.counters().requests[0x41], 0u);
+}
+
+TEST_F(TransferWindow, programAfterChange_startsOnTickingAndOnChangesOnly) {
+    Create({"ENGLISH"});
+    Control<QCheckBox>("CheckBoxProgHned")->click();
+    EXPECT_EQ(form->State().TransferMode, 1);
+    EXPECT_EQ(Message(), "Program device:");
+    EXPECT_GE(TicksUntil("Program device: OK"), 1);
+    const auto writes = unit.counters().requests[0x01];
+    // An edit that changes nothing starts nothing.
+    Control<QLineEdit>("EditOmez1")->setText(Control<QLineEdit>("EditOmez1")->text());
+    form->EditorPart().GatherControls();
+    form->EditorPart().AfterEdit();
+    EXPECT_EQ(form->State().TransferMode, 0);
+    // A changed value on page 1 does.
+    Control<QLineEdit>("EditOmez1")->setText("9000");
+    form->EditorPart().GatherControls();
+    form->EditorPart().AfterEdit();
+    EXPECT_EQ(form->State().TransferMode, 1);
+    Tick(30);
+    EXPECT_EQ(unit.counters().requests[0x01], writes + 1);
+    EXPECT_EQ(unit.memory()[kLimiter1], 90);
+}
+
+}  // namespace
+}  // namespace fenrola
