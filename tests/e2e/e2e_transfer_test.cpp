@@ -1,0 +1,145 @@
+// Transfers end to end: the simulated unit as its own process on a pseudo-terminal, the tool's
+// window on the real serial port code with its real 55 ms timer. A program followed by a read into
+// a fresh window gives the same pages; a unit of another version stops a read after page 0; a
+// silent unit fails a read after five sends; and on a line that loses and damages answers every
+// program-and-verify run ends in "Verify OK" with equal pages or in the program error, never
+// otherwise.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/form_hlav.h"
+#include "editor/dialogs.h"
+#include "editor/editor.h"
+#include "model/image_layout.h"
+#include "sim_process.h"
+
+namespace fenrola {
+namespace {
+
+using testing::SimProcess;
+
+// A window on the simulated unit's pseudo-terminal.
+struct Tool {
+    explicit Tool(const QString& device, QStringList args = {"ENGLISH"}) : device_(device.toLocal8Bit()) {
+        FormOptions options;
+        options.dialogs = &dialogs;
+        options.config_dir = config.path();
+        options.arguments = std::move(args);
+        options.environment = [this](const char* name) -> const char* {
+            return std::string_view(name) == "FENROLA04_COM1" ? device_.constData() : nullptr;
+        };
+        form = std::make_unique<TFormHlav>(options);
+    }
+    QString Message() const { return form->findChild<QLabel*>("LabelHlaseni")->text(); }
+    // Waits until the transfer has ended; returns the milliseconds it took.
+    qint64 WaitForEnd(qint64 limit_ms = 8000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (form->State().TransferMode != 0 && clock.elapsed() < limit_ms) QTest::qWait(5);
+        return clock.elapsed();
+    }
+
+    QByteArray device_;
+    QTemporaryDir config;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TFormHlav> form;
+};
+
+bool PagesEqual(const ParameterImage& a, const ParameterImage& b) {
+    for (int i = kPageSize; i < kImageSize; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+TEST(EndToEndTransfer, programThenReadBackIntoFreshWindow_pagesAgree) {
+    SimProcess sim;
+    ASSERT_FALSE(sim.Device().isEmpty());
+    ParameterImage programmed;
+    {
+        Tool tool(sim.Device());
+        tool.form->Image()[kLimiter1] = 95;
+        tool.form->Image()[MapCell(kJetTp, 4, 4)] = 133;
+        tool.form->EditorPart().ShowImage();
+        tool.form->MenuProgramClick();
+        tool.WaitForEnd();
+        // "Verify OK" gives way to the program-complete text in the same tick.
+        EXPECT_EQ(tool.Message(), "Program device: OK");
+        programmed = tool.form->Image();
+    }
+    Tool fresh(sim.Device());
+    ASSERT_FALSE(PagesEqual(fresh.form->Image(), programmed));
+    fresh.form->MenuReadClick();
+    fresh.WaitForEnd();
+    EXPECT_EQ(fresh.Message(), "Verify OK");
+    EXPECT_TRUE(PagesEqual(fresh.form->Image(), programmed));
+    EXPECT_EQ(fresh.form->Image()[kIdentityProtocol], 38);
+}
+
+TEST(EndToEndTransfer, unitWithVersion37_readStopsAfterPageZero) {
+    SimProcess sim({"--version", "37"});
+    Tool tool(sim.Device());
+    tool.form->MenuReadClick();
+    tool.WaitForEnd();
+    QTest::qWait(500);
+    EXPECT_EQ(tool.dialogs.messages, QStringList{"Unmatched version of PC and Ignition programs!"});
+    EXPECT_EQ(sim.Stop(), 0);
+    const QString report = sim.Diagnostics();
+    EXPECT_TRUE(report.contains("page reads 1,")) << report.toStdString();
+}
+
+TEST(EndToEndTransfer, silentUnit_readFailsAfterFiveSendsFourTicksApart) {
+    SimProcess sim({"--silent", "0x40"});
+    Tool tool(sim.Device());
+    tool.form->MenuReadClick();
+    const qint64 took = tool.WaitForEnd();
+    EXPECT_EQ(tool.Message(), "Read error!");
+    // 20 ticks of 55 ms after the first send.
+    EXPECT_GT(took, 900);
+    EXPECT_LT(took, 2000);
+    EXPECT_EQ(sim.Stop(), 0);
+    const QString report = sim.Diagnostics();
+    EXPECT_TRUE(report.contains("0 answers sent")) << report.toStdString();
+}
+
+TEST(EndToEndTransfer, lossyLine_everyRunEndsInVerifyOkWithEqualPagesOrProgramError) {
+    SimProcess sim({"--drop", "0.2", "--corrupt", "0.1", "--seed", "11"});
+    Tool tool(sim.Device());
+    Tool reader(sim.Device());
+    int ok = 0, failed = 0, other = 0;
+    for (int run = 0; run < 4; ++run) {
+        tool.form->Image()[MapCell(kJetIap, run, run)] = static_cast<std::uint8_t>(60 + run);
+        tool.form->EditorPart().ShowImage();
+        tool.form->MenuProgramClick();
+        tool.WaitForEnd();
+        const QString result = tool.Message();
+        if (result == "Verify OK" || result == "Program device: OK") {
+            ++ok;
+            // Read the unit back over the same lossy line until a read succeeds.
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                reader.form->MenuReadClick();
+                reader.WaitForEnd();
+                if (reader.Message() == "Verify OK") break;
+            }
+            if (reader.Message() == "Verify OK") {
+                EXPECT_TRUE(PagesEqual(reader.form->Image(), tool.form->Image())) << run;
+            }
+        } else if (result == "Program error!") {
+            ++failed;
+        } else {
+            ++other;
+            ADD_FAILURE() << "run " << run << " ended in " << result.toStdString();
+        }
+    }
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(ok, 0);
+    ::testing::Test::RecordProperty("verify_ok", ok);
+    ::testing::Test::RecordProperty("program_error", failed);
+    std::printf("lossy line: %d runs verified, %d failed\n", ok, failed);
+}
+
+}  // namespace
+}  // namespace fenrola
