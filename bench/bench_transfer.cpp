@@ -1,0 +1,72 @@
+// Wall time of a clean read and a clean program on a pseudo-terminal, against the simulated unit
+// pacing its bytes like a 57600-baud line, beside what the line itself needs (22 frames of 102
+// bytes at 5760 bytes/s). Prints the figures; run by hand.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/form_hlav.h"
+#include "editor/dialogs.h"
+
+namespace {
+
+using namespace fenrola;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    for (const bool pace : {true, false}) {
+        QProcess sim;
+        QStringList args;
+        if (pace) args << "--pace";
+        sim.start(QStringLiteral(FENROLA_SIM_EXE), args);
+        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return 1;
+        const QByteArray device = sim.readLine().trimmed();
+        QTemporaryDir config;
+        RecordingDialogs dialogs;
+        FormOptions options;
+        options.dialogs = &dialogs;
+        options.config_dir = config.path();
+        options.arguments = {"ENGLISH"};
+        options.environment = [&device](const char* name) -> const char* {
+            return std::string_view(name) == "FENROLA04_COM1" ? device.constData() : nullptr;
+        };
+        TFormHlav form(options);
+        QTest::qWait(300);
+        std::vector<double> read_ms, program_ms;
+        std::vector<int> read_ticks, program_ticks;
+        for (int i = 0; i < runs; ++i) {
+            for (const bool program : {false, true}) {
+                QTest::qWait(400);  // let a pending monitor answer pass
+                QElapsedTimer clock;
+                clock.start();
+                program ? form.MenuProgramClick() : form.MenuReadClick();
+                while (form.State().TransferMode != 0 && clock.elapsed() < 10000) QTest::qWait(1);
+                const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+                const QString result = form.findChild<QLabel*>("LabelHlaseni")->text();
+                if (result.contains("error", Qt::CaseInsensitive)) std::printf("run %d ended in %s\n", i, qPrintable(result));
+                (program ? program_ms : read_ms).push_back(ms);
+            }
+        }
+        std::printf("%s line: read %.0f ms, program %.0f ms (median of %d); the line alone needs %.0f ms\n",
+                    pace ? "paced 57600-baud" : "unpaced pty", Median(read_ms), Median(program_ms), runs,
+                    22.0 * 102.0 / 5760.0 * 1000.0);
+        sim.terminate();
+        sim.waitForFinished(3000);
+    }
+    return 0;
+}
