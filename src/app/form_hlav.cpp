@@ -53,6 +53,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     editor_ = std::make_unique<Editor>(this, EditorContext{image_, live_, point_, state_.Language, *dialogs_});
     editor_->ProgramOnChange = [this] { ProgramOnChange(); };
     WireTransfers();
+    WireFiles();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -90,6 +91,7 @@ void TFormHlav::FormCreate() {
         const QRect s = screen->availableGeometry();
         move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
     }
+    ReadSettingsAndSnapshot();
     ApplyTypeSettings(image_);
     ApplyCommandLineLanguage();
     ValidateImage(image_, state_.Language, state_.ComPort);
@@ -100,6 +102,7 @@ void TFormHlav::FormCreate() {
     LabelHlaseni->hide();
     CGaugeProgram->hide();
     LabelEeDataErr->hide();
+    CheckTestFile();
     for (QLabel* l : LabelTests) l->setVisible(state_.TestMode);
 }
 
@@ -129,6 +132,7 @@ void TFormHlav::FormClose() {
     CloseLink();
     editor_->GatherControls();
     ValidateImage(image_, state_.Language, state_.ComPort);
+    WriteSettingsAndSnapshot();
 }
 
 void TFormHlav::MenuExitClick() { close(); }

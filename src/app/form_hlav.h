@@ -70,6 +70,10 @@ public:
     void MenuReadClick();
     void MenuVerifyClick();
     void MenuProgramClick();
+    void MenuOpenClick();
+    void MenuSaveClick();
+    // The parameter file last opened or saved, preset in the file dialogs.
+    const QString& LastFile() const { return ini_dir_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,6 +102,11 @@ private:
     void IdleTick();
     void ShowConnection();
     void WireTransfers();
+    void WireFiles();
+    void FileMessage(const Text3& text);
+    void ReadSettingsAndSnapshot();
+    void WriteSettingsAndSnapshot();
+    void CheckTestFile();
     void ApplyTransfer(const TransferEffects& fx);
     void ProgramOnChange();
 
@@ -107,6 +116,7 @@ private:
     PortOpener* opener_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     QString config_dir_;
+    QString ini_dir_;
 
     ShellState state_;
     ParameterImage image_;

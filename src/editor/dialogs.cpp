@@ -1,6 +1,7 @@
 #include "editor/dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace fenrola {
@@ -15,6 +16,29 @@ Dialogs::Answer QtDialogs::Question(const QString& text) {
     if (b == QMessageBox::Yes) return Answer::Yes;
     if (b == QMessageBox::No) return Answer::No;
     return Answer::Cancel;
+}
+
+QString QtDialogs::OpenFileName(const QString& preset) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("ign"));
+    dialog.setNameFilters({QStringLiteral("Ignition Parametrs(*.ign)"), QStringLiteral("All Files (*.*)")});
+    if (!preset.isEmpty()) dialog.selectFile(preset);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                   : QString();
+}
+
+QString QtDialogs::SaveFileName(const QString& preset) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("ign"));
+    dialog.setNameFilters({QStringLiteral("Ignition Parametrs(*.ign)")});
+    dialog.selectNameFilter(QStringLiteral("Ignition Parametrs(*.ign)"));
+    if (!preset.isEmpty()) dialog.selectFile(preset);
+    // The dialog asks before overwriting an existing file.
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                   : QString();
 }
 
 }  // namespace fenrola

@@ -16,6 +16,9 @@ public:
     virtual void Message(const QString& text) = 0;
     // A question with Yes, No and Cancel.
     virtual Answer Question(const QString& text) = 0;
+    // The file to open or to save as, starting from a preset name; empty when cancelled.
+    virtual QString OpenFileName(const QString& preset) = 0;
+    virtual QString SaveFileName(const QString& preset) = 0;
 };
 
 // The real message boxes.
@@ -24,6 +27,8 @@ public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
     void Message(const QString& text) override;
     Answer Question(const QString& text) override;
+    QString OpenFileName(const QString& preset) override;
+    QString SaveFileName(const QString& preset) override;
 
 private:
     QWidget* parent_;
@@ -34,11 +39,21 @@ class RecordingDialogs : public Dialogs {
 public:
     QStringList messages;
     QStringList questions;
+    QStringList file_presets;
     Answer answer = Answer::Yes;
+    QString file_answer;  // the file chosen in the next file dialog; empty cancels
     void Message(const QString& text) override { messages << text; }
     Answer Question(const QString& text) override {
         questions << text;
         return answer;
+    }
+    QString OpenFileName(const QString& preset) override {
+        file_presets << preset;
+        return file_answer;
+    }
+    QString SaveFileName(const QString& preset) override {
+        file_presets << preset;
+        return file_answer;
     }
 };
 

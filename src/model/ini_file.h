@@ -28,7 +28,7 @@ namespace fenrola {
 // - the input is streamed: only the first kMaxLineLength bytes of a line, kMaxSections sections
 //   and kMaxEntries keys are kept, so a huge or binary file costs time, never memory.
 class IniFile {
-public:
+  public:
     static constexpr std::size_t kMaxLineLength = 4096;
     static constexpr std::size_t kMaxSections = 64;
     static constexpr std::size_t kMaxEntries = 1024;
@@ -67,7 +67,7 @@ public:
 
     const std::vector<Section>& sections() const { return sections_; }
 
-private:
+  private:
     Section* FindSection(std::string_view name);
     const Section* FindSection(std::string_view name) const;
     std::size_t EntryCount() const;

@@ -47,7 +47,8 @@ void AppendKeyLines(std::vector<std::string>& lines, const FileKey& key,
         if (value.def->kind == ValueKind::kNumber) line += ' ';
     }
     lines.push_back(std::move(line));
-    if (key.closing_blank_line) lines.emplace_back(static_cast<std::size_t>(kClosingLineWidth), ' ');
+    if (key.closing_blank_line)
+        lines.emplace_back(static_cast<std::size_t>(kClosingLineWidth), ' ');
     if (key.empty_line_after) lines.emplace_back();
 }
 
@@ -67,7 +68,7 @@ bool IsSeparator(int c) {
 // and no token overflows; one token of look-ahead lets a word found where a number was expected
 // be examined as a key next.
 class Tokenizer {
-public:
+  public:
     explicit Tokenizer(std::streambuf& buffer) : buffer_(buffer) {
         token_.text.reserve(kMaxTokenLength);
     }
@@ -86,7 +87,7 @@ public:
         return &token_;
     }
 
-private:
+  private:
     using Traits = std::streambuf::traits_type;
 
     bool Peek() {

@@ -39,7 +39,9 @@ bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsDigit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // Opens a regular file for reading; anything else (missing, a directory, a pipe that could
 // block) reads as absent.
@@ -73,9 +75,15 @@ void SyncDirectory(const fs::path& dir) {
 
 }  // namespace
 
-fs::path SettingsFilePath(const fs::path& dir) { return dir / kSettingsFileName; }
-fs::path SnapshotFilePath(const fs::path& dir) { return dir / kSnapshotFileName; }
-fs::path TestFilePath(const fs::path& dir) { return dir / kTestFileName; }
+fs::path SettingsFilePath(const fs::path& dir) {
+    return dir / kSettingsFileName;
+}
+fs::path SnapshotFilePath(const fs::path& dir) {
+    return dir / kSnapshotFileName;
+}
+fs::path TestFilePath(const fs::path& dir) {
+    return dir / kTestFileName;
+}
 
 Settings ReadSettings(const fs::path& dir, Settings defaults) {
     const IniFile ini = IniFile::Load(SettingsFilePath(dir));

@@ -22,6 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
+// Names each case of a table after its name field.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& case_info) {
+    return case_info.param.name;
+}
+
 struct LookupCase {
     const char* name;
     std::string text;
@@ -42,11 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LookupCase{"KeyWithArrow_ReadLiterally", "[FORM_HLAV]\nPageControl1->ActivePageIndex=3\n",
                    "FORM_HLAV", "PageControl1->ActivePageIndex", "3"},
-        LookupCase{"CrLfLines_NoCarriageReturnInValue", "[S]\r\nA=1\r\nB=two\r\n", "S", "B",
-                   "two"},
+        LookupCase{"CrLfLines_NoCarriageReturnInValue", "[S]\r\nA=1\r\nB=two\r\n", "S", "B", "two"},
         LookupCase{"LoneCrLines_Separate", "[S]\rA=1\rB=2", "S", "B", "2"},
-        LookupCase{"BlanksAroundNamesAndValue_Dropped", "  [ S ]  \n \t A  =  x y \t\n", "S",
-                   "A", "x y"},
+        LookupCase{"BlanksAroundNamesAndValue_Dropped", "  [ S ]  \n \t A  =  x y \t\n", "S", "A",
+                   "x y"},
         LookupCase{"CommentedKeys_Ignored", "[S]\n;A=1\n  # A=2\nA=3\n", "S", "A", "3"},
         LookupCase{"SemicolonInsideValue_Kept", "[S]\nA=c:\\dir;x\\f.ign ;x\n", "S", "A",
                    "c:\\dir;x\\f.ign ;x"},
@@ -71,13 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"TextAfterHeader_Ignored", "[S] trailing\nA=1\n", "S", "A", "1"},
         LookupCase{"ByteOrderMark_Skipped", "\xEF\xBB\xBF[S]\nA=1\n", "S", "A", "1"},
         LookupCase{"BinaryBytesAround_KeyStillRead",
-                   "\x01\x02\xff\xfe\n[S]\n\0\0garbage\x80\n\x7f=\x1b\nA=1\n\0=\0"s, "S", "A",
-                   "1"},
+                   "\x01\x02\xff\xfe\n[S]\n\0\0garbage\x80\n\x7f=\x1b\nA=1\n\0=\0"s, "S", "A", "1"},
         LookupCase{"ValueWithHighBytes_KeptByteForByte", "[S]\nFile=P\xF8\xedklad.ign\n", "S",
                    "File", "P\xF8\xedklad.ign"},
         LookupCase{"LastLineWithoutLineEnd_Read", "[S]\nA=1\nB=2", "S", "B", "2"},
         LookupCase{"EmptyText_NothingFound", "", "S", "A", std::nullopt}),
-    [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+    CaseName<LookupCase>);
 
 struct IntegerCase {
     const char* name;
@@ -113,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IntegerCase{"TwoSigns_Fallback", "+-5", kFallback},
                     IntegerCase{"SignThenBlank_Fallback", "- 5", kFallback},
                     IntegerCase{"Missing_Fallback", nullptr, kFallback}),
-    [](const testing::TestParamInfo<IntegerCase>& info) { return std::string(info.param.name); });
+    CaseName<IntegerCase>);
 
 TEST(IniRead, ReadString_MissingKeyGivesFallback_PresentEmptyGivesEmpty) {
     const IniFile ini = IniFile::Parse("[S]\nA=\n");
@@ -163,9 +167,9 @@ TEST(IniWrite, NamesTheFileCannotCarry_RefusedAndNothingChanged) {
         const char* section;
         const char* key;
     };
-    const Case refused[] = {{"S", ""},       {"S", "a=b"},     {"S", "a\nb"},  {"S", "a\rb"},
-                            {"S", "[x"},     {"S", ";x"},      {"S", "#x"},    {"S", " a"},
-                            {"S", "a "},     {"S]x", "a"},     {"S\n", "a"},   {" S", "a"}};
+    const Case refused[] = {{"S", ""},   {"S", "a=b"}, {"S", "a\nb"}, {"S", "a\rb"},
+                            {"S", "[x"}, {"S", ";x"},  {"S", "#x"},   {"S", " a"},
+                            {"S", "a "}, {"S]x", "a"}, {"S\n", "a"},  {" S", "a"}};
     for (const Case& c : refused) {
         IniFile ini;
         EXPECT_FALSE(ini.Set(c.section, c.key, "1")) << c.section << " / " << c.key;
@@ -222,7 +226,7 @@ TEST(IniCaps, TooManySections_KeysOfDroppedSectionsGoNowhere) {
 
 // A temporary directory removed with everything in it.
 class IniLoad : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "ini_file_test_XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -1,0 +1,154 @@
+// The window's files: the parameter file commands, and the settings, snapshot and test file read
+// at start-up and written at close.
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+#include <fstream>
+#include <sstream>
+
+#include "app/form_hlav.h"
+#include "editor/dialogs.h"
+#include "editor/editor.h"
+#include "editor/gauge.h"
+#include "lang/texts.h"
+#include "model/bike_types.h"
+#include "model/parameter_file.h"
+#include "model/settings_file.h"
+#include "model/validate.h"
+
+namespace fenrola {
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+constexpr Text3 kOpenFileError{"Chyba při otevírání souboru!", "Open file error!", "Fehler beim öffnen der Datei!"};
+constexpr Text3 kFileVersionError{"Neshodná verze souboru *.ign!", "Unmatched version of *.ign file!",
+                                  "Uneinig Version der Datendatei *.ign!"};
+
+std::filesystem::path PathOf(const QString& s) { return std::filesystem::path(s.toStdString()); }
+
+}  // namespace
+
+void TFormHlav::WireFiles() {
+    struct Command {
+        const char* action;
+        const char* button;
+        void (TFormHlav::*handler)();
+    };
+    const Command commands[] = {{"MenuOpen", "SpeedButton5", &TFormHlav::MenuOpenClick},
+                                {"MenuSave", "SpeedButton7", &TFormHlav::MenuSaveClick}};
+    for (const Command& c : commands) {
+        if (auto* a = findChild<QAction*>(QLatin1String(c.action))) connect(a, &QAction::triggered, this, c.handler);
+        if (auto* b = findChild<QAbstractButton*>(QLatin1String(c.button)))
+            connect(b, &QAbstractButton::clicked, this, c.handler);
+    }
+}
+
+void TFormHlav::FileMessage(const Text3& text) {
+    if (const auto t = Pick(state_.Language, text)) dialogs_->Message(Q(*t));
+}
+
+void TFormHlav::MenuSaveClick() {
+    const QString path = dialogs_->SaveFileName(ini_dir_);
+    if (path.isEmpty()) return;
+    editor_->GatherControls();
+    ValidateImage(image_);
+    editor_->ShowImage();
+    std::ostringstream text;
+    auto* ext = findChild<QCheckBox*>(QStringLiteral("CheckBoxExtMonitor"));
+    WriteParameterFile(text, image_, ext && ext->isChecked());
+    // Written whole or not at all: a failed save leaves any earlier file as it was and says so.
+    if (!ReplaceFileContents(PathOf(path), text.str())) {
+        FileMessage(kOpenFileError);
+        return;
+    }
+    findChild<QLabel*>(QStringLiteral("LabelFile2"))->setText(path);
+    ini_dir_ = path;
+}
+
+void TFormHlav::MenuOpenClick() {
+    const QString path = dialogs_->OpenFileName(ini_dir_);
+    if (!path.isEmpty()) {
+        std::ifstream in(PathOf(path), std::ios::binary);
+        if (!in) {
+            FileMessage(kOpenFileError);
+        } else {
+            const ParameterFileResult result = ReadParameterFile(in, image_);
+            if (!result.accepted) {
+                FileMessage(kFileVersionError);
+            } else {
+                if (result.ext_monitor) {
+                    if (auto* ext = findChild<QCheckBox*>(QStringLiteral("CheckBoxExtMonitor")))
+                        ext->setChecked(*result.ext_monitor);
+                }
+                ApplyTypeSettings(image_);
+                editor_->AfterEdit();
+                findChild<QLabel*>(QStringLiteral("LabelFile2"))->setText(path);
+                ini_dir_ = path;
+            }
+        }
+    }
+    LabelHlaseni->hide();
+    CGaugeProgram->hide();
+}
+
+void TFormHlav::ReadSettingsAndSnapshot() {
+    Settings defaults;
+    defaults.left = x();
+    defaults.top = y();
+    defaults.height = height();
+    defaults.width = width();
+    defaults.com_port = state_.ComPort;
+    defaults.language = state_.Language;
+    defaults.active_page = PageControl1->currentIndex();
+    for (std::size_t i = 0; i < kSettingsCheckBoxCount; ++i) {
+        auto* box = findChild<QCheckBox*>(Q(kSettingsCheckBoxNames[i]));
+        defaults.check_boxes[i] = box && box->isChecked();
+    }
+    const std::filesystem::path dir = PathOf(config_dir_);
+    const Settings s = ReadSettings(dir, defaults);
+    // A window placed on a screen that is no longer there stays where it was centred.
+    const QRect wanted(s.left, s.top, std::max(200, s.width), std::max(150, s.height));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(wanted.size());
+    if (!screen || screen->virtualGeometry().intersects(wanted)) move(wanted.topLeft());
+    state_.ComPort = s.com_port;
+    state_.Language = s.language;
+    findChild<QLabel*>(QStringLiteral("LabelFile2"))->setText(QString::fromStdString(s.file));
+    ini_dir_ = QString::fromStdString(s.ini_dir);
+    if (s.active_page >= 0 && s.active_page < PageControl1->count()) PageControl1->setCurrentIndex(s.active_page);
+    for (std::size_t i = 0; i < kSettingsCheckBoxCount; ++i) {
+        if (auto* box = findChild<QCheckBox*>(Q(kSettingsCheckBoxNames[i]))) box->setChecked(s.check_boxes[i]);
+    }
+    ReadSnapshot(dir, image_);
+}
+
+void TFormHlav::WriteSettingsAndSnapshot() {
+    Settings s;
+    s.left = x();
+    s.top = y();
+    s.height = height();
+    s.width = width();
+    s.com_port = state_.ComPort;
+    s.language = state_.Language;
+    s.file = findChild<QLabel*>(QStringLiteral("LabelFile2"))->text().toStdString();
+    s.ini_dir = ini_dir_.toStdString();
+    s.active_page = PageControl1->currentIndex();
+    for (std::size_t i = 0; i < kSettingsCheckBoxCount; ++i) {
+        auto* box = findChild<QCheckBox*>(Q(kSettingsCheckBoxNames[i]));
+        s.check_boxes[i] = box && box->isChecked();
+    }
+    const std::filesystem::path dir = PathOf(config_dir_);
+    // Failures at close are not reported; the previous files then stay whole.
+    WriteSettings(dir, s);
+    WriteSnapshot(dir, image_);
+}
+
+void TFormHlav::CheckTestFile() { state_.TestMode = TestModeFromFile(PathOf(config_dir_)); }
+
+}  // namespace fenrola

@@ -1,0 +1,159 @@
+// The window's files: a first run without files, the settings and the image surviving a restart,
+// a settings file with an out-of-range port, the test file, and the Save and Open commands with
+// their messages for a missing file, a file of another version and a place that cannot be written.
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include "editor/editor.h"
+#include "form_fixture.h"
+#include "model/image_layout.h"
+
+namespace fenrola {
+namespace {
+
+class FilesWindow : public testing::FormFixture {
+protected:
+    QString ConfigFile(const char* name) { return config.filePath(QLatin1String(name)); }
+    void WriteConfigFile(const char* name, const QByteArray& text) {
+        QFile f(ConfigFile(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void Restart(QStringList args = {}) {
+        form->close();
+        form.reset();
+        devices.clear();
+        Create(std::move(args));
+    }
+};
+
+TEST_F(FilesWindow, firstRun_defaultsThenCloseWritesBothFiles) {
+    Create();
+    EXPECT_EQ(form->size(), QSize(976, 858));
+    EXPECT_EQ(form->State().ComPort, 1);
+    EXPECT_EQ(form->State().Language, 0);
+    EXPECT_EQ(form->Image()[kBike], 12);
+    EXPECT_EQ(Control<QTabWidget>("PageControl1")->currentIndex(), 0);
+    EXPECT_FALSE(Shown("LabelTest1"));
+    form->close();
+    QFile settings(ConfigFile("Fenrola04.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray text = settings.readAll();
+    EXPECT_TRUE(text.startsWith("[FORM_HLAV]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("PageControl1->ActivePageIndex=0"));
+    EXPECT_TRUE(QFile::exists(ConfigFile("_Fenrola04.ini")));
+}
+
+TEST_F(FilesWindow, restart_restoresSettingsAndWholeImage) {
+    Create({"DEUTSCH"});
+    form->resize(900, 700);
+    form->move(40, 30);
+    form->findChild<QAction*>("MenuCom2")->trigger();
+    Control<QTabWidget>("PageControl1")->setCurrentIndex(3);
+    Control<QCheckBox>("CheckBoxJetIapAll")->setChecked(true);
+    Control<QCheckBox>("CheckBoxExtMonitor")->setChecked(true);
+    Control<QLabel>("LabelFile2")->setText("/tmp/some.ign");
+    form->Image()[MapCell(kJetIap, 3, 3)] = 177;
+    form->Image().at(0, 2) = 'Q';  // the unit's identity travels with the snapshot
+    form->EditorPart().ShowImage();  // closing gathers the editor into the image
+    const ParameterImage before = form->Image();
+    Restart();
+    EXPECT_EQ(form->size(), QSize(900, 700));
+    EXPECT_EQ(form->pos(), QPoint(40, 30));
+    EXPECT_EQ(form->State().ComPort, 2);
+    EXPECT_EQ(devices, QStringList{"/dev/ttyUSB1"});
+    EXPECT_EQ(form->State().Language, 2);
+    EXPECT_EQ(Control<QTabWidget>("PageControl1")->currentIndex(), 3);
+    EXPECT_TRUE(Control<QCheckBox>("CheckBoxJetIapAll")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>("CheckBoxExtMonitor")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>("CheckBoxIgnAll")->isChecked());
+    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), "/tmp/some.ign");
+    EXPECT_EQ(form->Image(), before);
+    EXPECT_EQ(Control<QLineEdit>("Edit193")->text(), "177");
+    // The identity labels are built only from a unit's answer, never from the snapshot.
+    EXPECT_EQ(Control<QLabel>("LabelVerze1")->text(), "");
+}
+
+TEST_F(FilesWindow, settingsWithPort15_opensPortOne) {
+    WriteConfigFile("Fenrola04.ini", "[FORM_HLAV]\nComPort=15\nLanguage=7\n");
+    Create();
+    EXPECT_EQ(form->State().ComPort, 1);
+    EXPECT_EQ(form->State().Language, 1);
+    EXPECT_EQ(devices, QStringList{"/dev/ttyUSB0"});
+}
+
+TEST_F(FilesWindow, testFile_wordSwitchesTestLabelsOn) {
+    struct Case {
+        QByteArray text;
+        bool on;
+    };
+    const Case cases[] = {{"abc LLTC_KKRSUO x", true}, {"lltc_kkrsuo", false}, {"", false}};
+    for (const Case& c : cases) {
+        WriteConfigFile("test_ruvado.txt", c.text);
+        Create();
+        EXPECT_EQ(Shown("LabelTest1"), c.on) << c.text.toStdString();
+        EXPECT_EQ(Shown("LabelTest8"), c.on) << c.text.toStdString();
+        form->close();
+    }
+}
+
+TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
+    Create();
+    const QString path = config.filePath("set.ign");
+    Control<QLineEdit>("EditOmez1")->setText("9000");  // unconfirmed typing counts
+    dialogs.file_answer = path;
+    form->findChild<QAction*>("MenuSave")->trigger();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("LIMITER1     9000 "));
+
+    form->Image()[kLimiter1] = 120;
+    form->EditorPart().ShowImage();
+    Control<QLabel>("LabelFile2")->setText("");
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(dialogs.file_presets.last(), path);  // the last file is preset
+    EXPECT_EQ(form->Image()[kLimiter1], 90);
+    EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text(), "9,000");
+    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
+    EXPECT_FALSE(Shown("LabelHlaseni"));
+}
+
+TEST_F(FilesWindow, openFailures_sayWhyAndChangeNothing) {
+    Create({"ENGLISH"});
+    const ParameterImage before = form->Image();
+    dialogs.file_answer = config.filePath("missing.ign");
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    QFile old(config.filePath("old.ign"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("KORVELAN_KEY 37\r\nLIMITER1 5000\r\n");
+    old.close();
+    dialogs.file_answer = old.fileName();
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(dialogs.messages, (QStringList{"Open file error!", "Unmatched version of *.ign file!"}));
+    EXPECT_EQ(form->Image(), before);
+    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), "");
+    // Cancel does nothing.
+    dialogs.file_answer.clear();
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
+TEST_F(FilesWindow, saveThatCannotBeWritten_saysSoAndKeepsTheOldName) {
+    Create({"ENGLISH"});
+    dialogs.file_answer = config.filePath("no/such/dir/\x01/set.ign");
+    QFile blocker(config.filePath("no"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where a directory would be needed
+    blocker.close();
+    form->findChild<QAction*>("MenuSave")->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{"Open file error!"});
+    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), "");
+}
+
+}  // namespace
+}  // namespace fenrola
