@@ -54,6 +54,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     editor_->ProgramOnChange = [this] { ProgramOnChange(); };
     WireTransfers();
     WireFiles();
+    WirePrint();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);

@@ -35,6 +35,7 @@ struct FormOptions {
     QString config_dir;              // empty: the user's configuration directory
     bool start_timer = true;         // tests call Tick themselves
     PortMap::Environment environment;  // null: the process environment
+    QString print_pdf;               // set: printing goes into this PDF file
 };
 
 
@@ -72,6 +73,9 @@ public:
     void MenuProgramClick();
     void MenuOpenClick();
     void MenuSaveClick();
+    void SpeedButtonPrintClick();
+    // Where the last print went when it went to a file.
+    const QString& LastPrint() const { return last_print_; }
     // The parameter file last opened or saved, preset in the file dialogs.
     const QString& LastFile() const { return ini_dir_; }
 
@@ -103,6 +107,7 @@ private:
     void ShowConnection();
     void WireTransfers();
     void WireFiles();
+    void WirePrint();
     void FileMessage(const Text3& text);
     void ReadSettingsAndSnapshot();
     void WriteSettingsAndSnapshot();
@@ -117,6 +122,7 @@ private:
     Dialogs* dialogs_ = nullptr;
     QString config_dir_;
     QString ini_dir_;
+    QString last_print_;
 
     ShellState state_;
     ParameterImage image_;

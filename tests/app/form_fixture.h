@@ -31,6 +31,7 @@ protected:
         options.config_dir = config.path();
         options.start_timer = false;
         options.environment = [](const char*) -> const char* { return nullptr; };
+        options.print_pdf = print_pdf;
         form = std::make_unique<TFormHlav>(options);
     }
     // One tick, 55 ms later than the previous.
@@ -42,6 +43,7 @@ protected:
     }
     template <typename T>
     T* Control(const char* name) {
+        if (form->objectName() == QLatin1String(name)) return qobject_cast<T*>(form.get());
         T* c = form->findChild<T*>(QLatin1String(name));
         EXPECT_NE(c, nullptr) << name;
         return c;
@@ -53,6 +55,8 @@ protected:
     }
     std::uint32_t MonitorRequests() const { return unit.counters().requests[0x30]; }
 
+    // Printing goes into this PDF file when set.
+    QString print_pdf;
     // Feeds frames by hand through opener.last instead of the simulated unit.
     bool use_memory_port = false;
     MemoryPort* Memory() { return opener.last; }

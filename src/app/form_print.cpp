@@ -1,0 +1,60 @@
+// Printing the page on show with the date and time of printing in the message area.
+#include <QAbstractButton>
+#include <QAction>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QDir>
+
+#include "app/form_hlav.h"
+#include "editor/colours.h"
+#include "editor/editor.h"
+#include "editor/gauge.h"
+#include "editor/printing.h"
+#include "lang/texts.h"
+
+namespace fenrola {
+
+namespace {
+// German prints the English header.
+constexpr Text3 kPrintHeader{"Datum a čas tisku:  ", "Date and Time of printing:  ", "Date and Time of printing:  "};
+}  // namespace
+
+void TFormHlav::WirePrint() {
+    if (auto* a = findChild<QAction*>(QStringLiteral("MenuPrint")))
+        connect(a, &QAction::triggered, this, &TFormHlav::SpeedButtonPrintClick);
+    if (auto* b = findChild<QAbstractButton*>(QStringLiteral("SpeedButtonPrint")))
+        connect(b, &QAbstractButton::clicked, this, &TFormHlav::SpeedButtonPrintClick);
+}
+
+void TFormHlav::SpeedButtonPrintClick() {
+    SetColour(LabelHlaseni, ButtonFace());
+    if (const auto header = Pick(state_.Language, kPrintHeader)) {
+        const QLocale locale = QLocale::system();
+        const QDateTime now = QDateTime::currentDateTime();
+        LabelHlaseni->setText(QString::fromUtf8(header->data(), static_cast<qsizetype>(header->size())) +
+                              locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("    ") +
+                              locale.toString(now.time(), QLocale::LongFormat));
+    }
+    state_.MessageLifetime = kMessageLifetime;
+    LabelHlaseni->show();
+    QWidget* client = centralWidget();
+    const QPalette normal = client->palette();
+    const bool normal_fill = client->autoFillBackground();
+    SetColour(client, kWhite);
+    CGaugeProgram->hide();
+    ApplyPrintMode(this, false, editor_->GridUpDowns(), editor_->GridLabels());
+    QString fallback = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (fallback.isEmpty()) fallback = QDir::homePath();
+    last_print_ = PrintPicture(this, options_.print_pdf, fallback);
+    client->setPalette(normal);
+    client->setAutoFillBackground(normal_fill);
+    ApplyPrintMode(this, true, editor_->GridUpDowns(), editor_->GridLabels());
+    editor_->ShowTpMode();
+    // Without a printer the page went to a file: say where.
+    if (!last_print_.isEmpty()) statusBar()->showMessage(QStringLiteral("PDF: ") + last_print_);
+}
+
+}  // namespace fenrola

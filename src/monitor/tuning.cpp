@@ -1,0 +1,143 @@
+#include "monitor/tuning.h"
+
+#include "link/transfer.h"
+#include "model/image_layout.h"
+#include "model/validate.h"
+
+namespace fenrola {
+
+namespace {
+
+// The active cell of the map tuned on a page, with the axis it is read from.
+struct TunedMap {
+    int map = 0;         // first image index of the map
+    int page = 0;        // image page written after a correction
+    int speed_axis = 0;  // first image index of the map's speed axis
+    int row = 0;
+    int column = 0;
+    int live_percent = 0;  // the live throttle or pressure, percent
+    int load_percent = 0;  // the row's throttle or pressure, percent
+};
+
+bool OnGrid(int row, int column) {
+    return row >= 0 && row < kMapRows && column >= 0 && column < kMapColumns;
+}
+
+// The map the page in front tunes, when it matches the unit's load mode.
+std::optional<TunedMap> MapInFront(TuningPage page, const LiveValues& live,
+                                   const OperatingPoint& point) {
+    TunedMap m;
+    const bool throttle_load = live.tpLoad != 0;
+    if (page == TuningPage::Tp14 && throttle_load) {
+        m = {kJetTp, 3, kRpmJetTp, point.tpRow, point.tp14SpeedIndex, live.tpPercent};
+    } else if (page == TuningPage::Tp23 && throttle_load) {
+        m = {kJetTpi, 4, kRpmJetTpi, point.tpRow, point.tp23SpeedIndex, live.tpPercent};
+    } else if (page == TuningPage::Iap && !throttle_load) {
+        m = {kJetIap, 5, kRpmJetIap, point.iapRow, point.iapSpeedIndex, live.iapPercent};
+    } else {
+        return std::nullopt;
+    }
+    if (!OnGrid(m.row, m.column)) return std::nullopt;
+    m.load_percent =
+        m.map == kJetIap ? 10 * m.row + 10 : kThrottleRows[static_cast<std::size_t>(m.row)];
+    return m;
+}
+
+// Throttle or pressure bounds inclusive, speed bounds exclusive; signed, so a bound may be
+// negative.
+bool InWindow(const TunedMap& m, const ParameterImage& image, const LiveValues& live) {
+    const int dev_percent = image[kTuningTps];
+    const int dev_rpm = image[kTuningRpm] * 10;
+    const int speed_axis = image[m.speed_axis + m.column] * 100;
+    const int rpm = live.rpm;
+    return m.load_percent - dev_percent <= m.live_percent &&
+           m.live_percent <= m.load_percent + dev_percent && speed_axis - dev_rpm < rpm &&
+           rpm < speed_axis + dev_rpm;
+}
+
+// One step richer (lean) or leaner (rich) within 0..250; returns whether the cell moved.
+bool Correct(std::uint8_t& cell, bool lean, bool rich) {
+    if (lean && cell < 250) {
+        ++cell;
+        return true;
+    }
+    if (rich && cell > 0) {
+        --cell;
+        return true;
+    }
+    return false;
+}
+
+void SendPage(TuningEffects& fx, ShellState& state, const ParameterImage& image) {
+    state.TickCounter = 0;
+    fx.send = PageRequest(state, image);
+}
+
+}  // namespace
+
+TuningEffects TuningStep(ShellState& state, ParameterImage& image, const LiveValues& live,
+                         const OperatingPoint& point, TuningPage page, bool& lambda_in_tolerance) {
+    TuningEffects fx;
+    const std::optional<TunedMap> tuned = MapInFront(page, live, point);
+    state.InTuningWindow = tuned.has_value() && InWindow(*tuned, image, live);
+
+    // A probe voltage below the band means a lean mixture, above it a rich one.
+    const int required = image[kTuningLambda];
+    const int accuracy = image[kTuningAccuracy];
+    const int lambda = live.lambdaMillivolts;
+    const bool lean = lambda < (required - accuracy) * 10;
+    const bool rich = lambda > (required + accuracy) * 10;
+    lambda_in_tolerance = !lean && !rich;
+
+    if (state.InTuningWindow && !lambda_in_tolerance) {
+        if (state.TuningDwell != 0xFFFF) ++state.TuningDwell;
+    } else {
+        state.TuningDwell = 0;
+    }
+
+    if (++state.TickCounter < kTuningPaceTicks) return fx;
+    state.TickCounter = 0;
+
+    if (state.TuningWritePending) {
+        // Held at 255 so that the error text keeps being renewed however long the unit is silent.
+        if (state.RetryCounter != 0xFF) ++state.RetryCounter;
+        if (state.RetryCounter > kMaxSends) {
+            fx.error_text = &transfer_text::kProgramError;
+            state.MessageLifetime = kMessageTicks;
+        }
+        SendPage(fx, state, image);
+        return fx;
+    }
+
+    if (state.TuningDwell >= kDwellTicksPerTimeUnit * image[kTuningTime] && state.NewMonitorFrame) {
+        state.NewMonitorFrame = false;
+        state.TuningDwell = 0;
+        fx.show_gauge = true;
+        state.MessageLifetime = kMessageTicks;
+        if (!tuned) return fx;
+
+        const bool moved =
+            Correct(image[MapCell(tuned->map, tuned->row, tuned->column)], lean, rich);
+        if (tuned->map == kJetTp) {
+            // Coupled maps move together; page 4 follows page 3 once the unit has echoed it.
+            if (image[kTpsMode] == static_cast<std::uint8_t>(TpsMode::Coupled) &&
+                OnGrid(tuned->row, point.tp23SpeedIndex))
+                Correct(image[MapCell(kJetTpi, tuned->row, point.tp23SpeedIndex)], lean, rich);
+        } else if (!moved) {
+            return fx;
+        }
+
+        ValidateImage(image);
+        fx.show_image = true;
+        state.TuningWritePending = true;
+        state.CurrentCommand = static_cast<std::uint8_t>(command::kWritePage + tuned->page);
+        state.RetryCounter = 1;
+        SendPage(fx, state, image);
+        return fx;
+    }
+
+    fx.send = MonitorRequest();
+    return fx;
+}
+
+}  // namespace fenrola

@@ -1,0 +1,301 @@
+// The three languages on the real main window: after a language is applied, every control, page
+// tab and menu item named in the tables shows exactly its text (hints split into tool tip and
+// status tip at the bar, a hint without a bar used whole), and only that language's menu item is
+// checked; switching to German and back to Czech restores every caption, hint and check mark;
+// objects outside the tables (the Com items with their device, the TP map tabs) keep their texts;
+// a language index outside 0..2 changes nothing; and names the window lacks are reported.
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/language.h"
+#include "form_fixture.h"
+#include "lang/ui_texts.h"
+
+namespace fenrola {
+namespace {
+
+using testing::FormFixture;
+
+std::string S(const QString& s) {
+    return s.toStdString();
+}
+std::string S(std::string_view s) {
+    return std::string(s);
+}
+QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::optional<QString> Caption(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(w)) return group->title();
+    return std::nullopt;
+}
+
+// Everything a language could change on the window: one (object name, state) entry per named
+// object, and one per page tab under the page's name.
+using Snapshot = std::vector<std::pair<QString, QString>>;
+
+Snapshot Take(QWidget* form) {
+    Snapshot shot{{form->objectName(), QStringLiteral("title=") + form->windowTitle()}};
+    for (QObject* o : form->findChildren<QObject*>()) {
+        if (o->objectName().isEmpty()) continue;
+        QString state = QString::fromLatin1(o->metaObject()->className());
+        if (auto* a = qobject_cast<QAction*>(o)) {
+            state += " text=" + a->text() + " tip=" + a->toolTip() + " status=" + a->statusTip() +
+                     " checked=" + QString::number(a->isChecked());
+        } else if (auto* w = qobject_cast<QWidget*>(o)) {
+            state += " caption=" + Caption(w).value_or(QString()) + " tip=" + w->toolTip() +
+                     " status=" + w->statusTip();
+            if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+                for (int i = 0; i < tabs->count(); ++i)
+                    shot.emplace_back(tabs->widget(i)->objectName(), "tab=" + tabs->tabText(i));
+            }
+        }
+        shot.emplace_back(o->objectName(), state);
+    }
+    return shot;
+}
+
+std::pair<std::string_view, std::string_view> SplitAtBar(std::string_view hint) {
+    const auto bar = hint.find('|');
+    if (bar == std::string_view::npos) return {hint, hint};
+    return {hint.substr(0, bar), hint.substr(bar + 1)};
+}
+
+class LanguageWindow : public FormFixture {
+  protected:
+    QAction* Action(std::string_view name) {
+        const QString n = Q(name);
+        if (auto* a = form->findChild<QAction*>(n)) return a;
+        if (auto* m = form->findChild<QMenu*>(n)) return m->menuAction();
+        ADD_FAILURE() << "no menu item " << name;
+        return nullptr;
+    }
+    QWidget* Widget(std::string_view name) {
+        QWidget* w = form->findChild<QWidget*>(Q(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString TabText(std::string_view page) {
+        auto* tabs = Control<QTabWidget>("PageControl1");
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            if (tabs->widget(i)->objectName() == Q(page)) return tabs->tabText(i);
+        ADD_FAILURE() << "no page " << page;
+        return {};
+    }
+    void Apply(int language) {
+        const QStringList missing = ApplyLanguageTexts(form.get(), language);
+        EXPECT_TRUE(missing.isEmpty()) << S(missing.join(' '));
+    }
+};
+
+class LanguageTables : public LanguageWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LanguageTables, everyRowsControlShowsExactlyItsText) {
+    const int language = GetParam();
+    Create();
+    Apply(language);
+    const auto pick = [&](const Text3& t) { return S(*Pick(language, t)); };
+
+    EXPECT_EQ(S(form->windowTitle()), pick(WindowCaption()));
+    for (const UiText& row : PageCaptions())
+        EXPECT_EQ(S(TabText(row.name)), pick(row.text)) << row.name;
+    for (const UiText& row : MenuCaptions()) {
+        if (QAction* a = Action(row.name)) {
+            EXPECT_EQ(S(a->text()), pick(row.text)) << row.name;
+        }
+    }
+    for (auto table : {ControlCaptions(), CommonTexts()}) {
+        for (const UiText& row : table) {
+            QWidget* w = Widget(row.name);
+            if (!w) continue;
+            const std::optional<QString> caption = Caption(w);
+            ASSERT_TRUE(caption) << row.name << " has no caption";
+            EXPECT_EQ(S(*caption), pick(row.text)) << row.name;
+        }
+    }
+    for (const UiText& row : ControlHints()) {
+        const auto [tip, status] = SplitAtBar(*Pick(language, row.text));
+        if (QWidget* w = Widget(row.name)) {
+            EXPECT_EQ(S(w->toolTip()), tip) << row.name;
+            EXPECT_EQ(S(w->statusTip()), status) << row.name;
+        }
+    }
+    for (const UiText& row : MenuHints()) {
+        const auto [tip, status] = SplitAtBar(*Pick(language, row.text));
+        if (QAction* a = Action(row.name)) {
+            EXPECT_EQ(S(a->toolTip()), tip) << row.name;
+            EXPECT_EQ(S(a->statusTip()), status) << row.name;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (QAction* a = Action(kLanguageMenuItems[i])) {
+            EXPECT_EQ(a->isChecked(), i == language) << kLanguageMenuItems[i];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguageIndex, LanguageTables, ::testing::Values(0, 1, 2));
+
+// Hints whose split or spelling is easy to get wrong, checked against their literal texts.
+TEST_F(LanguageWindow, hints_splitAtTheBarAndKeepTheirExactSpelling) {
+    struct Case {
+        int language;
+        const char* name;
+        bool menu;
+        const char* tip;
+        const char* status;
+    };
+    const Case cases[] = {
+        {1, "Label1", false, "Round per Minute", "Speed - Round per Minute"},
+        {2, "Label1", false, "Umdrehungen pro Minute", "Umdrehungen pro Minute"},
+        {0, "MenuRead", true, "Čtení", "Čtení parametrů z jednotky"},
+        {1, "MenuCom", true, "Com", "Set number of com"},
+        {0, "MenuCom", true, "Nastavení čísla serivého portu (Com) ",
+         "Nastavení čísla serivého portu (Com) "},
+        {1, "MenuNew", true, "Set default parameters ", "Set default parameters "},
+        {1, "BitBtn1", false, "Programing  set parametrs to ignition",
+         "Programing  set parametrs to ignition"},
+        {2, "CheckBoxProgHned", false, "Programmmieren gleich after die Umänderung",
+         "Programmmieren gleich after die Umänderung"},
+        {1, "MenuHelp", true, "Not available jet", "Not available jet"},
+        {2, "MenuEnglish", true, "Set Englich menu", "Set Englich menu"},
+    };
+    Create();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in language " + std::to_string(c.language));
+        Apply(c.language);
+        QString tip, status;
+        if (c.menu) {
+            QAction* a = Action(c.name);
+            if (!a) continue;
+            tip = a->toolTip();
+            status = a->statusTip();
+        } else {
+            QWidget* w = Widget(c.name);
+            if (!w) continue;
+            tip = w->toolTip();
+            status = w->statusTip();
+        }
+        EXPECT_EQ(S(tip), c.tip);
+        EXPECT_EQ(S(status), c.status);
+    }
+}
+
+TEST_F(LanguageWindow, germanAndBackToCzech_restoresEveryCaptionHintAndCheckMark) {
+    Create();
+    Apply(kCzech);
+    const Snapshot czech = Take(form.get());
+    Apply(kGerman);
+    const Snapshot german = Take(form.get());
+    ASSERT_EQ(german.size(), czech.size());
+    EXPECT_NE(german, czech);
+    Apply(kCzech);
+    const Snapshot again = Take(form.get());
+    ASSERT_EQ(again.size(), czech.size());
+    for (std::size_t i = 0; i < czech.size(); ++i)
+        EXPECT_EQ(S(again[i].second), S(czech[i].second)) << S(czech[i].first);
+}
+
+TEST_F(LanguageWindow, objectsOutsideTheTables_keepTheirTexts) {
+    Create();
+    std::set<QString> named{form->objectName(), QStringLiteral("PageControl1")};
+    for (auto table : {PageCaptions(), MenuCaptions(), ControlCaptions(), ControlHints(),
+                       MenuHints(), CommonTexts()})
+        for (const UiText& row : table) named.insert(Q(row.name));
+
+    const Snapshot before = Take(form.get());
+    QStringList comCaptions;
+    for (int n = 1; n <= 10; ++n)
+        comCaptions << Action(S(QStringLiteral("MenuCom%1").arg(n)))->text();
+    ASSERT_TRUE(comCaptions[0].startsWith("Com &1\t")) << S(comCaptions[0]);
+
+    for (int language : {kGerman, kCzech, kEnglish}) {
+        SCOPED_TRACE(language);
+        Apply(language);
+        const Snapshot after = Take(form.get());
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (named.count(before[i].first)) continue;
+            EXPECT_EQ(S(after[i].second), S(before[i].second)) << S(before[i].first);
+        }
+        // The Com items are named for their hints, but their captions carry the device.
+        for (int n = 1; n <= 10; ++n)
+            EXPECT_EQ(S(Action(S(QStringLiteral("MenuCom%1").arg(n)))->text()),
+                      S(comCaptions[n - 1]));
+    }
+}
+
+TEST_F(LanguageWindow, languageOutsideTheThree_changesNothing) {
+    Create();
+    Apply(kGerman);
+    const Snapshot before = Take(form.get());
+    for (int language : {3, -1, 255}) {
+        SCOPED_TRACE(language);
+        EXPECT_TRUE(ApplyLanguageTexts(form.get(), language).isEmpty());
+        EXPECT_EQ(Take(form.get()), before);
+    }
+}
+
+TEST(LanguageTextTables, everyTableHoldsItsRowsOnceEach) {
+    const std::pair<std::span<const UiText>, std::size_t> tables[] = {
+        {PageCaptions(), 6},  {MenuCaptions(), 21}, {ControlCaptions(), 43},
+        {ControlHints(), 16}, {MenuHints(), 24},    {CommonTexts(), 15},
+    };
+    for (const auto& [table, rows] : tables) {
+        EXPECT_EQ(table.size(), rows);
+        std::set<std::string_view> names;
+        for (const UiText& row : table) EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    }
+}
+
+// A window with only a few of the named objects: the texts land where they can, the rest is
+// reported once each, and a control of a kind without a caption counts as missing.
+TEST(LanguageMissingNames, partialWindow_setsWhatItFindsAndReportsTheRest) {
+    QWidget form;
+    auto* tabs = new QTabWidget(&form);
+    tabs->setObjectName("PageControl1");
+    auto* misc = new QWidget;
+    misc->setObjectName("TabSheet5");
+    tabs->addTab(misc, "design");
+    auto* file = new QLabel(&form);
+    file->setObjectName("LabelFile1");
+    auto* notALabel = new QLineEdit(&form);
+    notALabel->setObjectName("GroupBox1");
+    auto* menu = new QMenu(&form);
+    menu->setObjectName("MenuFile");  // its menu action stays unnamed: found through the menu
+    auto* english = new QAction(&form);
+    english->setObjectName("MenuEnglish");
+    english->setCheckable(true);
+
+    const QStringList missing = ApplyLanguageTexts(&form, kEnglish);
+
+    EXPECT_EQ(form.windowTitle(), "Programming of Fenrola 04 unit");
+    EXPECT_EQ(tabs->tabText(0), "Miscellaneous");
+    EXPECT_EQ(file->text(), "File:");
+    EXPECT_EQ(menu->title(), "&File");
+    EXPECT_TRUE(english->isChecked());
+    EXPECT_EQ(english->text(), "&English");
+    for (const char* found : {"PageControl1", "TabSheet5", "LabelFile1", "MenuFile", "MenuEnglish"})
+        EXPECT_FALSE(missing.contains(found)) << found;
+    for (const char* absent :
+         {"TabSheet_Ign", "GroupBox1", "CheckBoxIgnAll", "MenuCom7", "Label1", "LabelEeDataErr"})
+        EXPECT_TRUE(missing.contains(absent)) << absent;
+    EXPECT_EQ(missing.count("MenuCzech"), 1);  // caption, hint and check mark, reported once
+}
+
+}  // namespace
+}  // namespace fenrola

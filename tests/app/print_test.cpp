@@ -1,0 +1,90 @@
+// Printing: the print mode hides exactly the editing and live controls and all tabs but the
+// active one, and shows them again; a print goes into a PDF file when asked (or when there is no
+// printer) with the date-and-time header in the message area, and afterwards the TP map 23
+// adjusters stay hidden in coupled mode.
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "editor/colours.h"
+#include "editor/editor.h"
+#include "editor/printing.h"
+#include "editor/up_down.h"
+#include "form_fixture.h"
+#include "model/image_layout.h"
+
+namespace fenrola {
+namespace {
+
+class Printing : public testing::FormFixture {
+protected:
+    bool VisibleIn(const char* name, const char* ancestor) {
+        return Control<QWidget>(name)->isVisibleTo(Control<QWidget>(ancestor));
+    }
+};
+
+TEST_F(Printing, printMode_hidesEditingControlsAndOtherTabsThenShowsThemAgain) {
+    Create();
+    auto* pages = Control<QTabWidget>("PageControl1");
+    pages->setCurrentIndex(3);
+    struct Where {
+        const char* name;
+        const char* ancestor;
+    };
+    const Where hidden[] = {{"GroupBoxToolBar", "FormHlav"}, {"CGaugeRpm", "FormHlav"},
+                            {"LabelSpojeni", "FormHlav"},    {"ImageLogo", "FormHlav"},
+                            {"UpDown160", "TabSheet_Iap"},   {"CSpinButton11", "TabSheet_Iap"},
+                            {"UpDownIapToTps", "TabSheet_Iap"}, {"BitBtnJetIapPlus", "TabSheet_Iap"},
+                            {"UpDownOmez1", "TabSheet_Ign"}, {"CheckBoxExtMonitor", "TabSheet5"},
+                            {"UpDownLadeniCas", "GroupBoxLadeni"}, {"UpDownRpmPriv3", "GroupBoxPrivera"}};
+    const Where kept[] = {{"Edit160", "TabSheet_Iap"}, {"EditOmez1", "TabSheet_Ign"},
+                          {"LabelIap1", "TabSheet_Iap"}, {"LabelRpm", "FormHlav"}};
+    ApplyPrintMode(form.get(), false, form->EditorPart().GridUpDowns(), form->EditorPart().GridLabels());
+    for (const Where& w : hidden) {
+        if (QLatin1String(w.name) == QLatin1String("LabelSpojeni")) continue;  // shown or not by the tick
+        EXPECT_FALSE(VisibleIn(w.name, w.ancestor)) << w.name;
+    }
+    EXPECT_TRUE(Control<QWidget>("LabelSpojeni")->isHidden());
+    for (const Where& w : kept) EXPECT_TRUE(VisibleIn(w.name, w.ancestor)) << w.name;
+    for (int i = 0; i < pages->count(); ++i) EXPECT_EQ(pages->isTabVisible(i), i == 3) << i;
+    for (QLabel* l : form->EditorPart().GridLabels()) EXPECT_EQ(Colour(l), kWhite);
+    ApplyPrintMode(form.get(), true, form->EditorPart().GridUpDowns(), form->EditorPart().GridLabels());
+    for (const Where& w : hidden) EXPECT_TRUE(VisibleIn(w.name, w.ancestor)) << w.name;
+    for (int i = 0; i < pages->count(); ++i) EXPECT_TRUE(pages->isTabVisible(i)) << i;
+}
+
+TEST_F(Printing, print_toPdfWithHeaderAndCoupledAdjustersHiddenAfterwards) {
+    struct Case {
+        const char* language;
+        const char* header;
+    };
+    const Case cases[] = {{"CESKY", "Datum a čas tisku:  "}, {"ENGLISH", "Date and Time of printing:  "},
+                          {"DEUTSCH", "Date and Time of printing:  "}};
+    for (const Case& c : cases) {
+        const QString pdf = config.filePath(QStringLiteral("print-%1.pdf").arg(c.language));
+        print_pdf = pdf;
+        Create({c.language});
+        ASSERT_EQ(form->Image()[kTpsMode], 1);  // the defaults couple the maps
+        Control<QTabWidget>("PageControl1")->setCurrentIndex(2);
+        Control<QLabel>("LabelHlaseni")->setText("Verify OK");
+        form->findChild<QAction*>("MenuPrint")->trigger();
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.language;
+        EXPECT_TRUE(file.read(5) == "%PDF-");
+        EXPECT_GT(file.size(), 10000);
+        EXPECT_TRUE(Control<QLabel>("LabelHlaseni")->text().startsWith(QString::fromUtf8(c.header)));
+        EXPECT_TRUE(Shown("LabelHlaseni"));
+        EXPECT_FALSE(Shown("CGaugeProgram"));
+        EXPECT_EQ(form->State().MessageLifetime, 200);
+        EXPECT_EQ(form->LastPrint(), pdf);
+        EXPECT_FALSE(VisibleIn("UpDown50i", "GroupBoxTpsi"));
+        EXPECT_FALSE(VisibleIn("CSpinButton1i", "GroupBoxTpsi"));
+        EXPECT_TRUE(VisibleIn("UpDown50", "GroupBoxTps"));
+        EXPECT_TRUE(VisibleIn("GroupBoxToolBar", "FormHlav"));
+        for (int i = 0; i < 8; ++i) EXPECT_TRUE(Control<QTabWidget>("PageControl1")->isTabVisible(i));
+    }
+}
+
+}  // namespace
+}  // namespace fenrola
