@@ -122,6 +122,8 @@ void Serve(SimUnit& unit, const PtySession& pty) {
                    std::chrono::steady_clock::now() - start)
             .count();
     };
+    // The engine's ride and warm-up start with the process, not with the tool's first request.
+    unit.Update(nowMs());
     std::vector<std::uint8_t> out;  // taken from the unit, not yet accepted by the pty
     std::uint8_t buf[4096];
     while (true) {

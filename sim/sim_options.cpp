@@ -1,5 +1,7 @@
 #include "sim/sim_options.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 #include <limits>
@@ -28,6 +30,54 @@ std::optional<double> ParseFraction(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     if (!(value >= 0.0 && value <= 1.0)) return std::nullopt;
     return value;
+}
+
+// Fields separated by sep.
+std::vector<std::string_view> Split(std::string_view text, char sep) {
+    std::vector<std::string_view> fields;
+    while (true) {
+        const std::size_t at = text.find(sep);
+        fields.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return fields;
+        text.remove_prefix(at + 1);
+    }
+}
+
+// RPM:TP:IAP
+std::optional<EnginePoint> ParseHold(std::string_view text) {
+    const auto fields = Split(text, ':');
+    if (fields.size() != 3) return std::nullopt;
+    const auto rpm = ParseInteger(fields[0], 0, 65535);
+    const auto tp = ParseInteger(fields[1], 0, 255);
+    const auto iap = ParseInteger(fields[2], 0, 255);
+    if (!rpm || !tp || !iap) return std::nullopt;
+    return EnginePoint{static_cast<int>(*rpm), static_cast<int>(*tp), static_cast<int>(*iap)};
+}
+
+// MAP,ROW,COL,VALUE with MAP tp14, tp23 or iap.
+std::optional<NeedCellOption> ParseNeedCell(std::string_view text) {
+    const auto fields = Split(text, ',');
+    if (fields.size() != 4) return std::nullopt;
+    std::optional<FuelMap> map;
+    if (fields[0] == "tp14") map = FuelMap::kTp14;
+    if (fields[0] == "tp23") map = FuelMap::kTp23;
+    if (fields[0] == "iap") map = FuelMap::kIap;
+    const auto row = ParseInteger(fields[1], 0, 9);
+    const auto column = ParseInteger(fields[2], 0, 9);
+    const auto value = ParseInteger(fields[3], 0, 255);
+    if (!map || !row || !column || !value) return std::nullopt;
+    return NeedCellOption{{*map, static_cast<int>(*row), static_cast<int>(*column)},
+                          static_cast<int>(*value)};
+}
+
+// Options that choose the ride; only one may be given.
+constexpr std::array<std::string_view, 3> kRideOptions = {"--ride", "--hold", "--engine-demo"};
+// Live values the engine sets itself, so they cannot be set by hand beside a ride.
+constexpr std::array<std::string_view, 5> kEngineOwned = {"--rpm", "--tp", "--iap", "--lambda-mv",
+                                                          "--voltage-mv"};
+
+bool IsOneOf(std::string_view name, std::span<const std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // One option that takes a value: its name and how the value is stored.
@@ -102,6 +152,33 @@ const std::vector<ValueOption>& ValueOptions() {
         IntOption("--coolant", &SimOptions::coolantC, -100, 155),
         IntOption("--air", &SimOptions::airC, -100, 155),
         IntOption("--voltage-mv", &SimOptions::batteryMv, 0, 55000),
+        {"--ride",
+         [](std::string_view t, SimOptions& o) {
+             std::string ignored;
+             o.ride = ParseRide(t, &ignored);
+             return o.ride.has_value();
+         }},
+        {"--hold",
+         [](std::string_view t, SimOptions& o) {
+             const auto point = ParseHold(t);
+             if (point) o.ride = HoldRide(*point);
+             return point.has_value();
+         }},
+        {"--probe",
+         [](std::string_view t, SimOptions& o) {
+             if (t == "14") o.probe = ProbeCylinders::k14;
+             if (t == "23") o.probe = ProbeCylinders::k23;
+             return t == "14" || t == "23";
+         }},
+        IntOption("--need", &SimOptions::need, 0, 255),
+        {"--need-cell",
+         [](std::string_view t, SimOptions& o) {
+             const auto cell = ParseNeedCell(t);
+             if (cell) o.needCells.push_back(*cell);
+             return cell.has_value();
+         }},
+        IntOption("--lambda-noise", &SimOptions::lambdaNoiseMv, 0, 1000),
+        IntOption("--lambda-lag-ms", &SimOptions::lambdaLagMs, 0, 60000),
     };
     return options;
 }
@@ -111,20 +188,40 @@ const std::vector<ValueOption>& ValueOptions() {
 std::optional<SimOptions> ParseSimOptions(std::span<const std::string_view> args,
                                           std::string* error) {
     SimOptions options;
+    std::string_view rideOption;
+    std::string_view engineOwned;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--pace") {
-            options.faults.pace = true;
-            continue;
-        }
         std::optional<std::string_view> value;
         if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
+        }
+        if (IsOneOf(arg, kRideOptions)) {
+            if (!rideOption.empty()) {
+                *error = "only one of --ride, --hold and --engine-demo may be given";
+                return std::nullopt;
+            }
+            rideOption = arg;
+        }
+        if (IsOneOf(arg, kEngineOwned)) engineOwned = arg;
+        if (!value) {
+            if (arg == "--help" || arg == "-h") {
+                options.help = true;
+                continue;
+            }
+            if (arg == "--pace") {
+                options.faults.pace = true;
+                continue;
+            }
+            if (arg == "--iap-map") {
+                options.iapMap = true;
+                continue;
+            }
+            if (arg == "--engine-demo") {
+                options.ride = DemoRide();
+                continue;
+            }
         }
         const ValueOption* option = nullptr;
         for (const ValueOption& o : ValueOptions()) {
@@ -143,8 +240,18 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string_view> args
         }
         if (!option->apply(*value, options)) {
             *error = "bad value for " + std::string(arg) + ": " + std::string(*value);
+            if (arg == "--ride") {
+                std::string why;
+                ParseRide(*value, &why);
+                *error += " (" + why + ")";
+            }
             return std::nullopt;
         }
+    }
+    if (!rideOption.empty() && !engineOwned.empty()) {
+        *error = std::string(engineOwned) + " cannot be set beside " + std::string(rideOption) +
+                 ": the engine sets it";
+        return std::nullopt;
     }
     return options;
 }
@@ -152,6 +259,21 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string_view> args
 void ApplySimOptions(const SimOptions& options, SimUnit& unit) {
     unit.faults() = options.faults;
     unit.SetSavingMsPerCount(options.savingMsPerCount);
+
+    EngineModel& engine = unit.engine();
+    engine.SetIapMapInUse(options.iapMap);
+    if (options.probe) engine.SetProbeCylinders(*options.probe);
+    if (options.need) engine.SetNeed(*options.need);
+    for (const NeedCellOption& n : options.needCells) engine.SetNeedCell(n.cell, n.value);
+    if (options.lambdaNoiseMv) engine.probe().SetNoiseMv(*options.lambdaNoiseMv);
+    if (options.lambdaLagMs) engine.probe().SetLagMs(*options.lambdaLagMs);
+    if (options.ride) {
+        if (options.coolantC) engine.SetCoolantCelsius(*options.coolantC);
+        if (options.airC) engine.SetAmbientCelsius(*options.airC);
+        engine.SetRide(*options.ride);
+        return;
+    }
+
     if (options.rpm) unit.SetRpm(static_cast<std::uint16_t>(*options.rpm));
     if (options.tpPercent) unit.SetThrottlePercent(*options.tpPercent);
     if (options.iapPercent) unit.SetIapPercent(*options.iapPercent);
@@ -184,6 +306,35 @@ Live values:
   --coolant C               coolant temperature in degrees C (-100: sensor failed)
   --air C                   intake air temperature in degrees C (-100: sensor failed)
   --voltage-mv N            battery voltage
+Engine (a ride makes the unit's live values follow a simulated engine; without one they stay
+as set above):
+  --ride demo               a built-in ride of about a minute: idle, three part-load steps,
+                            full load, back to idle, over and over
+  --engine-demo             the same as --ride demo
+  --ride STEP[,STEP...][,repeat]
+                            STEP is RPM:TP:IAP:SECONDS to hold that point (engine speed,
+                            throttle %, intake pressure %) for SECONDS, or ~RPM:TP:IAP:SECONDS
+                            to ramp in a straight line from the previous point to this one
+                            over SECONDS; SECONDS may have decimals. The ride stays at its last
+                            point unless the list ends with "repeat"; a ramp at the start comes
+                            from the last point. Example:
+                            1200:0:30:5,~6000:40:70:8,6000:40:70:10,~1200:0:30:4,repeat
+  --hold RPM:TP:IAP         hold one point for ever
+  --iap-map                 the unit runs the intake-pressure map (load flag 0); otherwise the
+                            throttle maps
+  --probe 14|23             the lambda probe sits in the exhaust of cylinders 1 and 4 (default)
+                            or 2 and 3, so it reads throttle map 14 or 23
+  --need VALUE              what the engine really needs in every cell of every map
+                            (default 112); a cell below its need reads lean (under 800 mV),
+                            above it rich, 20 mV per step, from 100 to 1000 mV
+  --need-cell MAP,ROW,COL,VALUE
+                            the need of one cell; MAP is tp14, tp23 or iap, ROW and COL 0..9;
+                            may be repeated
+  --lambda-noise MV         noise on the lambda reading, +-MV (default 10, 0 for none)
+  --lambda-lag-ms MS        time constant of the probe's lag (default 300, 0 for none)
+  With a ride, --coolant is the coolant's starting temperature (it warms to 85 C within about
+  a minute) and --air the ambient temperature; --rpm, --tp, --iap, --lambda-mv and --voltage-mv
+  are the engine's and cannot be given.
   --help                    this text
 )";
 }

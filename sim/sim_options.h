@@ -1,15 +1,24 @@
 #pragma once
-// Command-line options of the simulated unit's executable: the fault knobs and the live values.
+// Command-line options of the simulated unit's executable: the fault knobs, the live values and
+// the simulated engine.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "sim/engine.h"
 #include "sim/sim_unit.h"
 
 namespace fenrola::sim {
+
+// What the engine needs in one cell, from --need-cell.
+struct NeedCellOption {
+    FuelCell cell;
+    int value = kDefaultNeed;
+};
 
 // Everything the command line can set; live values left empty keep the unit's own.
 struct SimOptions {
@@ -26,6 +35,16 @@ struct SimOptions {
     std::optional<int> coolantC;
     std::optional<int> airC;
     std::optional<int> batteryMv;
+
+    // The engine runs when a ride is given (--ride, --hold, --engine-demo); with it --coolant is
+    // the coolant's starting temperature and --air the ambient one.
+    std::optional<Ride> ride;
+    bool iapMap = false;
+    std::optional<ProbeCylinders> probe;
+    std::optional<int> need;
+    std::vector<NeedCellOption> needCells;  // after need, in the order given
+    std::optional<int> lambdaNoiseMv;
+    std::optional<int> lambdaLagMs;
 };
 
 // Parses the arguments after the program name; on a bad option returns nothing and says why.

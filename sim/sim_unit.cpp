@@ -1,7 +1,6 @@
 #include "sim/sim_unit.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "sim/sim_memory.h"
 
@@ -9,10 +8,6 @@ namespace fenrola::sim {
 namespace {
 
 constexpr std::uint8_t kMaxPage = kPageCount - 1;
-
-std::uint8_t ClampByte(int v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-}
 
 // An engine idling warm on a charged battery.
 MonitorValues IdleEngine() {
@@ -38,17 +33,16 @@ MonitorValues IdleEngine() {
     return v;
 }
 
+// The engine's noise draws from its own sequence, so that they leave the fault draws unchanged.
+constexpr std::uint32_t kEngineSeedSalt = 0x9E3779B9u;
+
 }  // namespace
 
-std::uint16_t MillivoltsToAdc(int mv) {
-    const int target = std::clamp(mv, 0, 5000);
-    int raw = target * 4092 / 5000;
-    while (raw * 5000 / 4092 < target) ++raw;
-    return static_cast<std::uint16_t>(raw);
-}
-
 SimUnit::SimUnit(std::uint32_t seed)
-    : memory_(FactoryMemory()), monitor_(IdleEngine()), rng_(seed) {
+    : memory_(FactoryMemory()),
+      monitor_(IdleEngine()),
+      rng_(seed),
+      engine_(seed ^ kEngineSeedSalt) {
     SetRpm(1200);
     SetThrottlePercent(0);
     SetIapPercent(35);
@@ -58,8 +52,14 @@ SimUnit::SimUnit(std::uint32_t seed)
     SetBatteryMillivolts(13800);
 }
 
+void SimUnit::Update(std::int64_t nowMs) {
+    engine_.Advance(nowMs, memory_);
+    engine_.WriteInto(monitor_);
+}
+
 void SimUnit::Receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
     if (bytes.empty()) return;
+    engine_.Advance(nowMs, memory_);
     if (!rx_.empty() && nowMs - lastRxMs_ > kResyncIdleMs) {
         rx_.clear();
         ++counters_.resyncs;
@@ -110,6 +110,7 @@ void SimUnit::HandleFrame(const Frame& request, std::int64_t nowMs) {
 
     const std::uint8_t page = cmd & command::kPageMask;
     if (cmd == command::kMonitor) {
+        Update(nowMs);
         MonitorValues values = monitor_;
         values.savingCountdown = SavingCountdown(nowMs);
         values.version = faults_.protocolVersion;
@@ -182,14 +183,12 @@ void SimUnit::SetRpm(std::uint16_t rpm) {
 
 void SimUnit::SetThrottlePercent(int percent) {
     monitor_.tpPercent = ClampByte(percent);
-    // Sensor from 0.5 V closed to 4.5 V open.
-    monitor_.tpRaw = MillivoltsToAdc(500 + 40 * std::clamp(percent, 0, 100));
+    monitor_.tpRaw = ThrottleAdc(percent);
 }
 
 void SimUnit::SetIapPercent(int percent) {
     monitor_.iapPercent = ClampByte(percent);
-    // Stays inside the sensor's valid range (counts 421..4024) over the whole scale.
-    monitor_.iapRaw = MillivoltsToAdc(600 + 35 * std::clamp(percent, 0, 100));
+    monitor_.iapRaw = IapAdc(percent);
 }
 
 void SimUnit::SetLambdaMillivolts(int mv) {
@@ -197,26 +196,17 @@ void SimUnit::SetLambdaMillivolts(int mv) {
 }
 
 void SimUnit::SetCoolantCelsius(int celsius) {
-    monitor_.coolantCode = ClampByte(celsius + 100);
-    // Thermistor divider: the voltage falls as the engine warms.
-    monitor_.coolantRaw = MillivoltsToAdc(4000 - 25 * celsius);
+    monitor_.coolantCode = TemperatureCode(celsius);
+    monitor_.coolantRaw = TemperatureAdc(celsius);
 }
 
 void SimUnit::SetAirCelsius(int celsius) {
-    monitor_.airCode = ClampByte(celsius + 100);
-    monitor_.airRaw = MillivoltsToAdc(4000 - 25 * celsius);
+    monitor_.airCode = TemperatureCode(celsius);
+    monitor_.airRaw = TemperatureAdc(celsius);
 }
 
 void SimUnit::SetBatteryMillivolts(int mv) {
-    // The unit measures the battery through an 11:1 divider; the tool multiplies its reading by 11,
-    // so take the count whose reading comes nearest.
-    const int target = std::clamp(mv, 0, 55000);
-    const auto shown = [](int raw) { return raw * 5000 / 4092 * 11; };
-    int best = MillivoltsToAdc(target / 11);
-    for (int raw = std::max(0, best - 2); raw <= std::min(4092, best + 2); ++raw) {
-        if (std::abs(shown(raw) - target) < std::abs(shown(best) - target)) best = raw;
-    }
-    monitor_.voltageRaw = static_cast<std::uint16_t>(best);
+    monitor_.voltageRaw = BatteryAdc(mv);
 }
 
 }  // namespace fenrola::sim

@@ -14,6 +14,8 @@
 #include "link/frame.h"
 #include "model/parameter_image.h"
 #include "monitor/monitor_frame.h"
+#include "sim/engine.h"
+#include "sim/sensors.h"
 
 namespace fenrola::sim {
 
@@ -61,13 +63,19 @@ public:
     std::size_t Take(std::span<std::uint8_t> dst, std::int64_t nowMs);
 
     // Live values sent in monitor frames; savingCountdown and version are the unit's own and are
-    // filled in when a frame is built.
+    // filled in when a frame is built. While the engine runs, it overwrites the values it models
+    // whenever a frame is built or Update is called.
     MonitorValues& monitor() { return monitor_; }
     const MonitorValues& monitor() const { return monitor_; }
     // The six pages; page 0 is the identity, byte 10 of which the version knob overrides.
     ParameterImage& memory() { return memory_; }
     const ParameterImage& memory() const { return memory_; }
     SimFaults& faults() { return faults_; }
+    // The engine behind the live values; off until given a ride or a held point.
+    EngineModel& engine() { return engine_; }
+    const EngineModel& engine() const { return engine_; }
+    // Brings the engine to nowMs and, while it runs, puts its values into monitor().
+    void Update(std::int64_t nowMs);
     const SimCounters& counters() const { return counters_; }
 
     // The saving countdown at nowMs (0 when idle).
@@ -101,6 +109,7 @@ private:
     SimFaults faults_;
     SimCounters counters_;
     std::mt19937 rng_;
+    EngineModel engine_;
 
     std::vector<std::uint8_t> rx_;
     std::int64_t lastRxMs_ = 0;
@@ -111,9 +120,5 @@ private:
     std::int64_t savingStartMs_ = 0;
     int savingMsPerCount_ = kDefaultSavingMsPerCount;
 };
-
-// Converter counts of a reading: the smallest count that the tool shows as at least mv
-// (it shows count × 5000 / 4092, truncated).
-std::uint16_t MillivoltsToAdc(int mv);
 
 }  // namespace fenrola::sim

@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "app/form_hlav.h"
-#include "app/hints.h"
+#include "editor/hints.h"
 #include "editor/colours.h"
 #include "editor/gauge.h"
 #include "editor/page_builder.h"

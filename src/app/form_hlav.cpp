@@ -55,6 +55,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     WireTransfers();
     WireFiles();
     WirePrint();
+    WireLive();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -174,35 +175,6 @@ void TFormHlav::HandleTransferResponse(const Frame& frame) {
     ApplyTransfer(fenrola::HandleTransferResponse(state_, image_, frame));
 }
 
-// --- Monitor ------------------------------------------------------------------------------
-
-void TFormHlav::DecodeMonitorFrame(const Frame& frame) {
-    if (frame[0] != command::kMonitorAnswer || !FrameIsCorrect(frame)) return;
-    state_.NewMonitorFrame = true;
-    state_.NoFrameTicks = 0;
-    const MonitorValues m = ParseMonitorFrame(frame);
-    live_.rpm = m.rpm;
-    live_.lambdaMillivolts = AdcToMillivolts(m.lambdaRaw);
-    live_.tpMillivolts = AdcToMillivolts(m.tpRaw);
-    live_.tpPercent = m.tpPercent;
-    live_.iapPercent = m.iapPercent;
-    live_.coolantCode = m.coolantCode;
-    live_.airCode = m.airCode;
-    live_.mapInactive = m.mapInactive;
-    live_.tpLoad = m.tpLoad;
-    live_.savingCountdown = m.savingCountdown;
-    live_.edition = m.edition;
-    if (m.version == kProtocolVersion) {
-        LabelVersion->setText(live_.edition != 0 ? QStringLiteral("RUZOVA DAZURUD")
-                                                 : QStringLiteral("VAVEDO VEVE VAVOZUZ"));
-        SetColour(LabelVersion, kWhite);
-    } else {
-        LabelVersion->setText(VersionMismatchText +
-                              QStringLiteral("  PC-%1, IGN-%2").arg(kProtocolVersion).arg(m.version));
-        SetColour(LabelVersion, kRed);
-    }
-}
-
 // --- Tick ---------------------------------------------------------------------------------
 
 void TFormHlav::Tick() {
@@ -218,9 +190,14 @@ void TFormHlav::Tick() {
         state_.ProgramDoneFlag = false;
     }
     ShowConnection();
+    MarkOperatingPoint();
 }
 
 void TFormHlav::IdleTick() {
+    if (CheckBoxLadeniOn->isChecked() && live_.mapInactive == 0 && live_.rpm != 0) {
+        RunTuningStep();  // it paces its own monitor requests and writes
+        return;
+    }
     if (++state_.TickCounter >= kMonitorEveryTicks) {
         state_.TickCounter = 0;
         SendMonitorRequest();

@@ -2,6 +2,7 @@
 // The main window: owns the program's state, runs the 55 ms tick, and applies the results of the
 // link, monitor and editor logic to its controls.
 
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -108,6 +109,10 @@ private:
     void WireTransfers();
     void WireFiles();
     void WirePrint();
+    void WireLive();
+    void CheckBoxExtMonitorClick();
+    void RunTuningStep();
+    void MarkOperatingPoint();
     void FileMessage(const Text3& text);
     void ReadSettingsAndSnapshot();
     void WriteSettingsAndSnapshot();
@@ -123,6 +128,12 @@ private:
     QString config_dir_;
     QString ini_dir_;
     QString last_print_;
+    bool lambda_in_tolerance_ = false;
+    QHash<QString, QLabel*> live_labels_;
+    QHash<QString, Gauge*> live_gauges_;
+    QCheckBox* ext_monitor_ = nullptr;
+    QCheckBox* gas_ = nullptr;
+    QWidget* servo_group_ = nullptr;
 
     ShellState state_;
     ParameterImage image_;

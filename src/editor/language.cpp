@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QTabWidget>
 
-#include "app/hints.h"
+#include "editor/hints.h"
 #include "lang/ui_texts.h"
 
 namespace fenrola {

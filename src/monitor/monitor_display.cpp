@@ -14,7 +14,7 @@ namespace fenrola {
 namespace {
 
 using Colour = StatusColour;
-constexpr Colour kNormal = StatusColour::kButtonFace;
+constexpr Colour kNormal = StatusColour::ButtonFace;
 
 // Pressure sensors: raw counts outside this band are a sensor fault.
 constexpr int kPressureRawMin = 421;
@@ -101,7 +101,7 @@ class Display {
 
 void ShowSpeed(const MonitorValues& m, const ParameterImage& image, Display& d) {
     d.Live().rpm = m.rpm;
-    const Colour colour = m.rpmRed ? Colour::kRed : m.rpmYellow ? Colour::kYellow : kNormal;
+    const Colour colour = m.rpmRed ? Colour::Red : m.rpmYellow ? Colour::Yellow : kNormal;
     d.Label("LabelRpm", Format("RPM = %d ", m.rpm), colour);
     // Validation keeps LIMITER2 in 10..250; an image that escaped it leaves the gauge as it was.
     if (const int limiter2 = image[kLimiter2]; limiter2 != 0)
@@ -114,7 +114,7 @@ void ShowIntakePressure(const MonitorValues& m, const MonitorContext& ctx, Displ
     if (PressureSensorFails(m.iapRaw, ctx.image[kBike])) {
         d.Label("LabelPodtlak",
                 ctx.ext_monitor ? Format("IAP= error = %d [mV]", mv) : std::string("IAP= error"),
-                Colour::kRed);
+                Colour::Red);
     } else {
         d.Label("LabelPodtlak",
                 ctx.ext_monitor ? Format("IAP= %d [%%] = %d [mV]", m.iapPercent, mv)
@@ -138,7 +138,7 @@ void ShowThrottle(const MonitorValues& m, bool ext, Display& d) {
     d.Live().tpMillivolts = Saturate16(mv);
     d.Live().tpPercent = m.tpPercent;
     if (m.tpPercent > 100) {
-        d.Label("LabelTpsMon", Format("TP=error = %d [mV]", mv), Colour::kRed);
+        d.Label("LabelTpsMon", Format("TP=error = %d [mV]", mv), Colour::Red);
         d.Gauge("CGaugeTps", 0);
     } else {
         d.Label("LabelTpsMon",
@@ -164,7 +164,7 @@ void ShowInjection(const MonitorValues& m, Display& d) {
     const int t = std::max({t14, t23, t14h, t23h});
     const int duty = static_cast<int>(std::int64_t{m.rpm} * t / kDutyDivisor);
     d.Label("LabelMaxInjProcent", Format("INJ. DUTY = %d [%%]", duty));
-    d.Gauge("CGaugeDuty", duty, duty > 100 ? Colour::kYellow : Colour::kAqua);
+    d.Gauge("CGaugeDuty", duty, duty > 100 ? Colour::Yellow : Colour::Aqua);
 }
 
 void ShowAbsolutePressure(const MonitorValues& m, const MonitorContext& ctx, Display& d) {
@@ -173,7 +173,7 @@ void ShowAbsolutePressure(const MonitorValues& m, const MonitorContext& ctx, Dis
     d.Label("LabelTlak",
             ctx.ext_monitor ? Format("AP = %s [kPa] = %d [mV]", kpa.c_str(), mv)
                             : Format("AP = %s [kPa]", kpa.c_str()),
-            PressureSensorFails(m.apRaw, ctx.image[kBike]) ? Colour::kRed : kNormal);
+            PressureSensorFails(m.apRaw, ctx.image[kBike]) ? Colour::Red : kNormal);
 }
 
 // A temperature label's text; prefix is "TW" or "AT".
@@ -188,33 +188,33 @@ void ShowTemperatures(const MonitorValues& m, bool ext, Display& d) {
 
     const int coolant_mv = Millivolts(m.coolantRaw);
     if (m.coolantCode == 0) {
-        d.Label("LabelVoda", TemperatureText("TW", ext, kCoolantStandIn, coolant_mv), Colour::kRed);
-        d.Gauge("CGaugeVoda", kCoolantStandIn, Colour::kRed);
+        d.Label("LabelVoda", TemperatureText("TW", ext, kCoolantStandIn, coolant_mv), Colour::Red);
+        d.Gauge("CGaugeVoda", kCoolantStandIn, Colour::Red);
     } else {
         const int celsius = m.coolantCode - kTemperatureBias;
         const bool hot = m.coolantCode >= kCoolantWarningCode;
         d.Label("LabelVoda", TemperatureText("TW", ext, celsius, coolant_mv),
-                hot ? Colour::kYellow : kNormal);
-        d.Gauge("CGaugeVoda", celsius, hot ? Colour::kYellow : Colour::kAqua);
+                hot ? Colour::Yellow : kNormal);
+        d.Gauge("CGaugeVoda", celsius, hot ? Colour::Yellow : Colour::Aqua);
     }
 
     const int air_mv = Millivolts(m.airRaw);
     const bool air_failed = m.airCode == 0;
     const int air_celsius = air_failed ? kAirStandIn : m.airCode - kTemperatureBias;
     d.Label("LabelVzduch", TemperatureText("AT", ext, air_celsius, air_mv),
-            air_failed ? Colour::kRed : kNormal);
+            air_failed ? Colour::Red : kNormal);
 }
 
 void ShowSupplyVoltage(const MonitorValues& m, Display& d) {
     const int v = Millivolts(m.voltageRaw) * kSupplyDivider;
-    const Colour colour = (v <= kVoltsRedLow || v >= kVoltsRedHigh)         ? Colour::kRed
-                          : (v <= kVoltsYellowLow || v >= kVoltsYellowHigh) ? Colour::kYellow
+    const Colour colour = (v <= kVoltsRedLow || v >= kVoltsRedHigh)         ? Colour::Red
+                          : (v <= kVoltsYellowLow || v >= kVoltsYellowHigh) ? Colour::Yellow
                                                                             : kNormal;
     d.Label("LabelNapeti", "U = " + Fixed4_1(v * 0.001) + " [V]", colour);
 }
 
 void ShowServo(const MonitorValues& m, bool group_visible, Display& d) {
-    const Colour colour = m.servoOk ? kNormal : Colour::kRed;
+    const Colour colour = m.servoOk ? kNormal : Colour::Red;
     d.Label("LabelPriveraPoz", Format("Servo desired= %d [mV]", Millivolts(m.servoDesiredRaw)),
             colour);
     d.Last().visible = group_visible;
@@ -235,23 +235,23 @@ struct SwitchRow {
 
 // Rows shown before mapInactive and tpLoad are stored, and the rows after them.
 constexpr SwitchRow kSafetyRows[] = {
-    {&MonitorValues::fallSensor, "LabelBlocking1", "Fall sensor = ON", Colour::kRed,
+    {&MonitorValues::fallSensor, "LabelBlocking1", "Fall sensor = ON", Colour::Red,
      "Fall sensor = OFF", kNormal},
-    {&MonitorValues::blocking, "LabelBlocking2", "Blocking = ON", Colour::kRed, "Blocking = OFF",
+    {&MonitorValues::blocking, "LabelBlocking2", "Blocking = ON", Colour::Red, "Blocking = OFF",
      kNormal},
 };
 constexpr SwitchRow kInputRows[] = {
-    {&MonitorValues::clutch, "LabelClutchMon", "Clutch master = ON", Colour::kLime,
+    {&MonitorValues::clutch, "LabelClutchMon", "Clutch master = ON", Colour::Lime,
      "Clutch master = OFF", kNormal},
-    {&MonitorValues::startLimiter, "LabelLimiter1", "Start Limiter = ON", Colour::kWhite,
+    {&MonitorValues::startLimiter, "LabelLimiter1", "Start Limiter = ON", Colour::White,
      "Start limiter = OFF", kNormal},
     {&MonitorValues::tachoMode, "LabelTacho_Lambda", "Tacho/Lambda = Tacho", kNormal,
-     "Tacho/Lambda = Lambda", Colour::kFuchsia},
+     "Tacho/Lambda = Lambda", Colour::Fuchsia},
 };
 constexpr SwitchRow kNitrousRow = {.flag = &MonitorValues::nitrous,
                                    .label = "LabelN2oEnable",
                                    .on_text = "N2O = ON",
-                                   .on_colour = Colour::kLime,
+                                   .on_colour = Colour::Lime,
                                    .off_text = "N2O = OFF",
                                    .off_colour = kNormal};
 
@@ -286,21 +286,21 @@ void ShowCorrections(const MonitorValues& m, Display& d) {
 void ShowVersion(const MonitorValues& m, const MonitorContext& ctx, Display& d) {
     if (m.version == kProtocolVersion) {
         d.Label("LabelVersion", m.edition ? "RUZOVA DAZURUD" : "VAVEDO VEVE VAVOZUZ",
-                Colour::kWhite);
+                Colour::White);
     } else {
         d.Label("LabelVersion",
                 ctx.version_mismatch_text + Format("  PC-%d, IGN-%d", kProtocolVersion, m.version),
-                Colour::kRed);
+                Colour::Red);
     }
 }
 
 void ShowPickUps(const MonitorValues& m, Display& d) {
     d.Label("LabelSnimacCkps",
             m.ckps ? "Pick-up (CKPS) - is running" : "Pick-up (CKPS) - no signal",
-            m.ckps ? Colour::kLime : kNormal);
+            m.ckps ? Colour::Lime : kNormal);
     d.Label("LabelSnimacCmps",
             m.cmps ? "Pick-up (CMPS) - is running" : "Pick-up (CMPS) - no signal",
-            m.cmps ? Colour::kLime : kNormal);
+            m.cmps ? Colour::Lime : kNormal);
 }
 
 constexpr std::string_view kTestLabels[kMonitorTestCount] = {

@@ -7,14 +7,14 @@
 namespace fenrola {
 
 enum class StatusColour : std::uint8_t {
-    kButtonFace,  // the normal colour of labels
-    kWindow,      // the normal colour of edit boxes
-    kRed,
-    kYellow,
-    kAqua,
-    kLime,
-    kFuchsia,
-    kWhite,
+    ButtonFace,  // the normal colour of labels
+    Window,      // the normal colour of edit boxes
+    Red,
+    Yellow,
+    Aqua,
+    Lime,
+    Fuchsia,
+    White,
 };
 
 }  // namespace fenrola

@@ -48,30 +48,30 @@ LiveValues Running(std::uint8_t tp_load) {
 
 TEST(MarkOperatingPoint, ThrottleLoadMarksEveryAxisAndTheThrottleMapCells) {
     const Marking m = MarkOperatingPoint(Point(), Running(1), false, false);
-    EXPECT_EQ(Marked(m.tpRowLabels, C::kButtonFace), std::vector<int>{6});
-    EXPECT_EQ(Marked(m.iapRowLabels, C::kButtonFace), std::vector<int>{7});
-    EXPECT_EQ(Marked(m.advanceSpeed, C::kWindow), std::vector<int>{1});
-    EXPECT_EQ(Marked(m.servoSpeed, C::kWindow), std::vector<int>{2});
-    EXPECT_EQ(Marked(m.tp14Speed, C::kWindow), std::vector<int>{3});
-    EXPECT_EQ(Marked(m.tp23Speed, C::kWindow), std::vector<int>{4});
-    EXPECT_EQ(Marked(m.iapSpeed, C::kWindow), std::vector<int>{5});
-    EXPECT_EQ(Marked(m.tp14Cells, C::kWindow), std::vector<int>{63});
-    EXPECT_EQ(Marked(m.tp23Cells, C::kWindow), std::vector<int>{64});
-    EXPECT_TRUE(Marked(m.iapCells, C::kWindow).empty());
-    EXPECT_EQ(Marked(m.coolant, C::kWindow), std::vector<int>{3});
-    EXPECT_EQ(Marked(m.air, C::kWindow), std::vector<int>{1});
-    EXPECT_EQ(m.tpRowLabels[6], C::kLime);
-    EXPECT_EQ(m.tp14Cells[63], C::kLime);
-    EXPECT_EQ(m.coolant[3], C::kLime);
+    EXPECT_EQ(Marked(m.tpRowLabels, C::ButtonFace), std::vector<int>{6});
+    EXPECT_EQ(Marked(m.iapRowLabels, C::ButtonFace), std::vector<int>{7});
+    EXPECT_EQ(Marked(m.advanceSpeed, C::Window), std::vector<int>{1});
+    EXPECT_EQ(Marked(m.servoSpeed, C::Window), std::vector<int>{2});
+    EXPECT_EQ(Marked(m.tp14Speed, C::Window), std::vector<int>{3});
+    EXPECT_EQ(Marked(m.tp23Speed, C::Window), std::vector<int>{4});
+    EXPECT_EQ(Marked(m.iapSpeed, C::Window), std::vector<int>{5});
+    EXPECT_EQ(Marked(m.tp14Cells, C::Window), std::vector<int>{63});
+    EXPECT_EQ(Marked(m.tp23Cells, C::Window), std::vector<int>{64});
+    EXPECT_TRUE(Marked(m.iapCells, C::Window).empty());
+    EXPECT_EQ(Marked(m.coolant, C::Window), std::vector<int>{3});
+    EXPECT_EQ(Marked(m.air, C::Window), std::vector<int>{1});
+    EXPECT_EQ(m.tpRowLabels[6], C::Lime);
+    EXPECT_EQ(m.tp14Cells[63], C::Lime);
+    EXPECT_EQ(m.coolant[3], C::Lime);
 }
 
 TEST(MarkOperatingPoint, PressureLoadMarksOnlyThePressureMapCell) {
     const Marking m = MarkOperatingPoint(Point(), Running(0), false, false);
-    EXPECT_TRUE(Marked(m.tp14Cells, C::kWindow).empty());
-    EXPECT_TRUE(Marked(m.tp23Cells, C::kWindow).empty());
-    EXPECT_EQ(Marked(m.iapCells, C::kWindow), std::vector<int>{75});
+    EXPECT_TRUE(Marked(m.tp14Cells, C::Window).empty());
+    EXPECT_TRUE(Marked(m.tp23Cells, C::Window).empty());
+    EXPECT_EQ(Marked(m.iapCells, C::Window), std::vector<int>{75});
     // The throttle map speed axes follow the engine speed, not the load mode.
-    EXPECT_EQ(Marked(m.tp14Speed, C::kWindow), std::vector<int>{3});
+    EXPECT_EQ(Marked(m.tp14Speed, C::Window), std::vector<int>{3});
 }
 
 struct CellColourCase {
@@ -90,14 +90,14 @@ TEST_P(ActiveCellColour, TellsTheTuningState) {
     const Marking pressure = MarkOperatingPoint(Point(), Running(0), c.in_window, c.in_tolerance);
     EXPECT_EQ(pressure.iapCells[75], c.colour);
     // The axes are lime whatever the tuning state.
-    EXPECT_EQ(throttle.tp14Speed[3], C::kLime);
+    EXPECT_EQ(throttle.tp14Speed[3], C::Lime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, ActiveCellColour,
-                         ::testing::Values(CellColourCase{true, true, C::kFuchsia},
-                                           CellColourCase{true, false, C::kYellow},
-                                           CellColourCase{false, true, C::kLime},
-                                           CellColourCase{false, false, C::kLime}));
+                         ::testing::Values(CellColourCase{true, true, C::Fuchsia},
+                                           CellColourCase{true, false, C::Yellow},
+                                           CellColourCase{false, true, C::Lime},
+                                           CellColourCase{false, false, C::Lime}));
 
 TEST(MarkOperatingPoint, EngineStoppedMarksNoMapCellNorMapSpeedAxis) {
     LiveValues live = Running(1);
@@ -105,17 +105,17 @@ TEST(MarkOperatingPoint, EngineStoppedMarksNoMapCellNorMapSpeedAxis) {
     for (std::uint8_t load : {0, 1}) {
         live.tpLoad = load;
         const Marking m = MarkOperatingPoint(Point(), live, true, true);
-        EXPECT_TRUE(Marked(m.tp14Cells, C::kWindow).empty());
-        EXPECT_TRUE(Marked(m.tp23Cells, C::kWindow).empty());
-        EXPECT_TRUE(Marked(m.iapCells, C::kWindow).empty());
-        EXPECT_TRUE(Marked(m.tp14Speed, C::kWindow).empty());
-        EXPECT_TRUE(Marked(m.tp23Speed, C::kWindow).empty());
-        EXPECT_TRUE(Marked(m.iapSpeed, C::kWindow).empty());
+        EXPECT_TRUE(Marked(m.tp14Cells, C::Window).empty());
+        EXPECT_TRUE(Marked(m.tp23Cells, C::Window).empty());
+        EXPECT_TRUE(Marked(m.iapCells, C::Window).empty());
+        EXPECT_TRUE(Marked(m.tp14Speed, C::Window).empty());
+        EXPECT_TRUE(Marked(m.tp23Speed, C::Window).empty());
+        EXPECT_TRUE(Marked(m.iapSpeed, C::Window).empty());
         // Rows, the advance and the servo axis are marked with the engine standing.
-        EXPECT_EQ(Marked(m.tpRowLabels, C::kButtonFace), std::vector<int>{6});
-        EXPECT_EQ(Marked(m.iapRowLabels, C::kButtonFace), std::vector<int>{7});
-        EXPECT_EQ(Marked(m.advanceSpeed, C::kWindow), std::vector<int>{1});
-        EXPECT_EQ(Marked(m.servoSpeed, C::kWindow), std::vector<int>{2});
+        EXPECT_EQ(Marked(m.tpRowLabels, C::ButtonFace), std::vector<int>{6});
+        EXPECT_EQ(Marked(m.iapRowLabels, C::ButtonFace), std::vector<int>{7});
+        EXPECT_EQ(Marked(m.advanceSpeed, C::Window), std::vector<int>{1});
+        EXPECT_EQ(Marked(m.servoSpeed, C::Window), std::vector<int>{2});
     }
 }
 
@@ -124,12 +124,12 @@ TEST(MarkOperatingPoint, MapsInactiveMarksNoCellButTheAxes) {
         LiveValues live = Running(load);
         live.mapInactive = 1;
         const Marking m = MarkOperatingPoint(Point(), live, false, false);
-        EXPECT_TRUE(Marked(m.tp14Cells, C::kWindow).empty());
-        EXPECT_TRUE(Marked(m.tp23Cells, C::kWindow).empty());
-        EXPECT_TRUE(Marked(m.iapCells, C::kWindow).empty());
-        EXPECT_EQ(Marked(m.tp14Speed, C::kWindow), std::vector<int>{3});
-        EXPECT_EQ(Marked(m.iapSpeed, C::kWindow), std::vector<int>{5});
-        EXPECT_EQ(Marked(m.tpRowLabels, C::kButtonFace), std::vector<int>{6});
+        EXPECT_TRUE(Marked(m.tp14Cells, C::Window).empty());
+        EXPECT_TRUE(Marked(m.tp23Cells, C::Window).empty());
+        EXPECT_TRUE(Marked(m.iapCells, C::Window).empty());
+        EXPECT_EQ(Marked(m.tp14Speed, C::Window), std::vector<int>{3});
+        EXPECT_EQ(Marked(m.iapSpeed, C::Window), std::vector<int>{5});
+        EXPECT_EQ(Marked(m.tpRowLabels, C::ButtonFace), std::vector<int>{6});
     }
 }
 
@@ -138,8 +138,8 @@ TEST(MarkOperatingPoint, BelowFirstAdvancePointLeavesTheAdvanceAxisUnmarked) {
     point.belowFirstAdvancePoint = 1;
     point.advanceSpeedIndex = 0;
     const Marking m = MarkOperatingPoint(point, Running(1), false, false);
-    EXPECT_TRUE(Marked(m.advanceSpeed, C::kWindow).empty());
-    EXPECT_EQ(Marked(m.servoSpeed, C::kWindow), std::vector<int>{2});
+    EXPECT_TRUE(Marked(m.advanceSpeed, C::Window).empty());
+    EXPECT_EQ(Marked(m.servoSpeed, C::Window), std::vector<int>{2});
 }
 
 struct TemperatureCase {
@@ -154,8 +154,8 @@ TEST_P(TemperatureMarking, MarksTheCurvePointOfEachSensor) {
     live.coolantCode = GetParam().code;
     live.airCode = 0;  // failed: the -10 degrees point
     const Marking m = MarkOperatingPoint(Point(), live, false, false);
-    EXPECT_EQ(Marked(m.coolant, C::kWindow), GetParam().marked) << "code " << int(GetParam().code);
-    EXPECT_EQ(Marked(m.air, C::kWindow), std::vector<int>{0});
+    EXPECT_EQ(Marked(m.coolant, C::Window), GetParam().marked) << "code " << int(GetParam().code);
+    EXPECT_EQ(Marked(m.air, C::Window), std::vector<int>{0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, TemperatureMarking,
@@ -166,14 +166,14 @@ INSTANTIATE_TEST_SUITE_P(Codes, TemperatureMarking,
 TEST(MarkOperatingPoint, BeforeTheFirstFrameOnlyRowsServoAndColdPointsAreMarked) {
     const OperatingPoint point{.belowFirstAdvancePoint = 1};
     const Marking m = MarkOperatingPoint(point, LiveValues{}, false, false);
-    EXPECT_EQ(Marked(m.tpRowLabels, C::kButtonFace), std::vector<int>{0});
-    EXPECT_EQ(Marked(m.iapRowLabels, C::kButtonFace), std::vector<int>{0});
-    EXPECT_EQ(Marked(m.servoSpeed, C::kWindow), std::vector<int>{0});
-    EXPECT_TRUE(Marked(m.advanceSpeed, C::kWindow).empty());
-    EXPECT_TRUE(Marked(m.tp14Speed, C::kWindow).empty());
-    EXPECT_TRUE(Marked(m.iapCells, C::kWindow).empty());
-    EXPECT_EQ(Marked(m.coolant, C::kWindow), std::vector<int>{0});
-    EXPECT_EQ(Marked(m.air, C::kWindow), std::vector<int>{0});
+    EXPECT_EQ(Marked(m.tpRowLabels, C::ButtonFace), std::vector<int>{0});
+    EXPECT_EQ(Marked(m.iapRowLabels, C::ButtonFace), std::vector<int>{0});
+    EXPECT_EQ(Marked(m.servoSpeed, C::Window), std::vector<int>{0});
+    EXPECT_TRUE(Marked(m.advanceSpeed, C::Window).empty());
+    EXPECT_TRUE(Marked(m.tp14Speed, C::Window).empty());
+    EXPECT_TRUE(Marked(m.iapCells, C::Window).empty());
+    EXPECT_EQ(Marked(m.coolant, C::Window), std::vector<int>{0});
+    EXPECT_EQ(Marked(m.air, C::Window), std::vector<int>{0});
 }
 
 }  // namespace

@@ -32,13 +32,13 @@ void PrintTo(StatusColour colour, std::ostream* os) {
 
 namespace {
 
-constexpr StatusColour kNormal = StatusColour::kButtonFace;
-constexpr StatusColour kRed = StatusColour::kRed;
-constexpr StatusColour kYellow = StatusColour::kYellow;
-constexpr StatusColour kAqua = StatusColour::kAqua;
-constexpr StatusColour kLime = StatusColour::kLime;
-constexpr StatusColour kFuchsia = StatusColour::kFuchsia;
-constexpr StatusColour kWhite = StatusColour::kWhite;
+constexpr StatusColour kNormal = StatusColour::ButtonFace;
+constexpr StatusColour kRed = StatusColour::Red;
+constexpr StatusColour kYellow = StatusColour::Yellow;
+constexpr StatusColour kAqua = StatusColour::Aqua;
+constexpr StatusColour kLime = StatusColour::Lime;
+constexpr StatusColour kFuchsia = StatusColour::Fuchsia;
+constexpr StatusColour kWhite = StatusColour::White;
 
 const char kMismatchEnglish[] = "Unmatched version of PC and Ignition programs!";
 

@@ -1,8 +1,8 @@
 // The simulated unit's executable on a real pseudo-terminal: it announces the device as its only
 // stdout line, answers a monitor request written to that device with a correct monitor frame, keeps
 // the --link symlink while running, paces its answer like the line when asked, and removes it on
-// SIGTERM, exits 0 on SIGTERM, and exits 2 on a bad option. Built only when the build names the
-// executable in FENROLA_SIM_EXE.
+// SIGTERM, exits 0 on SIGTERM, exits 2 on a bad option, and reports a held engine point. Built
+// only when the build names the executable in FENROLA_SIM_EXE.
 #ifdef FENROLA_SIM_EXE
 
 #include <fcntl.h>
@@ -166,6 +166,29 @@ TEST(PtySim, keepsAnsweringAfterTheToolReopensTheDevice) {
         EXPECT_EQ(bytes[0], 0xC1);
     }
     EXPECT_EQ(sim.StopWith(SIGINT, 3000), 0);
+}
+
+TEST(PtySim, heldEnginePoint_isReportedWithTheMapInUse) {
+    SimProcess sim({"--hold", "3000:20:40", "--iap-map"});
+    const std::string device = sim.ReadLine(5000);
+    ASSERT_FALSE(device.empty());
+    const int fd = OpenRaw(device);
+    ASSERT_GE(fd, 0);
+    const Frame request = MonitorRequest();
+    ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(kFrameSize));
+    const auto bytes = ReadFrame(fd, 2000);
+    close(fd);
+    ASSERT_EQ(bytes.size(), kFrameSize);
+    Frame answer;
+    std::copy(bytes.begin(), bytes.end(), answer.begin());
+    ASSERT_TRUE(FrameIsCorrect(answer));
+    const MonitorValues v = ParseMonitorFrame(answer);
+    EXPECT_EQ(v.rpm, 3000);
+    EXPECT_EQ(v.tpPercent, 20);
+    EXPECT_EQ(v.iapPercent, 40);
+    EXPECT_EQ(v.mapInactive, 0);
+    EXPECT_EQ(v.tpLoad, 0);
+    EXPECT_EQ(sim.StopWith(SIGTERM, 3000), 0);
 }
 
 TEST(PtySim, badOption_exitsWith2AndPrintsNothing) {

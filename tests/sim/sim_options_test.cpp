@@ -1,6 +1,8 @@
 // Command-line options of the simulated unit's executable: every knob and live value is read in
 // both "--name value" and "--name=value" forms, command lists accept hex and decimal, bad or
-// missing values are refused with a reason, and the parsed options reach the unit.
+// missing values are refused with a reason, and the parsed options reach the unit. The engine's
+// options (ride, held point, map in use, probe, need, lambda noise and lag) reach the engine, and
+// hand-set values the engine owns cannot be given beside a ride.
 #include "sim/sim_options.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,84 @@ TEST(SimOptions, knobs_reachTheUnit) {
     EXPECT_EQ(unit.Available(100), 0u);
 }
 
+TEST(SimOptions, engineOptions_reachTheEngineAndItsFrame) {
+    const auto o = Parse({"--hold", "4000:20:55", "--iap-map", "--need", "100", "--need-cell",
+                          "iap,5,4,120", "--need-cell=tp23,0,9,90", "--lambda-noise", "0",
+                          "--lambda-lag-ms=0", "--coolant", "40", "--air", "10"});
+    ASSERT_TRUE(o);
+    SimUnit unit;
+    ApplySimOptions(*o, unit);
+    const EngineModel& engine = unit.engine();
+    EXPECT_TRUE(engine.Running());
+    EXPECT_TRUE(engine.IapMapInUse());
+    EXPECT_EQ(engine.Need({FuelMap::kIap, 5, 4}), 120);
+    EXPECT_EQ(engine.Need({FuelMap::kTp23, 0, 9}), 90);
+    EXPECT_EQ(engine.Need({FuelMap::kTp14, 5, 4}), 100) << "--need fills every other cell";
+    unit.Update(0);
+    const MonitorValues& v = unit.monitor();
+    EXPECT_EQ(v.rpm, 4000);
+    EXPECT_EQ(v.iapPercent, 55);
+    EXPECT_EQ(v.tpLoad, 0);
+    EXPECT_EQ(v.coolantCode, 140) << "the coolant's starting temperature";
+    EXPECT_EQ(v.airCode, 110) << "the ambient temperature";
+    // Pressure row 5, column 4 of the factory map holds 108, twelve steps under its need of 120;
+    // without noise or lag that reads exactly 800 - 12 * 20 mV.
+    EXPECT_EQ(AdcToMillivolts(v.lambdaRaw), 560);
+}
+
+TEST(SimOptions, rideForms_areRead) {
+    std::string error;
+    const auto listed = Parse({"--ride", "1000:10:20:2,~3000:30:60:0.5,repeat", "--probe", "23"});
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(listed->ride);
+    ASSERT_EQ(listed->ride->steps.size(), 2u);
+    EXPECT_TRUE(listed->ride->steps[1].ramp);
+    EXPECT_EQ(listed->ride->steps[1].durationMs, 500);
+    EXPECT_TRUE(listed->ride->repeat);
+    SimUnit unit;
+    ApplySimOptions(*listed, unit);
+    unit.Update(0);
+    EXPECT_EQ(unit.engine().state().probeCell.map, FuelMap::kTp23);
+
+    for (std::vector<std::string_view> demo : {std::vector<std::string_view>{"--ride", "demo"},
+                                               std::vector<std::string_view>{"--engine-demo"}}) {
+        const auto o = Parse(demo);
+        ASSERT_TRUE(o && o->ride) << demo[0];
+        EXPECT_EQ(o->ride->steps.size(), DemoRide().steps.size()) << demo[0];
+        EXPECT_TRUE(o->ride->repeat) << demo[0];
+    }
+}
+
+TEST(SimOptions, badEngineValuesAndConflicts_areRefusedWithAReason) {
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"--ride", "1000:10"},
+        {"--ride", "1000:10:20:0"},
+        {"--hold", "1000:10"},
+        {"--hold", "70000:0:0"},
+        {"--need", "256"},
+        {"--need-cell", "tp15,0,0,100"},
+        {"--need-cell", "tp14,10,0,100"},
+        {"--need-cell", "tp14,0,0"},
+        {"--lambda-noise", "-1"},
+        {"--lambda-lag-ms", "70000"},
+        {"--probe", "12"},
+        {"--iap-map=1"},
+        {"--ride", "demo", "--hold", "1000:0:30"},
+        {"--engine-demo", "--ride", "demo"},
+        {"--hold", "1000:0:30", "--rpm", "2000"},
+        {"--lambda-mv", "500", "--engine-demo"},
+        {"--voltage-mv=12000", "--ride", "demo"},
+    };
+    for (const auto& args : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(args, &error)) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+    std::string error;
+    Parse({"--ride", "1000:10"}, &error);
+    EXPECT_NE(error.find("RPM:TP:IAP:SECONDS"), std::string::npos) << error;
+}
+
 TEST(SimOptions, badValues_areRefusedWithAReason) {
     const std::vector<std::vector<std::string_view>> cases = {
         {"--drop", "1.5"},
@@ -106,7 +186,11 @@ TEST(SimOptions, help_isRecognised) {
     const auto o = Parse({"--help"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->help);
-    EXPECT_NE(SimUsage().find("--late-ms"), std::string::npos);
+    for (const char* name : {"--late-ms", "--ride", "--hold", "--engine-demo", "--need",
+                             "--need-cell", "--iap-map", "--probe", "--lambda-noise",
+                             "--lambda-lag-ms"}) {
+        EXPECT_NE(SimUsage().find(name), std::string::npos) << name;
+    }
 }
 
 }  // namespace
