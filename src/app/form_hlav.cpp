@@ -56,6 +56,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     WireFiles();
     WirePrint();
     WireLive();
+    WireHelp();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -96,11 +97,19 @@ void TFormHlav::FormCreate() {
     ReadSettingsAndSnapshot();
     ApplyTypeSettings(image_);
     ApplyCommandLineLanguage();
+    // A stored language outside the three applies no texts: the design-time texts stay, while
+    // validation makes the messages English.
+    const bool known_language = state_.Language <= kGerman;
     ValidateImage(image_, state_.Language, state_.ComPort);
     editor_->ShowImage();
     OpenLink();
     CheckComMenu();
-    ApplyKeptTexts();
+    if (known_language) {
+        ApplyLanguage(state_.Language);
+    } else {
+        ApplyKeptTexts();
+    }
+    editor_->ShowTpMode();
     LabelHlaseni->hide();
     CGaugeProgram->hide();
     LabelEeDataErr->hide();

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
+#include <functional>
 #include <memory>
 
 #include "link/port_map.h"
@@ -37,6 +39,7 @@ struct FormOptions {
     bool start_timer = true;         // tests call Tick themselves
     PortMap::Environment environment;  // null: the process environment
     QString print_pdf;               // set: printing goes into this PDF file
+    std::function<void(const QUrl&)> open_url;  // null: the desktop's default viewer
 };
 
 
@@ -75,6 +78,12 @@ public:
     void MenuOpenClick();
     void MenuSaveClick();
     void SpeedButtonPrintClick();
+    void MenuContensClick();
+    void MenuAboutClick();
+    // The About text of a language: title, build date and time, version, closing lines.
+    static QString AboutText(int language, const QString& build_date, const QString& build_time);
+    // The manual of a language to open.
+    QString ManualPath(int language) const;
     // Where the last print went when it went to a file.
     const QString& LastPrint() const { return last_print_; }
     // The parameter file last opened or saved, preset in the file dialogs.
@@ -110,6 +119,8 @@ private:
     void WireFiles();
     void WirePrint();
     void WireLive();
+    void WireHelp();
+    void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
     void RunTuningStep();
     void MarkOperatingPoint();

@@ -32,6 +32,7 @@ protected:
         options.start_timer = false;
         options.environment = [](const char*) -> const char* { return nullptr; };
         options.print_pdf = print_pdf;
+        options.open_url = [this](const QUrl& url) { opened_urls << url; };
         form = std::make_unique<TFormHlav>(options);
     }
     // One tick, 55 ms later than the previous.
@@ -55,6 +56,8 @@ protected:
     }
     std::uint32_t MonitorRequests() const { return unit.counters().requests[0x30]; }
 
+    // Documents the window asked the desktop to open.
+    QList<QUrl> opened_urls;
     // Printing goes into this PDF file when set.
     QString print_pdf;
     // Feeds frames by hand through opener.last instead of the simulated unit.

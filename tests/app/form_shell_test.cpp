@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QFile>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +23,17 @@ namespace {
 
 using testing::FormFixture;
 
-class Shell : public FormFixture {};
+class Shell : public FormFixture {
+protected:
+    // A stored language outside the three keeps the design-time texts.
+    void CreateWithDesignTexts() {
+        QFile f(config.filePath("Fenrola04.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[FORM_HLAV]\nLanguage=3\n");
+        f.close();
+        Create();
+    }
+};
 
 TEST_F(Shell, startUp_designSizePagesAndHiddenMessageArea) {
     Create();
@@ -77,7 +88,7 @@ TEST_F(Shell, controls_carryTheirNamesAndDesignTexts) {
 }
 
 TEST_F(Shell, menu_everyItemCaptionAndShortcut) {
-    Create();
+    CreateWithDesignTexts();
     struct Item {
         const char* name;
         const char* caption;
@@ -124,7 +135,7 @@ TEST_F(Shell, menu_everyItemCaptionAndShortcut) {
 }
 
 TEST_F(Shell, hints_shortPartIsToolTipLongPartGoesToStatusBar) {
-    Create();
+    CreateWithDesignTexts();
     auto* b = Control<QToolButton>("SpeedButton6");
     EXPECT_EQ(b->toolTip(), "New");
     EXPECT_EQ(b->statusTip(), "Set default parametrs");

@@ -1,0 +1,97 @@
+// Languages, the manual and the About box.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "app/form_hlav.h"
+#include "editor/dialogs.h"
+#include "editor/editor.h"
+#include "editor/language.h"
+#include "lang/texts.h"
+
+namespace fenrola {
+
+namespace {
+
+struct AboutTexts {
+    const char* title;
+    int blanks;
+    const char* version;
+};
+constexpr AboutTexts kAbout[] = {
+    {"Program pro nastavování zapalování", 11, "Verze - %1"},
+    {"Programm for setting of ignition", 12, "Version - %1"},
+    {"Program für der Adjustierung der Zündung", 8, "Version - %1"},
+};
+constexpr const char* kManualSuffix[] = {"cz", "en", "de"};
+
+}  // namespace
+
+QString TFormHlav::AboutText(int language, const QString& build_date, const QString& build_time) {
+    if (language < 0 || language > 2) return {};
+    const AboutTexts& t = kAbout[language];
+    QStringList lines;
+    lines << QString::fromUtf8(t.title) + QString(t.blanks, QLatin1Char(' ')) << QString() << build_date
+          << QString() << build_time << QString() << QString::fromLatin1(t.version).arg(kProtocolVersion)
+          << QString() << QStringLiteral("Fenrola 04") << QStringLiteral("fenrola04 %1").arg(QStringLiteral(FENROLA_VERSION));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TFormHlav::WireHelp() {
+    const std::pair<const char*, int> languages[] = {{"MenuCzech", kCzech}, {"MenuEnglish", kEnglish}, {"MenuGerman", kGerman}};
+    for (const auto& [name, language] : languages) {
+        const int lang = language;
+        if (auto* a = findChild<QAction*>(QLatin1String(name)))
+            connect(a, &QAction::triggered, this, [this, lang] {
+                ApplyLanguage(lang);
+                editor_->ShowTpMode();
+            });
+    }
+    if (auto* a = findChild<QAction*>(QStringLiteral("MenuContens")))
+        connect(a, &QAction::triggered, this, &TFormHlav::MenuContensClick);
+    if (auto* a = findChild<QAction*>(QStringLiteral("MenuAbout")))
+        connect(a, &QAction::triggered, this, &TFormHlav::MenuAboutClick);
+}
+
+void TFormHlav::ApplyLanguage(int language) {
+    if (language < 0 || language > 2) return;
+    state_.Language = static_cast<std::uint8_t>(language);
+    ApplyLanguageTexts(this, language);
+    ApplyKeptTexts();
+}
+
+QString TFormHlav::ManualPath(int language) const {
+    if (language < 0 || language > 2) return {};
+    const QString name = QStringLiteral("fenrola04_%1.html").arg(QLatin1String(kManualSuffix[language]));
+    // Beside an installed program, where it was installed, or in the source tree of a build.
+    const QString app_dir = QCoreApplication::applicationDirPath();
+    const QStringList dirs = {app_dir + QStringLiteral("/../share/doc/fenrola04"), QStringLiteral(FENROLA_MANUAL_DIR),
+                              QStringLiteral(FENROLA_SOURCE_MANUAL_DIR)};
+    for (const QString& dir : dirs) {
+        const QFileInfo file(QDir(dir).filePath(name));
+        if (file.exists()) return file.canonicalFilePath();
+    }
+    return QDir(QStringLiteral(FENROLA_MANUAL_DIR)).filePath(name);
+}
+
+void TFormHlav::MenuContensClick() {
+    const QString path = ManualPath(state_.Language);
+    if (path.isEmpty()) return;
+    // A missing viewer or document is not reported.
+    const QUrl url = QUrl::fromLocalFile(path);
+    if (options_.open_url) {
+        options_.open_url(url);
+    } else {
+        QDesktopServices::openUrl(url);
+    }
+}
+
+void TFormHlav::MenuAboutClick() {
+    const QString text = AboutText(state_.Language, QStringLiteral(__DATE__), QStringLiteral(__TIME__));
+    if (!text.isEmpty()) dialogs_->Message(text);
+}
+
+}  // namespace fenrola
