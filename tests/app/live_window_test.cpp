@@ -1,0 +1,107 @@
+// The live window against the simulated engine: monitor values reach their labels with their
+// colours, the operating point is marked on the axes and the active cell, and automatic tuning
+// with the TP map 14 page in front raises a lean cell one step per time step until lambda is in
+// the band, programming the page each time ("Program OK"); coupled maps write pages 3 and 4 one
+// after the other; the IAP page in front while the throttle maps run changes nothing.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include "editor/colours.h"
+#include "editor/editor.h"
+#include "form_fixture.h"
+#include "model/image_layout.h"
+#include "monitor/monitor_frame.h"
+
+namespace fenrola {
+namespace {
+
+class LiveWindow : public testing::FormFixture {
+protected:
+    // The default set of type 12 in the window and in the unit, with separate maps.
+    void StartWithEngine(int rpm, int tp, int iap, bool coupled) {
+        Create({"ENGLISH"});
+        form->Image()[kTpsMode] = coupled ? 1 : 0;
+        form->EditorPart().ShowImage();
+        unit.memory() = form->Image();
+        unit.engine().probe().SetNoiseMv(0);
+        unit.engine().Hold(rpm, tp, iap);
+    }
+    void TuningOn(int page) {
+        Control<QTabWidget>("PageControl1")->setCurrentIndex(page);
+        Control<QCheckBox>("CheckBoxLadeniPovoleno")->click();
+        Control<QCheckBox>("CheckBoxLadeniOn")->click();
+        ASSERT_TRUE(Control<QCheckBox>("CheckBoxLadeniOn")->isChecked());
+    }
+    QString Text(const char* label) { return Control<QLabel>(label)->text(); }
+};
+
+TEST_F(LiveWindow, monitorValues_reachTheirLabels) {
+    StartWithEngine(4500, 30, 50, false);
+    Tick(20);
+    EXPECT_EQ(Text("LabelRpm"), "RPM = 4500 ");
+    EXPECT_EQ(Text("LabelTpsMon"), "TP= 30 [%]");
+    EXPECT_TRUE(Text("LabelLambda").startsWith("LAMBDA = "));
+    EXPECT_TRUE(Text("LabelNapeti").startsWith("U = "));
+    EXPECT_EQ(Text("LabelSnimacCkps"), "Pick-up (CKPS) - is running");
+    EXPECT_EQ(Colour(Control<QWidget>("LabelSnimacCkps")), kLime);
+    EXPECT_EQ(Text("LabelVersion").isEmpty(), false);
+}
+
+TEST_F(LiveWindow, operatingPoint_markedOnAxesAndActiveCell) {
+    StartWithEngine(4000, 30, 50, false);  // speed point 3 (4000 rpm), throttle row 5 (30 %)
+    Tick(20);
+    EXPECT_EQ(Colour(Control<QWidget>("LabelTps6")), kLime);
+    EXPECT_EQ(Colour(Control<QWidget>("LabelTps5")), ButtonFace());
+    EXPECT_EQ(Colour(Control<QWidget>("EditRpmTps4")), kLime);
+    EXPECT_EQ(Colour(Control<QWidget>("Edit4")), kLime);
+    EXPECT_EQ(Colour(Control<QWidget>("Edit103")), kLime);  // cell (5, 3) of TP map 14
+    EXPECT_EQ(Colour(Control<QWidget>("Edit104")), WindowColour());
+    EXPECT_EQ(Colour(Control<QWidget>("Edit213")), WindowColour());  // the IAP map is not in use
+}
+
+TEST_F(LiveWindow, tuningOnTp14_raisesLeanCellUntilLambdaInBand) {
+    StartWithEngine(4000, 30, 50, false);
+    const int cell = MapCell(kJetTp, 5, 3);
+    ASSERT_EQ(form->Image()[cell], 100);  // the engine needs 112: lean
+    TuningOn(1);
+    std::vector<int> values{100};
+    bool program_ok = false;
+    for (int tick = 0; tick < 2000 && values.back() < 112; ++tick) {
+        Tick();
+        if (form->Image()[cell] != values.back()) values.push_back(form->Image()[cell]);
+        program_ok |= Text("LabelHlaseni") == "Program OK";
+    }
+    ASSERT_GE(values.size(), 2u);
+    for (std::size_t i = 1; i < values.size(); ++i) EXPECT_EQ(values[i], values[i - 1] + 1);
+    EXPECT_TRUE(program_ok);
+    Tick(600);  // in band now: the cell stays
+    EXPECT_GE(form->Image()[cell], 110);
+    EXPECT_LE(form->Image()[cell], 112);
+    EXPECT_EQ(unit.memory()[cell], form->Image()[cell]);  // each correction was programmed
+    EXPECT_EQ(Control<QLineEdit>("Edit103")->text(), QString::number(form->Image()[cell]));
+    EXPECT_EQ(unit.counters().requests[0x04], 0u);  // separate maps: page 3 only
+}
+
+TEST_F(LiveWindow, tuningCoupled_writesPage3ThenPage4) {
+    StartWithEngine(4000, 30, 50, true);
+    TuningOn(1);
+    Tick(200);
+    EXPECT_GT(unit.counters().requests[0x03], 0u);
+    EXPECT_EQ(unit.counters().requests[0x04], unit.counters().requests[0x03]);
+    EXPECT_EQ(form->Image()[MapCell(kJetTpi, 5, 3)], form->Image()[MapCell(kJetTp, 5, 3)]);
+}
+
+TEST_F(LiveWindow, tuningOnIapPageWhileThrottleMapsRun_changesNothing) {
+    StartWithEngine(4000, 30, 50, false);
+    TuningOn(3);
+    const ParameterImage before = form->Image();
+    Tick(300);
+    EXPECT_EQ(form->Image(), before);
+    for (int p = 1; p <= 5; ++p) EXPECT_EQ(unit.counters().requests[p], 0u);
+    EXPECT_GT(unit.counters().requests[0x30], 0u);  // the monitor still runs
+}
+
+}  // namespace
+}  // namespace fenrola
