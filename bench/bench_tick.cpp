@@ -24,11 +24,11 @@ FormOptions BenchOptions(MemoryPortOpener& opener, Dialogs& dialogs, const QTemp
     return options;
 }
 
-Frame BusyMonitorFrame() {
+Frame BusyMonitorFrame(std::uint16_t rpm = 6500, std::uint8_t tp = 37) {
     MonitorValues v;
-    v.rpm = 6500;
+    v.rpm = rpm;
     v.tpRaw = 2100;
-    v.tpPercent = 37;
+    v.tpPercent = tp;
     v.iapPercent = 55;
     v.lambdaRaw = 700;
     v.coolantCode = 185;
@@ -44,9 +44,12 @@ void BM_TickDecodingMonitorFrame(benchmark::State& state) {
     QTemporaryDir config;
     TFormHlav form(BenchOptions(opener, dialogs, config));
     MemoryPort* port = opener.last;
-    const Frame frame = BusyMonitorFrame();
+    form.show();
+    // Two operating points in turn, so that texts change and the marking moves every tick.
+    const Frame frames[] = {BusyMonitorFrame(6500, 37), BusyMonitorFrame(3100, 12)};
+    std::size_t i = 0;
     for (auto _ : state) {
-        port->Feed(frame);
+        port->Feed(frames[i++ % 2]);
         form.Tick();
         port->ClearWritten();
     }
