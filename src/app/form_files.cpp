@@ -97,21 +97,28 @@ void TFormHlav::MenuOpenClick() {
     CGaugeProgram->hide();
 }
 
-void TFormHlav::ReadSettingsAndSnapshot() {
-    Settings defaults;
-    defaults.left = x();
-    defaults.top = y();
-    defaults.height = height();
-    defaults.width = width();
-    defaults.com_port = state_.ComPort;
-    defaults.language = state_.Language;
-    defaults.active_page = PageControl1->currentIndex();
+// The settings as the window holds them now: the defaults when reading, the values when writing.
+Settings TFormHlav::CurrentSettings() const {
+    Settings s;
+    s.left = x();
+    s.top = y();
+    s.height = height();
+    s.width = width();
+    s.com_port = state_.ComPort;
+    s.language = state_.Language;
+    s.file = findChild<QLabel*>(QStringLiteral("LabelFile2"))->text().toStdString();
+    s.ini_dir = ini_dir_.toStdString();
+    s.active_page = PageControl1->currentIndex();
     for (std::size_t i = 0; i < kSettingsCheckBoxCount; ++i) {
         auto* box = findChild<QCheckBox*>(Q(kSettingsCheckBoxNames[i]));
-        defaults.check_boxes[i] = box && box->isChecked();
+        s.check_boxes[i] = box && box->isChecked();
     }
+    return s;
+}
+
+void TFormHlav::ReadSettingsAndSnapshot() {
     const std::filesystem::path dir = PathOf(config_dir_);
-    const Settings s = ReadSettings(dir, defaults);
+    const Settings s = ReadSettings(dir, CurrentSettings());
     // A window placed on a screen that is no longer there stays where it was centred.
     const QRect wanted(s.left, s.top, std::max(200, s.width), std::max(150, s.height));
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -129,23 +136,9 @@ void TFormHlav::ReadSettingsAndSnapshot() {
 }
 
 void TFormHlav::WriteSettingsAndSnapshot() {
-    Settings s;
-    s.left = x();
-    s.top = y();
-    s.height = height();
-    s.width = width();
-    s.com_port = state_.ComPort;
-    s.language = state_.Language;
-    s.file = findChild<QLabel*>(QStringLiteral("LabelFile2"))->text().toStdString();
-    s.ini_dir = ini_dir_.toStdString();
-    s.active_page = PageControl1->currentIndex();
-    for (std::size_t i = 0; i < kSettingsCheckBoxCount; ++i) {
-        auto* box = findChild<QCheckBox*>(Q(kSettingsCheckBoxNames[i]));
-        s.check_boxes[i] = box && box->isChecked();
-    }
     const std::filesystem::path dir = PathOf(config_dir_);
     // Failures at close are not reported; the previous files then stay whole.
-    WriteSettings(dir, s);
+    WriteSettings(dir, CurrentSettings());
     WriteSnapshot(dir, image_);
 }
 

@@ -15,6 +15,7 @@
 #include "link/transfer.h"
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
+#include "model/settings_file.h"
 #include "monitor/live_values.h"
 #include "monitor/operating_point.h"
 
@@ -125,6 +126,7 @@ private:
     void RunTuningStep();
     void MarkOperatingPoint();
     void FileMessage(const Text3& text);
+    Settings CurrentSettings() const;
     void ReadSettingsAndSnapshot();
     void WriteSettingsAndSnapshot();
     void CheckTestFile();
