@@ -1,7 +1,6 @@
 #include "editor/colours.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPalette>
 
 namespace fenrola {
@@ -10,9 +9,9 @@ QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
 QColor WindowColour() { return QApplication::palette().color(QPalette::Base); }
 
 namespace {
-QPalette::ColorRole RoleOf(const QWidget* control) {
-    return qobject_cast<const QLineEdit*>(control) ? QPalette::Base : QPalette::Window;
-}
+// The role a control fills its background with: window for labels, base for edit boxes, button
+// for check boxes.
+QPalette::ColorRole RoleOf(const QWidget* control) { return control->backgroundRole(); }
 }  // namespace
 
 void SetColour(QWidget* control, const QColor& colour) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QImage>
 #include <QTest>
 
 #include "editor/colours.h"
@@ -225,6 +226,9 @@ TEST_F(EditorTest, programAfterChange_redWhileChecked) {
     auto* box = Control<QCheckBox>("CheckBoxProgHned");
     box->click();
     EXPECT_EQ(Colour(box), kRed);
+    // The colour is really painted, not only kept in the palette.
+    const QImage picture = box->grab().toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() - 3, picture.height() / 2), kRed);
     box->click();
     EXPECT_EQ(Colour(box), ButtonFace());
 }
