@@ -43,7 +43,9 @@ void TFormHlav::SpeedButtonPrintClick() {
     QWidget* client = centralWidget();
     const QPalette normal = client->palette();
     const bool normal_fill = client->autoFillBackground();
+    const QPalette window_normal = palette();
     SetColour(client, kWhite);
+    SetColour(this, kWhite);
     CGaugeProgram->hide();
     ApplyPrintMode(this, false, editor_->GridUpDowns(), editor_->GridLabels());
     QString fallback = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -51,6 +53,7 @@ void TFormHlav::SpeedButtonPrintClick() {
     last_print_ = PrintPicture(this, options_.print_pdf, fallback);
     client->setPalette(normal);
     client->setAutoFillBackground(normal_fill);
+    setPalette(window_normal);
     ApplyPrintMode(this, true, editor_->GridUpDowns(), editor_->GridLabels());
     editor_->ShowTpMode();
     // Without a printer the page went to a file: say where.
