@@ -56,8 +56,12 @@ void TFormHlav::SpeedButtonPrintClick() {
     setPalette(window_normal);
     ApplyPrintMode(this, true, editor_->GridUpDowns(), editor_->GridLabels());
     editor_->ShowTpMode();
-    // Without a printer the page went to a file: say where.
-    if (!last_print_.isEmpty()) statusBar()->showMessage(QStringLiteral("PDF: ") + last_print_);
+    // Without a printer the page went to a file: the status line says where.
+    if (!last_print_.isEmpty()) {
+        LabelHlaseni->setText(LabelHlaseni->text() + QStringLiteral("    PDF: ") + last_print_);
+        LabelHlaseni->setToolTip(last_print_);
+        statusBar()->showMessage(QStringLiteral("PDF: ") + last_print_);
+    }
 }
 
 }  // namespace fenrola

@@ -27,7 +27,7 @@ void BuildIgnitionPage(QWidget* sheet) {
     QLabel* rpm = c.Label(QStringLiteral("Label1"), QRect(12, 20, 72, 16), QStringLiteral("[rpm]"));
     rpm->setToolTip(QStringLiteral("Round per Minute"));
     rpm->setStatusTip(QStringLiteral("Speed - Round per Minute"));
-    c.Label(QStringLiteral("Label2"), QRect(104, 20, 86, 16), QStringLiteral("Advance [°]"));
+    c.Label(QStringLiteral("Label2"), QRect(100, 20, 94, 16), QStringLiteral("Advance [°]"));
     for (int i = 0; i < 10; ++i) {
         const int y = 40 + i * 26;
         c.Number(N("UpDown", i + 1), QRect(12, y, 60, kRowHeight));
@@ -83,10 +83,10 @@ void BuildIgnitionPage(QWidget* sheet) {
                                     QStringLiteral("Display on Bike"));
     page.In(display).Check(QStringLiteral("CheckBoxTempDisplay"), QRect(10, 24, 230, 20),
                            QStringLiteral("Temperature instead of Speed"));
-    QGroupBox* program = page.Group(QStringLiteral("GroupBoxProgHned"), QRect(476, 280, 226, 52),
+    QGroupBox* program = page.Group(QStringLiteral("GroupBoxProgHned"), QRect(470, 280, 236, 52),
                                     QString());
     QCheckBox* at_once = page.In(program).Check(QStringLiteral("CheckBoxProgHned"),
-                                                QRect(10, 18, 206, 24),
+                                                QRect(8, 18, 222, 24),
                                                 QStringLiteral("Programming after change"));
     at_once->setAutoFillBackground(true);
 }
@@ -233,17 +233,17 @@ void BuildMiscPage(QWidget* sheet) {
     }
 
     // Corrections after start.
-    QGroupBox* choke = page.Group(QStringLiteral("GroupBoxSytic"), QRect(8, 242, 440, 120),
+    QGroupBox* choke = page.Group(QStringLiteral("GroupBoxSytic"), QRect(8, 242, 470, 120),
                                   QStringLiteral("Starting Corrections"));
     PageBuilder s = page.In(choke);
-    s.Label(QStringLiteral("LabelSyticCas"), QRect(8, 34, 150, 20), QStringLiteral("Time [s]"));
-    s.Label(QStringLiteral("LabelSyticKorekce"), QRect(8, 74, 150, 20),
+    s.Label(QStringLiteral("LabelSyticCas"), QRect(8, 34, 180, 20), QStringLiteral("Time [s]"));
+    s.Label(QStringLiteral("LabelSyticKorekce"), QRect(8, 74, 180, 20),
             QStringLiteral("Corrections for -10°C [%]"));
     for (int i = 0; i < 4; ++i) {
-        s.Number(N("UpDownSyticCas", i + 1), QRect(164 + i * 66, 32, 46, kRowHeight));
-        s.Number(N("UpDownSyticKorekce", i), QRect(164 + i * 66, 72, 46, kRowHeight));
+        s.Number(N("UpDownSyticCas", i + 1), QRect(192 + i * 66, 32, 46, kRowHeight));
+        s.Number(N("UpDownSyticKorekce", i), QRect(192 + i * 66, 72, 46, kRowHeight));
     }
-    page.Check(QStringLiteral("CheckBoxExtMonitor"), QRect(470, 124, 220, 22),
+    page.Check(QStringLiteral("CheckBoxExtMonitor"), QRect(490, 124, 210, 22),
                QStringLiteral("Extended Monitor"));
 }
 

@@ -78,6 +78,7 @@ TEST_F(Printing, print_toPdfWithHeaderAndCoupledAdjustersHiddenAfterwards) {
         EXPECT_FALSE(Shown("CGaugeProgram"));
         EXPECT_EQ(form->State().MessageLifetime, 200);
         EXPECT_EQ(form->LastPrint(), pdf);
+        EXPECT_TRUE(Control<QLabel>("LabelHlaseni")->text().endsWith("PDF: " + pdf));  // says where
         EXPECT_FALSE(VisibleIn("UpDown50i", "GroupBoxTpsi"));
         EXPECT_FALSE(VisibleIn("CSpinButton1i", "GroupBoxTpsi"));
         EXPECT_TRUE(VisibleIn("UpDown50", "GroupBoxTps"));
