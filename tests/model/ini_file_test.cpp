@@ -6,6 +6,8 @@
 #include "model/ini_file.h"
 
 #include <gtest/gtest.h>
+
+#include "temp_dir.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +38,7 @@ struct LookupCase {
     std::optional<std::string> expected;
 };
 
-class IniLookup : public testing::TestWithParam<LookupCase> {};
+class IniLookup : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(IniLookup, ParsedText_GivesExpectedValue) {
     const LookupCase& c = GetParam();
@@ -91,7 +93,7 @@ struct IntegerCase {
 
 constexpr int kFallback = -7;
 
-class IniInteger : public testing::TestWithParam<IntegerCase> {};
+class IniInteger : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IniInteger, StoredText_ReadsAsIntegerOrFallback) {
     const IntegerCase& c = GetParam();
@@ -225,27 +227,16 @@ TEST(IniCaps, TooManySections_KeysOfDroppedSectionsGoNowhere) {
 }
 
 // A temporary directory removed with everything in it.
-class IniLoad : public testing::Test {
+class IniLoad : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ini_file_test_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, error);
-        for (const auto& entry : fs::directory_iterator(dir_, error))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(dir_, error);
-    }
     fs::path Write(const std::string& name, const std::string& text) {
         const fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
 
-    fs::path dir_;
+    fenrola::test_support::TempDir temp_{"ini_file_test"};
+    const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(IniLoad, ExistingFile_ParsedLikeItsText) {

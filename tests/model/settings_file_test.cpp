@@ -9,6 +9,8 @@
 #include "model/settings_file.h"
 
 #include <gtest/gtest.h>
+
+#include "temp_dir.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,20 +37,8 @@ std::string CaseName(const testing::TestParamInfo<Case>& case_info) {
 }
 
 // A fresh temporary configuration directory per test.
-class ConfigDirTest : public testing::Test {
+class ConfigDirTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "settings_file_test_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, error);
-        for (const auto& entry : fs::recursive_directory_iterator(dir_, error))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(dir_, error);
-    }
 
     void WriteFile(const fs::path& path, const std::string& text) {
         std::ofstream out(path, std::ios::binary);
@@ -65,7 +55,8 @@ class ConfigDirTest : public testing::Test {
         return false;
     }
 
-    fs::path dir_;
+    fenrola::test_support::TempDir temp_{"settings_file_test"};
+    const fs::path& dir_ = temp_.path();
 };
 
 // The window's state before reading, deliberately different from what the samples store.
