@@ -64,7 +64,7 @@ void BM_StartToFirstTick(benchmark::State& state) {
         TFormHlav form(BenchOptions(opener, dialogs, config));
         form.show();
         form.Tick();
-        benchmark::DoNotOptimize(form.State().NoFrameTicks);
+        benchmark::DoNotOptimize(form.SessionPart().NoFrameTicks());
         state.PauseTiming();
         form.hide();
         state.ResumeTiming();

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
                 QElapsedTimer clock;
                 clock.start();
                 program ? form.MenuProgramClick() : form.MenuReadClick();
-                while (form.State().TransferMode != 0 && clock.elapsed() < 10000) QTest::qWait(1);
+                while (form.SessionPart().Transfer().Running() && clock.elapsed() < 10000) QTest::qWait(1);
                 const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
                 const QString result = form.findChild<QLabel*>("LabelHlaseni")->text();
                 if (result.contains("error", Qt::CaseInsensitive)) std::printf("run %d ended in %s\n", i, qPrintable(result));

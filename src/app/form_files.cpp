@@ -14,7 +14,8 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
-#include "lang/texts.h"
+#include "editor/qt_text.h"
+#include "lang/messages.h"
 #include "model/bike_types.h"
 #include "model/parameter_file.h"
 #include "model/settings_file.h"
@@ -23,12 +24,6 @@
 namespace fenrola {
 
 namespace {
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-constexpr Text3 kOpenFileError{"Chyba při otevírání souboru!", "Open file error!", "Fehler beim öffnen der Datei!"};
-constexpr Text3 kFileVersionError{"Neshodná verze souboru *.ign!", "Unmatched version of *.ign file!",
-                                  "Uneinig Version der Datendatei *.ign!"};
 
 std::filesystem::path PathOf(const QString& s) { return std::filesystem::path(s.toStdString()); }
 
@@ -49,8 +44,8 @@ void TFormHlav::WireFiles() {
     }
 }
 
-void TFormHlav::FileMessage(const Text3& text) {
-    if (const auto t = Pick(state_.Language, text)) dialogs_->Message(Q(*t));
+void TFormHlav::FileMessage(Msg text) {
+    if (const auto t = Pick(language_, text)) dialogs_->Message(Q(*t));
 }
 
 void TFormHlav::MenuSaveClick() {
@@ -60,14 +55,13 @@ void TFormHlav::MenuSaveClick() {
     ValidateImage(image_);
     editor_->ShowImage();
     std::ostringstream text;
-    auto* ext = findChild<QCheckBox*>(QStringLiteral("CheckBoxExtMonitor"));
-    WriteParameterFile(text, image_, ext && ext->isChecked());
+    WriteParameterFile(text, image_, session_.ExtMonitor());
     // Written whole or not at all: a failed save leaves any earlier file as it was and says so.
     if (!ReplaceFileContents(PathOf(path), text.str())) {
-        FileMessage(kOpenFileError);
+        FileMessage(Msg::OpenFileError);
         return;
     }
-    findChild<QLabel*>(QStringLiteral("LabelFile2"))->setText(path);
+    SetCurrentFile(path);
     ini_dir_ = path;
 }
 
@@ -76,19 +70,19 @@ void TFormHlav::MenuOpenClick() {
     if (!path.isEmpty()) {
         std::ifstream in(PathOf(path), std::ios::binary);
         if (!in) {
-            FileMessage(kOpenFileError);
+            FileMessage(Msg::OpenFileError);
         } else {
             const ParameterFileResult result = ReadParameterFile(in, image_);
             if (!result.accepted) {
-                FileMessage(kFileVersionError);
+                FileMessage(Msg::FileVersionError);
             } else {
                 if (result.ext_monitor) {
-                    if (auto* ext = findChild<QCheckBox*>(QStringLiteral("CheckBoxExtMonitor")))
-                        ext->setChecked(*result.ext_monitor);
+                    session_.SetExtMonitor(*result.ext_monitor);
+                    ShowExtMonitor();
                 }
                 ApplyTypeSettings(image_);
                 editor_->AfterEdit();
-                findChild<QLabel*>(QStringLiteral("LabelFile2"))->setText(path);
+                SetCurrentFile(path);
                 ini_dir_ = path;
             }
         }
@@ -104,15 +98,16 @@ Settings TFormHlav::CurrentSettings() const {
     s.top = y();
     s.height = height();
     s.width = width();
-    s.com_port = state_.ComPort;
-    s.language = state_.Language;
-    s.file = findChild<QLabel*>(QStringLiteral("LabelFile2"))->text().toStdString();
+    s.com_port = com_port_;
+    s.language = language_;
+    s.file = current_file_.toStdString();
     s.ini_dir = ini_dir_.toStdString();
     s.active_page = PageControl1->currentIndex();
     for (std::size_t i = 0; i < kSettingsCheckBoxCount; ++i) {
         auto* box = findChild<QCheckBox*>(Q(kSettingsCheckBoxNames[i]));
         s.check_boxes[i] = box && box->isChecked();
     }
+    s.check_boxes[kExtMonitorCheckBox] = session_.ExtMonitor();
     return s;
 }
 
@@ -124,14 +119,16 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(wanted.size());
     if (!screen || screen->virtualGeometry().intersects(wanted)) move(wanted.topLeft());
-    state_.ComPort = s.com_port;
-    state_.Language = s.language;
-    findChild<QLabel*>(QStringLiteral("LabelFile2"))->setText(QString::fromStdString(s.file));
+    com_port_ = s.com_port;
+    language_ = s.language;
+    SetCurrentFile(QString::fromStdString(s.file));
     ini_dir_ = QString::fromStdString(s.ini_dir);
     if (s.active_page >= 0 && s.active_page < PageControl1->count()) PageControl1->setCurrentIndex(s.active_page);
     for (std::size_t i = 0; i < kSettingsCheckBoxCount; ++i) {
         if (auto* box = findChild<QCheckBox*>(Q(kSettingsCheckBoxNames[i]))) box->setChecked(s.check_boxes[i]);
     }
+    session_.SetExtMonitor(s.check_boxes[kExtMonitorCheckBox]);
+    ShowExtMonitor();
     ReadSnapshot(dir, image_);
 }
 
@@ -142,6 +139,11 @@ void TFormHlav::WriteSettingsAndSnapshot() {
     WriteSnapshot(dir, image_);
 }
 
-void TFormHlav::CheckTestFile() { state_.TestMode = TestModeFromFile(PathOf(config_dir_)); }
+void TFormHlav::SetCurrentFile(const QString& path) {
+    current_file_ = path;
+    if (auto* label = findChild<QLabel*>(QStringLiteral("LabelFile2"))) label->setText(path);
+}
+
+void TFormHlav::CheckTestFile() { test_mode_ = TestModeFromFile(PathOf(config_dir_)); }
 
 }  // namespace fenrola

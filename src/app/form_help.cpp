@@ -58,7 +58,7 @@ void TFormHlav::WireHelp() {
 
 void TFormHlav::ApplyLanguage(int language) {
     if (language < 0 || language > 2) return;
-    state_.Language = static_cast<std::uint8_t>(language);
+    language_ = static_cast<std::uint8_t>(language);
     ApplyLanguageTexts(this, language);
     ApplyKeptTexts();
 }
@@ -78,7 +78,7 @@ QString TFormHlav::ManualPath(int language) const {
 }
 
 void TFormHlav::MenuContensClick() {
-    const QString path = ManualPath(state_.Language);
+    const QString path = ManualPath(language_);
     if (path.isEmpty()) return;
     // A missing viewer or document is not reported.
     const QUrl url = QUrl::fromLocalFile(path);
@@ -90,7 +90,7 @@ void TFormHlav::MenuContensClick() {
 }
 
 void TFormHlav::MenuAboutClick() {
-    const QString text = AboutText(state_.Language, QStringLiteral(__DATE__), QStringLiteral(__TIME__));
+    const QString text = AboutText(language_, QStringLiteral(__DATE__), QStringLiteral(__TIME__));
     if (!text.isEmpty()) dialogs_->Message(text);
 }
 

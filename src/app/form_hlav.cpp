@@ -15,7 +15,8 @@
 #include "editor/editor.h"
 #include "editor/colours.h"
 #include "editor/gauge.h"
-#include "lang/texts.h"
+#include "editor/qt_text.h"
+#include "lang/messages.h"
 #include "link/qt_serial_port.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
@@ -25,8 +26,6 @@
 namespace fenrola {
 
 namespace {
-
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::unique_ptr<PortOpener> RealOpenerUnless(PortOpener* given) {
     if (given) return nullptr;
@@ -50,7 +49,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     config_dir_ = options_.config_dir.isEmpty() ? ConfigDir() : options_.config_dir;
     if (options_.environment) ports_.SetEnvironment(options_.environment);
     BuildControls();
-    editor_ = std::make_unique<Editor>(this, EditorContext{image_, live_, point_, state_.Language, *dialogs_});
+    editor_ = std::make_unique<Editor>(this, EditorContext{image_, session_.Live(), session_.Point(), language_, *dialogs_});
     editor_->ProgramOnChange = [this] { ProgramOnChange(); };
     WireTransfers();
     WireFiles();
@@ -87,7 +86,7 @@ void TFormHlav::FormCreate() {
     // The grid tables are built with the editor; the application hint handler is Qt's status
     // tips, shown in StatusBar1.
     image_[kBike] = 12;
-    state_.ComPort = 1;
+    com_port_ = 1;
     LoadDefaults(image_);
     // Centre the window on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -99,13 +98,13 @@ void TFormHlav::FormCreate() {
     ApplyCommandLineLanguage();
     // A stored language outside the three applies no texts: the design-time texts stay, while
     // validation makes the messages English.
-    const bool known_language = state_.Language <= kGerman;
-    ValidateImage(image_, state_.Language, state_.ComPort);
+    const bool known_language = language_ <= kGerman;
+    ValidateImage(image_, language_, com_port_);
     editor_->ShowImage();
     OpenLink();
     CheckComMenu();
     if (known_language) {
-        ApplyLanguage(state_.Language);
+        ApplyLanguage(language_);
     } else {
         ApplyKeptTexts();
     }
@@ -114,21 +113,24 @@ void TFormHlav::FormCreate() {
     CGaugeProgram->hide();
     LabelEeDataErr->hide();
     CheckTestFile();
-    for (QLabel* l : LabelTests) l->setVisible(state_.TestMode);
+    for (QLabel* l : LabelTests) l->setVisible(test_mode_);
 }
 
 void TFormHlav::ApplyCommandLineLanguage() {
     if (options_.arguments.isEmpty()) return;
     const QString& first = options_.arguments.front();
-    if (first == QLatin1String("ENGLISH")) state_.Language = kEnglish;
-    else if (first == QLatin1String("CESKY")) state_.Language = kCzech;
-    else if (first == QLatin1String("DEUTSCH")) state_.Language = kGerman;
+    if (first == QLatin1String("ENGLISH")) language_ = kEnglish;
+    else if (first == QLatin1String("CESKY")) language_ = kCzech;
+    else if (first == QLatin1String("DEUTSCH")) language_ = kGerman;
 }
 
 void TFormHlav::ApplyKeptTexts() {
-    if (auto t = Pick(state_.Language, kept::kSavingText)) SavingText = Q(*t);
-    if (auto t = Pick(state_.Language, kept::kProgramHeaderText)) ProgramHeaderText = Q(*t);
-    if (auto t = Pick(state_.Language, kept::kVersionMismatchText)) VersionMismatchText = Q(*t);
+    if (auto t = Pick(language_, Msg::SavingText)) SavingText = Q(*t);
+    if (auto t = Pick(language_, Msg::ProgramHeaderText)) ProgramHeaderText = Q(*t);
+    if (auto t = Pick(language_, Msg::VersionMismatchText)) {
+        VersionMismatchText = Q(*t);
+        session_.SetVersionMismatchText(std::string(*t));
+    }
 }
 
 void TFormHlav::closeEvent(QCloseEvent* event) {
@@ -142,7 +144,7 @@ void TFormHlav::FormClose() {
     Timer1.stop();
     CloseLink();
     editor_->GatherControls();
-    ValidateImage(image_, state_.Language, state_.ComPort);
+    ValidateImage(image_, language_, com_port_);
     WriteSettingsAndSnapshot();
 }
 
@@ -152,88 +154,46 @@ void TFormHlav::MenuExitClick() { close(); }
 
 void TFormHlav::OpenLink() {
     std::string error;
-    if (!link_.Open(state_.ComPort, &error)) dialogs_->Message(Q(kComOpeningError));
+    if (!link_.Open(com_port_, &error)) dialogs_->Message(Q(MessageText(Msg::ComOpeningError).en));
 }
 
 void TFormHlav::CloseLink() { link_.Close(); }
 
 void TFormHlav::CheckComMenu() {
-    for (int n = 1; n <= MenuComs.size(); ++n) MenuComs[n - 1]->setChecked(n == state_.ComPort);
+    for (int n = 1; n <= MenuComs.size(); ++n) MenuComs[n - 1]->setChecked(n == com_port_);
 }
 
 void TFormHlav::MenuCom1Click(int port) {
-    state_.ComPort = static_cast<std::uint8_t>(port);
+    com_port_ = static_cast<std::uint8_t>(port);
     CheckComMenu();
     CloseLink();
     OpenLink();
 }
 
-void TFormHlav::PollSerial() {
-    const std::optional<Frame> frame = link_.Poll();
-    if (!frame) return;
-    if ((*frame)[0] == command::kMonitorAnswer) {
-        DecodeMonitorFrame(*frame);
-    } else {
-        HandleTransferResponse(*frame);
-    }
-}
-
-void TFormHlav::SendMonitorRequest() { link_.Send(MonitorRequest()); }
-
-void TFormHlav::HandleTransferResponse(const Frame& frame) {
-    ApplyTransfer(fenrola::HandleTransferResponse(state_, image_, frame));
-}
-
 // --- Tick ---------------------------------------------------------------------------------
 
 void TFormHlav::Tick() {
-    PollSerial();
-    if (state_.TransferMode >= 1 && state_.TransferMode <= 3) {
-        ApplyTransfer(TransferTimeout(state_, image_));
-    } else {
-        IdleTick();
-    }
-    if (state_.MessageLifetime > 0 && --state_.MessageLifetime == 0) {
-        LabelHlaseni->hide();
-        CGaugeProgram->hide();
-        state_.ProgramDoneFlag = false;
-    }
-    ShowConnection();
-    MarkOperatingPoint();
+    ApplyReceive(session_.Receive(link_.Poll()));
+    ApplyStep(session_.Step(ReadTickInputs()));
 }
 
-void TFormHlav::IdleTick() {
-    if (CheckBoxLadeniOn->isChecked() && live_.mapInactive == 0 && live_.rpm != 0) {
-        RunTuningStep();  // it paces its own monitor requests and writes
-        return;
-    }
-    if (++state_.TickCounter >= kMonitorEveryTicks) {
-        state_.TickCounter = 0;
-        SendMonitorRequest();
-    }
-    if (live_.savingCountdown > 0) {
+void TFormHlav::ApplyStep(const StepEffects& fx) {
+    ApplyEffects(fx.step);
+    if (fx.saving_progress) {
         SetColour(LabelHlaseni, ButtonFace());
         LabelHlaseni->setText(SavingText);
-        state_.MessageLifetime = kMessageLifetime;
-        constexpr int kSavingStart = 503;
-        CGaugeProgram->SetProgress((kSavingStart - live_.savingCountdown) * CGaugeProgram->Maximum() /
-                                   kSavingStart);
-    } else if (state_.ProgramDoneFlag) {
+        CGaugeProgram->SetProgress(*fx.saving_progress);
+    } else if (fx.program_done) {
         LabelHlaseni->setText(ProgramHeaderText + QStringLiteral(" OK"));
         CGaugeProgram->SetProgress(CGaugeProgram->Maximum());
     }
-    state_.TuningDwell = 0;
-    state_.InTuningWindow = false;
-}
-
-void TFormHlav::ShowConnection() {
-    if (state_.NoFrameTicks < kNoFrameLimit) {
-        ++state_.NoFrameTicks;
-        LabelSpojeni->hide();
-    } else {
-        LabelSpojeni->show();
+    if (fx.hide_message) {
+        LabelHlaseni->hide();
+        CGaugeProgram->hide();
     }
+    LabelSpojeni->setHidden(fx.connected);
     LabelVersion->setHidden(!LabelSpojeni->isHidden());
+    ShowMarking(fx.marking);
 }
 
 }  // namespace fenrola

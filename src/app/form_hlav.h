@@ -1,6 +1,6 @@
 #pragma once
-// The main window: owns the program's state, runs the 55 ms tick, and applies the results of the
-// link, monitor and editor logic to its controls.
+// The main window: owns the program's state, runs the 55 ms tick through the session, and applies
+// what the session and the editor logic return to its controls.
 
 #include <QHash>
 #include <QMainWindow>
@@ -10,14 +10,12 @@
 #include <functional>
 #include <memory>
 
+#include "lang/messages.h"
 #include "link/port_map.h"
-#include "link/shell_state.h"
-#include "link/transfer.h"
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "model/settings_file.h"
-#include "monitor/live_values.h"
-#include "monitor/operating_point.h"
+#include "session/session.h"
 
 class QAction;
 class QCheckBox;
@@ -50,9 +48,6 @@ public:
     static constexpr int kDesignWidth = 976;
     static constexpr int kDesignHeight = 858;
     static constexpr int kTickMs = 55;
-    static constexpr std::uint8_t kMessageLifetime = 200;
-    static constexpr std::uint8_t kNoFrameLimit = 18;
-    static constexpr int kMonitorEveryTicks = 6;
 
     explicit TFormHlav(FormOptions options = {}, QWidget* parent = nullptr);
     ~TFormHlav() override;
@@ -60,15 +55,21 @@ public:
     // One 55 ms tick (Timer1Timer).
     void Tick();
 
-    const ShellState& State() const { return state_; }
-    ShellState& MutableState() { return state_; }
-    const LiveValues& Live() const { return live_; }
+    // The tick's logic, shared with everything that runs without a window.
+    const Session& SessionPart() const { return session_; }
+    Session& SessionPart() { return session_; }
+    const LiveValues& Live() const { return session_.Live(); }
     ParameterImage& Image() { return image_; }
     const PortMap& Ports() const { return ports_; }
     bool LinkOpen() const { return link_.IsOpen(); }
     Editor& EditorPart() { return *editor_; }
-    OperatingPoint& Point() { return point_; }
-    LiveValues& MutableLive() { return live_; }
+    // The program's settings: 0 Czech, 1 English, 2 German; COM 1..10; the test display.
+    std::uint8_t Language() const { return language_; }
+    std::uint8_t ComPort() const { return com_port_; }
+    bool TestMode() const { return test_mode_; }
+    // The parameter file the editor's set was last opened from or saved to; empty after New,
+    // Read or a type change.
+    const QString& CurrentFile() const { return current_file_; }
 
     // The handler of the ten Com menu items.
     void MenuCom1Click(int port);
@@ -110,12 +111,11 @@ private:
     void OpenLink();
     void CloseLink();
     void CheckComMenu();
-    void PollSerial();
-    void DecodeMonitorFrame(const Frame& frame);
-    void HandleTransferResponse(const Frame& frame);
-    void SendMonitorRequest();
-    void IdleTick();
-    void ShowConnection();
+    void ApplyReceive(const ReceiveEffects& fx);
+    void ApplyStep(const StepEffects& fx);
+    void ShowMonitor(const MonitorDisplay& shown);
+    void ShowMarking(const Marking& marking);
+    void SetCurrentFile(const QString& path);
     void WireTransfers();
     void WireFiles();
     void WirePrint();
@@ -123,14 +123,14 @@ private:
     void WireHelp();
     void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
-    void RunTuningStep();
-    void MarkOperatingPoint();
-    void FileMessage(const Text3& text);
+    void ShowExtMonitor();
+    TickInputs ReadTickInputs() const;
+    void FileMessage(Msg text);
     Settings CurrentSettings() const;
     void ReadSettingsAndSnapshot();
     void WriteSettingsAndSnapshot();
     void CheckTestFile();
-    void ApplyTransfer(const TransferEffects& fx);
+    void ApplyEffects(const SessionEffects& fx);
     void ProgramOnChange();
 
     FormOptions options_;
@@ -141,21 +141,19 @@ private:
     QString config_dir_;
     QString ini_dir_;
     QString last_print_;
-    bool lambda_in_tolerance_ = false;
+    QString current_file_;
     QHash<QString, QLabel*> live_labels_;
     QHash<QString, Gauge*> live_gauges_;
     QCheckBox* ext_monitor_ = nullptr;
-    QCheckBox* gas_ = nullptr;
-    QWidget* servo_group_ = nullptr;
 
-    ShellState state_;
+    std::uint8_t language_ = 0;
+    std::uint8_t com_port_ = 0;
+    bool test_mode_ = false;
     ParameterImage image_;
-    LiveValues live_;
-    OperatingPoint point_;
+    Session session_{image_};
     std::unique_ptr<Editor> editor_;
     PortMap ports_;
     SerialLink link_;
-    ProgramOnChangeWatch program_on_change_;
     bool closed_ = false;
 
     QString SavingText;

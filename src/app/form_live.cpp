@@ -1,5 +1,5 @@
 // The window's live side: monitor frames onto the labels and gauges, the operating point marked
-// on every axis and map, and the automatic tuning step.
+// on every axis and map, and what the tick reads from the window.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +11,6 @@
 #include "editor/gauge.h"
 #include "monitor/marking.h"
 #include "monitor/monitor_display.h"
-#include "monitor/tuning.h"
 
 namespace fenrola {
 
@@ -50,27 +49,30 @@ void TFormHlav::WireLive() {
     for (QLabel* l : findChildren<QLabel*>()) live_labels_.insert(l->objectName(), l);
     for (Gauge* g : findChildren<Gauge*>()) live_gauges_.insert(g->objectName(), g);
     ext_monitor_ = findChild<QCheckBox*>(QStringLiteral("CheckBoxExtMonitor"));
-    gas_ = findChild<QCheckBox*>(QStringLiteral("CheckBoxGas"));
-    servo_group_ = findChild<QWidget*>(QStringLiteral("GroupBoxPrivera"));
     if (ext_monitor_) connect(ext_monitor_, &QCheckBox::clicked, this, &TFormHlav::CheckBoxExtMonitorClick);
 }
 
+// EXT_MON is the session's value; the check box shows it and the click changes it.
 void TFormHlav::CheckBoxExtMonitorClick() {
+    session_.SetExtMonitor(ext_monitor_->isChecked());
     if (QLabel* count = live_labels_.value(QStringLiteral("LabelPocetProgramovani")))
-        count->setVisible(ext_monitor_->isChecked());
+        count->setVisible(session_.ExtMonitor());
 }
 
-void TFormHlav::DecodeMonitorFrame(const Frame& frame) {
-    MonitorContext ctx{image_, false, false, false, {}};
-    ctx.ext_monitor = ext_monitor_ && ext_monitor_->isChecked();
-    ctx.gas_enabled = gas_ && gas_->isChecked();
-    ctx.servo_group_visible = servo_group_ && !servo_group_->isHidden();
-    ctx.version_mismatch_text = VersionMismatchText.toStdString();
-    const MonitorDisplay shown = fenrola::DecodeMonitorFrame(frame, ctx, live_);
-    if (!shown.accepted) return;
-    state_.NewMonitorFrame = true;
-    state_.NoFrameTicks = 0;
-    live_ = shown.live;
+void TFormHlav::ShowExtMonitor() {
+    if (ext_monitor_) ext_monitor_->setChecked(session_.ExtMonitor());
+}
+
+TickInputs TFormHlav::ReadTickInputs() const {
+    return TickInputs{CheckBoxLadeniOn->isChecked(), PageInFront(PageControl1)};
+}
+
+void TFormHlav::ApplyReceive(const ReceiveEffects& fx) {
+    if (fx.monitor) ShowMonitor(*fx.monitor);
+    ApplyEffects(fx.transfer);
+}
+
+void TFormHlav::ShowMonitor(const MonitorDisplay& shown) {
     for (const LabelShow& l : shown.labels) {
         QLabel* label = live_labels_.value(QLatin1String(l.name.data(), static_cast<qsizetype>(l.name.size())));
         if (!label) continue;
@@ -89,22 +91,7 @@ void TFormHlav::DecodeMonitorFrame(const Frame& frame) {
     }
 }
 
-void TFormHlav::RunTuningStep() {
-    const TuningEffects fx =
-        TuningStep(state_, image_, live_, point_, PageInFront(PageControl1), lambda_in_tolerance_);
-    if (fx.show_image) editor_->ShowImage();
-    if (fx.show_gauge) CGaugeProgram->show();
-    if (fx.error_text) {
-        SetColour(LabelHlaseni, kRed);
-        if (const auto text = Pick(state_.Language, *fx.error_text))
-            LabelHlaseni->setText(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())));
-    }
-    if (fx.send) link_.Send(*fx.send);
-}
-
-void TFormHlav::MarkOperatingPoint() {
-    point_ = ComputeOperatingPoint(live_, image_);
-    const Marking m = fenrola::MarkOperatingPoint(point_, live_, state_.InTuningWindow, lambda_in_tolerance_);
+void TFormHlav::ShowMarking(const Marking& m) {
     const auto& labels = editor_->GridLabels();
     const auto& edits = editor_->GridEdits();
     for (std::size_t k = 0; k < 10; ++k) {

@@ -13,14 +13,10 @@
 #include "editor/editor.h"
 #include "editor/gauge.h"
 #include "editor/printing.h"
-#include "lang/texts.h"
+#include "editor/qt_text.h"
+#include "lang/messages.h"
 
 namespace fenrola {
-
-namespace {
-// German prints the English header.
-constexpr Text3 kPrintHeader{"Datum a čas tisku:  ", "Date and Time of printing:  ", "Date and Time of printing:  "};
-}  // namespace
 
 void TFormHlav::WirePrint() {
     if (auto* a = findChild<QAction*>(QStringLiteral("MenuPrint")))
@@ -31,14 +27,14 @@ void TFormHlav::WirePrint() {
 
 void TFormHlav::SpeedButtonPrintClick() {
     SetColour(LabelHlaseni, ButtonFace());
-    if (const auto header = Pick(state_.Language, kPrintHeader)) {
+    if (const auto header = Pick(language_, Msg::PrintHeader)) {
         const QLocale locale = QLocale::system();
         const QDateTime now = QDateTime::currentDateTime();
-        LabelHlaseni->setText(QString::fromUtf8(header->data(), static_cast<qsizetype>(header->size())) +
+        LabelHlaseni->setText(Q(*header) +
                               locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("    ") +
                               locale.toString(now.time(), QLocale::LongFormat));
     }
-    state_.MessageLifetime = kMessageLifetime;
+    session_.RenewMessage();
     LabelHlaseni->show();
     QWidget* client = centralWidget();
     const QPalette normal = client->palette();

@@ -9,14 +9,11 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
+#include "editor/qt_text.h"
 #include "model/identity.h"
 #include "model/validate.h"
 
 namespace fenrola {
-
-namespace {
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
 
 void TFormHlav::WireTransfers() {
     struct Command {
@@ -34,39 +31,37 @@ void TFormHlav::WireTransfers() {
     }
 }
 
-void TFormHlav::MenuReadClick() { ApplyTransfer(StartRead(state_, image_)); }
+void TFormHlav::MenuReadClick() { ApplyEffects(session_.StartRead()); }
 
 void TFormHlav::MenuVerifyClick() {
     editor_->GatherControls();
     ValidateImage(image_);
     editor_->ShowImage();
-    ApplyTransfer(StartVerify(state_, image_));
+    ApplyEffects(session_.StartVerify());
 }
 
 void TFormHlav::MenuProgramClick() {
     editor_->GatherControls();
     ValidateImage(image_);
     editor_->ShowImage();
-    ApplyTransfer(StartProgram(state_, image_));
+    ApplyEffects(session_.StartProgram());
 }
 
 void TFormHlav::ProgramOnChange() {
     auto* box = findChild<QCheckBox*>(QStringLiteral("CheckBoxProgHned"));
-    ApplyTransfer(program_on_change_.Check(box && box->isChecked(), state_, image_));
+    ApplyEffects(session_.ProgramOnChange(box && box->isChecked()));
 }
 
-void TFormHlav::ApplyTransfer(const TransferEffects& fx) {
+void TFormHlav::ApplyEffects(const SessionEffects& fx) {
     if (fx.identity_changed) {
         const IdentityTexts t = BuildIdentityTexts(image_);
         editor_->SetIdentityTexts(Q(t.version), Q(t.date), Q(t.time));
     }
     if (fx.show_image) editor_->ShowImage();
-    if (fx.clear_file_name) {
-        if (auto* file = findChild<QLabel*>(QStringLiteral("LabelFile2"))) file->setText(QString());
-    }
+    if (fx.clear_file_name) SetCurrentFile(QString());
     if (fx.phase) {
         SetColour(LabelHlaseni, ButtonFace());
-        if (const auto text = Pick(state_.Language, *fx.phase)) LabelHlaseni->setText(Q(*text));
+        if (const auto text = Pick(language_, *fx.phase)) LabelHlaseni->setText(Q(*text));
         LabelHlaseni->show();
         CGaugeProgram->SetProgress(fx.phase_progress);
         CGaugeProgram->show();
@@ -78,14 +73,15 @@ void TFormHlav::ApplyTransfer(const TransferEffects& fx) {
         CGaugeProgram->SetProgress(p < CGaugeProgram->Maximum() ? p + 1 : 0);
         CGaugeProgram->show();
     }
+    if (fx.show_gauge) CGaugeProgram->show();
     if (fx.result) {
         SetColour(LabelHlaseni, fx.result_red ? kRed : ButtonFace());
-        if (const auto text = Pick(state_.Language, *fx.result)) LabelHlaseni->setText(Q(*text));
+        if (const auto text = Pick(language_, *fx.result)) LabelHlaseni->setText(Q(*text));
         if (fx.result_show) LabelHlaseni->show();
     }
     if (fx.send) link_.Send(*fx.send);
     if (fx.version_box) {
-        if (const auto text = Pick(state_.Language, *fx.version_box)) dialogs_->Message(Q(*text));
+        if (const auto text = Pick(language_, *fx.version_box)) dialogs_->Message(Q(*text));
     }
 }
 

@@ -11,8 +11,8 @@
 #include "model/map_edit.h"
 #include "model/parameter_image.h"
 #include "model/tp_mode.h"
-#include "monitor/live_values.h"
-#include "monitor/operating_point.h"
+#include "model/live_values.h"
+#include "model/operating_point.h"
 
 class QAction;
 class QCheckBox;

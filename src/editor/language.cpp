@@ -8,15 +8,12 @@
 #include <QTabWidget>
 
 #include "editor/hints.h"
+#include "editor/qt_text.h"
 #include "lang/ui_texts.h"
 
 namespace fenrola {
 
 namespace {
-
-QString Q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QString Name(const UiText& row) {
     return QString::fromLatin1(row.name.data(), static_cast<qsizetype>(row.name.size()));

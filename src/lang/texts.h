@@ -23,16 +23,4 @@ constexpr std::optional<std::string_view> Pick(int language, const Text3& t) {
     }
 }
 
-// Texts the window keeps for later use, set with the language.
-namespace kept {
-inline constexpr Text3 kSavingText{"Ukládání:", "Saving:", "Speicherung:"};
-inline constexpr Text3 kProgramHeaderText{"Programování:", "Program device:", "Programmieren:"};
-inline constexpr Text3 kVersionMismatchText{
-    "Neshodné verze proramu v PC a v zapalování!", "Unmatched version of PC and Ignition programs!",
-    "Programm der Zündung ist nicht kompatibel mit dem Programm am PC!"};
-}  // namespace kept
-
-// The same text in every language.
-inline constexpr std::string_view kComOpeningError = "Com opening error";
-
 }  // namespace fenrola

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "model/parameter_image.h"
-#include "monitor/operating_point.h"
+#include "model/operating_point.h"
 
 namespace fenrola {
 

@@ -29,6 +29,8 @@ inline constexpr std::size_t kSettingsCheckBoxCount = 6;
 inline constexpr std::array<std::string_view, kSettingsCheckBoxCount> kSettingsCheckBoxNames = {
     "CheckBoxExtMonitor", "CheckBoxIgnAll",    "CheckBoxJetTpsAll",
     "CheckBoxJetTpsAlli", "CheckBoxJetIapAll", "CheckBoxPrivAll"};
+// EXT_MON, the program's own setting, is kept as the first of them.
+inline constexpr std::size_t kExtMonitorCheckBox = 0;
 
 // The user's settings as the window holds them. Reading starts from the window's current state
 // and replaces only what the file holds, so every field here is a plain value.

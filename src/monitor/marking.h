@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "monitor/live_values.h"
-#include "monitor/operating_point.h"
+#include "model/live_values.h"
+#include "model/operating_point.h"
 #include "monitor/status_colour.h"
 
 namespace fenrola {

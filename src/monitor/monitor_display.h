@@ -10,7 +10,7 @@
 
 #include "link/frame.h"
 #include "model/parameter_image.h"
-#include "monitor/live_values.h"
+#include "model/live_values.h"
 #include "monitor/status_colour.h"
 
 namespace fenrola {

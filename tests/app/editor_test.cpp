@@ -337,10 +337,10 @@ TEST_F(EditorTest, columnSpin_movesTheWholeColumn) {
 }
 
 TEST_F(EditorTest, calibrationButtons_takeLiveThrottleVoltage) {
-    form->MutableLive().tpMillivolts = 2510;
+    form->SessionPart().MutableLive().tpMillivolts = 2510;
     Control<QPushButton>("BitBtnTps0")->click();
     EXPECT_NE(image()[kTps0], 251);
-    form->MutableLive().tpMillivolts = 4600;
+    form->SessionPart().MutableLive().tpMillivolts = 4600;
     Control<QPushButton>("BitBtnTps100")->click();
     EXPECT_EQ(image()[kTps100], 210);
     EXPECT_EQ(Edit("EditTps100")->text(), "4,600");

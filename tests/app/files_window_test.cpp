@@ -34,8 +34,8 @@ protected:
 TEST_F(FilesWindow, firstRun_defaultsThenCloseWritesBothFiles) {
     Create();
     EXPECT_EQ(form->size(), QSize(976, 858));
-    EXPECT_EQ(form->State().ComPort, 1);
-    EXPECT_EQ(form->State().Language, 0);
+    EXPECT_EQ(form->ComPort(), 1);
+    EXPECT_EQ(form->Language(), 0);
     EXPECT_EQ(form->Image()[kBike], 12);
     EXPECT_EQ(Control<QTabWidget>("PageControl1")->currentIndex(), 0);
     EXPECT_FALSE(Shown("LabelTest1"));
@@ -55,8 +55,11 @@ TEST_F(FilesWindow, restart_restoresSettingsAndWholeImage) {
     form->findChild<QAction*>("MenuCom2")->trigger();
     Control<QTabWidget>("PageControl1")->setCurrentIndex(3);
     Control<QCheckBox>("CheckBoxJetIapAll")->setChecked(true);
-    Control<QCheckBox>("CheckBoxExtMonitor")->setChecked(true);
-    Control<QLabel>("LabelFile2")->setText("/tmp/some.ign");
+    Control<QCheckBox>("CheckBoxExtMonitor")->click();
+    ASSERT_TRUE(form->SessionPart().ExtMonitor());
+    const QString file = config.filePath("some.ign");
+    dialogs.file_answer = file;
+    form->findChild<QAction*>("MenuSave")->trigger();
     form->Image()[MapCell(kJetIap, 3, 3)] = 177;
     form->Image().at(0, 2) = 'Q';  // the unit's identity travels with the snapshot
     form->EditorPart().ShowImage();  // closing gathers the editor into the image
@@ -64,14 +67,16 @@ TEST_F(FilesWindow, restart_restoresSettingsAndWholeImage) {
     Restart();
     EXPECT_EQ(form->size(), QSize(900, 700));
     EXPECT_EQ(form->pos(), QPoint(40, 30));
-    EXPECT_EQ(form->State().ComPort, 2);
+    EXPECT_EQ(form->ComPort(), 2);
     EXPECT_EQ(devices, QStringList{"/dev/ttyUSB1"});
-    EXPECT_EQ(form->State().Language, 2);
+    EXPECT_EQ(form->Language(), 2);
     EXPECT_EQ(Control<QTabWidget>("PageControl1")->currentIndex(), 3);
     EXPECT_TRUE(Control<QCheckBox>("CheckBoxJetIapAll")->isChecked());
     EXPECT_TRUE(Control<QCheckBox>("CheckBoxExtMonitor")->isChecked());
+    EXPECT_TRUE(form->SessionPart().ExtMonitor());
     EXPECT_FALSE(Control<QCheckBox>("CheckBoxIgnAll")->isChecked());
-    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), "/tmp/some.ign");
+    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), file);
+    EXPECT_EQ(form->CurrentFile(), file);
     EXPECT_EQ(form->Image(), before);
     EXPECT_EQ(Control<QLineEdit>("Edit193")->text(), "177");
     // The identity labels are built only from a unit's answer, never from the snapshot.
@@ -81,8 +86,8 @@ TEST_F(FilesWindow, restart_restoresSettingsAndWholeImage) {
 TEST_F(FilesWindow, settingsWithPort15_opensPortOne) {
     WriteConfigFile("Fenrola04.ini", "[FORM_HLAV]\nComPort=15\nLanguage=7\n");
     Create();
-    EXPECT_EQ(form->State().ComPort, 1);
-    EXPECT_EQ(form->State().Language, 1);
+    EXPECT_EQ(form->ComPort(), 1);
+    EXPECT_EQ(form->Language(), 1);
     EXPECT_EQ(devices, QStringList{"/dev/ttyUSB0"});
 }
 
@@ -115,7 +120,11 @@ TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
 
     form->Image()[kLimiter1] = 120;
     form->EditorPart().ShowImage();
-    Control<QLabel>("LabelFile2")->setText("");
+    form->findChild<QAction*>("MenuNew")->trigger();  // the set no longer comes from the file
+    ASSERT_EQ(Control<QLabel>("LabelFile2")->text(), "");
+    ASSERT_EQ(form->CurrentFile(), "");
+    form->Image()[kLimiter1] = 120;
+    form->EditorPart().ShowImage();
     form->findChild<QAction*>("MenuOpen")->trigger();
     EXPECT_EQ(dialogs.file_presets.last(), path);  // the last file is preset
     EXPECT_EQ(form->Image()[kLimiter1], 90);

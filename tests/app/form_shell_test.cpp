@@ -52,7 +52,7 @@ TEST_F(Shell, startUp_designSizePagesAndHiddenMessageArea) {
     auto* gauge = Control<Gauge>("CGaugeProgram");
     EXPECT_EQ(gauge->Minimum(), 0);
     EXPECT_EQ(gauge->Maximum(), 5);
-    EXPECT_EQ(form->State().ComPort, 1);
+    EXPECT_EQ(form->ComPort(), 1);
     EXPECT_EQ(devices, QStringList{"/dev/ttyUSB0"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -219,25 +219,9 @@ TEST_F(ShellMemory, savingCountdown_showsSavingTextAndProgress) {
         Tick();
         EXPECT_EQ(gauge->Progress(), c.progress) << c.countdown;
         EXPECT_EQ(label->text(), QStringLiteral("Ukládání:"));
-        EXPECT_EQ(form->State().MessageLifetime, 199) << c.countdown;  // set to 200, aged once
+        EXPECT_EQ(form->SessionPart().MessageLifetime(), 199) << c.countdown;  // set to 200, aged once
     }
     EXPECT_FALSE(Shown("LabelHlaseni"));  // continues a message; never shows one itself
-}
-
-TEST_F(ShellMemory, programDone_showsHeaderOkUntilLifetimeEnds) {
-    form->MutableState().ProgramDoneFlag = true;
-    form->MutableState().MessageLifetime = 3;
-    Control<QLabel>("LabelHlaseni")->show();
-    Control<Gauge>("CGaugeProgram")->show();
-    Tick();
-    EXPECT_EQ(Control<QLabel>("LabelHlaseni")->text(), QStringLiteral("Programování: OK"));
-    EXPECT_EQ(Control<Gauge>("CGaugeProgram")->Progress(), 5);
-    Tick();
-    EXPECT_TRUE(Shown("LabelHlaseni"));
-    Tick();
-    EXPECT_FALSE(Shown("LabelHlaseni"));
-    EXPECT_FALSE(Shown("CGaugeProgram"));
-    EXPECT_FALSE(form->State().ProgramDoneFlag);
 }
 
 TEST_F(ShellMemory, frames_routedByFirstByteAndCheckedFirst) {
@@ -284,7 +268,7 @@ TEST_F(ShellMemory, randomBytes_neverCrashAndNeverConnect) {
 TEST_F(Shell, comMenu_reopensOnChosenPortAndChecksOnlyIt) {
     Create();
     form->findChild<QAction*>("MenuCom3")->trigger();
-    EXPECT_EQ(form->State().ComPort, 3);
+    EXPECT_EQ(form->ComPort(), 3);
     EXPECT_EQ(devices, (QStringList{"/dev/ttyUSB0", "/dev/ttyUSB2"}));
     for (int n = 1; n <= 10; ++n)
         EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("MenuCom%1").arg(n))->isChecked(), n == 3);
@@ -330,7 +314,7 @@ TEST_F(Shell, commandLine_selectsLanguageOnlyOnExactWords) {
     };
     for (const Case& c : cases) {
         Create(c.args);
-        EXPECT_EQ(form->State().Language, c.language) << c.args.join(' ').toStdString();
+        EXPECT_EQ(form->Language(), c.language) << c.args.join(' ').toStdString();
     }
 }
 

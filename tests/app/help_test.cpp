@@ -26,7 +26,7 @@ TEST_F(Help, languageMenu_switchesCaptionsKeptTextsAndTpTabs) {
     EXPECT_EQ(Tab(2), "TP mapa 23 (s.)");
     EXPECT_EQ(form->windowTitle(), "Programování jednotky Fenrola 04");
     form->findChild<QAction*>("MenuGerman")->trigger();
-    EXPECT_EQ(form->State().Language, 2);
+    EXPECT_EQ(form->Language(), 2);
     EXPECT_EQ(Caption("MenuFile"), "&Datei");
     EXPECT_EQ(Tab(0), "Zündung");
     EXPECT_EQ(Tab(2), "TP Karte 23 (g.)");
@@ -48,7 +48,7 @@ TEST_F(Help, storedLanguage3_keepsDesignTextsAndMessagesInEnglish) {
     f.write("[FORM_HLAV]\nLanguage=3\n");
     f.close();
     Create();
-    EXPECT_EQ(form->State().Language, 1);
+    EXPECT_EQ(form->Language(), 1);
     EXPECT_EQ(Caption("MenuTPmode"), "TP mode");  // the design-time caption, not "TP map mode"
     EXPECT_EQ(form->windowTitle(), "Programming of Fenrola 04 unit");
     EXPECT_FALSE(form->findChild<QAction*>("MenuEnglish")->isChecked());

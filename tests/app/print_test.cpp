@@ -76,7 +76,7 @@ TEST_F(Printing, print_toPdfWithHeaderAndCoupledAdjustersHiddenAfterwards) {
         EXPECT_TRUE(Control<QLabel>("LabelHlaseni")->text().startsWith(QString::fromUtf8(c.header)));
         EXPECT_TRUE(Shown("LabelHlaseni"));
         EXPECT_FALSE(Shown("CGaugeProgram"));
-        EXPECT_EQ(form->State().MessageLifetime, 200);
+        EXPECT_EQ(form->SessionPart().MessageLifetime(), 200);
         EXPECT_EQ(form->LastPrint(), pdf);
         EXPECT_TRUE(Control<QLabel>("LabelHlaseni")->text().endsWith("PDF: " + pdf));  // says where
         EXPECT_FALSE(VisibleIn("UpDown50i", "GroupBoxTpsi"));

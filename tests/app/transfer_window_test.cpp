@@ -34,15 +34,18 @@ protected:
 TEST_F(TransferWindow, read_fromButton_showsPhasesIdentityAndVerifyOk) {
     Create({"ENGLISH"});
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(Control<QLabel>(QStringLiteral("LabelVerze%1").arg(i).toLatin1())->text(), "");
-    Control<QLabel>("LabelFile2")->setText("old.ign");
+    dialogs.file_answer = config.filePath("old.ign");
+    form->findChild<QAction*>("MenuSave")->trigger();
+    ASSERT_EQ(Control<QLabel>("LabelFile2")->text(), config.filePath("old.ign"));
     Control<QPushButton>("Button1")->click();
     EXPECT_EQ(Message(), "Read device:");
     EXPECT_TRUE(Shown("LabelHlaseni"));
     EXPECT_TRUE(Shown("CGaugeProgram"));
     EXPECT_EQ(Progress(), 0);
     EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), "");
+    EXPECT_EQ(form->CurrentFile(), "");
     std::vector<int> progress;
-    while (form->State().TransferMode == 3) {
+    while (form->SessionPart().Transfer().Mode() == TransferMode::Read) {
         Tick();
         progress.push_back(Progress());
     }
@@ -62,7 +65,7 @@ TEST_F(TransferWindow, program_fromKey_endsInHeaderOkThenSavingProgress) {
     EXPECT_EQ(Message(), "Program device:");
     EXPECT_GE(TicksUntil("Program device: OK"), 1);  // "Verify OK" replaced in the same tick
     EXPECT_EQ(Progress(), 5);
-    EXPECT_EQ(form->State().TransferMode, 0);
+    EXPECT_EQ(form->SessionPart().Transfer().Mode(), TransferMode::None);
     // The unit now reports its saving countdown in the monitor frames.
     EXPECT_GE(TicksUntil("Saving:"), 1);
     EXPECT_TRUE(Shown("LabelHlaseni"));
@@ -72,6 +75,8 @@ TEST_F(TransferWindow, program_fromKey_endsInHeaderOkThenSavingProgress) {
     EXPECT_TRUE(Shown("LabelHlaseni"));
     Tick(20);
     EXPECT_FALSE(Shown("LabelHlaseni"));
+    EXPECT_FALSE(Shown("CGaugeProgram"));
+    EXPECT_FALSE(form->SessionPart().Transfer().ProgramDone());  // cleared with the message
     for (int i = 1; i <= 5; ++i)
         EXPECT_TRUE(std::equal(form->Image().page(i).begin(), form->Image().page(i).end(),
                                unit.memory().page(i).begin()));
@@ -91,14 +96,14 @@ TEST_F(TransferWindow, otherVersion_readStopsWithMessageBox) {
     form->findChild<QAction*>("MenuRead")->trigger();
     Tick(10);
     EXPECT_EQ(dialogs.messages, QStringList{"Unmatched version of PC and Ignition programs!"});
-    EXPECT_EQ(form->State().TransferMode, 0);
+    EXPECT_EQ(form->SessionPart().Transfer().Mode(), TransferMode::None);
     EXPECT_EQ(unit.counters().requests[0x41], 0u);
 }
 
 TEST_F(TransferWindow, programAfterChange_startsOnTickingAndOnChangesOnly) {
     Create({"ENGLISH"});
     Control<QCheckBox>("CheckBoxProgHned")->click();
-    EXPECT_EQ(form->State().TransferMode, 1);
+    EXPECT_EQ(form->SessionPart().Transfer().Mode(), TransferMode::Program);
     EXPECT_EQ(Message(), "Program device:");
     EXPECT_GE(TicksUntil("Program device: OK"), 1);
     const auto writes = unit.counters().requests[0x01];
@@ -106,12 +111,12 @@ TEST_F(TransferWindow, programAfterChange_startsOnTickingAndOnChangesOnly) {
     Control<QLineEdit>("EditOmez1")->setText(Control<QLineEdit>("EditOmez1")->text());
     form->EditorPart().GatherControls();
     form->EditorPart().AfterEdit();
-    EXPECT_EQ(form->State().TransferMode, 0);
+    EXPECT_EQ(form->SessionPart().Transfer().Mode(), TransferMode::None);
     // A changed value on page 1 does.
     Control<QLineEdit>("EditOmez1")->setText("9000");
     form->EditorPart().GatherControls();
     form->EditorPart().AfterEdit();
-    EXPECT_EQ(form->State().TransferMode, 1);
+    EXPECT_EQ(form->SessionPart().Transfer().Mode(), TransferMode::Program);
     Tick(30);
     EXPECT_EQ(unit.counters().requests[0x01], writes + 1);
     EXPECT_EQ(unit.memory()[kLimiter1], 90);

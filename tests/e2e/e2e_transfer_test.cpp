@@ -39,7 +39,7 @@ struct Tool {
     qint64 WaitForEnd(qint64 limit_ms = 8000) {
         QElapsedTimer clock;
         clock.start();
-        while (form->State().TransferMode != 0 && clock.elapsed() < limit_ms) QTest::qWait(5);
+        while (form->SessionPart().Transfer().Running() && clock.elapsed() < limit_ms) QTest::qWait(5);
         return clock.elapsed();
     }
 

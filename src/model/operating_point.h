@@ -5,7 +5,7 @@
 #include <span>
 
 #include "model/parameter_image.h"
-#include "monitor/live_values.h"
+#include "model/live_values.h"
 
 namespace fenrola {
 

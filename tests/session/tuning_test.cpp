@@ -6,7 +6,7 @@
 // sent); the coupled throttle maps with the unit's echoes; the resend of an unacknowledged write
 // with the error text; and a closed loop against a small fake engine whose lambda comes into band
 // at one cell value.
-#include "monitor/tuning.h"
+#include "session/tuning.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "link/transfer.h"
 #include "model/image_layout.h"
 #include "model/validate.h"
 
@@ -73,24 +72,35 @@ class Tuning : public ::testing::Test {
         live.coolantCode = 180;
     }
     OperatingPoint Point() const { return ComputeOperatingPoint(live, image); }
-    TuningEffects Step() { return TuningStep(state, image, live, Point(), page, in_tolerance); }
+    SessionEffects Step() { return tuning.Step(image, live, Point(), page, pace, writer); }
+    // Steps that only count the dwell (never a fifth tick) until it reaches `dwell`; it rises only
+    // while the engine is in the window with lambda out of band.
+    void DwellTo(std::uint16_t dwell) {
+        const std::uint8_t kept = pace;
+        for (int i = 0; i < dwell && tuning.Dwell() < dwell; ++i) {
+            pace = 0;
+            Step();
+        }
+        pace = kept;
+    }
     // Sets the state so that the next step is a fifth tick that corrects when the engine is still
     // in the window with lambda out of band.
     void DueForCorrection() {
-        state.TuningDwell = static_cast<std::uint16_t>(2 * image[kTuningTime] - 1);
-        state.TickCounter = 4;
-        state.NewMonitorFrame = true;
+        DwellTo(static_cast<std::uint16_t>(2 * image[kTuningTime] - 1));
+        pace = 4;
+        tuning.FrameArrived();
     }
     void UsePressureMap() {
         page = TuningPage::Iap;
         live.tpLoad = 0;
     }
 
-    ShellState state;
+    AutoTuning tuning;
+    TransferMachine writer;  // takes the page writes as the session's transfer side does
+    std::uint8_t pace = 0;   // ticks since a frame last went out
     ParameterImage image = TuningImage();
     LiveValues live;
     TuningPage page = TuningPage::Tp14;
-    bool in_tolerance = false;
 };
 
 TEST_F(Tuning, FixtureHoldsTheExpectedCells) {
@@ -129,9 +139,9 @@ TEST_P(TuningWindow, FollowsThePageTheLoadModeAndTheDeviations) {
     point.iapSpeedIndex = 7;
     point.iapRow = 4;
     point.tpRow = static_cast<std::uint8_t>(c.tp_row < 0 ? 4 : c.tp_row);
-    TuningStep(state, image, live, point, page, in_tolerance);
-    EXPECT_EQ(state.InTuningWindow, c.in_window);
-    EXPECT_EQ(state.TuningDwell, c.in_window ? 1 : 0);  // lambda is lean throughout
+    tuning.Step(image, live, point, page, pace, writer);
+    EXPECT_EQ(tuning.InWindow(), c.in_window);
+    EXPECT_EQ(tuning.Dwell(), c.in_window ? 1 : 0);  // lambda is lean throughout
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,8 +189,8 @@ class LambdaBand : public Tuning, public ::testing::WithParamInterface<LambdaCas
 TEST_P(LambdaBand, DecidesTheDirectionOfTheCorrection) {
     live.lambdaMillivolts = GetParam().millivolts;
     DueForCorrection();
-    const TuningEffects fx = Step();
-    EXPECT_EQ(in_tolerance, GetParam().in_tolerance);
+    const SessionEffects fx = Step();
+    EXPECT_EQ(tuning.LambdaInTolerance(), GetParam().in_tolerance);
     EXPECT_EQ(image[kTp14Cell], GetParam().cell_after);
     ASSERT_TRUE(fx.send);
     EXPECT_EQ((*fx.send)[0], GetParam().in_tolerance ? command::kMonitor : 0x03);
@@ -195,59 +205,59 @@ INSTANTIATE_TEST_SUITE_P(Band, LambdaBand,
 TEST_F(Tuning, LambdaFlagIsSetOnEveryTickNotOnlyTheFifth) {
     live.lambdaMillivolts = kInBand;
     Step();
-    EXPECT_TRUE(in_tolerance);
+    EXPECT_TRUE(tuning.LambdaInTolerance());
     live.lambdaMillivolts = kRich;
     Step();
-    EXPECT_FALSE(in_tolerance);
-    EXPECT_EQ(state.TickCounter, 2);
+    EXPECT_FALSE(tuning.LambdaInTolerance());
+    EXPECT_EQ(pace, 2);
 }
 
 TEST_F(Tuning, DwellCountsOutOfBandInTheWindowAndRestartsOtherwise) {
     Step();
     Step();
-    EXPECT_EQ(state.TuningDwell, 2);
+    EXPECT_EQ(tuning.Dwell(), 2);
     live.lambdaMillivolts = kInBand;
     Step();
-    EXPECT_EQ(state.TuningDwell, 0);
+    EXPECT_EQ(tuning.Dwell(), 0);
     live.lambdaMillivolts = kLean;
     Step();
-    EXPECT_EQ(state.TuningDwell, 1);
+    EXPECT_EQ(tuning.Dwell(), 1);
     live.tpPercent = 24;  // still nearest row 4 (20 %), but beyond its 2 %
     Step();
-    EXPECT_EQ(state.TuningDwell, 0);
+    EXPECT_EQ(tuning.Dwell(), 0);
 }
 
 TEST_F(Tuning, DwellStopsAt65535) {
-    state.TuningDwell = 65534;
+    DwellTo(65534);
     Step();
-    EXPECT_EQ(state.TuningDwell, 65535);
+    EXPECT_EQ(tuning.Dwell(), 65535);
     Step();
-    EXPECT_EQ(state.TuningDwell, 65535);
+    EXPECT_EQ(tuning.Dwell(), 65535);
 }
 
 TEST_F(Tuning, MonitorIsRequestedOnEveryFifthTick) {
     live.lambdaMillivolts = kInBand;
     std::map<int, int> sends;
     for (int step = 1; step <= 15; ++step) {
-        const TuningEffects fx = Step();
+        const SessionEffects fx = Step();
         if (fx.send) {
             EXPECT_EQ(*fx.send, MonitorRequest());
             sends[step] = (*fx.send)[0];
-            EXPECT_EQ(state.TickCounter, 0);
+            EXPECT_EQ(pace, 0);
         }
     }
     EXPECT_EQ(sends, (std::map<int, int>{{5, 0x30}, {10, 0x30}, {15, 0x30}}));
 }
 
 TEST_F(Tuning, TimeStepOf1000msCorrectsOnTheFifthTickAfter20DwellSteps) {
-    state.TickCounter = 2;  // fifth ticks fall on steps 3, 8, 13, 18, 23
-    state.NewMonitorFrame = true;
+    pace = 2;  // fifth ticks fall on steps 3, 8, 13, 18, 23
+    tuning.FrameArrived();
     std::map<int, int> sends;
     for (int step = 1; step <= 23; ++step) {
-        const TuningEffects fx = Step();
+        const SessionEffects fx = Step();
         if (fx.send) sends[step] = (*fx.send)[0];
         if (step == 18) {
-            EXPECT_EQ(state.TuningDwell, 18);
+            EXPECT_EQ(tuning.Dwell(), 18);
         }
     }
     EXPECT_EQ(sends,
@@ -256,11 +266,11 @@ TEST_F(Tuning, TimeStepOf1000msCorrectsOnTheFifthTickAfter20DwellSteps) {
 }
 
 TEST_F(Tuning, CorrectionWaitsForAFreshMonitorFrame) {
-    state.TuningDwell = 100;
+    DwellTo(100);
     std::map<int, int> sends;
     for (int step = 1; step <= 15; ++step) {
-        if (step == 7) state.NewMonitorFrame = true;  // the answer to the request of step 5
-        const TuningEffects fx = Step();
+        if (step == 7) tuning.FrameArrived();  // the answer to the request of step 5
+        const SessionEffects fx = Step();
         if (fx.send) sends[step] = (*fx.send)[0];
     }
     EXPECT_EQ(sends, (std::map<int, int>{{5, 0x30}, {10, 0x03}, {15, 0x03}}));  // then resent
@@ -286,11 +296,9 @@ TEST_P(Correction, MovesTheActiveCellValidatesAndWritesItsPage) {
     const int stray = ImageIndex(c.page_number, 99);
     image[stray] = 251;
     DueForCorrection();
-    state.MessageLifetime = 7;
-    state.RetryCounter = 9;
     const ParameterImage before = image;
 
-    const TuningEffects fx = Step();
+    const SessionEffects fx = Step();
 
     ParameterImage expected = before;
     expected[c.cell] = 101;
@@ -301,14 +309,14 @@ TEST_P(Correction, MovesTheActiveCellValidatesAndWritesItsPage) {
               MakeFrame(static_cast<std::uint8_t>(c.page_number), image.page(c.page_number)));
     EXPECT_TRUE(fx.show_image);
     EXPECT_TRUE(fx.show_gauge);
-    EXPECT_EQ(fx.error_text, nullptr);
-    EXPECT_TRUE(state.TuningWritePending);
-    EXPECT_EQ(state.CurrentCommand, c.page_number);
-    EXPECT_EQ(state.RetryCounter, 1);
-    EXPECT_EQ(state.TickCounter, 0);
-    EXPECT_EQ(state.MessageLifetime, kMessageTicks);
-    EXPECT_FALSE(state.NewMonitorFrame);
-    EXPECT_EQ(state.TuningDwell, 0);
+    EXPECT_FALSE(fx.result);
+    EXPECT_TRUE(writer.WriteAwaiting());
+    EXPECT_EQ(writer.CurrentCommand(), c.page_number);
+    EXPECT_EQ(writer.RetryCounter(), 1);
+    EXPECT_EQ(pace, 0);
+    EXPECT_TRUE(fx.PostsMessage());
+    EXPECT_FALSE(tuning.NewFrame());
+    EXPECT_EQ(tuning.Dwell(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -340,20 +348,20 @@ TEST_P(CellLimit, HoldsTheCellAndWritesOnlyTheThrottleMap14) {
     DueForCorrection();
     const ParameterImage before = image;
 
-    const TuningEffects fx = Step();
+    const SessionEffects fx = Step();
 
     EXPECT_EQ(image, before);
     EXPECT_EQ(fx.send.has_value(), c.sent);
     if (c.sent) {
         EXPECT_EQ(*fx.send, MakeFrame(0x03, image.page(3)));
     }
-    EXPECT_EQ(state.TuningWritePending, c.sent);
+    EXPECT_EQ(writer.WriteAwaiting(), c.sent);
     EXPECT_EQ(fx.show_image, c.sent);
     // The fresh frame and the dwell are used up either way.
     EXPECT_TRUE(fx.show_gauge);
-    EXPECT_FALSE(state.NewMonitorFrame);
-    EXPECT_EQ(state.TuningDwell, 0);
-    EXPECT_EQ(state.MessageLifetime, kMessageTicks);
+    EXPECT_FALSE(tuning.NewFrame());
+    EXPECT_EQ(tuning.Dwell(), 0);
+    EXPECT_TRUE(fx.PostsMessage());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -371,20 +379,20 @@ TEST_F(Tuning, CoupledMapsMoveTogetherAndPage4FollowsTheEchoOfPage3) {
     image[kTp23Cell] = 60;  // each map keeps its own value, moved by one step
     DueForCorrection();
 
-    const TuningEffects fx = Step();
+    const SessionEffects fx = Step();
     EXPECT_EQ(image[kTp14Cell], 101);
     EXPECT_EQ(image[kTp23Cell], 61);
     ASSERT_TRUE(fx.send);
     EXPECT_EQ(*fx.send, MakeFrame(0x03, image.page(3)));
 
     // The unit echoes page 3; the echo handler writes page 4 next and the write stays pending.
-    TransferEffects echo = HandleTransferResponse(state, image, MakeFrame(0x83, image.page(3)));
+    SessionEffects echo = writer.Response(image, MakeFrame(0x83, image.page(3)));
     ASSERT_TRUE(echo.send);
     EXPECT_EQ(*echo.send, MakeFrame(0x04, image.page(4)));
-    EXPECT_TRUE(state.TuningWritePending);
-    echo = HandleTransferResponse(state, image, MakeFrame(0x84, image.page(4)));
-    EXPECT_FALSE(state.TuningWritePending);
-    EXPECT_EQ(echo.result, &transfer_text::kProgramOk);
+    EXPECT_TRUE(writer.WriteAwaiting());
+    echo = writer.Response(image, MakeFrame(0x84, image.page(4)));
+    EXPECT_FALSE(writer.WriteAwaiting());
+    EXPECT_EQ(echo.result, Msg::ProgramOk);
 }
 
 TEST_F(Tuning, SeparateMapsLeaveTp23AloneAndCoupledTp23LeavesTp14Alone) {
@@ -396,9 +404,11 @@ TEST_F(Tuning, SeparateMapsLeaveTp23AloneAndCoupledTp23LeavesTp14Alone) {
     image = TuningImage();
     image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
     page = TuningPage::Tp23;
-    state = ShellState{};
+    tuning = AutoTuning{};
+    writer = TransferMachine{};
+    pace = 0;
     DueForCorrection();
-    const TuningEffects fx = Step();
+    const SessionEffects fx = Step();
     EXPECT_EQ(image[kTp14Cell], 100);
     EXPECT_EQ(image[kTp23Cell], 101);
     ASSERT_TRUE(fx.send);
@@ -409,15 +419,15 @@ TEST_F(Tuning, PressurePageUnderThrottleLoadNeverCorrects) {
     page = TuningPage::Iap;  // the unit runs on its throttle maps
     const ParameterImage before = image;
     for (int step = 1; step <= 200; ++step) {
-        state.NewMonitorFrame = true;
-        const TuningEffects fx = Step();
-        EXPECT_FALSE(state.InTuningWindow);
+        tuning.FrameArrived();
+        const SessionEffects fx = Step();
+        EXPECT_FALSE(tuning.InWindow());
         if (fx.send) {
             EXPECT_EQ(*fx.send, MonitorRequest()) << "step " << step;
         }
     }
     EXPECT_EQ(image, before);
-    EXPECT_FALSE(state.TuningWritePending);
+    EXPECT_FALSE(writer.WriteAwaiting());
 }
 
 TEST_F(Tuning, UnacknowledgedWriteIsResentEveryFifthTickWithTheErrorAfterFiveSends) {
@@ -426,9 +436,8 @@ TEST_F(Tuning, UnacknowledgedWriteIsResentEveryFifthTickWithTheErrorAfterFiveSen
     const Frame write = MakeFrame(0x03, image.page(3));
     int sends = 1;
     for (int step = 1; step <= 35; ++step) {
-        state.NewMonitorFrame = true;  // no correction and no monitor request while pending
-        state.MessageLifetime = 3;
-        const TuningEffects fx = Step();
+        tuning.FrameArrived();  // no correction and no monitor request while pending
+        const SessionEffects fx = Step();
         if (step % 5 != 0) {
             EXPECT_FALSE(fx.send) << "step " << step;
             continue;
@@ -436,24 +445,26 @@ TEST_F(Tuning, UnacknowledgedWriteIsResentEveryFifthTickWithTheErrorAfterFiveSen
         ++sends;
         ASSERT_TRUE(fx.send);
         EXPECT_EQ(*fx.send, write);
-        EXPECT_EQ(state.RetryCounter, sends);
-        EXPECT_EQ(state.TickCounter, 0);
+        EXPECT_EQ(writer.RetryCounter(), sends);
+        EXPECT_EQ(pace, 0);
         if (sends > kMaxSends) {
-            EXPECT_EQ(fx.error_text, &transfer_text::kProgramError) << "send " << sends;
-            EXPECT_EQ(state.MessageLifetime, kMessageTicks);
+            EXPECT_EQ(fx.result, Msg::ProgramError) << "send " << sends;
+            EXPECT_TRUE(fx.result_red);
+            EXPECT_FALSE(fx.result_show);
+            EXPECT_TRUE(fx.PostsMessage());
         } else {
-            EXPECT_EQ(fx.error_text, nullptr) << "send " << sends;
-            EXPECT_EQ(state.MessageLifetime, 3);
+            EXPECT_FALSE(fx.result) << "send " << sends;
+            EXPECT_FALSE(fx.PostsMessage());
         }
     }
     EXPECT_EQ(sends, 8);
     EXPECT_EQ(image[kTp14Cell], 101);  // only the one correction
 
     // The echo ends the resends; monitoring resumes on the next fifth tick.
-    HandleTransferResponse(state, image, MakeFrame(0x83, image.page(3)));
-    EXPECT_FALSE(state.TuningWritePending);
-    state.NewMonitorFrame = false;
-    TuningEffects fx;
+    writer.Response(image, MakeFrame(0x83, image.page(3)));
+    EXPECT_FALSE(writer.WriteAwaiting());
+    live.lambdaMillivolts = kInBand;  // the correction took: no new one is due
+    SessionEffects fx;
     for (int step = 0; step < 5; ++step) fx = Step();
     ASSERT_TRUE(fx.send);
     EXPECT_EQ(*fx.send, MonitorRequest());
@@ -463,12 +474,12 @@ TEST_F(Tuning, ZeroTimeStepOnAPageWithoutMapUsesUpTheFrameAndSendsNothing) {
     image[kTuningTime] = 0;  // the dwell condition always holds
     const ParameterImage before = image;
     page = TuningPage::Other;
-    state.TickCounter = 4;
-    state.NewMonitorFrame = true;
-    const TuningEffects fx = Step();
+    pace = 4;
+    tuning.FrameArrived();
+    const SessionEffects fx = Step();
     EXPECT_FALSE(fx.send);
-    EXPECT_FALSE(state.NewMonitorFrame);
-    EXPECT_FALSE(state.TuningWritePending);
+    EXPECT_FALSE(tuning.NewFrame());
+    EXPECT_FALSE(writer.WriteAwaiting());
     EXPECT_EQ(image, before);
 }
 
@@ -485,10 +496,10 @@ TEST_F(Tuning, ClosedLoopClimbsOneStepPerCorrectionAndHoldsWhereLambdaIsInBand) 
     for (int tick = 0; tick < 1000; ++tick) {
         if (answer_due) {
             live.lambdaMillivolts = EngineLambda(unit_cell);
-            state.NewMonitorFrame = true;
+            tuning.FrameArrived();
             answer_due = false;
         }
-        const TuningEffects fx = Step();
+        const SessionEffects fx = Step();
         if (!fx.send) continue;
         const std::uint8_t command = (*fx.send)[0];
         if (command == command::kMonitor) {
@@ -500,10 +511,9 @@ TEST_F(Tuning, ClosedLoopClimbsOneStepPerCorrectionAndHoldsWhereLambdaIsInBand) 
         unit_cell = (*fx.send)[1 + (kTp14Cell - ImageIndex(p, 0))];
         written.push_back(unit_cell);
         write_ticks.push_back(tick);
-        const TransferEffects echo =
-            HandleTransferResponse(state, image, MakeFrame(0x80 | p, image.page(p)));
+        const SessionEffects echo = writer.Response(image, MakeFrame(0x80 | p, image.page(p)));
         EXPECT_FALSE(echo.send);
-        EXPECT_FALSE(state.TuningWritePending);
+        EXPECT_FALSE(writer.WriteAwaiting());
     }
     const std::vector<int> expected = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112};
     EXPECT_EQ(written, expected);

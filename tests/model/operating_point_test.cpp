@@ -3,7 +3,7 @@
 // wrap), the throttle rows, the pressure rows, the temperature points with their boundaries and
 // the "above the curve" point, and that each field of the operating point is read from its own
 // axis of the image.
-#include "monitor/operating_point.h"
+#include "model/operating_point.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-// The transfer state machine against the simulated unit, tick by tick: clean read, verify and
-// program runs with their messages and progress, resends and failures of a silent or wrong unit,
-// the protocol version check, late and damaged answers, programming after a change, and the
-// confirmation of pages written by the automatic tuning.
-#include "link/transfer.h"
+// The transfer state machine against the simulated unit, driven tick by tick through the session
+// as the window's tick drives it: clean read, verify and program runs with their messages and
+// progress, resends and failures of a silent or wrong unit, the protocol version check, late and
+// damaged answers, programming after a change, and the confirmation of pages written by the
+// automatic tuning.
+#include "session/transfer_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,13 @@
 #include "link/serial_link.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
+#include "session/session.h"
 #include "sim/simulated_port.h"
 
 namespace fenrola {
 namespace {
 
-using namespace transfer_mode;
-
-// Drives the machine as the window's tick does, with the unit behind an in-process port.
+// Drives the session as the window's tick does, with the unit behind an in-process port.
 class Transfers : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,7 +32,7 @@ protected:
         image[kBike] = 12;
         LoadDefaults(image);
     }
-    void Apply(const TransferEffects& fx) {
+    void Apply(const SessionEffects& fx) {
         effects.push_back(fx);
         if (fx.result) last_result = fx.result;
         if (fx.phase) last_phase = fx.phase;
@@ -41,18 +41,24 @@ protected:
     void Tick() {
         now += 55;
         ++ticks;
-        if (const auto frame = link.Poll(); frame && (*frame)[0] != command::kMonitorAnswer)
-            Apply(HandleTransferResponse(state, image, *frame));
-        if (state.TransferMode >= 1 && state.TransferMode <= 3) Apply(TransferTimeout(state, image));
+        Apply(session.Receive(link.Poll()).transfer);
+        Apply(session.Step({}).step);
     }
+    TransferMode Mode() const { return session.Transfer().Mode(); }
     // Ticks until the transfer ends; returns the ticks it took.
     int RunToEnd(int limit = 400) {
         int n = 0;
-        while (state.TransferMode != kNone && n < limit) {
+        while (Mode() != TransferMode::None && n < limit) {
             Tick();
             ++n;
         }
         return n;
+    }
+    // The last step that asked for a version box.
+    const SessionEffects* LastBox() const {
+        for (auto it = effects.rbegin(); it != effects.rend(); ++it)
+            if (it->version_box) return &*it;
+        return nullptr;
     }
     std::uint32_t Requests(std::uint8_t command) const { return unit.counters().requests[command]; }
     bool UnitPagesEqualImage() const {
@@ -67,35 +73,34 @@ protected:
     PortMap ports;
     MemoryPortOpener opener;
     SerialLink link{opener, ports};
-    ShellState state;
     ParameterImage image;
-    std::vector<TransferEffects> effects;
-    const Text3* last_result = nullptr;
-    const Text3* last_phase = nullptr;
+    Session session{image};
+    std::vector<SessionEffects> effects;
+    std::optional<Msg> last_result;
+    std::optional<Msg> last_phase;
     std::map<int, int> writes;
 };
 
 TEST_F(Transfers, pageRequest_readCarriesZerosOthersThePage) {
-    image.at(2, 7) = 0x5A;
-    state.CurrentCommand = 0x42;
-    state.TransferMode = kRead;
-    EXPECT_EQ(PageRequest(state, image), MakeFrame(0x42));
-    state.TransferMode = kVerify;
-    EXPECT_EQ(PageRequest(state, image), MakeFrame(0x42, image.page(2)));
-    state.CurrentCommand = 0x03;
-    state.TransferMode = kNone;  // a tuning write
-    EXPECT_EQ(PageRequest(state, image), MakeFrame(0x03, image.page(3)));
+    image.at(1, 7) = 0x5A;
+    image.at(3, 9) = 0xA5;
+    TransferMachine machine;
+    EXPECT_EQ(machine.StartRead(image).send, MakeFrame(0x40));
+    EXPECT_EQ(machine.StartVerify(image).send, MakeFrame(0x41, image.page(1)));
+    EXPECT_EQ(machine.StartProgram(image).send, MakeFrame(0x00, image.page(0)));
+    TransferMachine writer;
+    EXPECT_EQ(writer.WritePage(3, image).send, MakeFrame(0x03, image.page(3)));  // a tuning write
 }
 
 TEST_F(Transfers, read_cleanUnit_takesAllPagesThenVerifiesWithinTwelveTicks) {
-    Apply(StartRead(state, image));
-    EXPECT_EQ(last_phase, &transfer_text::kReadStart);
+    Apply(session.StartRead());
+    EXPECT_EQ(last_phase, Msg::ReadStart);
     EXPECT_EQ(effects[0].phase_progress, 0);
     EXPECT_TRUE(effects[0].clear_file_name);
     const int took = RunToEnd();
     EXPECT_LE(took, 12);
-    EXPECT_EQ(last_result, &transfer_text::kVerifyOk);
-    EXPECT_EQ(last_phase, &transfer_text::kVerifyStartAfter);
+    EXPECT_EQ(last_result, Msg::VerifyOk);
+    EXPECT_EQ(last_phase, Msg::VerifyStartAfter);
     EXPECT_EQ(unit.memory(), image);  // all six pages taken over
     int steps = 0;
     bool identity = false;
@@ -107,16 +112,17 @@ TEST_F(Transfers, read_cleanUnit_takesAllPagesThenVerifiesWithinTwelveTicks) {
     EXPECT_TRUE(identity);
     EXPECT_EQ(Requests(0x40), 1u);
     EXPECT_EQ(Requests(0x45), 2u);  // read, then verified
-    EXPECT_FALSE(state.ProgramDoneFlag);
+    EXPECT_FALSE(session.Transfer().ProgramDone());
 }
 
 TEST_F(Transfers, read_otherProtocolVersion_stopsAfterPageZeroWithBox) {
     unit.faults().protocolVersion = 37;
-    Apply(StartRead(state, image));
+    Apply(session.StartRead());
     RunToEnd();
-    ASSERT_FALSE(effects.empty());
-    EXPECT_EQ(effects.back().version_box, &transfer_text::kVersionRead);
-    EXPECT_TRUE(effects.back().show_image);
+    const SessionEffects* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->version_box, Msg::VersionRead);
+    EXPECT_TRUE(box->show_image);
     EXPECT_EQ(image[kIdentityProtocol], 37);  // page 0 taken over before the check
     EXPECT_EQ(Requests(0x41), 0u);
     for (int i = 0; i < 30; ++i) Tick();
@@ -125,30 +131,32 @@ TEST_F(Transfers, read_otherProtocolVersion_stopsAfterPageZeroWithBox) {
 
 TEST_F(Transfers, program_otherProtocolVersion_stopsWithProgramBox) {
     unit.faults().protocolVersion = 37;
-    Apply(StartProgram(state, image));
+    Apply(session.StartProgram());
     RunToEnd();
-    EXPECT_EQ(effects.back().version_box, &transfer_text::kVersionProgram);
+    const SessionEffects* box = LastBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->version_box, Msg::VersionProgram);
     EXPECT_EQ(Requests(0x01), 0u);
 }
 
 TEST_F(Transfers, silentUnit_fiveSendsFourTicksApartThenRedError) {
     struct Case {
         std::uint8_t silent;
-        TransferEffects (*start)(ShellState&, const ParameterImage&);
-        const Text3* error;
+        SessionEffects (Session::*start)();
+        Msg error;
     };
-    const Case cases[] = {{0x40, StartRead, &transfer_text::kReadError},
-                          {0x41, StartVerify, &transfer_text::kVerifyError},
-                          {0x00, StartProgram, &transfer_text::kProgramError}};
+    const Case cases[] = {{0x40, &Session::StartRead, Msg::ReadError},
+                          {0x41, &Session::StartVerify, Msg::VerifyError},
+                          {0x00, &Session::StartProgram, Msg::ProgramError}};
     for (const Case& c : cases) {
         unit.faults().silentCommands = {c.silent};
         effects.clear();
-        last_result = nullptr;
+        last_result.reset();
         const auto before = Requests(c.silent);
-        Apply(c.start(state, image));
+        Apply((session.*c.start)());
         std::vector<int> send_ticks;
         int tick = 0;
-        while (state.TransferMode != kNone && tick < 100) {
+        while (Mode() != TransferMode::None && tick < 100) {
             Tick();
             ++tick;
             if (effects.back().send) send_ticks.push_back(tick);
@@ -158,18 +166,18 @@ TEST_F(Transfers, silentUnit_fiveSendsFourTicksApartThenRedError) {
         EXPECT_EQ(tick, 20);
         EXPECT_EQ(last_result, c.error);
         EXPECT_TRUE(effects.back().result_red);
-        EXPECT_EQ(state.MessageLifetime, 200);
+        EXPECT_EQ(session.MessageLifetime(), 199);  // renewed to 200, aged once by the tick
     }
 }
 
 TEST_F(Transfers, program_cleanUnit_writesPagesAndVerifies) {
     image.at(3, 45) = 177;
-    Apply(StartProgram(state, image));
-    EXPECT_FALSE(state.ProgramDoneFlag);
+    Apply(session.StartProgram());
+    EXPECT_FALSE(session.Transfer().ProgramDone());
     const int took = RunToEnd();
     EXPECT_LE(took, 12);
-    EXPECT_EQ(last_result, &transfer_text::kVerifyOk);
-    EXPECT_TRUE(state.ProgramDoneFlag);
+    EXPECT_EQ(last_result, Msg::VerifyOk);
+    EXPECT_TRUE(session.Transfer().ProgramDone());
     EXPECT_TRUE(UnitPagesEqualImage());
     EXPECT_EQ(image.page(0)[10], 38);  // identity taken from the unit's answer
 }
@@ -191,29 +199,29 @@ TEST_F(Transfers, program_wrongEchoOfPage3_sentFiveTimesThenError) {
         return port;
     };
     ASSERT_TRUE(link.Open(2));
-    Apply(StartProgram(state, image));
+    Apply(session.StartProgram());
     RunToEnd();
     EXPECT_EQ(writes[0x03], 5);
     EXPECT_EQ(writes[0x04], 0);
-    EXPECT_EQ(last_result, &transfer_text::kProgramError);
-    EXPECT_FALSE(state.ProgramDoneFlag);
+    EXPECT_EQ(last_result, Msg::ProgramError);
+    EXPECT_FALSE(session.Transfer().ProgramDone());
 }
 
 TEST_F(Transfers, verify_unitDiffersOnPage2_failsAfterFiveReadsOfIt) {
     unit.memory() = image;
     unit.memory().at(2, 12) ^= 0x10;
-    Apply(StartVerify(state, image));
+    Apply(session.StartVerify());
     RunToEnd();
     EXPECT_EQ(Requests(0x42), 5u);
     EXPECT_EQ(Requests(0x43), 0u);
-    EXPECT_EQ(last_result, &transfer_text::kVerifyError);
+    EXPECT_EQ(last_result, Msg::VerifyError);
 }
 
 TEST_F(Transfers, lateAnswers_olderCommandsIgnoredAndTransferStillCompletes) {
     unit.faults().lateMs = 250;  // every answer arrives after the request was resent
-    Apply(StartRead(state, image));
+    Apply(session.StartRead());
     RunToEnd();
-    EXPECT_EQ(last_result, &transfer_text::kVerifyOk);
+    EXPECT_EQ(last_result, Msg::VerifyOk);
     EXPECT_EQ(unit.memory(), image);
 }
 
@@ -224,16 +232,16 @@ TEST_F(Transfers, lossyLine_endsInVerifyOkWithEqualPagesOrInAnError) {
         unit.faults().dropFraction = 0.2;
         unit.faults().corruptFraction = 0.1;
         image.at(4, seed % 100) = static_cast<std::uint8_t>(seed);
-        last_result = nullptr;
-        Apply(StartProgram(state, image));
+        last_result.reset();
+        Apply(session.StartProgram());
         RunToEnd();
-        ASSERT_NE(last_result, nullptr) << seed;
-        if (last_result == &transfer_text::kVerifyOk) {
+        ASSERT_TRUE(last_result.has_value()) << seed;
+        if (last_result == Msg::VerifyOk) {
             ++ok;
             EXPECT_TRUE(UnitPagesEqualImage()) << seed;
         } else {
             ++failed;
-            EXPECT_EQ(last_result, &transfer_text::kProgramError) << seed;
+            EXPECT_EQ(last_result, Msg::ProgramError) << seed;
         }
     }
     EXPECT_GT(ok, 0);
@@ -241,70 +249,103 @@ TEST_F(Transfers, lossyLine_endsInVerifyOkWithEqualPagesOrInAnError) {
     RecordProperty("failed", failed);
 }
 
-TEST_F(Transfers, programOnChange_armingStartsOnceThenOnlyOnChanges) {
+TEST(ProgramOnChangeWatch, armingReportsOnceThenOnlyChangesOfPagesOneToFive) {
+    ParameterImage image;
     ProgramOnChangeWatch watch;
-    TransferEffects fx = watch.Check(true, state, image);
-    EXPECT_EQ(state.TransferMode, kProgram);
-    EXPECT_EQ(fx.phase, &transfer_text::kProgramStart);
-    EXPECT_FALSE(fx.send);  // the tick sends the first request
-    state.TransferMode = kNone;
-    fx = watch.Check(true, state, image);
-    EXPECT_EQ(state.TransferMode, kNone);
+    EXPECT_TRUE(watch.Changed(true, image));  // the first check after arming
+    EXPECT_FALSE(watch.Changed(true, image));
     image.at(1, 3) += 1;
-    watch.Check(true, state, image);
-    EXPECT_EQ(state.TransferMode, kProgram);
-    state.TransferMode = kNone;
+    EXPECT_TRUE(watch.Changed(true, image));
     image.at(0, 3) += 1;  // page 0 is not compared
-    watch.Check(true, state, image);
-    EXPECT_EQ(state.TransferMode, kNone);
-    watch.Check(false, state, image);  // unchecked: disarmed
-    watch.Check(true, state, image);
-    EXPECT_EQ(state.TransferMode, kProgram);
+    EXPECT_FALSE(watch.Changed(true, image));
+    image.at(5, 99) += 1;
+    EXPECT_FALSE(watch.Changed(false, image));  // unchecked: disarmed
+    EXPECT_TRUE(watch.Changed(true, image));
+}
+
+TEST_F(Transfers, programOnChange_startsProgramWithoutSendingItself) {
+    const SessionEffects fx = session.ProgramOnChange(true);
+    EXPECT_EQ(Mode(), TransferMode::Program);
+    EXPECT_EQ(fx.phase, Msg::ProgramStart);
+    EXPECT_FALSE(fx.send);  // the tick sends the first request
+    EXPECT_EQ(session.MessageLifetime(), Session::kMessageLifetime);
 }
 
 TEST_F(Transfers, programOnChange_firstSendFromTimeoutGivesFourSends) {
     unit.faults().silentCommands = {0x00};
-    ProgramOnChangeWatch watch;
-    state.TickCounter = 2;
-    Apply(watch.Check(true, state, image));
+    // Two idle ticks since the last frame went out: the first request goes out two ticks later.
+    Tick();
+    Tick();
+    ASSERT_EQ(session.PaceTicks(), 2);
+    Apply(session.ProgramOnChange(true));
     RunToEnd();
     EXPECT_EQ(Requests(0x00), 4u);
-    EXPECT_EQ(last_result, &transfer_text::kProgramError);
+    EXPECT_EQ(last_result, Msg::ProgramError);
 }
 
 TEST_F(Transfers, tuningEcho_coupledPage3ThenPage4ThenProgramOk) {
     unit.memory() = image;
     image[kTpsMode] = 1;
     image.at(3, 33) = 120;
-    state.TuningWritePending = true;
-    state.CurrentCommand = 0x03;
-    state.RetryCounter = 1;
-    Apply(TransferEffects{.send = PageRequest(state, image)});
-    Tick();  // the echo of page 3 sends page 4 at once
-    EXPECT_EQ(state.CurrentCommand, 0x04);
-    EXPECT_TRUE(state.TuningWritePending);
-    EXPECT_EQ(last_result, nullptr);
-    Tick();
-    EXPECT_FALSE(state.TuningWritePending);
-    EXPECT_EQ(last_result, &transfer_text::kProgramOk);
+    TransferMachine writer;
+    Apply(writer.WritePage(3, image));
+    auto tick = [&] {
+        now += 55;
+        if (const auto frame = link.Poll()) Apply(writer.Response(image, *frame));
+    };
+    tick();  // the echo of page 3 sends page 4 at once
+    EXPECT_EQ(writer.CurrentCommand(), 0x04);
+    EXPECT_TRUE(writer.WriteAwaiting());
+    EXPECT_FALSE(last_result);
+    tick();
+    EXPECT_FALSE(writer.WriteAwaiting());
+    EXPECT_EQ(last_result, Msg::ProgramOk);
     EXPECT_TRUE(effects.back().progress_cycle);
     EXPECT_EQ(Requests(0x03), 1u);
     EXPECT_EQ(Requests(0x04), 1u);
 }
 
+TEST_F(Transfers, echoWithoutWaitingWrite_isNotTakenAsProgramOk) {
+    // A late duplicate answer after a read has ended must not read as a tuning write's echo.
+    unit.memory() = image;
+    Apply(session.StartRead());
+    RunToEnd();
+    ASSERT_EQ(last_result, Msg::VerifyOk);
+    last_result.reset();
+    const SessionEffects fx =
+        session.Receive(MakeFrame(0xC5, unit.memory().page(5))).transfer;
+    EXPECT_FALSE(fx.result);
+    EXPECT_FALSE(fx.send);
+    // Nor does a duplicate echo of a write that was already confirmed.
+    TransferMachine writer;
+    writer.WritePage(5, image);
+    const Frame echo = MakeFrame(0x85, image.page(5));
+    ASSERT_EQ(writer.Response(image, echo).result, Msg::ProgramOk);
+    EXPECT_FALSE(writer.Response(image, echo).result);
+}
+
+TEST_F(Transfers, transferStart_dropsAWaitingTuningWrite) {
+    TransferMachine machine;
+    machine.WritePage(3, image);
+    ASSERT_TRUE(machine.WriteAwaiting());
+    machine.StartRead(image);
+    EXPECT_FALSE(machine.WriteAwaiting());
+}
+
 TEST_F(Transfers, damagedOrForeignFrames_changeNothing) {
-    Apply(StartRead(state, image));
-    const ShellState before = state;
+    Apply(session.StartRead());
+    const std::uint8_t before = session.NoFrameTicks();
     Frame damaged = MakeFrame(0xC0, unit.memory().page(0));
     damaged[40] ^= 4;
-    auto fx = HandleTransferResponse(state, image, damaged);
+    auto fx = session.Receive(damaged).transfer;
     EXPECT_FALSE(fx.send);
-    EXPECT_EQ(state.NoFrameTicks, before.NoFrameTicks);
-    state.NoFrameTicks = 9;
-    fx = HandleTransferResponse(state, image, MakeFrame(0xC3));  // correct but not awaited
+    EXPECT_EQ(session.NoFrameTicks(), before);
+    for (int i = 0; i < 3; ++i) session.Step({});  // no resend before the fourth tick
+    ASSERT_EQ(session.NoFrameTicks(), before + 3);
+    fx = session.Receive(MakeFrame(0xC3)).transfer;  // correct but not awaited
     EXPECT_FALSE(fx.send);
-    EXPECT_EQ(state.NoFrameTicks, 0);  // still a frame from the unit
-    EXPECT_EQ(state.CurrentCommand, 0x40);
+    EXPECT_EQ(session.NoFrameTicks(), 0);  // still a frame from the unit
+    EXPECT_EQ(session.Transfer().CurrentCommand(), 0x40);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-#include "monitor/tuning.h"
+#include "session/tuning.h"
 
-#include "link/transfer.h"
+#include <optional>
+
 #include "model/image_layout.h"
 #include "model/validate.h"
 
@@ -45,7 +46,7 @@ std::optional<TunedMap> MapInFront(TuningPage page, const LiveValues& live,
 
 // Throttle or pressure bounds inclusive, speed bounds exclusive; signed, so a bound may be
 // negative.
-bool InWindow(const TunedMap& m, const ParameterImage& image, const LiveValues& live) {
+bool LiesInWindow(const TunedMap& m, const ParameterImage& image, const LiveValues& live) {
     const int dev_percent = image[kTuningTps];
     const int dev_rpm = image[kTuningRpm] * 10;
     const int speed_axis = image[m.speed_axis + m.column] * 100;
@@ -68,18 +69,14 @@ bool Correct(std::uint8_t& cell, bool lean, bool rich) {
     return false;
 }
 
-void SendPage(TuningEffects& fx, ShellState& state, const ParameterImage& image) {
-    state.TickCounter = 0;
-    fx.send = PageRequest(state, image);
-}
-
 }  // namespace
 
-TuningEffects TuningStep(ShellState& state, ParameterImage& image, const LiveValues& live,
-                         const OperatingPoint& point, TuningPage page, bool& lambda_in_tolerance) {
-    TuningEffects fx;
+SessionEffects AutoTuning::Step(ParameterImage& image, const LiveValues& live,
+                                const OperatingPoint& point, TuningPage page, std::uint8_t& pace,
+                                TransferMachine& writer) {
+    SessionEffects fx;
     const std::optional<TunedMap> tuned = MapInFront(page, live, point);
-    state.InTuningWindow = tuned.has_value() && InWindow(*tuned, image, live);
+    in_window_ = tuned.has_value() && LiesInWindow(*tuned, image, live);
 
     // A probe voltage below the band means a lean mixture, above it a rich one.
     const int required = image[kTuningLambda];
@@ -87,33 +84,23 @@ TuningEffects TuningStep(ShellState& state, ParameterImage& image, const LiveVal
     const int lambda = live.lambdaMillivolts;
     const bool lean = lambda < (required - accuracy) * 10;
     const bool rich = lambda > (required + accuracy) * 10;
-    lambda_in_tolerance = !lean && !rich;
+    lambda_in_tolerance_ = !lean && !rich;
 
-    if (state.InTuningWindow && !lambda_in_tolerance) {
-        if (state.TuningDwell != 0xFFFF) ++state.TuningDwell;
+    if (in_window_ && !lambda_in_tolerance_) {
+        if (dwell_ != 0xFFFF) ++dwell_;
     } else {
-        state.TuningDwell = 0;
+        dwell_ = 0;
     }
 
-    if (++state.TickCounter < kTuningPaceTicks) return fx;
-    state.TickCounter = 0;
+    if (++pace < kTuningPaceTicks) return fx;
+    pace = 0;
 
-    if (state.TuningWritePending) {
-        // Held at 255 so that the error text keeps being renewed however long the unit is silent.
-        if (state.RetryCounter != 0xFF) ++state.RetryCounter;
-        if (state.RetryCounter > kMaxSends) {
-            fx.error_text = &transfer_text::kProgramError;
-            state.MessageLifetime = kMessageTicks;
-        }
-        SendPage(fx, state, image);
-        return fx;
-    }
+    if (writer.WriteAwaiting()) return writer.ResendWrite(image);
 
-    if (state.TuningDwell >= kDwellTicksPerTimeUnit * image[kTuningTime] && state.NewMonitorFrame) {
-        state.NewMonitorFrame = false;
-        state.TuningDwell = 0;
+    if (dwell_ >= kDwellTicksPerTimeUnit * image[kTuningTime] && new_frame_) {
+        new_frame_ = false;
+        dwell_ = 0;
         fx.show_gauge = true;
-        state.MessageLifetime = kMessageTicks;
         if (!tuned) return fx;
 
         const bool moved =
@@ -128,12 +115,10 @@ TuningEffects TuningStep(ShellState& state, ParameterImage& image, const LiveVal
         }
 
         ValidateImage(image);
-        fx.show_image = true;
-        state.TuningWritePending = true;
-        state.CurrentCommand = static_cast<std::uint8_t>(command::kWritePage + tuned->page);
-        state.RetryCounter = 1;
-        SendPage(fx, state, image);
-        return fx;
+        SessionEffects write = writer.WritePage(tuned->page, image);
+        write.show_image = true;
+        write.show_gauge = true;
+        return write;
     }
 
     fx.send = MonitorRequest();

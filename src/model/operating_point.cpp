@@ -1,4 +1,4 @@
-#include "monitor/operating_point.h"
+#include "model/operating_point.h"
 
 #include <array>
 

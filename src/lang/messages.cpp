@@ -1,0 +1,61 @@
+#include "lang/messages.h"
+
+#include <array>
+
+namespace fenrola {
+
+namespace {
+
+// In the order of Msg.
+constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
+    {"Čtení:", "Read device:", "Lesen:"},
+    {"Verifikace:", "Verify device:", "Vergleichen:"},
+    {"Verifikace:", "Verify device:", "Verifikation:"},
+    {"Programování:", "Program device:", "Programmieren:"},
+    {"Verifikace OK", "Verify OK", "Vergleich OK"},
+    {"Programování OK", "Program OK", "Programmieren OK"},
+    {"Chyba čtení!", "Read error!", "Lesefehler"},
+    {"Chyba verifikace!", "Verify error!", "Vergleichsfehler"},
+    {"Chyba programování", "Program error!", "Programmier. Fehler"},
+    {"Neshodné verze proramu v PC a zapalování!", "Unmatched version of PC and Ignition programs!",
+     "Uneinig Version von den PC and Zündung Programme!"},
+    {"Neshodné verze proramu v PC a v zapalování!",
+     "Unmatched version of PC and Ignition programs!",
+     "Uneinig Version von den PC and Zündung Programme!"},
+    {"Ukládání:", "Saving:", "Speicherung:"},
+    {"Programování:", "Program device:", "Programmieren:"},
+    {"Neshodné verze proramu v PC a v zapalování!",
+     "Unmatched version of PC and Ignition programs!",
+     "Programm der Zündung ist nicht kompatibel mit dem Programm am PC!"},
+    {"Chyba při otevírání souboru!", "Open file error!", "Fehler beim öffnen der Datei!"},
+    {"Neshodná verze souboru *.ign!", "Unmatched version of *.ign file!",
+     "Uneinig Version der Datendatei *.ign!"},
+    // German prints the English header.
+    {"Datum a čas tisku:  ", "Date and Time of printing:  ", "Date and Time of printing:  "},
+    {"Chcete nastavit základní hodnoty?", "Do you want default setting?",
+     "Wollen Sie Standardeinstellungen öffnen?"},
+    {"Otáčky TP14 a TP23 nejsou stejné !", "Rpm on TP14 and TP23 are not the same !",
+     "Uneinig Rpm TP14 und TP23!"},
+    // The same text in every language.
+    {"Com opening error", "Com opening error", "Com opening error"},
+}};
+
+// By TPS_MODE.
+constexpr std::array<TpTabCaptions, 4> kTpTabCaptions = {{
+    {{"TP mapa 14", "TP Map 14", "TP Karte 14"}, {"TP mapa 23", "TP Map 23", "TP Karte 23"}},
+    {{"TP mapa 14", "TP Map 14", "TP Karte 14"},
+     {"TP mapa 23 (s.)", "TP Map 23 (c.)", "TP Karte 23 (g.)"}},
+    {{"TP mapa 14", "TP Map 14", "TP Karte 14"}, {"   ", "  ", "    "}},
+    {{"    ", "    ", "    "}, {"TP mapa 23", "TP Map 23", "TP Karte 23"}},
+}};
+
+}  // namespace
+
+const Text3& MessageText(Msg id) { return kMessages[static_cast<std::size_t>(id)]; }
+
+std::optional<TpTabCaptions> TpTabCaptionsOf(std::uint8_t tps_mode) {
+    if (tps_mode >= kTpTabCaptions.size()) return std::nullopt;
+    return kTpTabCaptions[tps_mode];
+}
+
+}  // namespace fenrola

@@ -1,0 +1,55 @@
+#pragma once
+// Every message the tool shows in the status area, in message boxes and as kept texts, in the
+// three languages, as one table. Logic names a message by its id; whoever shows it picks the text.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "lang/texts.h"
+
+namespace fenrola {
+
+enum class Msg : std::uint8_t {
+    // Transfers.
+    ReadStart,
+    VerifyStartMenu,
+    VerifyStartAfter,  // the verification that follows a read or a program
+    ProgramStart,
+    VerifyOk,
+    ProgramOk,
+    ReadError,
+    VerifyError,
+    ProgramError,
+    VersionRead,     // box when a read meets another protocol version
+    VersionProgram,  // box when a program meets another protocol version
+    // Texts the window keeps for the tick and the live display.
+    SavingText,
+    ProgramHeaderText,
+    VersionMismatchText,
+    // Files, printing, editing.
+    OpenFileError,
+    FileVersionError,
+    PrintHeader,
+    DefaultQuestion,
+    CouplingRefused,
+    ComOpeningError,
+    Count_,
+};
+
+// The message in three languages.
+const Text3& MessageText(Msg id);
+
+// The message in a language; nothing for a language outside 0..2.
+inline std::optional<std::string_view> Pick(int language, Msg id) {
+    return Pick(language, MessageText(id));
+}
+
+// Tab captions of the two throttle map pages for a TPS_MODE value (0..3): a hidden map's tab
+// keeps a few blanks so that both tabs stay in place. Nothing for a mode above 3.
+struct TpTabCaptions {
+    Text3 tp14, tp23;
+};
+std::optional<TpTabCaptions> TpTabCaptionsOf(std::uint8_t tps_mode);
+
+}  // namespace fenrola

@@ -1,0 +1,82 @@
+#include "session/session.h"
+
+#include "model/image_layout.h"
+
+namespace fenrola {
+
+SessionEffects Session::Track(SessionEffects fx) {
+    if (fx.send) pace_ = 0;
+    if (fx.PostsMessage()) message_lifetime_ = kMessageLifetime;
+    return fx;
+}
+
+ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
+    ReceiveEffects out;
+    if (!frame) return out;
+    if ((*frame)[0] == command::kMonitorAnswer) {
+        MonitorContext ctx{image_, ext_monitor_, image_[kN2oEnable] != 0,
+                           image_[kPrivEnable] != 0, version_mismatch_text_};
+        MonitorDisplay shown = DecodeMonitorFrame(*frame, ctx, live_);
+        if (!shown.accepted) return out;
+        tuning_.FrameArrived();
+        no_frame_ticks_ = 0;
+        live_ = shown.live;
+        out.monitor = std::move(shown);
+        return out;
+    }
+    if (!FrameIsCorrect(*frame)) return out;
+    no_frame_ticks_ = 0;
+    out.transfer = Track(transfer_.Response(image_, *frame));
+    return out;
+}
+
+SessionEffects Session::IdleStep(StepEffects& out) {
+    SessionEffects fx;
+    if (++pace_ >= kMonitorEveryTicks) {
+        pace_ = 0;
+        fx.send = MonitorRequest();
+    }
+    if (live_.savingCountdown > 0) {
+        // The display continues a message that is already showing; the gauge clamps below 0.
+        message_lifetime_ = kMessageLifetime;
+        out.saving_progress = (kSavingStart - live_.savingCountdown) * kProgramGaugeMax / kSavingStart;
+    } else if (transfer_.ProgramDone()) {
+        out.program_done = true;
+    }
+    tuning_.Reset();
+    return fx;
+}
+
+StepEffects Session::Step(const TickInputs& inputs) {
+    StepEffects out;
+    if (transfer_.Running()) {
+        out.step = Track(transfer_.Timeout(image_));
+        pace_ = transfer_.TickCounter();
+    } else if (inputs.tuning_on && live_.mapInactive == 0 && live_.rpm != 0) {
+        // Tuning paces its own monitor requests and writes.
+        out.step = Track(tuning_.Step(image_, live_, point_, inputs.page_in_front, pace_, transfer_));
+    } else {
+        out.step = IdleStep(out);
+    }
+    if (message_lifetime_ > 0 && --message_lifetime_ == 0) {
+        out.hide_message = true;
+        transfer_.ClearProgramDone();
+    }
+    // "No Connection" from the 19th tick without a correct frame.
+    out.connected = no_frame_ticks_ < kNoFrameLimit;
+    if (out.connected) ++no_frame_ticks_;
+    point_ = ComputeOperatingPoint(live_, image_);
+    out.marking = MarkOperatingPoint(point_, live_, tuning_.InWindow(), tuning_.LambdaInTolerance());
+    return out;
+}
+
+SessionEffects Session::StartRead() { return Track(transfer_.StartRead(image_)); }
+SessionEffects Session::StartVerify() { return Track(transfer_.StartVerify(image_)); }
+SessionEffects Session::StartProgram() { return Track(transfer_.StartProgram(image_)); }
+
+SessionEffects Session::ProgramOnChange(bool enabled) {
+    if (!program_on_change_.Changed(enabled, image_)) return {};
+    return Track(transfer_.StartProgramOnChange(pace_));
+}
+
+}  // namespace fenrola

@@ -1,0 +1,105 @@
+#pragma once
+// The tick's logic without a window: routes each received frame to the monitor decoder or the
+// transfer machine, runs the transfer's time-out, the automatic tuning or the idle monitor
+// pacing, ages the status message, watches the connection and marks the operating point. The
+// window, the command line and a replay drive it alike and apply what it returns.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/live_values.h"
+#include "model/operating_point.h"
+#include "model/parameter_image.h"
+#include "monitor/marking.h"
+#include "monitor/monitor_display.h"
+#include "session/effects.h"
+#include "session/transfer_machine.h"
+#include "session/tuning.h"
+
+namespace fenrola {
+
+// What the session reads from its surroundings each tick.
+struct TickInputs {
+    bool tuning_on = false;  // the technician has switched automatic tuning on
+    TuningPage page_in_front = TuningPage::Other;
+};
+
+// What the receiving half of a tick asks of whoever shows it.
+struct ReceiveEffects {
+    std::optional<MonitorDisplay> monitor{};  // an accepted monitor frame to show
+    SessionEffects transfer{};                // a transfer's answer or a write's echo
+};
+
+// What the rest of a tick asks of whoever shows it, applied in the order of the fields.
+struct StepEffects {
+    SessionEffects step{};  // the transfer's time-out, the tuning step or the monitor request
+    std::optional<int> saving_progress{};  // the unit is storing: saving text, gauge at this
+    bool program_done = false;             // the program-complete text with a full gauge
+    bool hide_message = false;             // the message's lifetime ran out
+    bool connected = false;                // false: "No Connection" shows
+    Marking marking{};
+};
+
+class Session {
+public:
+    static constexpr std::uint8_t kMessageLifetime = 200;  // ticks, 11 s
+    static constexpr std::uint8_t kNoFrameLimit = 18;
+    static constexpr std::uint8_t kMonitorEveryTicks = 6;
+    static constexpr int kProgramGaugeMax = 5;
+    static constexpr int kSavingStart = 503;
+
+    explicit Session(ParameterImage& image) : image_(image) {}
+
+    // The first half of a tick: a frame the link took this tick (if any).
+    ReceiveEffects Receive(const std::optional<Frame>& frame);
+    // The second half of a tick.
+    StepEffects Step(const TickInputs& inputs);
+
+    // Commands; the caller gathers, validates and shows the editor before verify and program.
+    SessionEffects StartRead();
+    SessionEffects StartVerify();
+    SessionEffects StartProgram();
+    // Programming after a change when enabled and pages 1..5 changed.
+    SessionEffects ProgramOnChange(bool enabled);
+    // Whoever posts a message outside the session (printing) renews its lifetime.
+    void RenewMessage() { message_lifetime_ = kMessageLifetime; }
+
+    // What the monitor decoder needs besides the image.
+    void SetExtMonitor(bool on) { ext_monitor_ = on; }
+    bool ExtMonitor() const { return ext_monitor_; }
+    void SetVersionMismatchText(std::string text) { version_mismatch_text_ = std::move(text); }
+
+    const TransferMachine& Transfer() const { return transfer_; }
+    const AutoTuning& Tuning() const { return tuning_; }
+    const LiveValues& Live() const { return live_; }
+    const OperatingPoint& Point() const { return point_; }
+    std::uint8_t MessageLifetime() const { return message_lifetime_; }
+    std::uint8_t NoFrameTicks() const { return no_frame_ticks_; }
+    std::uint8_t PaceTicks() const { return pace_; }
+    bool Connected() const { return no_frame_ticks_ < kNoFrameLimit; }
+
+    // For tests and tools that set the scene directly.
+    LiveValues& MutableLive() { return live_; }
+    void SetMessageLifetime(std::uint8_t ticks) { message_lifetime_ = ticks; }
+
+private:
+    SessionEffects Track(SessionEffects fx);
+    SessionEffects IdleStep(StepEffects& out);
+
+    ParameterImage& image_;
+    TransferMachine transfer_;
+    ProgramOnChangeWatch program_on_change_;
+    AutoTuning tuning_;
+    LiveValues live_;
+    OperatingPoint point_;
+    bool ext_monitor_ = false;
+    std::string version_mismatch_text_;
+    // Ticks since a frame last went out: paces the monitor requests and the tuning, and starts
+    // programming after a change where it stands.
+    std::uint8_t pace_ = 0;
+    std::uint8_t message_lifetime_ = 0;
+    std::uint8_t no_frame_ticks_ = 0;
+};
+
+}  // namespace fenrola

@@ -1,0 +1,53 @@
+#pragma once
+// The automatic tuning: while the engine holds the active cell of the map in front with lambda
+// out of band, the cell is moved one step and the transfer side is asked to write its page; the
+// step also paces the monitor requests while tuning is on.
+
+#include <cstdint>
+
+#include "model/live_values.h"
+#include "model/operating_point.h"
+#include "model/parameter_image.h"
+#include "session/effects.h"
+#include "session/transfer_machine.h"
+
+namespace fenrola {
+
+// The editor page in front, as far as tuning cares.
+enum class TuningPage { Tp14, Tp23, Iap, Other };
+
+// Ticks of dwell per stored unit of the time step (one unit is 100 ms, a tick 55 ms).
+inline constexpr int kDwellTicksPerTimeUnit = 2;
+// The step goes on every this many ticks.
+inline constexpr std::uint8_t kTuningPaceTicks = 5;
+
+class AutoTuning {
+public:
+    // One tick of tuning; the tick runs it instead of its idle path when tuning is on, the unit
+    // uses its maps and the engine runs. `pace` counts ticks since a frame last went out outside
+    // a transfer; page writes go through `writer`.
+    SessionEffects Step(ParameterImage& image, const LiveValues& live, const OperatingPoint& point,
+                        TuningPage page, std::uint8_t& pace, TransferMachine& writer);
+
+    // The idle path restarts tuning from zero.
+    void Reset() {
+        dwell_ = 0;
+        in_window_ = false;
+    }
+    // A monitor frame was accepted: a correction may use its values.
+    void FrameArrived() { new_frame_ = true; }
+
+    std::uint16_t Dwell() const { return dwell_; }
+    bool InWindow() const { return in_window_; }
+    // Whether lambda lay in the required band at the last step, for the marking.
+    bool LambdaInTolerance() const { return lambda_in_tolerance_; }
+    bool NewFrame() const { return new_frame_; }
+
+private:
+    std::uint16_t dwell_ = 0;
+    bool in_window_ = false;
+    bool lambda_in_tolerance_ = false;
+    bool new_frame_ = false;
+};
+
+}  // namespace fenrola

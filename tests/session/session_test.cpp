@@ -1,0 +1,221 @@
+// The tick's logic without a window: how a received frame is routed (monitor decoder, transfer,
+// damaged), the idle path's monitor pacing every sixth tick, the saving display and the
+// program-complete text with the message's lifetime, the connection watch, when the automatic
+// tuning runs instead of the idle path, and the decoder's inputs taken from values (EXT_MON) and
+// the image (N2O, servo valve) rather than from widgets.
+#include "session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "link/memory_port_opener.h"
+#include "link/serial_link.h"
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+#include "monitor/monitor_frame.h"
+#include "sim/simulated_port.h"
+
+namespace fenrola {
+namespace {
+
+Frame Monitor(std::uint16_t rpm = 0, std::uint16_t saving = 0) {
+    MonitorValues v;
+    v.version = kProtocolVersion;
+    v.rpm = rpm;
+    v.savingCountdown = saving;
+    v.iapPercent = 40;
+    v.tpLoad = 1;
+    return EncodeMonitorFrame(v);
+}
+
+const LabelShow* FindLabel(const MonitorDisplay& d, std::string_view name) {
+    const auto it = std::find_if(d.labels.begin(), d.labels.end(),
+                                 [&](const LabelShow& l) { return l.name == name; });
+    return it == d.labels.end() ? nullptr : &*it;
+}
+
+class SessionTick : public ::testing::Test {
+protected:
+    SessionTick() {
+        image[kBike] = 12;
+        LoadDefaults(image);
+    }
+    // One tick; returns the frames the session asked to send.
+    std::vector<Frame> Tick(const std::optional<Frame>& received = std::nullopt,
+                            TickInputs inputs = {}) {
+        std::vector<Frame> sent;
+        const ReceiveEffects r = session.Receive(received);
+        if (r.transfer.send) sent.push_back(*r.transfer.send);
+        last = session.Step(inputs);
+        if (last.step.send) sent.push_back(*last.step.send);
+        return sent;
+    }
+
+    ParameterImage image;
+    Session session{image};
+    StepEffects last;
+};
+
+TEST_F(SessionTick, idle_monitorRequestEverySixthTickAndNoConnectionFromThe19th) {
+    std::vector<int> request_ticks;
+    std::vector<bool> connected;
+    for (int tick = 1; tick <= 30; ++tick) {
+        const auto sent = Tick();
+        if (!sent.empty()) {
+            EXPECT_EQ(sent, std::vector<Frame>{MonitorRequest()});
+            request_ticks.push_back(tick);
+        }
+        connected.push_back(last.connected);
+    }
+    EXPECT_EQ(request_ticks, (std::vector<int>{6, 12, 18, 24, 30}));
+    const auto first_lost = std::find(connected.begin(), connected.end(), false) - connected.begin();
+    EXPECT_EQ(first_lost + 1, 19);
+    EXPECT_TRUE(std::all_of(connected.begin() + first_lost, connected.end(), [](bool c) { return !c; }));
+    EXPECT_EQ(session.NoFrameTicks(), Session::kNoFrameLimit);  // saturates
+}
+
+TEST_F(SessionTick, frames_routedByFirstByteAndDamagedOnesDropped) {
+    for (int i = 0; i < 25; ++i) Tick();
+    ASSERT_FALSE(session.Connected());
+
+    Frame damaged = Monitor(4000);
+    damaged[20] ^= 1;
+    EXPECT_FALSE(session.Receive(damaged).monitor);
+    EXPECT_FALSE(session.Connected());
+    EXPECT_EQ(session.Live().rpm, 0);
+
+    const ReceiveEffects good = session.Receive(Monitor(4000));
+    ASSERT_TRUE(good.monitor);
+    EXPECT_TRUE(good.monitor->accepted);
+    EXPECT_EQ(session.Live().rpm, 4000);
+    EXPECT_EQ(session.NoFrameTicks(), 0);
+    EXPECT_TRUE(session.Tuning().NewFrame());
+
+    for (int i = 0; i < 25; ++i) Tick();
+    const ReceiveEffects answer = session.Receive(MakeFrame(0xC3));  // not awaited, yet a frame
+    EXPECT_FALSE(answer.monitor);
+    EXPECT_FALSE(answer.transfer.send);
+    EXPECT_EQ(session.NoFrameTicks(), 0);
+}
+
+TEST_F(SessionTick, savingCountdown_renewsTheMessageWithTheGaugeProgress) {
+    struct Case {
+        std::uint16_t countdown;
+        int progress;
+    };
+    const Case cases[] = {{503, 0}, {600, 0}, {65535, 0}, {502, 0}, {402, 1}, {252, 2}, {1, 4}};
+    for (const Case& c : cases) {
+        Tick(Monitor(0, c.countdown));
+        ASSERT_TRUE(last.saving_progress) << c.countdown;
+        // Below 0 the gauge clamps; the value itself may be negative.
+        EXPECT_EQ(std::max(0, *last.saving_progress), c.progress) << c.countdown;
+        EXPECT_EQ(session.MessageLifetime(), 199) << c.countdown;  // set to 200, aged once
+    }
+    Tick(Monitor(0, 0));
+    EXPECT_FALSE(last.saving_progress);
+}
+
+// A program transfer against the simulated unit, then the idle ticks until the message ends.
+TEST(SessionProgram, programDone_showsTheCompleteTextUntilTheMessageEnds) {
+    sim::SimUnit unit{5};
+    std::int64_t now = 0;
+    PortMap ports;
+    ports.SetEnvironment([](const char*) -> const char* { return nullptr; });
+    MemoryPortOpener opener;
+    opener.make = [&](const std::string&) -> std::unique_ptr<Port> {
+        return std::make_unique<sim::SimulatedPort>(unit, [&] { return now; });
+    };
+    SerialLink link{opener, ports};
+    ASSERT_TRUE(link.Open(1));
+    ParameterImage image;
+    image[kBike] = 12;
+    LoadDefaults(image);
+    Session session{image};
+    auto tick = [&] {
+        now += 55;
+        const ReceiveEffects r = session.Receive(link.Poll());
+        if (r.transfer.send) link.Send(*r.transfer.send);
+        const StepEffects s = session.Step({});
+        if (s.step.send) link.Send(*s.step.send);
+        return s;
+    };
+    if (const auto send = session.StartProgram().send) link.Send(*send);
+    int ticks = 0;
+    while (session.Transfer().Running() && ticks++ < 100) tick();
+    ASSERT_TRUE(session.Transfer().ProgramDone());
+
+    int done_ticks = 0;
+    bool hidden = false;
+    for (int i = 0; i < 400 && !hidden; ++i) {
+        const StepEffects s = tick();
+        if (s.program_done) ++done_ticks;
+        hidden = s.hide_message;
+    }
+    EXPECT_TRUE(hidden);
+    EXPECT_GT(done_ticks, 0);
+    EXPECT_FALSE(session.Transfer().ProgramDone());  // cleared with the message
+    EXPECT_FALSE(tick().program_done);
+}
+
+TEST_F(SessionTick, tuningRunsOnlyWhenOnWithMapsInUseAndEngineRunning) {
+    struct Case {
+        const char* name;
+        bool tuning_on;
+        std::uint16_t rpm;
+        std::uint8_t map_inactive;
+        int expected_first_request;  // tuning paces every fifth tick, the idle path every sixth
+    };
+    const Case cases[] = {
+        {"tuningOnEngineRunning", true, 3000, 0, 5},
+        {"tuningOff", false, 3000, 0, 6},
+        {"engineStands", true, 0, 0, 6},
+        {"mapsUnused", true, 3000, 1, 6},
+    };
+    for (const Case& c : cases) {
+        ParameterImage fresh_image = image;
+        Session fresh{fresh_image};
+        MonitorValues v;
+        v.version = kProtocolVersion;
+        v.rpm = c.rpm;
+        v.mapInactive = c.map_inactive;
+        v.tpLoad = 1;
+        ASSERT_TRUE(fresh.Receive(EncodeMonitorFrame(v)).monitor) << c.name;
+        int first = 0;
+        for (int tick = 1; tick <= 6 && first == 0; ++tick) {
+            if (fresh.Step({c.tuning_on, TuningPage::Tp14}).step.send) first = tick;
+        }
+        EXPECT_EQ(first, c.expected_first_request) << c.name;
+    }
+}
+
+TEST_F(SessionTick, decoderTakesExtMonitorFromTheValueAndN2oAndServoFromTheImage) {
+    session.SetExtMonitor(false);
+    image[kN2oEnable] = 0;
+    image[kPrivEnable] = 0;
+    ReceiveEffects r = session.Receive(Monitor(1000));
+    ASSERT_TRUE(r.monitor);
+    const LabelShow* iap = FindLabel(*r.monitor, "LabelPodtlak");
+    ASSERT_NE(iap, nullptr);
+    ASSERT_TRUE(iap->text);
+    EXPECT_EQ(iap->text->find("[mV]"), std::string::npos);
+    const LabelShow* n2o = FindLabel(*r.monitor, "LabelN2oEnable");
+    ASSERT_TRUE(n2o && n2o->visible);
+    EXPECT_FALSE(*n2o->visible);
+    const LabelShow* servo = FindLabel(*r.monitor, "LabelPriveraPoz");
+    ASSERT_TRUE(servo && servo->visible);
+    EXPECT_FALSE(*servo->visible);
+
+    session.SetExtMonitor(true);
+    image[kN2oEnable] = 1;
+    image[kPrivEnable] = 1;
+    r = session.Receive(Monitor(1000));
+    ASSERT_TRUE(r.monitor);
+    EXPECT_NE(FindLabel(*r.monitor, "LabelPodtlak")->text->find("[mV]"), std::string::npos);
+    EXPECT_TRUE(*FindLabel(*r.monitor, "LabelN2oEnable")->visible);
+    EXPECT_TRUE(*FindLabel(*r.monitor, "LabelPriveraPoz")->visible);
+}
+
+}  // namespace
+}  // namespace fenrola
