@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/image_layout.h"
+#include "model/parameters.h"
 #include "model/validate.h"
 
 namespace fenrola {
@@ -128,20 +129,21 @@ void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step) {
 }
 
 std::optional<EditTable> TableOfPage(int page_index) {
-    switch (page_index) {
-        case 0:
-            return EditTable::Curve;
-        case 1:
-            return EditTable::Tp14;
-        case 2:
-            return EditTable::Tp23;
-        case 3:
-            return EditTable::Iap;
-        case 5:
-            return EditTable::Servo;
-        default:
-            return std::nullopt;  // nitrous, miscellaneous and tuning pages have no tables
+    // A table sits on the page of the values its - / + move.
+    struct TableValues {
+        EditTable table;
+        Grid values;
+    };
+    constexpr TableValues kTables[] = {
+        {EditTable::Curve, Grid::Advance},    {EditTable::Tp14, Grid::Tp14Cells},
+        {EditTable::Tp23, Grid::Tp23Cells},   {EditTable::Iap, Grid::IapCells},
+        {EditTable::Servo, Grid::ServoVoltage},
+    };
+    for (const TableValues& t : kTables) {
+        const ParameterDef* def = ParameterOfGrid(t.values);
+        if (def != nullptr && TabIndex(def->page) == page_index) return t.table;
     }
+    return std::nullopt;
 }
 
 bool CalibrateTps0(ParameterImage& image, int millivolts) {
