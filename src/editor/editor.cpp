@@ -73,16 +73,6 @@ constexpr const char* kEditCheckBoxes[] = {
     "CheckBoxPrivEnable",  "CheckBoxLadeniPovoleno", "CheckBoxLadeniOn",
 };
 
-// Edit boxes where a click takes the editor's values over.
-constexpr const char* kClickEdits[] = {
-    "EditTps0",      "EditTps100",      "EditAkcelPrah",  "EditAkcelJet",   "EditStartJet",
-    "EditChlazeni",  "EditVoda_10",     "EditVoda20",     "EditVoda50",     "EditVoda80",
-    "EditVoda110",   "EditVzduch_10",   "EditVzduch20",   "EditVzduch50",   "EditVzduch80",
-    "EditVzduch110", "EditSyticCas1",   "EditSyticCas2",  "EditSyticCas3",  "EditSyticCas4",
-    "EditSyticKorekce0", "EditSyticKorekce1", "EditSyticKorekce2", "EditSyticKorekce3",
-    "EditLadeniLambda", "EditLadeniHyster", "EditLadeniRpm", "EditLadeniTps", "EditLadeniCas",
-};
-
 // Moves the focus on as Tab would.
 void FocusNext(QWidget* from) {
     for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
@@ -93,12 +83,6 @@ void FocusNext(QWidget* from) {
     }
 }
 
-bool BikeIn(std::uint8_t bike, std::initializer_list<int> codes) {
-    for (int c : codes)
-        if (bike == c) return true;
-    return false;
-}
-
 }  // namespace
 
 template <typename T>
@@ -106,7 +90,8 @@ T* Editor::Find(const QString& name) const {
     return form_->findChild<T*>(name);
 }
 
-Editor::Editor(QWidget* form, EditorContext context) : QObject(form), form_(form), ctx_(context) {
+Editor::Editor(QWidget* form, EditorContext context)
+    : QObject(form), form_(form), ctx_(context), grids_(form) {
     bike_ = Find<QComboBox>(QStringLiteral("ComboBoxBike"));
     pages_ = Find<QTabWidget>(QStringLiteral("PageControl1"));
     ladeni_on_ = Find<QCheckBox>(QStringLiteral("CheckBoxLadeniOn"));
@@ -118,7 +103,6 @@ Editor::Editor(QWidget* form, EditorContext context) : QObject(form), form_(form
         for (int item = 0; item < kBikeItemCount; ++item) bike_->addItem(Q(BikeItemText(item)));
     }
     BindControls();
-    BuildGridTables();
     WireTriggers();
 }
 
@@ -160,44 +144,18 @@ void Editor::BindControls() {
     }
 }
 
-void Editor::BuildGridTables() {
-    for (const char* suffix : {"", "i"})
-        for (int k = 1; k <= 10; ++k) grid_labels_.push_back(Find<QLabel>(N("LabelTps", k, suffix)));
-    for (int k = 1; k <= 10; ++k) grid_labels_.push_back(Find<QLabel>(N("LabelIap", k)));
-
-    QStringList up_downs;
-    for (int k = 1; k <= 20; ++k) up_downs << N("UpDown", k);
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmTps", k);
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmTps", k, "i");
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmIap", k);
-    for (int k = 50; k <= 149; ++k) up_downs << N("UpDown", k);
-    for (int k = 50; k <= 149; ++k) up_downs << N("UpDown", k, "i");
-    for (int k = 160; k <= 259; ++k) up_downs << N("UpDown", k);
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmPriv", k);
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownNapPriv", k);
-    for (const QString& name : up_downs) {
-        grid_up_downs_.push_back(Find<UpDown>(name));
-        QString edit = name;
-        grid_edits_.push_back(Find<QLineEdit>(edit.replace(QStringLiteral("UpDown"), QStringLiteral("Edit"))));
-    }
-    for (const char* point : {"_10", "20", "50", "80", "110"})
-        grid_edits_.push_back(Find<QLineEdit>(QStringLiteral("EditVoda") + QLatin1String(point)));
-    for (const char* point : {"_10", "20", "50", "80", "110"})
-        grid_edits_.push_back(Find<QLineEdit>(QStringLiteral("EditVzduch") + QLatin1String(point)));
-}
-
 void Editor::WireTriggers() {
     for (const Bound& b : bound_) {
         if (b.up_down) {
             connect(b.up_down, &UpDown::Clicked, this, &Editor::EditDone);
-            if (QLineEdit* edit = b.up_down->Associate()) edit->installEventFilter(this);
+            if (QLineEdit* edit = b.up_down->Associate()) {
+                edit->installEventFilter(this);
+                if (b.def->edit_on_click) edit->setProperty("editOnClick", true);
+            }
         }
     }
     for (const char* name : kEditCheckBoxes) {
         if (auto* c = Find<QCheckBox>(QLatin1String(name))) connect(c, &QCheckBox::clicked, this, &Editor::EditDone);
-    }
-    for (const char* name : kClickEdits) {
-        if (auto* e = Find<QLineEdit>(QLatin1String(name))) e->setProperty("editOnClick", true);
     }
     if (pages_) pages_->tabBar()->installEventFilter(this);
     // Enter anywhere in the window: next control, then the edit is taken over.
@@ -332,10 +290,9 @@ void Editor::CheckTpModeItems() {
 }
 
 void Editor::RefreshVisibility() {
-    const std::uint8_t bike = ctx_.image[kBike];
+    const BikeFeatures bike = FeaturesOf(ctx_.image[kBike]);
     const bool priv = ctx_.image[kPrivEnable] != 0;
     const bool n2o = ctx_.image[kN2oEnable] != 0;
-    const bool h_injectors = BikeIn(bike, {3, 17, 20, 22, 26});
     struct Rule {
         const char* name;
         bool visible;
@@ -343,19 +300,19 @@ void Editor::RefreshVisibility() {
     if (ladeni_povoleno_ && !ladeni_povoleno_->isChecked() && ladeni_on_) ladeni_on_->setChecked(false);
     const bool tuning = ladeni_povoleno_ && ladeni_povoleno_->isChecked();
     const Rule rules[] = {
-        {"LabelCasJet14H", h_injectors},
-        {"LabelCasJet23H", h_injectors},
+        {"LabelCasJet14H", bike.h_injectors},
+        {"LabelCasJet23H", bike.h_injectors},
         {"GroupBoxPrivera", priv},
         {"LabelPriveraPoz", priv},
         {"LabelPriveraMer", priv},
         {"GroupBoxGas", n2o},
         {"GroupBoxRetard", n2o},
         {"LabelN2oEnable", n2o},
-        {"GroupBoxDisplay", BikeIn(bike, {18, 19, 27})},
+        {"GroupBoxDisplay", bike.display},
         {"CheckBoxLadeniOn", tuning},
         {"GroupBoxLadeni", tuning},
-        {"LabelSnimacCkps", bike != 1},
-        {"LabelSnimacCmps", !BikeIn(bike, {11, 25})},
+        {"LabelSnimacCkps", bike.ckps},
+        {"LabelSnimacCmps", bike.cmps},
     };
     for (const Rule& r : rules) {
         if (auto* w = Find<QWidget>(QLatin1String(r.name))) w->setHidden(!r.visible);
@@ -378,18 +335,19 @@ void Editor::ShowTpMode() {
         g->setEnabled(view.tp23Enabled);
     }
     QList<QWidget*> adjusters;
-    for (int k = 1; k <= 10; ++k) {
-        adjusters << Find<QWidget>(N("UpDownRpmTps", k, "i")) << Find<QWidget>(N("CSpinButton", k, "i"));
-    }
-    for (int k = 150; k < 250 && k < static_cast<int>(grid_up_downs_.size()); ++k) adjusters << grid_up_downs_[k];
+    for (UpDown* u : grids_.UpDowns(Grid::Tp23Speed)) adjusters << u;
+    for (int k = 1; k <= 10; ++k) adjusters << Find<QWidget>(N("CSpinButton", k, "i"));
+    for (UpDown* u : grids_.UpDowns(Grid::Tp23Cells)) adjusters << u;
     adjusters << Find<QWidget>(QStringLiteral("BitBtnJetTpsMinusi"))
               << Find<QWidget>(QStringLiteral("BitBtnJetTpsPlusi"))
               << Find<QWidget>(QStringLiteral("CheckBoxJetTpsAlli"));
     for (QWidget* w : adjusters)
         if (w) w->setHidden(!view.tp23AdjustersVisible);
     if (pages_) {
-        if (view.tp14Caption) pages_->setTabText(1, Q(*view.tp14Caption));
-        if (view.tp23Caption) pages_->setTabText(2, Q(*view.tp23Caption));
+        const int tp14_page = TabIndex(ParameterOfGrid(Grid::Tp14Cells)->page);
+        const int tp23_page = TabIndex(ParameterOfGrid(Grid::Tp23Cells)->page);
+        if (view.tp14Caption) pages_->setTabText(tp14_page, Q(*view.tp14Caption));
+        if (view.tp23Caption) pages_->setTabText(tp23_page, Q(*view.tp23Caption));
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(Printing, printMode_hidesEditingControlsAndOtherTabsThenShowsThemAgain) {
                             {"UpDownLadeniCas", "GroupBoxLadeni"}, {"UpDownRpmPriv3", "GroupBoxPrivera"}};
     const Where kept[] = {{"Edit160", "TabSheet_Iap"}, {"EditOmez1", "TabSheet_Ign"},
                           {"LabelIap1", "TabSheet_Iap"}, {"LabelRpm", "FormHlav"}};
-    ApplyPrintMode(form.get(), false, form->EditorPart().GridUpDowns(), form->EditorPart().GridLabels());
+    ApplyPrintMode(form.get(), false);
     for (const Where& w : hidden) {
         if (QLatin1String(w.name) == QLatin1String("LabelSpojeni")) continue;  // shown or not by the tick
         EXPECT_FALSE(VisibleIn(w.name, w.ancestor)) << w.name;
@@ -49,7 +49,7 @@ TEST_F(Printing, printMode_hidesEditingControlsAndOtherTabsThenShowsThemAgain) {
     for (const Where& w : kept) EXPECT_TRUE(VisibleIn(w.name, w.ancestor)) << w.name;
     for (int i = 0; i < pages->count(); ++i) EXPECT_EQ(pages->isTabVisible(i), i == 3) << i;
     for (QLabel* l : form->EditorPart().GridLabels()) EXPECT_EQ(Colour(l), kWhite);
-    ApplyPrintMode(form.get(), true, form->EditorPart().GridUpDowns(), form->EditorPart().GridLabels());
+    ApplyPrintMode(form.get(), true);
     for (const Where& w : hidden) EXPECT_TRUE(VisibleIn(w.name, w.ancestor)) << w.name;
     for (int i = 0; i < pages->count(); ++i) EXPECT_TRUE(pages->isTabVisible(i)) << i;
 }
