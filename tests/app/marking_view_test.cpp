@@ -104,7 +104,8 @@ TEST_F(MarkingView, eachFieldColoursItsOwnControlsElementByElementAndNothingElse
                     const QColor expected = &other == &field
                                                 ? ToColour(kPattern[element % std::size(kPattern)])
                                                 : ToColour(kBase);
-                    EXPECT_EQ(Colour(w), expected) << names[i].toStdString();
+                    EXPECT_EQ(Colour(w).name().toStdString(), expected.name().toStdString())
+                        << names[i].toStdString();
                 }
             }
         }
