@@ -167,21 +167,13 @@ void Editor::WireTriggers() {
         if (auto* b = Find<QPushButton>(QLatin1String(a.name)))
             connect(b, &QPushButton::clicked, this, [this, a] { AdjustClick(a.table, a.step); });
     }
-    struct SpinGroup {
-        const char* prefix;
-        int first;
-        const char* suffix;
-        EditTable map;
-    };
-    for (const SpinGroup& g : {SpinGroup{"CSpinButton", 1, "", EditTable::Tp14},
-                               SpinGroup{"CSpinButton", 1, "i", EditTable::Tp23},
-                               SpinGroup{"CSpinButton", 11, "", EditTable::Iap}}) {
-        for (int c = 0; c < 10; ++c) {
-            auto* spin = Find<SpinButton>(N(g.prefix, g.first + c, g.suffix));
-            if (!spin) continue;
-            const EditTable map = g.map;
-            connect(spin, &SpinButton::UpClick, this, [this, map, c] { ColumnClick(map, c, Step::Plus); });
-            connect(spin, &SpinButton::DownClick, this, [this, map, c] { ColumnClick(map, c, Step::Minus); });
+    for (const EditTable map : {EditTable::Tp14, EditTable::Tp23, EditTable::Iap}) {
+        const auto spins = grids_.ColumnSpins(ValuesOf(map));
+        for (std::size_t c = 0; c < spins.size(); ++c) {
+            if (!spins[c]) continue;
+            const int column = static_cast<int>(c);
+            connect(spins[c], &SpinButton::UpClick, this, [this, map, column] { ColumnClick(map, column, Step::Plus); });
+            connect(spins[c], &SpinButton::DownClick, this, [this, map, column] { ColumnClick(map, column, Step::Minus); });
         }
     }
     if (auto* b = Find<QPushButton>(QStringLiteral("BitBtnTps0")))
@@ -336,7 +328,7 @@ void Editor::ShowTpMode() {
     }
     QList<QWidget*> adjusters;
     for (UpDown* u : grids_.UpDowns(Grid::Tp23Speed)) adjusters << u;
-    for (int k = 1; k <= 10; ++k) adjusters << Find<QWidget>(N("CSpinButton", k, "i"));
+    for (SpinButton* s : grids_.ColumnSpins(Grid::Tp23Cells)) adjusters << s;
     for (UpDown* u : grids_.UpDowns(Grid::Tp23Cells)) adjusters << u;
     adjusters << Find<QWidget>(QStringLiteral("BitBtnJetTpsMinusi"))
               << Find<QWidget>(QStringLiteral("BitBtnJetTpsPlusi"))

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "editor/spin_button.h"
 #include "editor/up_down.h"
 #include "model/image_layout.h"
 
@@ -17,6 +18,8 @@ T* FindNamed(const QWidget* form, const std::string& name) {
 
 }  // namespace
 
+static_assert(static_cast<std::size_t>(Grid::Air) == std::size(kGrids), "a grid missing from kGrids");
+
 GridControls::GridControls(const QWidget* form) {
     for (const Grid grid : kGrids) {
         const ParameterDef* def = ParameterOfGrid(grid);
@@ -29,6 +32,10 @@ GridControls::GridControls(const QWidget* form) {
         if (!def->row_labels.empty()) {
             for (int row = 0; row < kMapRows; ++row)
                 c.row_labels.push_back(FindNamed<QLabel>(form, RowLabelName(*def, row)));
+        }
+        if (!def->column_spins.empty()) {
+            for (int column = 0; column < kMapColumns; ++column)
+                c.column_spins.push_back(FindNamed<SpinButton>(form, ColumnSpinName(*def, column)));
         }
         labels_.insert(labels_.end(), c.row_labels.begin(), c.row_labels.end());
         edits_.insert(edits_.end(), c.edits.begin(), c.edits.end());

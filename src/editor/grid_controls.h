@@ -1,7 +1,7 @@
 #pragma once
 // The editor's grids reached by name: the edit boxes and up-downs of each curve, speed axis, map
-// and temperature correction, and the row captions of each map, found on the window through the
-// parameter description. The fixed-order tables are the grids one after the other.
+// and temperature correction, and the row captions and column spin buttons of each map, found on
+// the window through the parameter description. The fixed-order tables are the grids one after the other.
 
 #include <array>
 #include <span>
@@ -15,6 +15,7 @@ class QWidget;
 
 namespace fenrola {
 
+class SpinButton;
 class UpDown;
 
 class GridControls {
@@ -27,6 +28,8 @@ public:
     std::span<UpDown* const> UpDowns(Grid grid) const { return Of(grid).up_downs; }
     // The row captions of a map grid, row 0 first; empty for other grids.
     std::span<QLabel* const> RowLabels(Grid grid) const { return Of(grid).row_labels; }
+    // The spin buttons under a map grid's columns, column 0 first; empty for other grids.
+    std::span<SpinButton* const> ColumnSpins(Grid grid) const { return Of(grid).column_spins; }
 
     // The row captions of the maps in grid order (30).
     const std::vector<QLabel*>& Labels() const { return labels_; }
@@ -40,6 +43,7 @@ private:
         std::vector<QLineEdit*> edits;
         std::vector<UpDown*> up_downs;
         std::vector<QLabel*> row_labels;
+        std::vector<SpinButton*> column_spins;
     };
     const Controls& Of(Grid grid) const { return grids_[static_cast<std::size_t>(grid)]; }
 

@@ -29,22 +29,16 @@ constexpr const char* kNonParameterControls[] = {
     "BitBtnTps0", "BitBtnTps100",
 };
 
-// The column spin buttons of the three maps.
-QStringList SpinButtonNames() {
-    QStringList names;
-    for (int k = 1; k <= 10; ++k) names << QStringLiteral("CSpinButton%1").arg(k) << QStringLiteral("CSpinButton%1i").arg(k);
-    for (int k = 11; k <= 20; ++k) names << QStringLiteral("CSpinButton%1").arg(k);
-    return names;
-}
-
 }  // namespace
 
 QStringList HiddenWhilePrinting() {
-    QStringList names = SpinButtonNames();
+    QStringList names;
     for (const char* name : kNonParameterControls) names << QLatin1String(name);
     for (const ParameterDef& def : Parameters()) {
         if (!def.print_hidden) continue;
         for (int e = 0; e < def.count; ++e) names << QString::fromStdString(ControlName(def, e));
+        for (int column = 0; !def.column_spins.empty() && column < kMapColumns; ++column)
+            names << QString::fromStdString(ColumnSpinName(def, column));
     }
     return names;
 }

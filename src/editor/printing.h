@@ -9,8 +9,9 @@ class QWidget;
 
 namespace fenrola {
 
-// The controls hidden while printing: those of the parameters the description marks, and the
-// buttons, gauges and other controls that only serve editing or live monitoring.
+// The controls hidden while printing: those of the parameters the description marks (a map's
+// column spin buttons with it), and the buttons, gauges and other controls that only serve editing
+// or live monitoring.
 QStringList HiddenWhilePrinting();
 
 // Shows the editing and live controls when print_mode is on and hides them for printing; only

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "model/image_layout.h"
-#include "model/parameters.h"
 #include "model/validate.h"
 
 namespace fenrola {
@@ -128,20 +127,23 @@ void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step) {
     }
 }
 
+Grid ValuesOf(EditTable table) {
+    switch (table) {
+        case EditTable::Curve: return Grid::Advance;
+        case EditTable::Tp14: return Grid::Tp14Cells;
+        case EditTable::Tp23: return Grid::Tp23Cells;
+        case EditTable::Iap: return Grid::IapCells;
+        case EditTable::Servo: return Grid::ServoVoltage;
+    }
+    return Grid::None;
+}
+
 std::optional<EditTable> TableOfPage(int page_index) {
     // A table sits on the page of the values its - / + move.
-    struct TableValues {
-        EditTable table;
-        Grid values;
-    };
-    constexpr TableValues kTables[] = {
-        {EditTable::Curve, Grid::Advance},    {EditTable::Tp14, Grid::Tp14Cells},
-        {EditTable::Tp23, Grid::Tp23Cells},   {EditTable::Iap, Grid::IapCells},
-        {EditTable::Servo, Grid::ServoVoltage},
-    };
-    for (const TableValues& t : kTables) {
-        const ParameterDef* def = ParameterOfGrid(t.values);
-        if (def != nullptr && TabIndex(def->page) == page_index) return t.table;
+    for (const EditTable table : {EditTable::Curve, EditTable::Tp14, EditTable::Tp23,
+                                  EditTable::Iap, EditTable::Servo}) {
+        const ParameterDef* def = ParameterOfGrid(ValuesOf(table));
+        if (def != nullptr && TabIndex(def->page) == page_index) return table;
     }
     return std::nullopt;
 }

@@ -114,20 +114,21 @@ constexpr ParameterDef kParameters[] = {
     {.name = "JET_TP", .index = kJetTp, .count = kMapSize, .control = kUpDown,
      .pattern = "UpDown#", .first_number = 50, .range = kCellRange, .file_key = "JET_TP",
      .page = kTp14, .grid = Grid::Tp14Cells, .row_labels = "LabelTps#",
-     .print_hidden = true},
+     .column_spins = "CSpinButton#", .first_spin = 1, .print_hidden = true},
     {.name = "RPM_JET_TPi", .index = kRpmJetTpi, .count = 10, .factor = 100, .control = kUpDown,
      .pattern = "UpDownRpmTps#i", .first_number = 1, .range = kSpeedRange,
      .file_key = "RPM_JET_TPi", .page = kTp23, .grid = Grid::Tp23Speed, .print_hidden = true},
     {.name = "JET_TPi", .index = kJetTpi, .count = kMapSize, .control = kUpDown,
      .pattern = "UpDown#i", .first_number = 50, .range = kCellRange, .file_key = "JET_TPi",
      .page = kTp23, .grid = Grid::Tp23Cells, .row_labels = "LabelTps#i",
-     .print_hidden = true},
+     .column_spins = "CSpinButton#i", .first_spin = 1, .print_hidden = true},
     {.name = "RPM_JET_IAP", .index = kRpmJetIap, .count = 10, .factor = 100, .control = kUpDown,
      .pattern = "UpDownRpmIap#", .first_number = 1, .range = kSpeedRange,
      .file_key = "RPM_JET_IAP", .page = kIap, .grid = Grid::IapSpeed, .print_hidden = true},
     {.name = "JET_IAP", .index = kJetIap, .count = kMapSize, .control = kUpDown,
      .pattern = "UpDown#", .first_number = 160, .range = kCellRange, .file_key = "JET_IAP",
-     .page = kIap, .grid = Grid::IapCells, .row_labels = "LabelIap#", .print_hidden = true},
+     .page = kIap, .grid = Grid::IapCells, .row_labels = "LabelIap#",
+     .column_spins = "CSpinButton#", .first_spin = 11, .print_hidden = true},
 
     {.name = "TPS.0", .index = kTps0, .factor = 10, .control = kUpDown,
      .pattern = "UpDownTps0", .range = {300, 2500, 10}, .file_key = "TPS", .file_position = 0,
@@ -257,6 +258,14 @@ std::vector<FileKey> BuildFileKeys() {
     return keys;
 }
 
+// The pattern with '#' replaced by the number; a pattern without '#' is the name itself.
+std::string Numbered(std::string_view pattern, int number) {
+    std::string name(pattern);
+    const auto mark = name.find('#');
+    if (mark != std::string::npos) name.replace(mark, 1, std::to_string(number));
+    return name;
+}
+
 std::unordered_map<std::string, ParameterElement> BuildControlIndex() {
     std::unordered_map<std::string, ParameterElement> index;
     for (const ParameterDef& def : kParameters) {
@@ -299,11 +308,7 @@ std::optional<ParameterElement> FindControl(std::string_view control_name) {
 std::string ControlName(const ParameterDef& def, int element) {
     if (def.control == ControlKind::kNone) return {};
     if (!def.names.empty()) return std::string(def.names[static_cast<std::size_t>(element)]);
-    std::string name(def.pattern);
-    const auto mark = name.find('#');
-    if (mark != std::string::npos)
-        name.replace(mark, 1, std::to_string(def.first_number + element));
-    return name;
+    return Numbered(def.pattern, def.first_number + element);
 }
 
 std::string EditName(const ParameterDef& def, int element) {
@@ -316,10 +321,12 @@ std::string EditName(const ParameterDef& def, int element) {
 
 std::string RowLabelName(const ParameterDef& def, int row) {
     if (def.row_labels.empty()) return {};
-    std::string name(def.row_labels);
-    const auto mark = name.find('#');
-    if (mark != std::string::npos) name.replace(mark, 1, std::to_string(row + 1));
-    return name;
+    return Numbered(def.row_labels, row + 1);
+}
+
+std::string ColumnSpinName(const ParameterDef& def, int column) {
+    if (def.column_spins.empty()) return {};
+    return Numbered(def.column_spins, def.first_spin + column);
 }
 
 const ParameterDef* ParameterOfGrid(Grid grid) {

@@ -129,7 +129,10 @@ struct ParameterDef {
     Grid grid = Grid::None;
     // A map's row captions, pattern with '#' replaced by the row number from 1.
     std::string_view row_labels{};
-    bool print_hidden = false;   // its control only serves editing: hidden while printing
+    // A map's column spin buttons, pattern with '#' replaced by first_spin + column.
+    std::string_view column_spins{};
+    int first_spin = 0;
+    bool print_hidden = false;   // its controls only serve editing: hidden while printing
     bool edit_on_click = false;  // a click into its edit box takes the editor's values over
 };
 
@@ -170,6 +173,9 @@ std::string EditName(const ParameterDef& def, int element);
 
 // Name of the caption of a map's row (0..9); empty for parameters without row captions.
 std::string RowLabelName(const ParameterDef& def, int row);
+
+// Name of the spin button under a map's column (0..9); empty for parameters without them.
+std::string ColumnSpinName(const ParameterDef& def, int column);
 
 // The parameter whose controls form a grid, or nullptr for Grid::None.
 const ParameterDef* ParameterOfGrid(Grid grid);

@@ -101,10 +101,14 @@ TEST_F(Printing, printMode_hidesEveryUpDownAndTheListedControls_keepsSettingsAnd
     for (const bool print_mode : {false, true}) {
         ApplyPrintMode(form.get(), print_mode);
         for (const QString& name : hidden) {
-            if (QWidget* w = control(name)) EXPECT_EQ(w->isHidden(), !print_mode) << name.toStdString();
+            if (QWidget* w = control(name)) {
+                EXPECT_EQ(w->isHidden(), !print_mode) << name.toStdString();
+            }
         }
         for (const QString& name : kept) {
-            if (QWidget* w = control(name)) EXPECT_FALSE(w->isHidden()) << name.toStdString();
+            if (QWidget* w = control(name)) {
+                EXPECT_FALSE(w->isHidden()) << name.toStdString();
+            }
         }
     }
 }

@@ -436,28 +436,30 @@ TEST(Parameters, findFileKey_matchesWholeKeyCaseSensitively) {
 }
 
 
-// Each grid is one parameter of the length its kind has; only the maps have row captions.
+// Each grid is one parameter of the length its kind has; only the maps have row captions and
+// column spin buttons.
 TEST(Parameters, grids_eachOneParameterOfItsKindsLength) {
     struct Case {
         Grid grid;
         const char* parameter;
         GridKind kind;
         int count;
-        const char* first_row_label;  // nullptr: none
+        const char* first_row_label;  // nullptr: none, nor column spins
+        const char* first_spin;
     };
     const Case cases[] = {
-        {Grid::AdvanceSpeed, "RPM_ADV", GridKind::kSpeedAxis, 10, nullptr},
-        {Grid::Advance, "ADVANCE", GridKind::kCurve, 10, nullptr},
-        {Grid::Tp14Speed, "RPM_JET_TP", GridKind::kSpeedAxis, 10, nullptr},
-        {Grid::Tp23Speed, "RPM_JET_TPi", GridKind::kSpeedAxis, 10, nullptr},
-        {Grid::IapSpeed, "RPM_JET_IAP", GridKind::kSpeedAxis, 10, nullptr},
-        {Grid::Tp14Cells, "JET_TP", GridKind::kCell, 100, "LabelTps1"},
-        {Grid::Tp23Cells, "JET_TPi", GridKind::kCell, 100, "LabelTps1i"},
-        {Grid::IapCells, "JET_IAP", GridKind::kCell, 100, "LabelIap1"},
-        {Grid::ServoSpeed, "RPM_PRIV", GridKind::kSpeedAxis, 10, nullptr},
-        {Grid::ServoVoltage, "NAP_PRIV", GridKind::kCurve, 10, nullptr},
-        {Grid::Coolant, "WATER_TEMP", GridKind::kTemperaturePoint, 5, nullptr},
-        {Grid::Air, "AIR_TEMP", GridKind::kTemperaturePoint, 5, nullptr},
+        {Grid::AdvanceSpeed, "RPM_ADV", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::Advance, "ADVANCE", GridKind::kCurve, 10, nullptr, nullptr},
+        {Grid::Tp14Speed, "RPM_JET_TP", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::Tp23Speed, "RPM_JET_TPi", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::IapSpeed, "RPM_JET_IAP", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::Tp14Cells, "JET_TP", GridKind::kCell, 100, "LabelTps1", "CSpinButton1"},
+        {Grid::Tp23Cells, "JET_TPi", GridKind::kCell, 100, "LabelTps1i", "CSpinButton1i"},
+        {Grid::IapCells, "JET_IAP", GridKind::kCell, 100, "LabelIap1", "CSpinButton11"},
+        {Grid::ServoSpeed, "RPM_PRIV", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::ServoVoltage, "NAP_PRIV", GridKind::kCurve, 10, nullptr, nullptr},
+        {Grid::Coolant, "WATER_TEMP", GridKind::kTemperaturePoint, 5, nullptr, nullptr},
+        {Grid::Air, "AIR_TEMP", GridKind::kTemperaturePoint, 5, nullptr, nullptr},
     };
     ASSERT_EQ(std::size(cases), std::size(kGrids));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -469,12 +471,14 @@ TEST(Parameters, grids_eachOneParameterOfItsKindsLength) {
         EXPECT_EQ(KindOf(c.grid), c.kind) << c.parameter;
         EXPECT_EQ(def->count, c.count) << c.parameter;
         EXPECT_EQ(RowLabelName(*def, 0), c.first_row_label ? c.first_row_label : "") << c.parameter;
+        EXPECT_EQ(ColumnSpinName(*def, 0), c.first_spin ? c.first_spin : "") << c.parameter;
         int holders = 0;
         for (const ParameterDef& other : Parameters()) holders += other.grid == c.grid ? 1 : 0;
         EXPECT_EQ(holders, 1) << c.parameter;
     }
     EXPECT_EQ(ParameterOfGrid(Grid::None), nullptr);
     EXPECT_EQ(RowLabelName(Param("JET_IAP"), 9), "LabelIap10");
+    EXPECT_EQ(ColumnSpinName(Param("JET_IAP"), 9), "CSpinButton20");
 }
 
 }  // namespace
