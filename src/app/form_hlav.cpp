@@ -51,6 +51,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     BuildControls();
     editor_ = std::make_unique<Editor>(this, EditorContext{image_, session_.Live(), session_.Point(), language_, *dialogs_});
     editor_->ProgramOnChange = [this] { ProgramOnChange(); };
+    editor_->CurrentFileCleared = [this] { SetCurrentFile(QString()); };
     WireTransfers();
     WireFiles();
     WirePrint();
@@ -193,7 +194,7 @@ void TFormHlav::ApplyStep(const StepEffects& fx) {
     }
     LabelSpojeni->setHidden(fx.connected);
     LabelVersion->setHidden(!LabelSpojeni->isHidden());
-    ShowMarking(fx.marking);
+    editor_->ShowMarking(fx.marking);
 }
 
 }  // namespace fenrola

@@ -114,7 +114,6 @@ private:
     void ApplyReceive(const ReceiveEffects& fx);
     void ApplyStep(const StepEffects& fx);
     void ShowMonitor(const MonitorDisplay& shown);
-    void ShowMarking(const Marking& marking);
     void SetCurrentFile(const QString& path);
     void WireTransfers();
     void WireFiles();

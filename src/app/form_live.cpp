@@ -9,6 +9,7 @@
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
+#include "model/parameters.h"
 #include "monitor/marking.h"
 #include "monitor/monitor_display.h"
 
@@ -16,31 +17,23 @@ namespace fenrola {
 
 namespace {
 
-QColor ToColour(StatusColour c) {
-    switch (c) {
-        case StatusColour::ButtonFace: return ButtonFace();
-        case StatusColour::Window: return WindowColour();
-        case StatusColour::Red: return kRed;
-        case StatusColour::Yellow: return kYellow;
-        case StatusColour::Aqua: return kAqua;
-        case StatusColour::Lime: return kLime;
-        case StatusColour::Fuchsia: return kFuchsia;
-        case StatusColour::White: return kWhite;
-    }
-    return ButtonFace();
-}
-
 void Paint(QWidget* w, StatusColour c) {
     if (w) SetColour(w, ToColour(c));
 }
 
+// The map whose page is in front.
 TuningPage PageInFront(const QTabWidget* pages) {
-    switch (pages->currentIndex()) {
-        case 1: return TuningPage::Tp14;
-        case 2: return TuningPage::Tp23;
-        case 3: return TuningPage::Iap;
-        default: return TuningPage::Other;
+    struct MapPage {
+        Grid cells;
+        TuningPage page;
+    };
+    constexpr MapPage kMaps[] = {{Grid::Tp14Cells, TuningPage::Tp14},
+                                 {Grid::Tp23Cells, TuningPage::Tp23},
+                                 {Grid::IapCells, TuningPage::Iap}};
+    for (const MapPage& m : kMaps) {
+        if (TabIndex(ParameterOfGrid(m.cells)->page) == pages->currentIndex()) return m.page;
     }
+    return TuningPage::Other;
 }
 
 }  // namespace
@@ -88,32 +81,6 @@ void TFormHlav::ShowMonitor(const MonitorDisplay& shown) {
         if (!gauge) continue;
         if (g.progress) gauge->SetProgress(*g.progress);
         if (g.bar) gauge->SetForeColour(ToColour(*g.bar));
-    }
-}
-
-void TFormHlav::ShowMarking(const Marking& m) {
-    const auto& labels = editor_->GridLabels();
-    const auto& edits = editor_->GridEdits();
-    for (std::size_t k = 0; k < 10; ++k) {
-        Paint(labels[k], m.tpRowLabels[k]);
-        Paint(labels[10 + k], m.tpRowLabels[k]);
-        Paint(labels[20 + k], m.iapRowLabels[k]);
-        Paint(edits[k], m.advanceSpeed[k]);
-        Paint(edits[10 + k], m.advanceSpeed[k]);
-        Paint(edits[20 + k], m.tp14Speed[k]);
-        Paint(edits[30 + k], m.tp23Speed[k]);
-        Paint(edits[40 + k], m.iapSpeed[k]);
-        Paint(edits[350 + k], m.servoSpeed[k]);
-        Paint(edits[360 + k], m.servoSpeed[k]);
-    }
-    for (std::size_t c = 0; c < 100; ++c) {
-        Paint(edits[50 + c], m.tp14Cells[c]);
-        Paint(edits[150 + c], m.tp23Cells[c]);
-        Paint(edits[250 + c], m.iapCells[c]);
-    }
-    for (std::size_t t = 0; t < 5; ++t) {
-        Paint(edits[370 + t], m.coolant[t]);
-        Paint(edits[375 + t], m.air[t]);
     }
 }
 

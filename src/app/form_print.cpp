@@ -43,14 +43,14 @@ void TFormHlav::SpeedButtonPrintClick() {
     SetColour(client, kWhite);
     SetColour(this, kWhite);
     CGaugeProgram->hide();
-    ApplyPrintMode(this, false, editor_->GridUpDowns(), editor_->GridLabels());
+    ApplyPrintMode(this, false);
     QString fallback = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (fallback.isEmpty()) fallback = QDir::homePath();
     last_print_ = PrintPicture(this, options_.print_pdf, fallback);
     client->setPalette(normal);
     client->setAutoFillBackground(normal_fill);
     setPalette(window_normal);
-    ApplyPrintMode(this, true, editor_->GridUpDowns(), editor_->GridLabels());
+    ApplyPrintMode(this, true);
     editor_->ShowTpMode();
     // Without a printer the page went to a file: the status line says where.
     if (!last_print_.isEmpty()) {

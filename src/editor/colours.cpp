@@ -25,4 +25,18 @@ void SetColour(QWidget* control, const QColor& colour) {
 
 QColor Colour(const QWidget* control) { return control->palette().color(RoleOf(control)); }
 
+QColor ToColour(StatusColour colour) {
+    switch (colour) {
+        case StatusColour::ButtonFace: return ButtonFace();
+        case StatusColour::Window: return WindowColour();
+        case StatusColour::Red: return kRed;
+        case StatusColour::Yellow: return kYellow;
+        case StatusColour::Aqua: return kAqua;
+        case StatusColour::Lime: return kLime;
+        case StatusColour::Fuchsia: return kFuchsia;
+        case StatusColour::White: return kWhite;
+    }
+    return ButtonFace();
+}
+
 }  // namespace fenrola

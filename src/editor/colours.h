@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include "monitor/status_colour.h"
+
 namespace fenrola {
 
 inline const QColor kRed(255, 0, 0);
@@ -22,5 +24,8 @@ QColor WindowColour();
 // that colour, so that a per-tick marking pass repaints only what changed.
 void SetColour(QWidget* control, const QColor& colour);
 QColor Colour(const QWidget* control);
+
+// The colour a status colour stands for.
+QColor ToColour(StatusColour colour);
 
 }  // namespace fenrola

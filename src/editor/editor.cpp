@@ -16,7 +16,8 @@
 #include "editor/dialogs.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
-#include "lang/texts.h"
+#include "editor/qt_text.h"
+#include "lang/messages.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
 #include "model/parameters.h"
@@ -26,14 +27,9 @@ namespace fenrola {
 
 namespace {
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 QString N(const char* prefix, int number, const char* suffix = "") {
     return QString::fromLatin1(prefix) + QString::number(number) + QString::fromLatin1(suffix);
 }
-
-constexpr Text3 kDefaultQuestion{"Chcete nastavit základní hodnoty?", "Do you want default setting?",
-                                 "Wollen Sie Standardeinstellungen öffnen?"};
 
 // Buttons of the bulk adjustments and the table each one moves.
 struct AdjustButton {
@@ -73,16 +69,6 @@ constexpr const char* kEditCheckBoxes[] = {
     "CheckBoxPrivEnable",  "CheckBoxLadeniPovoleno", "CheckBoxLadeniOn",
 };
 
-// Edit boxes where a click takes the editor's values over.
-constexpr const char* kClickEdits[] = {
-    "EditTps0",      "EditTps100",      "EditAkcelPrah",  "EditAkcelJet",   "EditStartJet",
-    "EditChlazeni",  "EditVoda_10",     "EditVoda20",     "EditVoda50",     "EditVoda80",
-    "EditVoda110",   "EditVzduch_10",   "EditVzduch20",   "EditVzduch50",   "EditVzduch80",
-    "EditVzduch110", "EditSyticCas1",   "EditSyticCas2",  "EditSyticCas3",  "EditSyticCas4",
-    "EditSyticKorekce0", "EditSyticKorekce1", "EditSyticKorekce2", "EditSyticKorekce3",
-    "EditLadeniLambda", "EditLadeniHyster", "EditLadeniRpm", "EditLadeniTps", "EditLadeniCas",
-};
-
 // Moves the focus on as Tab would.
 void FocusNext(QWidget* from) {
     for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
@@ -93,12 +79,6 @@ void FocusNext(QWidget* from) {
     }
 }
 
-bool BikeIn(std::uint8_t bike, std::initializer_list<int> codes) {
-    for (int c : codes)
-        if (bike == c) return true;
-    return false;
-}
-
 }  // namespace
 
 template <typename T>
@@ -106,7 +86,8 @@ T* Editor::Find(const QString& name) const {
     return form_->findChild<T*>(name);
 }
 
-Editor::Editor(QWidget* form, EditorContext context) : QObject(form), form_(form), ctx_(context) {
+Editor::Editor(QWidget* form, EditorContext context)
+    : QObject(form), form_(form), ctx_(context), grids_(form) {
     bike_ = Find<QComboBox>(QStringLiteral("ComboBoxBike"));
     pages_ = Find<QTabWidget>(QStringLiteral("PageControl1"));
     ladeni_on_ = Find<QCheckBox>(QStringLiteral("CheckBoxLadeniOn"));
@@ -118,7 +99,6 @@ Editor::Editor(QWidget* form, EditorContext context) : QObject(form), form_(form
         for (int item = 0; item < kBikeItemCount; ++item) bike_->addItem(Q(BikeItemText(item)));
     }
     BindControls();
-    BuildGridTables();
     WireTriggers();
 }
 
@@ -160,44 +140,18 @@ void Editor::BindControls() {
     }
 }
 
-void Editor::BuildGridTables() {
-    for (const char* suffix : {"", "i"})
-        for (int k = 1; k <= 10; ++k) grid_labels_.push_back(Find<QLabel>(N("LabelTps", k, suffix)));
-    for (int k = 1; k <= 10; ++k) grid_labels_.push_back(Find<QLabel>(N("LabelIap", k)));
-
-    QStringList up_downs;
-    for (int k = 1; k <= 20; ++k) up_downs << N("UpDown", k);
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmTps", k);
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmTps", k, "i");
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmIap", k);
-    for (int k = 50; k <= 149; ++k) up_downs << N("UpDown", k);
-    for (int k = 50; k <= 149; ++k) up_downs << N("UpDown", k, "i");
-    for (int k = 160; k <= 259; ++k) up_downs << N("UpDown", k);
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownRpmPriv", k);
-    for (int k = 1; k <= 10; ++k) up_downs << N("UpDownNapPriv", k);
-    for (const QString& name : up_downs) {
-        grid_up_downs_.push_back(Find<UpDown>(name));
-        QString edit = name;
-        grid_edits_.push_back(Find<QLineEdit>(edit.replace(QStringLiteral("UpDown"), QStringLiteral("Edit"))));
-    }
-    for (const char* point : {"_10", "20", "50", "80", "110"})
-        grid_edits_.push_back(Find<QLineEdit>(QStringLiteral("EditVoda") + QLatin1String(point)));
-    for (const char* point : {"_10", "20", "50", "80", "110"})
-        grid_edits_.push_back(Find<QLineEdit>(QStringLiteral("EditVzduch") + QLatin1String(point)));
-}
-
 void Editor::WireTriggers() {
     for (const Bound& b : bound_) {
         if (b.up_down) {
             connect(b.up_down, &UpDown::Clicked, this, &Editor::EditDone);
-            if (QLineEdit* edit = b.up_down->Associate()) edit->installEventFilter(this);
+            if (QLineEdit* edit = b.up_down->Associate()) {
+                edit->installEventFilter(this);
+                if (b.def->edit_on_click) edit->setProperty("editOnClick", true);
+            }
         }
     }
     for (const char* name : kEditCheckBoxes) {
         if (auto* c = Find<QCheckBox>(QLatin1String(name))) connect(c, &QCheckBox::clicked, this, &Editor::EditDone);
-    }
-    for (const char* name : kClickEdits) {
-        if (auto* e = Find<QLineEdit>(QLatin1String(name))) e->setProperty("editOnClick", true);
     }
     if (pages_) pages_->tabBar()->installEventFilter(this);
     // Enter anywhere in the window: next control, then the edit is taken over.
@@ -209,21 +163,13 @@ void Editor::WireTriggers() {
         if (auto* b = Find<QPushButton>(QLatin1String(a.name)))
             connect(b, &QPushButton::clicked, this, [this, a] { AdjustClick(a.table, a.step); });
     }
-    struct SpinGroup {
-        const char* prefix;
-        int first;
-        const char* suffix;
-        EditTable map;
-    };
-    for (const SpinGroup& g : {SpinGroup{"CSpinButton", 1, "", EditTable::Tp14},
-                               SpinGroup{"CSpinButton", 1, "i", EditTable::Tp23},
-                               SpinGroup{"CSpinButton", 11, "", EditTable::Iap}}) {
-        for (int c = 0; c < 10; ++c) {
-            auto* spin = Find<SpinButton>(N(g.prefix, g.first + c, g.suffix));
-            if (!spin) continue;
-            const EditTable map = g.map;
-            connect(spin, &SpinButton::UpClick, this, [this, map, c] { ColumnClick(map, c, Step::Plus); });
-            connect(spin, &SpinButton::DownClick, this, [this, map, c] { ColumnClick(map, c, Step::Minus); });
+    for (const EditTable map : {EditTable::Tp14, EditTable::Tp23, EditTable::Iap}) {
+        const auto spins = grids_.ColumnSpins(ValuesOf(map));
+        for (std::size_t c = 0; c < spins.size(); ++c) {
+            if (!spins[c]) continue;
+            const int column = static_cast<int>(c);
+            connect(spins[c], &SpinButton::UpClick, this, [this, map, column] { ColumnClick(map, column, Step::Plus); });
+            connect(spins[c], &SpinButton::DownClick, this, [this, map, column] { ColumnClick(map, column, Step::Minus); });
         }
     }
     if (auto* b = Find<QPushButton>(QStringLiteral("BitBtnTps0")))
@@ -332,10 +278,9 @@ void Editor::CheckTpModeItems() {
 }
 
 void Editor::RefreshVisibility() {
-    const std::uint8_t bike = ctx_.image[kBike];
+    const BikeFeatures bike = FeaturesOf(ctx_.image[kBike]);
     const bool priv = ctx_.image[kPrivEnable] != 0;
     const bool n2o = ctx_.image[kN2oEnable] != 0;
-    const bool h_injectors = BikeIn(bike, {3, 17, 20, 22, 26});
     struct Rule {
         const char* name;
         bool visible;
@@ -343,19 +288,19 @@ void Editor::RefreshVisibility() {
     if (ladeni_povoleno_ && !ladeni_povoleno_->isChecked() && ladeni_on_) ladeni_on_->setChecked(false);
     const bool tuning = ladeni_povoleno_ && ladeni_povoleno_->isChecked();
     const Rule rules[] = {
-        {"LabelCasJet14H", h_injectors},
-        {"LabelCasJet23H", h_injectors},
+        {"LabelCasJet14H", bike.h_injectors},
+        {"LabelCasJet23H", bike.h_injectors},
         {"GroupBoxPrivera", priv},
         {"LabelPriveraPoz", priv},
         {"LabelPriveraMer", priv},
         {"GroupBoxGas", n2o},
         {"GroupBoxRetard", n2o},
         {"LabelN2oEnable", n2o},
-        {"GroupBoxDisplay", BikeIn(bike, {18, 19, 27})},
+        {"GroupBoxDisplay", bike.display},
         {"CheckBoxLadeniOn", tuning},
         {"GroupBoxLadeni", tuning},
-        {"LabelSnimacCkps", bike != 1},
-        {"LabelSnimacCmps", !BikeIn(bike, {11, 25})},
+        {"LabelSnimacCkps", bike.ckps},
+        {"LabelSnimacCmps", bike.cmps},
     };
     for (const Rule& r : rules) {
         if (auto* w = Find<QWidget>(QLatin1String(r.name))) w->setHidden(!r.visible);
@@ -371,25 +316,27 @@ void Editor::AfterEdit() {
 }
 
 void Editor::ShowTpMode() {
-    const TpModeView view = ViewOfTpMode(ctx_.image[kTpsMode], ctx_.language);
+    const TpModeView view = ViewOfTpMode(ctx_.image[kTpsMode]);
     if (auto* g = Find<QWidget>(QStringLiteral("GroupBoxTps"))) g->setHidden(!view.tp14Visible);
     if (auto* g = Find<QWidget>(QStringLiteral("GroupBoxTpsi"))) {
         g->setHidden(!view.tp23Visible);
         g->setEnabled(view.tp23Enabled);
     }
     QList<QWidget*> adjusters;
-    for (int k = 1; k <= 10; ++k) {
-        adjusters << Find<QWidget>(N("UpDownRpmTps", k, "i")) << Find<QWidget>(N("CSpinButton", k, "i"));
-    }
-    for (int k = 150; k < 250 && k < static_cast<int>(grid_up_downs_.size()); ++k) adjusters << grid_up_downs_[k];
+    for (UpDown* u : grids_.UpDowns(Grid::Tp23Speed)) adjusters << u;
+    for (SpinButton* s : grids_.ColumnSpins(Grid::Tp23Cells)) adjusters << s;
+    for (UpDown* u : grids_.UpDowns(Grid::Tp23Cells)) adjusters << u;
     adjusters << Find<QWidget>(QStringLiteral("BitBtnJetTpsMinusi"))
               << Find<QWidget>(QStringLiteral("BitBtnJetTpsPlusi"))
               << Find<QWidget>(QStringLiteral("CheckBoxJetTpsAlli"));
     for (QWidget* w : adjusters)
         if (w) w->setHidden(!view.tp23AdjustersVisible);
     if (pages_) {
-        if (view.tp14Caption) pages_->setTabText(1, Q(*view.tp14Caption));
-        if (view.tp23Caption) pages_->setTabText(2, Q(*view.tp23Caption));
+        const int tp14_page = TabIndex(ParameterOfGrid(Grid::Tp14Cells)->page);
+        const int tp23_page = TabIndex(ParameterOfGrid(Grid::Tp23Cells)->page);
+        const TpTabTexts captions = PickTpTabCaptions(ctx_.image[kTpsMode], ctx_.language);
+        if (captions.tp14) pages_->setTabText(tp14_page, Q(*captions.tp14));
+        if (captions.tp23) pages_->setTabText(tp23_page, Q(*captions.tp23));
     }
 }
 
@@ -406,12 +353,12 @@ void Editor::ComboBoxBikeChange() {
 
 void Editor::MenuNewClick() {
     if (bike_ && bike_->currentIndex() >= kBikeItemCount - 1) return;  // " ----" selects no type
-    const auto text = Pick(ctx_.language, kDefaultQuestion);
+    const auto text = Pick(ctx_.language, Msg::DefaultQuestion);
     if (ctx_.dialogs.Question(text ? Q(*text) : QString()) != Dialogs::Answer::Yes) return;
     LoadDefaults(ctx_.image);
     for (const char* name : {"LabelHlaseni", "CGaugeProgram"})
         if (auto* w = Find<QWidget>(QLatin1String(name))) w->hide();
-    if (auto* file = Find<QLabel>(QStringLiteral("LabelFile2"))) file->setText(QString());
+    if (CurrentFileCleared) CurrentFileCleared();
     AfterEdit();
 }
 
@@ -420,7 +367,7 @@ void Editor::MenuTpNormalClick(TpModeChoice choice) {
     // A checkable item toggles its own mark when chosen; the marks always follow the image.
     CheckTpModeItems();
     if (!chosen) {
-        if (const auto text = Pick(ctx_.language, kCouplingRefused)) ctx_.dialogs.Message(Q(*text));
+        if (const auto text = Pick(ctx_.language, Msg::CouplingRefused)) ctx_.dialogs.Message(Q(*text));
         return;
     }
     ShowTpMode();

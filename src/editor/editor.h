@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "editor/grid_controls.h"
 #include "model/map_edit.h"
 #include "model/parameter_image.h"
 #include "model/tp_mode.h"
@@ -25,6 +26,7 @@ namespace fenrola {
 
 class Dialogs;
 class UpDown;
+struct Marking;
 struct ParameterDef;
 
 // What the editor works on; owned by the main window.
@@ -63,11 +65,17 @@ public:
     void SetIdentityTexts(const QString& version, const QString& date, const QString& time);
     // Runs at the end of every AfterEdit (programming after a change).
     std::function<void()> ProgramOnChange;
+    // New replaced the set: it no longer comes from the current file.
+    std::function<void()> CurrentFileCleared;
 
-    // The grid control tables, in their fixed orders.
-    const std::vector<QLabel*>& GridLabels() const { return grid_labels_; }
-    const std::vector<QLineEdit*>& GridEdits() const { return grid_edits_; }
-    const std::vector<UpDown*>& GridUpDowns() const { return grid_up_downs_; }
+    // The grid controls by grid, and as the fixed-order tables.
+    const GridControls& Grids() const { return grids_; }
+    const std::vector<QLabel*>& GridLabels() const { return grids_.Labels(); }
+    const std::vector<QLineEdit*>& GridEdits() const { return grids_.AllEdits(); }
+    const std::vector<UpDown*>& GridUpDowns() const { return grids_.AllUpDowns(); }
+    // Colours the axes, rows, cells and temperature points as the marking says; a control already
+    // in its colour is left alone.
+    void ShowMarking(const Marking& marking);
     // Names in the description that have no control on the window (should be none).
     const QStringList& Missing() const { return missing_; }
 
@@ -85,7 +93,6 @@ private:
     };
 
     void BindControls();
-    void BuildGridTables();
     void WireTriggers();
     void EditDone();  // GatherControls, then AfterEdit
     void ApplyCoupling();
@@ -95,11 +102,9 @@ private:
 
     QWidget* form_;
     EditorContext ctx_;
+    GridControls grids_;
     std::vector<Bound> bound_;
     QStringList missing_;
-    std::vector<QLabel*> grid_labels_;
-    std::vector<QLineEdit*> grid_edits_;
-    std::vector<UpDown*> grid_up_downs_;
     QComboBox* bike_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QCheckBox* ladeni_on_ = nullptr;

@@ -1,6 +1,8 @@
 #include "editor/printing.h"
 
 #include <QDateTime>
+#include <QLabel>
+#include <QSet>
 #include <QDir>
 #include <QPainter>
 #include <QPrinter>
@@ -8,56 +10,56 @@
 #include <QTabWidget>
 
 #include "editor/colours.h"
-#include "editor/up_down.h"
+#include "model/image_layout.h"
+#include "model/parameters.h"
 
 namespace fenrola {
 
 namespace {
 
-// Controls that only serve editing or live monitoring.
-constexpr const char* kHiddenWhilePrinting[] = {
+// Controls outside the parameter description that only serve editing or live monitoring.
+constexpr const char* kNonParameterControls[] = {
     "StatusBar1", "ImageLogo", "GroupBoxToolBar", "LabelSpojeni", "LabelBarGraf1", "LabelBarGraf2",
     "LabelBarGraf3", "CGaugeRpm", "CGaugeTps", "CGaugeLambda", "CGaugeVoda", "CGaugeDuty",
-    "BitBtnIgnMinus", "BitBtnIgnPlus", "CheckBoxIgnAll", "UpDownOmez1", "UpDownOmez2", "UpDown45",
-    "UpDown46", "UpDownIapToTps",
+    "BitBtnIgnMinus", "BitBtnIgnPlus", "CheckBoxIgnAll",
     "BitBtnJetTpsMinus", "BitBtnJetTpsPlus", "CheckBoxJetTpsAll",
     "BitBtnJetTpsMinusi", "BitBtnJetTpsPlusi", "CheckBoxJetTpsAlli",
     "BitBtnJetIapMinus", "BitBtnJetIapPlus", "CheckBoxJetIapAll",
-    "UpDownGas1", "UpDownGas2", "UpDownGasD", "UpDownGasT", "UpDownRetard1", "UpDownRetard2",
-    "UpDownRetardD", "UpDownRetardT",
-    "UpDownPrivHyster", "BitBtnServoMinus", "BitBtnServoPlus", "CheckBoxPrivAll",
-    "UpDownVoda_10", "UpDownVoda20", "UpDownVoda50", "UpDownVoda80", "UpDownVoda110",
-    "UpDownVzduch_10", "UpDownVzduch20", "UpDownVzduch50", "UpDownVzduch80", "UpDownVzduch110",
-    "UpDownSyticCas1", "UpDownSyticCas2", "UpDownSyticCas3", "UpDownSyticCas4",
-    "UpDownSyticKorekce0", "UpDownSyticKorekce1", "UpDownSyticKorekce2", "UpDownSyticKorekce3",
-    "BitBtnTps0", "BitBtnTps100", "UpDownTps0", "UpDownTps100", "UpDownStartJet", "UpDownAkcelPrah",
-    "UpDownAkcelJet", "UpDownChlazeni", "CheckBoxExtMonitor",
-    "UpDownLadeniLambda", "UpDownLadeniHyster", "UpDownLadeniRpm", "UpDownLadeniTps", "UpDownLadeniCas",
+    "BitBtnServoMinus", "BitBtnServoPlus", "CheckBoxPrivAll",
+    "BitBtnTps0", "BitBtnTps100",
 };
-
-QStringList SpinButtonNames() {
-    QStringList names;
-    for (int k = 1; k <= 10; ++k) names << QStringLiteral("CSpinButton%1").arg(k) << QStringLiteral("CSpinButton%1i").arg(k);
-    for (int k = 11; k <= 20; ++k) names << QStringLiteral("CSpinButton%1").arg(k);
-    return names;
-}
 
 }  // namespace
 
-void ApplyPrintMode(QWidget* form, bool print_mode, const std::vector<UpDown*>& grid_up_downs,
-                    const std::vector<QLabel*>& grid_labels) {
-    QStringList names = SpinButtonNames();
-    for (const char* name : kHiddenWhilePrinting) names << QLatin1String(name);
-    for (const QString& name : names) {
-        for (QWidget* w : form->findChildren<QWidget*>(name)) w->setVisible(print_mode);
+QStringList HiddenWhilePrinting() {
+    QStringList names;
+    for (const char* name : kNonParameterControls) names << QLatin1String(name);
+    for (const ParameterDef& def : Parameters()) {
+        if (!def.print_hidden) continue;
+        for (int e = 0; e < def.count; ++e) names << QString::fromStdString(ControlName(def, e));
+        for (int column = 0; !def.column_spins.empty() && column < kMapColumns; ++column)
+            names << QString::fromStdString(ColumnSpinName(def, column));
     }
-    for (UpDown* u : grid_up_downs)
-        if (u) u->setVisible(print_mode);
+    return names;
+}
+
+void ApplyPrintMode(QWidget* form, bool print_mode) {
+    static const QSet<QString> hidden = [] {
+        const QStringList names = HiddenWhilePrinting();
+        return QSet<QString>(names.begin(), names.end());
+    }();
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (hidden.contains(w->objectName())) w->setVisible(print_mode);
+    }
     if (auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
         for (int i = 0; i < pages->count(); ++i) pages->setTabVisible(i, print_mode || i == pages->currentIndex());
     }
-    for (QLabel* l : grid_labels)
-        if (l) SetColour(l, kWhite);
+    for (const ParameterDef& def : Parameters()) {
+        for (int row = 0; !def.row_labels.empty() && row < kMapRows; ++row) {
+            if (auto* l = form->findChild<QLabel*>(QString::fromStdString(RowLabelName(def, row))))
+                SetColour(l, kWhite);
+        }
+    }
 }
 
 QString PrintPicture(QWidget* widget, const QString& pdf_path, const QString& fallback_dir) {

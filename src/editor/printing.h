@@ -2,18 +2,21 @@
 // Printing the editor page on show as a picture of the window: which controls are stripped for
 // the print, and the print itself on the default printer or, without one, into a PDF file.
 
-#include <QLabel>
 #include <QString>
-#include <vector>
+#include <QStringList>
+
+class QWidget;
 
 namespace fenrola {
 
-class UpDown;
+// The controls hidden while printing: those of the parameters the description marks (a map's
+// column spin buttons with it), and the buttons, gauges and other controls that only serve editing
+// or live monitoring.
+QStringList HiddenWhilePrinting();
 
 // Shows the editing and live controls when print_mode is on and hides them for printing; only
 // the active page keeps its tab while printing. The map row captions turn white either way.
-void ApplyPrintMode(QWidget* form, bool print_mode, const std::vector<UpDown*>& grid_up_downs,
-                    const std::vector<QLabel*>& grid_labels);
+void ApplyPrintMode(QWidget* form, bool print_mode);
 
 // Prints the widget's picture fitted to one page, proportions kept. Without a default printer,
 // or when pdf_path is given, the page goes to a PDF file; returns that file's path, or an empty

@@ -40,6 +40,10 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Com opening error", "Com opening error", "Com opening error"},
 }};
 
+struct TpTabCaptions {
+    Text3 tp14, tp23;
+};
+
 // By TPS_MODE.
 constexpr std::array<TpTabCaptions, 4> kTpTabCaptions = {{
     {{"TP mapa 14", "TP Map 14", "TP Karte 14"}, {"TP mapa 23", "TP Map 23", "TP Karte 23"}},
@@ -53,9 +57,10 @@ constexpr std::array<TpTabCaptions, 4> kTpTabCaptions = {{
 
 const Text3& MessageText(Msg id) { return kMessages[static_cast<std::size_t>(id)]; }
 
-std::optional<TpTabCaptions> TpTabCaptionsOf(std::uint8_t tps_mode) {
-    if (tps_mode >= kTpTabCaptions.size()) return std::nullopt;
-    return kTpTabCaptions[tps_mode];
+TpTabTexts PickTpTabCaptions(std::uint8_t tps_mode, int language) {
+    if (tps_mode >= kTpTabCaptions.size()) return {};
+    return {Pick(language, kTpTabCaptions[tps_mode].tp14),
+            Pick(language, kTpTabCaptions[tps_mode].tp23)};
 }
 
 }  // namespace fenrola

@@ -45,11 +45,12 @@ inline std::optional<std::string_view> Pick(int language, Msg id) {
     return Pick(language, MessageText(id));
 }
 
-// Tab captions of the two throttle map pages for a TPS_MODE value (0..3): a hidden map's tab
-// keeps a few blanks so that both tabs stay in place. Nothing for a mode above 3.
-struct TpTabCaptions {
-    Text3 tp14, tp23;
+// Tab captions of the two throttle map pages for a TPS_MODE value (0..3) in a language: a hidden
+// map's tab keeps a few blanks so that both tabs stay in place. Nothing (the tab keeps its text)
+// for a mode above 3 or a language outside 0..2.
+struct TpTabTexts {
+    std::optional<std::string_view> tp14, tp23;
 };
-std::optional<TpTabCaptions> TpTabCaptionsOf(std::uint8_t tps_mode);
+TpTabTexts PickTpTabCaptions(std::uint8_t tps_mode, int language);
 
 }  // namespace fenrola

@@ -312,6 +312,41 @@ constexpr std::array<TypeSettings, kBikeTypeCount> kTypeSettings = {{
 }};
 // clang-format on
 
+// Indexed by code; {} is a type with the defaults.
+// clang-format off
+constexpr std::array<BikeFeatures, kBikeTypeCount> kFeatures = {{
+    {},  // 0
+    {.ckps = false, .upper_pressure_limit = false},  // 1
+    {},  // 2
+    {.h_injectors = true},  // 3
+    {},  // 4
+    {},  // 5
+    {},  // 6
+    {},  // 7
+    {},  // 8
+    {},  // 9
+    {},  // 10
+    {.cmps = false},  // 11
+    {},  // 12
+    {},  // 13
+    {},  // 14
+    {},  // 15
+    {},  // 16
+    {.h_injectors = true},  // 17
+    {.display = true},  // 18
+    {.display = true},  // 19
+    {.h_injectors = true},  // 20
+    {},  // 21
+    {.h_injectors = true},  // 22
+    {},  // 23
+    {},  // 24
+    {.cmps = false},  // 25
+    {.h_injectors = true},  // 26
+    {.display = true},  // 27
+    {},  // 28
+}};
+// clang-format on
+
 bool IsKnownCode(int code) {
     return code >= 0 && code < kBikeTypeCount;
 }
@@ -399,6 +434,11 @@ int ItemOfBikeCode(int code) {
         if (kBikeItems[static_cast<std::size_t>(item)].code == code) return item;
     }
     return kNoBikeItem;
+}
+
+BikeFeatures FeaturesOf(int code) {
+    if (!IsKnownCode(code)) return BikeFeatures{};
+    return kFeatures[static_cast<std::size_t>(code)];
 }
 
 std::optional<TypeSettings> TypeSettingsOf(int code) {

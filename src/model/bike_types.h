@@ -31,6 +31,21 @@ struct TypeSettings {
     std::optional<std::array<std::uint8_t, kAxisLength>> table2{};  // page 2 bytes 90-99
 };
 
+// What the window shows and checks differently from one type to another. A code outside 0..28
+// has the defaults.
+struct BikeFeatures {
+    bool h_injectors = false;          // a second set of injectors: the 14H and 23H times shown
+    bool display = false;              // a dashboard display that can show the temperature
+    bool ckps = true;                  // a crank pick-up the monitor reports on
+    bool cmps = true;                  // a cam pick-up the monitor reports on
+    bool upper_pressure_limit = true;  // pressure sensors fail above their upper raw bound too
+
+    bool operator==(const BikeFeatures&) const = default;
+};
+
+// The features of a code.
+BikeFeatures FeaturesOf(int code);
+
 // Text of a selector item, UTF-8, blanks included; empty outside 0..29.
 std::string_view BikeItemText(int item);
 

@@ -127,21 +127,25 @@ void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step) {
     }
 }
 
-std::optional<EditTable> TableOfPage(int page_index) {
-    switch (page_index) {
-        case 0:
-            return EditTable::Curve;
-        case 1:
-            return EditTable::Tp14;
-        case 2:
-            return EditTable::Tp23;
-        case 3:
-            return EditTable::Iap;
-        case 5:
-            return EditTable::Servo;
-        default:
-            return std::nullopt;  // nitrous, miscellaneous and tuning pages have no tables
+Grid ValuesOf(EditTable table) {
+    switch (table) {
+        case EditTable::Curve: return Grid::Advance;
+        case EditTable::Tp14: return Grid::Tp14Cells;
+        case EditTable::Tp23: return Grid::Tp23Cells;
+        case EditTable::Iap: return Grid::IapCells;
+        case EditTable::Servo: return Grid::ServoVoltage;
     }
+    return Grid::None;
+}
+
+std::optional<EditTable> TableOfPage(int page_index) {
+    // A table sits on the page of the values its - / + move.
+    for (const EditTable table : {EditTable::Curve, EditTable::Tp14, EditTable::Tp23,
+                                  EditTable::Iap, EditTable::Servo}) {
+        const ParameterDef* def = ParameterOfGrid(ValuesOf(table));
+        if (def != nullptr && TabIndex(def->page) == page_index) return table;
+    }
+    return std::nullopt;
 }
 
 bool CalibrateTps0(ParameterImage& image, int millivolts) {

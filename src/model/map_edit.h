@@ -8,6 +8,7 @@
 
 #include "model/parameter_image.h"
 #include "model/operating_point.h"
+#include "model/parameters.h"
 
 namespace fenrola {
 
@@ -31,6 +32,9 @@ void AdjustTable(ParameterImage& image, EditTable table, Step step, bool all,
 // coupled mode also move the TP map 23 cell of the same row and column. Curve, Servo and columns
 // outside 0..9 change nothing.
 void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step);
+
+// The grid of the values a table's - / + move.
+Grid ValuesOf(EditTable table);
 
 // The table whose - / + the Tools menu presses on a page of the editor, if that page has one.
 std::optional<EditTable> TableOfPage(int page_index);

@@ -12,6 +12,14 @@ constexpr auto kFlag = ValueKind::kFlag;
 constexpr auto kProgramSetting = ValueKind::kProgramSetting;
 constexpr auto kUpDown = ControlKind::kUpDown;
 constexpr auto kCheckBox = ControlKind::kCheckBox;
+constexpr auto kIgnition = EditorPage::kIgnition;
+constexpr auto kTp14 = EditorPage::kTp14;
+constexpr auto kTp23 = EditorPage::kTp23;
+constexpr auto kIap = EditorPage::kIap;
+constexpr auto kGas = EditorPage::kGas;
+constexpr auto kServo = EditorPage::kServo;
+constexpr auto kMisc = EditorPage::kMisc;
+constexpr auto kTuning = EditorPage::kTuning;
 constexpr EditorRange kFlagRange{0, 1, 1};
 constexpr EditorRange kSpeedRange{300, 20100, 100};
 constexpr EditorRange kCellRange{0, 250, 1};
@@ -27,132 +35,166 @@ constexpr std::string_view kAirNames[] = {"UpDownVzduch_10", "UpDownVzduch20", "
 constexpr ParameterDef kParameters[] = {
     {.name = "RPM_ADV", .index = kRpmAdv, .count = 10, .factor = 100, .control = kUpDown,
      .pattern = "UpDown#", .first_number = 1, .range = kSpeedRange, .last_max = 21000,
-     .file_key = "RPM_ADV"},
+     .file_key = "RPM_ADV", .page = kIgnition, .grid = Grid::AdvanceSpeed, .print_hidden = true},
     {.name = "ADVANCE", .index = kAdvance, .count = 10, .control = kUpDown,
-     .pattern = "UpDown#", .first_number = 11, .range = {0, 125, 1}, .file_key = "ADVANCE"},
+     .pattern = "UpDown#", .first_number = 11, .range = {0, 125, 1}, .file_key = "ADVANCE",
+     .page = kIgnition, .grid = Grid::Advance, .print_hidden = true},
     {.name = "LIMITER1", .index = kLimiter1, .factor = 100, .control = kUpDown,
-     .pattern = "UpDownOmez1", .range = {999, 25000, 100}, .file_key = "LIMITER1"},
+     .pattern = "UpDownOmez1", .range = {999, 25000, 100}, .file_key = "LIMITER1",
+     .page = kIgnition, .print_hidden = true},
     {.name = "LIMITER2", .index = kLimiter2, .factor = 100, .control = kUpDown,
-     .pattern = "UpDownOmez2", .range = {999, 25000, 100}, .file_key = "LIMITER2"},
+     .pattern = "UpDownOmez2", .range = {999, 25000, 100}, .file_key = "LIMITER2",
+     .page = kIgnition, .print_hidden = true},
     {.name = "CLUTCH", .index = kClutch, .factor = 10, .control = kUpDown,
-     .pattern = "UpDown45", .range = {0, 1000, 10}, .file_key = "CLUTCH"},
+     .pattern = "UpDown45", .range = {0, 1000, 10}, .file_key = "CLUTCH", .page = kIgnition,
+     .print_hidden = true},
     {.name = "PILOT_LIGHT", .index = kPilotLight, .factor = 100, .control = kUpDown,
-     .pattern = "UpDown46", .range = {1000, 25000, 100}, .file_key = "PILOT_LIGHT"},
+     .pattern = "UpDown46", .range = {1000, 25000, 100}, .file_key = "PILOT_LIGHT",
+     .page = kIgnition, .print_hidden = true},
 
     {.name = "N2O.enable", .index = kN2oEnable, .kind = kFlag, .control = kCheckBox,
-     .pattern = "CheckBoxGas", .range = kFlagRange, .file_key = "N2O", .file_position = 0},
+     .pattern = "CheckBoxGas", .range = kFlagRange, .file_key = "N2O", .file_position = 0,
+     .page = kGas},
     {.name = "N2O.gas1", .index = kGas1, .control = kUpDown,
-     .pattern = "UpDownGas1", .range = {0, 100, 1}, .file_key = "N2O", .file_position = 1},
+     .pattern = "UpDownGas1", .range = {0, 100, 1}, .file_key = "N2O", .file_position = 1,
+     .page = kGas, .print_hidden = true},
     {.name = "N2O.gas2", .index = kGas2, .control = kUpDown,
-     .pattern = "UpDownGas2", .range = {0, 100, 1}, .file_key = "N2O", .file_position = 2},
+     .pattern = "UpDownGas2", .range = {0, 100, 1}, .file_key = "N2O", .file_position = 2,
+     .page = kGas, .print_hidden = true},
     {.name = "N2O.delay", .index = kGasDelay, .factor = 100, .control = kUpDown,
-     .pattern = "UpDownGasD", .range = {0, 25500, 100}, .file_key = "N2O", .file_position = 3},
+     .pattern = "UpDownGasD", .range = {0, 25500, 100}, .file_key = "N2O", .file_position = 3,
+     .page = kGas, .print_hidden = true},
     {.name = "N2O.buildup", .index = kGasBuildUp, .factor = 100, .control = kUpDown,
-     .pattern = "UpDownGasT", .range = {0, 25500, 100}, .file_key = "N2O", .file_position = 4},
+     .pattern = "UpDownGasT", .range = {0, 25500, 100}, .file_key = "N2O", .file_position = 4,
+     .page = kGas, .print_hidden = true},
 
     {.name = "RETARD.retard1", .index = kRetard1, .control = kUpDown,
-     .pattern = "UpDownRetard1", .range = {0, 25, 1}, .file_key = "RETARD", .file_position = 0},
+     .pattern = "UpDownRetard1", .range = {0, 25, 1}, .file_key = "RETARD", .file_position = 0,
+     .page = kGas, .print_hidden = true},
     {.name = "RETARD.retard2", .index = kRetard2, .control = kUpDown,
-     .pattern = "UpDownRetard2", .range = {0, 25, 1}, .file_key = "RETARD", .file_position = 1},
+     .pattern = "UpDownRetard2", .range = {0, 25, 1}, .file_key = "RETARD", .file_position = 1,
+     .page = kGas, .print_hidden = true},
     {.name = "RETARD.delay", .index = kRetardDelay, .factor = 100, .control = kUpDown,
      .pattern = "UpDownRetardD", .range = {0, 25500, 100}, .file_key = "RETARD",
-     .file_position = 2},
+     .file_position = 2, .page = kGas, .print_hidden = true},
     {.name = "RETARD.buildup", .index = kRetardBuildUp, .factor = 100, .control = kUpDown,
      .pattern = "UpDownRetardT", .range = {0, 25500, 100}, .file_key = "RETARD",
-     .file_position = 3},
+     .file_position = 3, .page = kGas, .print_hidden = true},
 
     // The type selector and the map mode menu show these; they are not plain controls.
-    {.name = "BIKE", .index = kBike, .file_key = "BIKE"},
+    {.name = "BIKE", .index = kBike, .file_key = "BIKE", .page = kIgnition},
     {.name = "RPM2", .index = kRpm2, .kind = kFlag, .control = kCheckBox,
-     .pattern = "CheckBox6", .range = kFlagRange, .file_key = "RPM2"},
+     .pattern = "CheckBox6", .range = kFlagRange, .file_key = "RPM2", .page = kIgnition},
     {.name = "EXT_MON", .index = kNotInImage, .kind = kProgramSetting, .control = kCheckBox,
-     .pattern = "CheckBoxExtMonitor", .range = kFlagRange, .file_key = "EXT_MON"},
+     .pattern = "CheckBoxExtMonitor", .range = kFlagRange, .file_key = "EXT_MON",
+     .page = kMisc, .print_hidden = true},
     {.name = "IAP_TO_TPS", .index = kIapToTps, .control = kUpDown,
-     .pattern = "UpDownIapToTps", .range = {0, 100, 1}, .file_key = "IAP_TO_TPS"},
+     .pattern = "UpDownIapToTps", .range = {0, 100, 1}, .file_key = "IAP_TO_TPS",
+     .page = kIap, .print_hidden = true},
     {.name = "TPS_MODE", .index = kTpsMode, .file_key = "TPS_MODE"},
     {.name = "ACT_BLOK.fall", .index = kActBlok, .kind = kFlag, .control = kCheckBox,
      .pattern = "CheckBoxAktBlok1", .range = kFlagRange, .file_key = "ACT_BLOK",
-     .file_position = 0},
+     .file_position = 0, .page = kIgnition},
     {.name = "ACT_BLOK.blocking", .index = kBlokEnable, .kind = kFlag, .control = kCheckBox,
      .pattern = "CheckBoxBlokEnable", .range = kFlagRange, .file_key = "ACT_BLOK",
-     .file_position = 1},
+     .file_position = 1, .page = kIgnition},
     {.name = "ACT_CLUTCH", .index = kActClutch, .kind = kFlag, .control = kCheckBox,
-     .pattern = "CheckBoxAktClutch", .range = kFlagRange, .file_key = "ACT_CLUTCH"},
+     .pattern = "CheckBoxAktClutch", .range = kFlagRange, .file_key = "ACT_CLUTCH",
+     .page = kIgnition},
     {.name = "ACT_LIM1", .index = kActLim1, .kind = kFlag, .control = kCheckBox,
-     .pattern = "CheckBoxAktLimiter1", .range = kFlagRange, .file_key = "ACT_LIM1"},
+     .pattern = "CheckBoxAktLimiter1", .range = kFlagRange, .file_key = "ACT_LIM1",
+     .page = kIgnition},
     {.name = "ACT_RPM", .index = kActRpm, .kind = kFlag, .control = kCheckBox,
-     .pattern = "CheckBoxAktRpm", .range = kFlagRange, .file_key = "ACT_RPM"},
+     .pattern = "CheckBoxAktRpm", .range = kFlagRange, .file_key = "ACT_RPM",
+     .page = kIgnition},
 
     {.name = "RPM_JET_TP", .index = kRpmJetTp, .count = 10, .factor = 100, .control = kUpDown,
      .pattern = "UpDownRpmTps#", .first_number = 1, .range = kSpeedRange,
-     .file_key = "RPM_JET_TP"},
+     .file_key = "RPM_JET_TP", .page = kTp14, .grid = Grid::Tp14Speed, .print_hidden = true},
     {.name = "JET_TP", .index = kJetTp, .count = kMapSize, .control = kUpDown,
-     .pattern = "UpDown#", .first_number = 50, .range = kCellRange, .file_key = "JET_TP"},
+     .pattern = "UpDown#", .first_number = 50, .range = kCellRange, .file_key = "JET_TP",
+     .page = kTp14, .grid = Grid::Tp14Cells, .row_labels = "LabelTps#",
+     .column_spins = "CSpinButton#", .first_spin = 1, .print_hidden = true},
     {.name = "RPM_JET_TPi", .index = kRpmJetTpi, .count = 10, .factor = 100, .control = kUpDown,
      .pattern = "UpDownRpmTps#i", .first_number = 1, .range = kSpeedRange,
-     .file_key = "RPM_JET_TPi"},
+     .file_key = "RPM_JET_TPi", .page = kTp23, .grid = Grid::Tp23Speed, .print_hidden = true},
     {.name = "JET_TPi", .index = kJetTpi, .count = kMapSize, .control = kUpDown,
-     .pattern = "UpDown#i", .first_number = 50, .range = kCellRange, .file_key = "JET_TPi"},
+     .pattern = "UpDown#i", .first_number = 50, .range = kCellRange, .file_key = "JET_TPi",
+     .page = kTp23, .grid = Grid::Tp23Cells, .row_labels = "LabelTps#i",
+     .column_spins = "CSpinButton#i", .first_spin = 1, .print_hidden = true},
     {.name = "RPM_JET_IAP", .index = kRpmJetIap, .count = 10, .factor = 100, .control = kUpDown,
      .pattern = "UpDownRpmIap#", .first_number = 1, .range = kSpeedRange,
-     .file_key = "RPM_JET_IAP"},
+     .file_key = "RPM_JET_IAP", .page = kIap, .grid = Grid::IapSpeed, .print_hidden = true},
     {.name = "JET_IAP", .index = kJetIap, .count = kMapSize, .control = kUpDown,
-     .pattern = "UpDown#", .first_number = 160, .range = kCellRange, .file_key = "JET_IAP"},
+     .pattern = "UpDown#", .first_number = 160, .range = kCellRange, .file_key = "JET_IAP",
+     .page = kIap, .grid = Grid::IapCells, .row_labels = "LabelIap#",
+     .column_spins = "CSpinButton#", .first_spin = 11, .print_hidden = true},
 
     {.name = "TPS.0", .index = kTps0, .factor = 10, .control = kUpDown,
-     .pattern = "UpDownTps0", .range = {300, 2500, 10}, .file_key = "TPS", .file_position = 0},
+     .pattern = "UpDownTps0", .range = {300, 2500, 10}, .file_key = "TPS", .file_position = 0,
+     .page = kMisc, .print_hidden = true, .edit_on_click = true},
     {.name = "TPS.100", .index = kTps100, .factor = 10, .offset = 2500, .control = kUpDown,
      .pattern = "UpDownTps100", .range = {2500, 4600, 10}, .file_key = "TPS",
-     .file_position = 1},
+     .file_position = 1, .page = kMisc, .print_hidden = true, .edit_on_click = true},
     {.name = "ACCEL.threshold", .index = kAccelThreshold, .factor = 10, .control = kUpDown,
      .pattern = "UpDownAkcelPrah", .range = {10, 2500, 10}, .file_key = "ACCEL",
-     .file_position = 0},
+     .file_position = 0, .page = kMisc, .print_hidden = true, .edit_on_click = true},
     {.name = "ACCEL.size", .index = kAccelSize, .factor = 30, .control = kUpDown,
      .pattern = "UpDownAkcelJet", .range = {0, 7500, 30}, .file_key = "ACCEL",
-     .file_position = 1},
+     .file_position = 1, .page = kMisc, .print_hidden = true, .edit_on_click = true},
     {.name = "START_JET", .index = kStartJet, .control = kUpDown,
-     .pattern = "UpDownStartJet", .range = {0, 50, 1}, .file_key = "START_JET"},
+     .pattern = "UpDownStartJet", .range = {0, 50, 1}, .file_key = "START_JET",
+     .page = kMisc, .print_hidden = true, .edit_on_click = true},
     {.name = "COOLING", .index = kCooling, .control = kUpDown,
-     .pattern = "UpDownChlazeni", .range = {0, 100, 1}, .file_key = "COOLING"},
+     .pattern = "UpDownChlazeni", .range = {0, 100, 1}, .file_key = "COOLING",
+     .page = kMisc, .print_hidden = true, .edit_on_click = true},
     {.name = "WATER_TEMP", .index = kWaterTemp, .count = kTempCorrectionLength,
-     .control = kUpDown, .names = kWaterNames, .range = kTempRange, .file_key = "WATER_TEMP"},
+     .control = kUpDown, .names = kWaterNames, .range = kTempRange, .file_key = "WATER_TEMP",
+     .page = kMisc, .grid = Grid::Coolant, .print_hidden = true, .edit_on_click = true},
     {.name = "CHOKE.time", .index = kChokeTime, .count = kChokeLength, .control = kUpDown,
      .pattern = "UpDownSyticCas#", .first_number = 1, .range = {0, 250, 1},
-     .file_key = "CHOKE", .file_position = 0},
+     .file_key = "CHOKE", .file_position = 0, .page = kMisc, .print_hidden = true,
+     .edit_on_click = true},
     {.name = "CHOKE.correction", .index = kChokeCorrection, .count = kChokeLength,
      .offset = 100, .control = kUpDown, .pattern = "UpDownSyticKorekce#", .first_number = 0,
-     .range = {100, 350, 1}, .file_key = "CHOKE", .file_position = 4},
+     .range = {100, 350, 1}, .file_key = "CHOKE", .file_position = 4, .page = kMisc,
+     .print_hidden = true, .edit_on_click = true},
     {.name = "AIR_TEMP", .index = kAirTemp, .count = kTempCorrectionLength,
-     .control = kUpDown, .names = kAirNames, .range = kTempRange, .file_key = "AIR_TEMP"},
+     .control = kUpDown, .names = kAirNames, .range = kTempRange, .file_key = "AIR_TEMP",
+     .page = kMisc, .grid = Grid::Air, .print_hidden = true, .edit_on_click = true},
 
     {.name = "PRIV_ENABLE", .index = kPrivEnable, .kind = kFlag, .control = kCheckBox,
-     .pattern = "CheckBoxPrivEnable", .range = kFlagRange, .file_key = "PRIV_ENABLE"},
+     .pattern = "CheckBoxPrivEnable", .range = kFlagRange, .file_key = "PRIV_ENABLE",
+     .page = kServo},
     {.name = "PRIV_HYSTER", .index = kPrivHyster, .factor = 5, .control = kUpDown,
-     .pattern = "UpDownPrivHyster", .range = {0, 1275, 5}, .file_key = "PRIV_HYSTER"},
+     .pattern = "UpDownPrivHyster", .range = {0, 1275, 5}, .file_key = "PRIV_HYSTER",
+     .page = kServo, .print_hidden = true},
     {.name = "RPM_PRIV", .index = kRpmPriv, .count = 10, .factor = 100, .control = kUpDown,
      .pattern = "UpDownRpmPriv#", .first_number = 1, .range = kSpeedRange,
-     .file_key = "RPM_PRIV"},
+     .file_key = "RPM_PRIV", .page = kServo, .grid = Grid::ServoSpeed, .print_hidden = true},
     {.name = "NAP_PRIV", .index = kNapPriv, .count = 10, .factor = 20, .control = kUpDown,
      .pattern = "UpDownNapPriv#", .first_number = 1, .range = {20, 4980, 20},
-     .file_key = "NAP_PRIV"},
+     .file_key = "NAP_PRIV", .page = kServo, .grid = Grid::ServoVoltage,
+     .print_hidden = true},
     {.name = "TEMP_DISPLAY", .index = kTempDisplay, .kind = kFlag, .control = kCheckBox,
-     .pattern = "CheckBoxTempDisplay", .range = kFlagRange, .file_key = "TEMP_DISPLAY"},
+     .pattern = "CheckBoxTempDisplay", .range = kFlagRange, .file_key = "TEMP_DISPLAY",
+     .page = kIgnition},
 
     {.name = "TUNING.lambda", .index = kTuningLambda, .factor = 10, .control = kUpDown,
      .pattern = "UpDownLadeniLambda", .range = {400, 1000, 10}, .file_key = "TUNING",
-     .file_position = 0},
+     .file_position = 0, .page = kTuning, .print_hidden = true, .edit_on_click = true},
     {.name = "TUNING.accuracy", .index = kTuningAccuracy, .factor = 10, .control = kUpDown,
      .pattern = "UpDownLadeniHyster", .range = {10, 400, 10}, .file_key = "TUNING",
-     .file_position = 1},
+     .file_position = 1, .page = kTuning, .print_hidden = true, .edit_on_click = true},
     {.name = "TUNING.rpm", .index = kTuningRpm, .factor = 10, .control = kUpDown,
      .pattern = "UpDownLadeniRpm", .range = {50, 2000, 50}, .file_key = "TUNING",
-     .file_position = 2},
+     .file_position = 2, .page = kTuning, .print_hidden = true, .edit_on_click = true},
     {.name = "TUNING.tps", .index = kTuningTps, .control = kUpDown,
      .pattern = "UpDownLadeniTps", .range = {0, 20, 1}, .file_key = "TUNING",
-     .file_position = 3},
+     .file_position = 3, .page = kTuning, .print_hidden = true, .edit_on_click = true},
     {.name = "TUNING.time", .index = kTuningTime, .factor = 100, .control = kUpDown,
      .pattern = "UpDownLadeniCas", .range = {400, 20000, 200}, .file_key = "TUNING",
-     .file_position = 4},
+     .file_position = 4, .page = kTuning, .print_hidden = true, .edit_on_click = true},
 };
 
 // The keys in the order they are written. RETARD is padded further than the rest; PRIV_ENABLE,
@@ -216,6 +258,14 @@ std::vector<FileKey> BuildFileKeys() {
     return keys;
 }
 
+// The pattern with '#' replaced by the number; a pattern without '#' is the name itself.
+std::string Numbered(std::string_view pattern, int number) {
+    std::string name(pattern);
+    const auto mark = name.find('#');
+    if (mark != std::string::npos) name.replace(mark, 1, std::to_string(number));
+    return name;
+}
+
 std::unordered_map<std::string, ParameterElement> BuildControlIndex() {
     std::unordered_map<std::string, ParameterElement> index;
     for (const ParameterDef& def : kParameters) {
@@ -258,11 +308,7 @@ std::optional<ParameterElement> FindControl(std::string_view control_name) {
 std::string ControlName(const ParameterDef& def, int element) {
     if (def.control == ControlKind::kNone) return {};
     if (!def.names.empty()) return std::string(def.names[static_cast<std::size_t>(element)]);
-    std::string name(def.pattern);
-    const auto mark = name.find('#');
-    if (mark != std::string::npos)
-        name.replace(mark, 1, std::to_string(def.first_number + element));
-    return name;
+    return Numbered(def.pattern, def.first_number + element);
 }
 
 std::string EditName(const ParameterDef& def, int element) {
@@ -271,6 +317,24 @@ std::string EditName(const ParameterDef& def, int element) {
     std::string name = ControlName(def, element);
     if (name.starts_with(kUpDownPrefix)) name.replace(0, kUpDownPrefix.size(), "Edit");
     return name;
+}
+
+std::string RowLabelName(const ParameterDef& def, int row) {
+    if (def.row_labels.empty()) return {};
+    return Numbered(def.row_labels, row + 1);
+}
+
+std::string ColumnSpinName(const ParameterDef& def, int column) {
+    if (def.column_spins.empty()) return {};
+    return Numbered(def.column_spins, def.first_spin + column);
+}
+
+const ParameterDef* ParameterOfGrid(Grid grid) {
+    if (grid == Grid::None) return nullptr;
+    for (const ParameterDef& def : kParameters) {
+        if (def.grid == grid) return &def;
+    }
+    return nullptr;
 }
 
 EditorRange RangeOf(const ParameterDef& def, int element) {

@@ -29,6 +29,76 @@ enum class ControlKind : std::uint8_t {
     kCheckBox,
 };
 
+// The editor's pages, in the order of their tabs.
+enum class EditorPage : std::int8_t {
+    kNone = -1,  // not on a page: the map mode menu
+    kIgnition,
+    kTp14,
+    kTp23,
+    kIap,
+    kGas,
+    kServo,
+    kMisc,
+    kTuning,
+};
+
+// Tab index of a page; -1 for kNone.
+constexpr int TabIndex(EditorPage page) {
+    return static_cast<int>(page);
+}
+
+// The grids whose controls the editor addresses by position: the curves, the maps with their
+// speed axes and the temperature corrections, in the order of the editor's fixed control tables.
+enum class Grid : std::uint8_t {
+    None,  // a single control
+    AdvanceSpeed,
+    Advance,
+    Tp14Speed,
+    Tp23Speed,
+    IapSpeed,
+    Tp14Cells,
+    Tp23Cells,
+    IapCells,
+    ServoSpeed,
+    ServoVoltage,
+    Coolant,
+    Air,
+};
+
+inline constexpr Grid kGrids[] = {
+    Grid::AdvanceSpeed, Grid::Advance,      Grid::Tp14Speed, Grid::Tp23Speed,
+    Grid::IapSpeed,     Grid::Tp14Cells,    Grid::Tp23Cells, Grid::IapCells,
+    Grid::ServoSpeed,   Grid::ServoVoltage, Grid::Coolant,   Grid::Air,
+};
+
+// What the elements of a grid are.
+enum class GridKind : std::uint8_t {
+    kSingle,            // not in a grid
+    kSpeedAxis,         // the speeds a curve or a map is laid over
+    kCurve,             // the values over a speed axis
+    kCell,              // a map, 10 * row + column
+    kTemperaturePoint,  // corrections at -10, 20, 50, 80 and 110 degrees C
+};
+
+constexpr GridKind KindOf(Grid grid) {
+    switch (grid) {
+        case Grid::None: return GridKind::kSingle;
+        case Grid::AdvanceSpeed:
+        case Grid::Tp14Speed:
+        case Grid::Tp23Speed:
+        case Grid::IapSpeed:
+        case Grid::ServoSpeed: return GridKind::kSpeedAxis;
+        case Grid::Advance:
+        case Grid::ServoVoltage: return GridKind::kCurve;
+        case Grid::Tp14Cells:
+        case Grid::Tp23Cells:
+        case Grid::IapCells: return GridKind::kCell;
+        case Grid::Coolant:
+        case Grid::Air: return GridKind::kTemperaturePoint;
+    }
+    return GridKind::kSingle;
+}
+
 // Position range and increment of an up-down, in shown units.
 struct EditorRange {
     int min = 0;
@@ -55,6 +125,15 @@ struct ParameterDef {
     int last_max = 0;  // when not 0, the last element's upper bound instead of range.max
     std::string_view file_key{};
     int file_position = 0;  // position of element 0 among the values of file_key
+    EditorPage page = EditorPage::kNone;  // the page its controls sit on
+    Grid grid = Grid::None;
+    // A map's row captions, pattern with '#' replaced by the row number from 1.
+    std::string_view row_labels{};
+    // A map's column spin buttons, pattern with '#' replaced by first_spin + column.
+    std::string_view column_spins{};
+    int first_spin = 0;
+    bool print_hidden = false;   // its controls only serve editing: hidden while printing
+    bool edit_on_click = false;  // a click into its edit box takes the editor's values over
 };
 
 // One element of a parameter's run.
@@ -91,6 +170,15 @@ std::string ControlName(const ParameterDef& def, int element);
 // Name of the edit box beside the up-down of element i ("UpDown" becomes "Edit"); empty for
 // parameters without an up-down.
 std::string EditName(const ParameterDef& def, int element);
+
+// Name of the caption of a map's row (0..9); empty for parameters without row captions.
+std::string RowLabelName(const ParameterDef& def, int row);
+
+// Name of the spin button under a map's column (0..9); empty for parameters without them.
+std::string ColumnSpinName(const ParameterDef& def, int column);
+
+// The parameter whose controls form a grid, or nullptr for Grid::None.
+const ParameterDef* ParameterOfGrid(Grid grid);
 
 // Editor range of element i.
 EditorRange RangeOf(const ParameterDef& def, int element);

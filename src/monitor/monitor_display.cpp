@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "model/bike_types.h"
 #include "model/image_layout.h"
 #include "monitor/monitor_frame.h"
 
@@ -18,8 +19,7 @@ constexpr Colour kNormal = StatusColour::ButtonFace;
 
 // Pressure sensors: raw counts outside this band are a sensor fault.
 constexpr int kPressureRawMin = 421;
-constexpr int kPressureRawMax = 4024;  // not checked for the type whose sensor reads higher
-constexpr std::uint8_t kBikeWithoutUpperPressureLimit = 1;
+constexpr int kPressureRawMax = 4024;  // checked only for types with the upper limit
 
 constexpr int kTemperatureBias = 100;     // temperature codes are degrees C + 100
 constexpr int kCoolantStandIn = 80;       // shown while the coolant sensor has failed
@@ -72,7 +72,7 @@ std::string Fixed4_1(double value) {
 
 bool PressureSensorFails(std::uint16_t raw, std::uint8_t bike) {
     return raw < kPressureRawMin ||
-           (raw > kPressureRawMax && bike != kBikeWithoutUpperPressureLimit);
+           (raw > kPressureRawMax && FeaturesOf(bike).upper_pressure_limit);
 }
 
 // Builds the output in the order the steps run.

@@ -2,12 +2,14 @@
 // bound, the grid tables in their fixed orders, show and gather round trips for every bound
 // control, typed input with its bad cases, the visibility rules, coupled editing, the type
 // selector with its question, the bulk buttons, column spins, Tools menu, calibration buttons and
-// the TP map mode menu.
+// the TP map mode menu; every type's features on the window, the page each described control sits
+// on, the edit boxes a click into takes the values over, and the TP map 23 adjusters by name.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QImage>
@@ -17,6 +19,7 @@
 #include "editor/editor.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
+#include "../model/bike_feature_cases.h"
 #include "form_fixture.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
@@ -207,6 +210,83 @@ TEST_F(EditorTest, visibilityRules_followImageAndSwitches) {
     }
 }
 
+// Each type chosen in the selector (and codes without a type, set in the image) shows the labels
+// and the display group its features call for.
+TEST_F(EditorTest, typeFeatures_showTheirControlsForEveryCode) {
+    auto* combo = Control<QComboBox>("ComboBoxBike");
+    dialogs.answer = Dialogs::Answer::Yes;
+    for (const testing::BikeFeatureCase& c : testing::kBikeFeatureCases) {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code);
+        const int item = ItemOfBikeCode(c.code);
+        if (item != kNoBikeItem) {
+            combo->setCurrentIndex(item);
+            emit combo->activated(item);
+        } else {
+            image()[kBike] = static_cast<std::uint8_t>(c.code);
+            editor().ShowImage();
+        }
+        ASSERT_EQ(image()[kBike], c.code);
+        EXPECT_EQ(Shown("LabelCasJet14H"), c.h_injectors);
+        EXPECT_EQ(Shown("LabelCasJet23H"), c.h_injectors);
+        EXPECT_EQ(Control<QWidget>("GroupBoxDisplay")->isVisibleTo(Control<QWidget>("TabSheet_Ign")),
+                  c.display);
+        EXPECT_EQ(Shown("LabelSnimacCkps"), c.ckps);
+        EXPECT_EQ(Shown("LabelSnimacCmps"), c.cmps);
+    }
+}
+
+// The page column of the description: each control and its edit box sit on the sheet of that tab.
+TEST_F(EditorTest, describedControls_sitOnTheirPage) {
+    auto* pages = Control<QTabWidget>("PageControl1");
+    for (const ParameterDef& def : Parameters()) {
+        if (def.page == EditorPage::kNone) continue;
+        QWidget* sheet = pages->widget(TabIndex(def.page));
+        ASSERT_NE(sheet, nullptr) << def.name;
+        QStringList names;
+        if (def.name == "BIKE") names << "ComboBoxBike";
+        for (int e = 0; e < def.count && def.control != ControlKind::kNone; ++e) {
+            names << QString::fromStdString(ControlName(def, e));
+            if (def.control == ControlKind::kUpDown) names << QString::fromStdString(EditName(def, e));
+        }
+        ASSERT_FALSE(names.isEmpty()) << def.name;
+        for (const QString& name : names) {
+            QWidget* w = form->findChild<QWidget*>(name);
+            ASSERT_NE(w, nullptr) << name.toStdString();
+            EXPECT_TRUE(sheet->isAncestorOf(w)) << name.toStdString() << " not on " << sheet->objectName().toStdString();
+        }
+    }
+}
+
+// A click into the edit boxes of the miscellaneous and tuning values takes the editor's values
+// over (here a limiter typed but not yet confirmed); a click into any other edit box does not.
+TEST_F(EditorTest, clickIntoEdit_takesValuesOverOnlyInTheListedBoxes) {
+    QStringList click_edits = {"EditTps0", "EditTps100", "EditAkcelPrah", "EditAkcelJet",
+                               "EditStartJet", "EditChlazeni", "EditLadeniLambda", "EditLadeniHyster",
+                               "EditLadeniRpm", "EditLadeniTps", "EditLadeniCas"};
+    for (const char* point : {"_10", "20", "50", "80", "110"})
+        click_edits << QStringLiteral("EditVoda") + QLatin1String(point)
+                    << QStringLiteral("EditVzduch") + QLatin1String(point);
+    for (int k = 1; k <= 4; ++k)
+        click_edits << QStringLiteral("EditSyticCas%1").arg(k) << QStringLiteral("EditSyticKorekce%1").arg(k - 1);
+    ASSERT_EQ(click_edits.size(), 29);
+
+    const std::uint8_t limiter = image()[kLimiter1];
+    int taken = 0;
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+        if (edit->objectName() == "EditOmez1" || !edit->objectName().startsWith("Edit")) continue;
+        image()[kLimiter1] = limiter;
+        editor().ShowImage();
+        Type("EditOmez1", QString::number((limiter + 1) * 100));
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &release);
+        const bool expected = click_edits.contains(edit->objectName());
+        EXPECT_EQ(image()[kLimiter1] == limiter + 1, expected) << edit->objectName().toStdString();
+        taken += image()[kLimiter1] == limiter + 1 ? 1 : 0;
+    }
+    EXPECT_EQ(taken, 29);
+}
+
 TEST_F(EditorTest, tuningUnlock_showsSwitchAndUncheckingHidesAndClearsIt) {
     auto* unlock = Control<QCheckBox>("CheckBoxLadeniPovoleno");
     auto* on = Control<QCheckBox>("CheckBoxLadeniOn");
@@ -373,6 +453,28 @@ TEST_F(EditorTest, tpModeMenu_checksAxisAndShowsMode) {
     EXPECT_EQ(pages->tabText(2), "   ");
     EXPECT_FALSE(Control<QWidget>("GroupBoxTpsi")->isVisibleTo(sheet));
     EXPECT_TRUE(Control<QWidget>("UpDown50i")->isVisibleTo(Control<QWidget>("GroupBoxTpsi")));
+}
+
+// The TP map 23 adjusters come and go together, found by their names; TP map 14 keeps its own.
+TEST_F(EditorTest, tpMode_hidesEveryTp23AdjusterInCoupledModeOnly) {
+    QStringList tp23, tp14;
+    for (int k = 1; k <= 10; ++k) {
+        tp23 << QStringLiteral("UpDownRpmTps%1i").arg(k) << QStringLiteral("CSpinButton%1i").arg(k);
+        tp14 << QStringLiteral("UpDownRpmTps%1").arg(k) << QStringLiteral("CSpinButton%1").arg(k);
+    }
+    for (int k = 50; k <= 149; ++k) {
+        tp23 << QStringLiteral("UpDown%1i").arg(k);
+        tp14 << QStringLiteral("UpDown%1").arg(k);
+    }
+    tp23 << "BitBtnJetTpsMinusi" << "BitBtnJetTpsPlusi" << "CheckBoxJetTpsAlli";
+    for (const TpsMode mode : {TpsMode::Coupled, TpsMode::Separate, TpsMode::Coupled}) {
+        SetMode(mode);
+        const bool coupled = mode == TpsMode::Coupled;
+        for (const QString& name : tp23)
+            EXPECT_EQ(Control<QWidget>(name.toLatin1().constData())->isHidden(), coupled) << name.toStdString();
+        for (const QString& name : tp14)
+            EXPECT_FALSE(Control<QWidget>(name.toLatin1().constData())->isHidden()) << name.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Printing: the print mode hides exactly the editing and live controls and all tabs but the
 // active one, and shows them again; a print goes into a PDF file when asked (or when there is no
 // printer) with the date-and-time header in the message area, and afterwards the TP map 23
-// adjusters stay hidden in coupled mode.
+// adjusters stay hidden in coupled mode; every up-down of the description and the hand-listed
+// controls go while printing, the settings' check boxes and the values stay.
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "editor/up_down.h"
 #include "form_fixture.h"
 #include "model/image_layout.h"
+#include "model/parameters.h"
 
 namespace fenrola {
 namespace {
@@ -40,7 +42,7 @@ TEST_F(Printing, printMode_hidesEditingControlsAndOtherTabsThenShowsThemAgain) {
                             {"UpDownLadeniCas", "GroupBoxLadeni"}, {"UpDownRpmPriv3", "GroupBoxPrivera"}};
     const Where kept[] = {{"Edit160", "TabSheet_Iap"}, {"EditOmez1", "TabSheet_Ign"},
                           {"LabelIap1", "TabSheet_Iap"}, {"LabelRpm", "FormHlav"}};
-    ApplyPrintMode(form.get(), false, form->EditorPart().GridUpDowns(), form->EditorPart().GridLabels());
+    ApplyPrintMode(form.get(), false);
     for (const Where& w : hidden) {
         if (QLatin1String(w.name) == QLatin1String("LabelSpojeni")) continue;  // shown or not by the tick
         EXPECT_FALSE(VisibleIn(w.name, w.ancestor)) << w.name;
@@ -49,9 +51,66 @@ TEST_F(Printing, printMode_hidesEditingControlsAndOtherTabsThenShowsThemAgain) {
     for (const Where& w : kept) EXPECT_TRUE(VisibleIn(w.name, w.ancestor)) << w.name;
     for (int i = 0; i < pages->count(); ++i) EXPECT_EQ(pages->isTabVisible(i), i == 3) << i;
     for (QLabel* l : form->EditorPart().GridLabels()) EXPECT_EQ(Colour(l), kWhite);
-    ApplyPrintMode(form.get(), true, form->EditorPart().GridUpDowns(), form->EditorPart().GridLabels());
+    ApplyPrintMode(form.get(), true);
     for (const Where& w : hidden) EXPECT_TRUE(VisibleIn(w.name, w.ancestor)) << w.name;
     for (int i = 0; i < pages->count(); ++i) EXPECT_TRUE(pages->isTabVisible(i)) << i;
+}
+
+QStringList Numbered(const char* prefix, int first, int last, const char* suffix = "") {
+    QStringList names;
+    for (int k = first; k <= last; ++k)
+        names << QLatin1String(prefix) + QString::number(k) + QLatin1String(suffix);
+    return names;
+}
+
+// Every up-down of the description, the controls listed by hand that must go (the grid up-downs,
+// the spin buttons, the extended-monitor box and the adjusting buttons among them) are hidden
+// while printing and shown afterwards; the setting check boxes, edit boxes and row captions stay.
+TEST_F(Printing, printMode_hidesEveryUpDownAndTheListedControls_keepsSettingsAndValues) {
+    Create();
+    QStringList hidden;
+    QStringList kept;
+    for (const ParameterDef& def : Parameters()) {
+        for (int e = 0; e < def.count && def.control == ControlKind::kUpDown; ++e) {
+            hidden << QString::fromStdString(ControlName(def, e));
+            kept << QString::fromStdString(EditName(def, e));
+        }
+    }
+    hidden << Numbered("UpDown", 1, 20) << Numbered("UpDownRpmTps", 1, 10)
+           << Numbered("UpDownRpmTps", 1, 10, "i") << Numbered("UpDownRpmIap", 1, 10)
+           << Numbered("UpDown", 50, 149) << Numbered("UpDown", 50, 149, "i")
+           << Numbered("UpDown", 160, 259) << Numbered("UpDownRpmPriv", 1, 10)
+           << Numbered("UpDownNapPriv", 1, 10) << Numbered("CSpinButton", 1, 20)
+           << Numbered("CSpinButton", 1, 10, "i")
+           << QStringList{"UpDownLadeniCas", "UpDownVoda_10", "UpDownSyticKorekce0", "UpDownOmez1",
+                          "UpDownIapToTps", "CheckBoxExtMonitor", "BitBtnIgnPlus", "CheckBoxIgnAll",
+                          "BitBtnJetTpsMinusi", "CheckBoxJetIapAll", "BitBtnServoMinus",
+                          "CheckBoxPrivAll", "BitBtnTps0", "BitBtnTps100", "CGaugeDuty",
+                          "StatusBar1", "ImageLogo", "LabelBarGraf3"};
+    kept << Numbered("LabelTps", 1, 10) << Numbered("LabelTps", 1, 10, "i")
+         << Numbered("LabelIap", 1, 10)
+         << QStringList{"CheckBox6",         "CheckBoxGas",         "CheckBoxAktBlok1",
+                        "CheckBoxBlokEnable", "CheckBoxAktClutch",  "CheckBoxAktLimiter1",
+                        "CheckBoxAktRpm",    "CheckBoxPrivEnable",  "CheckBoxTempDisplay",
+                        "ComboBoxBike",      "CheckBoxProgHned"};
+    auto control = [&](const QString& name) {
+        QWidget* w = form->findChild<QWidget*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    };
+    for (const bool print_mode : {false, true}) {
+        ApplyPrintMode(form.get(), print_mode);
+        for (const QString& name : hidden) {
+            if (QWidget* w = control(name)) {
+                EXPECT_EQ(w->isHidden(), !print_mode) << name.toStdString();
+            }
+        }
+        for (const QString& name : kept) {
+            if (QWidget* w = control(name)) {
+                EXPECT_FALSE(w->isHidden()) << name.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(Printing, print_toPdfWithHeaderAndCoupledAdjustersHiddenAfterwards) {

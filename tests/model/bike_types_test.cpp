@@ -5,7 +5,7 @@
 // or differ in them, the maps' column speeds; the bytes LoadDefaults must leave alone (page 0,
 // BIKE, bytes no parameter holds, type-setting bytes a type does not write, also across two loads);
 // an unknown code getting only the common defaults; ApplyTypeSettings writing its row and nothing
-// else; and every type's default set passing validation unchanged.
+// else; every type's default set passing validation unchanged; and every code's features.
 #include "model/bike_types.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bike_feature_cases.h"
 #include "model/image_layout.h"
 #include "model/parameters.h"
 #include "model/validate.h"
@@ -517,6 +518,19 @@ TEST(LoadDefaults, EveryType_GivesAnImageValidationLeavesUnchanged) {
             EXPECT_EQ(Differences(defaults, validated), "") << "code " << code;
         }
     }
+}
+
+TEST(BikeFeatures, EveryCode_HasItsFeaturesAndUnknownCodesTheDefaults) {
+    for (const testing::BikeFeatureCase& c : testing::kBikeFeatureCases) {
+        const BikeFeatures expected{.h_injectors = c.h_injectors,
+                                    .display = c.display,
+                                    .ckps = c.ckps,
+                                    .cmps = c.cmps,
+                                    .upper_pressure_limit = c.upper_pressure_limit};
+        EXPECT_EQ(FeaturesOf(c.code), expected) << "code " << c.code;
+    }
+    EXPECT_EQ(FeaturesOf(-1), BikeFeatures{});
+    EXPECT_EQ(FeaturesOf(1000), BikeFeatures{});
 }
 
 }  // namespace

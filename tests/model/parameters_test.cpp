@@ -3,7 +3,8 @@
 // over every byte, the throttle 100 % and after-start encodings, wrap-around of large numbers);
 // the control and edit box names with their ranges and steps, including the one up-down whose
 // range differs from its neighbours'; and the parameter file's key table with the order of the
-// values under each key (the crossed delay and build-up of N2O and RETARD).
+// values under each key (the crossed delay and build-up of N2O and RETARD); and the grids, each
+// one parameter of its kind's length.
 #include "model/parameters.h"
 
 #include <gtest/gtest.h>
@@ -432,6 +433,52 @@ TEST(Parameters, findFileKey_matchesWholeKeyCaseSensitively) {
     EXPECT_EQ(FindFileKey("tps"), nullptr);
     EXPECT_EQ(FindFileKey("TPS_"), nullptr);
     EXPECT_EQ(FindFileKey("KORVELAN_KEY"), nullptr);
+}
+
+
+// Each grid is one parameter of the length its kind has; only the maps have row captions and
+// column spin buttons.
+TEST(Parameters, grids_eachOneParameterOfItsKindsLength) {
+    struct Case {
+        Grid grid;
+        const char* parameter;
+        GridKind kind;
+        int count;
+        const char* first_row_label;  // nullptr: none, nor column spins
+        const char* first_spin;
+    };
+    const Case cases[] = {
+        {Grid::AdvanceSpeed, "RPM_ADV", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::Advance, "ADVANCE", GridKind::kCurve, 10, nullptr, nullptr},
+        {Grid::Tp14Speed, "RPM_JET_TP", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::Tp23Speed, "RPM_JET_TPi", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::IapSpeed, "RPM_JET_IAP", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::Tp14Cells, "JET_TP", GridKind::kCell, 100, "LabelTps1", "CSpinButton1"},
+        {Grid::Tp23Cells, "JET_TPi", GridKind::kCell, 100, "LabelTps1i", "CSpinButton1i"},
+        {Grid::IapCells, "JET_IAP", GridKind::kCell, 100, "LabelIap1", "CSpinButton11"},
+        {Grid::ServoSpeed, "RPM_PRIV", GridKind::kSpeedAxis, 10, nullptr, nullptr},
+        {Grid::ServoVoltage, "NAP_PRIV", GridKind::kCurve, 10, nullptr, nullptr},
+        {Grid::Coolant, "WATER_TEMP", GridKind::kTemperaturePoint, 5, nullptr, nullptr},
+        {Grid::Air, "AIR_TEMP", GridKind::kTemperaturePoint, 5, nullptr, nullptr},
+    };
+    ASSERT_EQ(std::size(cases), std::size(kGrids));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(kGrids[i], c.grid) << c.parameter;
+        const ParameterDef* def = ParameterOfGrid(c.grid);
+        ASSERT_NE(def, nullptr) << c.parameter;
+        EXPECT_EQ(def->name, c.parameter);
+        EXPECT_EQ(KindOf(c.grid), c.kind) << c.parameter;
+        EXPECT_EQ(def->count, c.count) << c.parameter;
+        EXPECT_EQ(RowLabelName(*def, 0), c.first_row_label ? c.first_row_label : "") << c.parameter;
+        EXPECT_EQ(ColumnSpinName(*def, 0), c.first_spin ? c.first_spin : "") << c.parameter;
+        int holders = 0;
+        for (const ParameterDef& other : Parameters()) holders += other.grid == c.grid ? 1 : 0;
+        EXPECT_EQ(holders, 1) << c.parameter;
+    }
+    EXPECT_EQ(ParameterOfGrid(Grid::None), nullptr);
+    EXPECT_EQ(RowLabelName(Param("JET_IAP"), 9), "LabelIap10");
+    EXPECT_EQ(ColumnSpinName(Param("JET_IAP"), 9), "CSpinButton20");
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // TP map mode on the image: the speed-axis comparison that guards coupling (a difference in the
 // last point, cells that differ do not matter), the mode each menu choice stores and the refused
 // coupling that leaves the image as it was; and the two map pages' view for every mode: which
-// group shows, is enabled and keeps its adjusters, and the tab captions per language with the
-// blank captions' exact widths, none for a language outside 0..2 or an unknown mode.
+// group shows, is enabled and keeps its adjusters.
 #include "model/tp_mode.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +56,6 @@ TEST(ChooseTpMode, ConnectedWithLastSpeedPointDiffering_IsRefusedAndChangesNothi
     const ParameterImage before = image;
     EXPECT_FALSE(ChooseTpMode(image, TpModeChoice::Connected));
     EXPECT_EQ(image, before);
-    EXPECT_EQ(Pick(kEnglish, kCouplingRefused), "Rpm on TP14 and TP23 are not the same !");
 }
 
 TEST(ChooseTpMode, OtherChoicesWithDifferingAxes_AreStored) {
@@ -78,49 +76,11 @@ TEST(ViewOfTpMode, VisibilityAndEnablingByMode) {
         {3, false, true, true, true}, {4, true, true, true, true},   {255, true, true, true, true},
     };
     for (const auto& c : cases) {
-        const TpModeView view = ViewOfTpMode(static_cast<std::uint8_t>(c.mode), kEnglish);
+        const TpModeView view = ViewOfTpMode(static_cast<std::uint8_t>(c.mode));
         EXPECT_EQ(view.tp14Visible, c.tp14Visible) << "mode " << c.mode;
         EXPECT_EQ(view.tp23Visible, c.tp23Visible) << "mode " << c.mode;
         EXPECT_EQ(view.tp23Enabled, c.tp23Enabled) << "mode " << c.mode;
         EXPECT_EQ(view.tp23AdjustersVisible, c.tp23Adjusters) << "mode " << c.mode;
-    }
-}
-
-TEST(ViewOfTpMode, CaptionsByModeAndLanguageWithBlanksOfExactWidth) {
-    const struct {
-        int mode, language;
-        std::string_view tp14, tp23;
-    } cases[] = {
-        {0, kCzech, "TP mapa 14", "TP mapa 23"},
-        {0, kEnglish, "TP Map 14", "TP Map 23"},
-        {0, kGerman, "TP Karte 14", "TP Karte 23"},
-        {1, kCzech, "TP mapa 14", "TP mapa 23 (s.)"},
-        {1, kEnglish, "TP Map 14", "TP Map 23 (c.)"},
-        {1, kGerman, "TP Karte 14", "TP Karte 23 (g.)"},
-        {2, kCzech, "TP mapa 14", "   "},
-        {2, kEnglish, "TP Map 14", "  "},
-        {2, kGerman, "TP Karte 14", "    "},
-        {3, kCzech, "    ", "TP mapa 23"},
-        {3, kEnglish, "    ", "TP Map 23"},
-        {3, kGerman, "    ", "TP Karte 23"},
-    };
-    for (const auto& c : cases) {
-        const TpModeView view = ViewOfTpMode(static_cast<std::uint8_t>(c.mode), c.language);
-        const std::string where =
-            "mode " + std::to_string(c.mode) + " language " + std::to_string(c.language);
-        EXPECT_EQ(view.tp14Caption, std::optional(c.tp14)) << where;
-        EXPECT_EQ(view.tp23Caption, std::optional(c.tp23)) << where;
-    }
-}
-
-TEST(ViewOfTpMode, LanguageOutsideRangeOrUnknownMode_SetsNoCaption) {
-    const struct {
-        int mode, language;
-    } cases[] = {{0, -1}, {1, 3}, {3, 255}, {4, kEnglish}, {255, kCzech}};
-    for (const auto& c : cases) {
-        const TpModeView view = ViewOfTpMode(static_cast<std::uint8_t>(c.mode), c.language);
-        EXPECT_EQ(view.tp14Caption, std::nullopt) << c.mode << "/" << c.language;
-        EXPECT_EQ(view.tp23Caption, std::nullopt) << c.mode << "/" << c.language;
     }
 }
 

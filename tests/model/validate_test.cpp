@@ -3,17 +3,21 @@
 // all-zero, all-255 and flat tables, the limiter and gas orderings, the advance cut made before
 // the reference angle is clamped); that bytes no step checks keep their value; that any image
 // comes out within every bound and order and is then left unchanged by another pass; and the
-// language and port settings checked alongside the image.
+// language and port settings checked alongside the image; and the ends of every editor range
+// against the bounds, with the places where the validation keeps less listed.
 #include "model/validate.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "model/bike_types.h"
 #include "model/image_layout.h"
+#include "model/parameters.h"
 
 namespace fenrola {
 namespace {
@@ -310,6 +314,85 @@ TEST(Validate, languageAbove2AndPortAbove10_becomeEnglishAndPort1) {
         EXPECT_EQ(language, c.expected_language) << c.language;
         EXPECT_EQ(com_port, c.expected_com_port) << c.com_port;
         EXPECT_EQ(image[kLimiter1], 10) << "the image is validated as well";
+    }
+}
+
+
+// ---- the editor's ranges against the bounds -----------------------------------------------
+
+enum class Bound { kMin, kMax };
+
+// Every element of the description at the same end of its editor range, on a type's defaults
+// (so that the orderings between parameters hold at either end).
+ParameterImage AtBound(Bound bound) {
+    ParameterImage image;
+    image[kBike] = 12;
+    LoadDefaults(image);
+    for (const ParameterDef& def : Parameters()) {
+        if (!InImage(def) || def.control == ControlKind::kNone) continue;
+        for (int e = 0; e < def.count; ++e) {
+            const EditorRange range = RangeOf(def, e);
+            image[ElementIndex(def, e)] = ToStored(def, bound == Bound::kMin ? range.min : range.max);
+        }
+    }
+    return image;
+}
+
+// Where the validation keeps less than the editor allows. Element e comes out as first + step * e
+// (shown units); every other element keeps the end of its range.
+struct RangeException {
+    const char* parameter;
+    Bound bound;
+    int first;
+    int step;
+};
+// clang-format off
+constexpr RangeException kRangeExceptions[] = {
+    // Speed axes: point i within 300 + 100 i .. 19100 + 100 i rpm, room for ascending points;
+    // the advance curve's last point allows 21000 in the editor but keeps 20000 too.
+    {"RPM_ADV", Bound::kMin, 300, 100},     {"RPM_ADV", Bound::kMax, 19100, 100},
+    {"RPM_JET_TP", Bound::kMin, 300, 100},  {"RPM_JET_TP", Bound::kMax, 19100, 100},
+    {"RPM_JET_TPi", Bound::kMin, 300, 100}, {"RPM_JET_TPi", Bound::kMax, 19100, 100},
+    {"RPM_JET_IAP", Bound::kMin, 300, 100}, {"RPM_JET_IAP", Bound::kMax, 19100, 100},
+    {"RPM_PRIV", Bound::kMin, 300, 100},    {"RPM_PRIV", Bound::kMax, 19100, 100},
+    // After-start times: time i within i .. 247 + i, ascending.
+    {"CHOKE.time", Bound::kMin, 0, 1},      {"CHOKE.time", Bound::kMax, 247, 1},
+    // The advance is cut to the type's reference angle (100 degrees for type 12).
+    {"ADVANCE", Bound::kMax, 100, 0},
+    // 999 rpm stores 9, below the limiters' lowest stored 10.
+    {"LIMITER1", Bound::kMin, 1000, 0},     {"LIMITER2", Bound::kMin, 1000, 0},
+    // Build-up times of at least 100 ms; delays and build-ups of at most 20000 ms.
+    {"N2O.buildup", Bound::kMin, 100, 0},   {"RETARD.buildup", Bound::kMin, 100, 0},
+    {"N2O.delay", Bound::kMax, 20000, 0},   {"N2O.buildup", Bound::kMax, 20000, 0},
+    {"RETARD.delay", Bound::kMax, 20000, 0}, {"RETARD.buildup", Bound::kMax, 20000, 0},
+};
+// clang-format on
+
+const RangeException* ExceptionFor(std::string_view parameter, Bound bound) {
+    for (const RangeException& x : kRangeExceptions) {
+        if (x.parameter == parameter && x.bound == bound) return &x;
+    }
+    return nullptr;
+}
+
+TEST(Validate, editorRangeEnds_surviveUnlessListed) {
+    for (const Bound bound : {Bound::kMin, Bound::kMax}) {
+        const ParameterImage set = AtBound(bound);
+        ParameterImage validated = set;
+        ValidateImage(validated);
+        for (const ParameterDef& def : Parameters()) {
+            if (!InImage(def) || def.control == ControlKind::kNone) continue;
+            const RangeException* exception = ExceptionFor(def.name, bound);
+            for (int e = 0; e < def.count; ++e) {
+                const int index = ElementIndex(def, e);
+                const int expected = exception ? exception->first + exception->step * e
+                                               : ToShown(def, set[index]);
+                EXPECT_EQ(ToShown(def, validated[index]), expected)
+                    << def.name << "[" << e << "] at the range's "
+                    << (bound == Bound::kMin ? "minimum " : "maximum ")
+                    << ToShown(def, set[index]);
+            }
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../model/bike_feature_cases.h"
 #include "model/image_layout.h"
 #include "monitor/monitor_frame.h"
 
@@ -404,6 +405,26 @@ TEST_F(MonitorDisplayTest, pressureSensors_errorBandOnRawCounts_typeOneHasNoUppe
         ext = true;
         d = Decode();
         EXPECT_EQ(Text(d, "LabelPodtlak"), c.ext_iap_text);
+    }
+}
+
+// Above the upper bound only the types with the upper limit report a fault; below the lower one
+// every code does.
+TEST_F(MonitorDisplayTest, pressureSensors_upperBoundFollowsEachTypesFeature) {
+    for (const testing::BikeFeatureCase& c : testing::kBikeFeatureCases) {
+        SCOPED_TRACE(::testing::Message() << "BIKE " << c.code);
+        image[kBike] = static_cast<std::uint8_t>(c.code);
+        values.iapRaw = 4025;
+        values.apRaw = 4025;
+        MonitorDisplay d = Decode();
+        const StatusColour above = c.upper_pressure_limit ? kRed : kNormal;
+        EXPECT_EQ(Label(d, "LabelPodtlak").colour, above);
+        EXPECT_EQ(Label(d, "LabelTlak").colour, above);
+        values.iapRaw = 420;
+        values.apRaw = 420;
+        d = Decode();
+        EXPECT_EQ(Label(d, "LabelPodtlak").colour, kRed);
+        EXPECT_EQ(Label(d, "LabelTlak").colour, kRed);
     }
 }
 

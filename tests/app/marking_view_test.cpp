@@ -1,0 +1,141 @@
+// The marking of the operating point on the editor: every field of a marking reaches exactly the
+// controls it names, element by element, and nothing else; a repeated marking repaints nothing.
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "editor/colours.h"
+#include "editor/editor.h"
+#include "form_fixture.h"
+#include "monitor/marking.h"
+
+namespace fenrola {
+namespace {
+
+QStringList Numbered(const char* prefix, int first, int last, const char* suffix = "") {
+    QStringList names;
+    for (int k = first; k <= last; ++k)
+        names << QLatin1String(prefix) + QString::number(k) + QLatin1String(suffix);
+    return names;
+}
+
+QStringList Temperatures(const char* prefix) {
+    QStringList names;
+    for (const char* point : {"_10", "20", "50", "80", "110"})
+        names << QLatin1String(prefix) + QLatin1String(point);
+    return names;
+}
+
+// A field of the marking and the controls its element i colours: entry i of each list.
+struct FieldCase {
+    const char* field;
+    std::function<std::span<StatusColour>(Marking&)> colours;
+    std::vector<QStringList> controls;
+};
+
+std::vector<FieldCase> Fields() {
+    return {
+        {"tpRowLabels", [](Marking& m) { return std::span(m.tpRowLabels); },
+         {Numbered("LabelTps", 1, 10), Numbered("LabelTps", 1, 10, "i")}},
+        {"iapRowLabels", [](Marking& m) { return std::span(m.iapRowLabels); },
+         {Numbered("LabelIap", 1, 10)}},
+        {"advanceSpeed", [](Marking& m) { return std::span(m.advanceSpeed); },
+         {Numbered("Edit", 1, 10), Numbered("Edit", 11, 20)}},
+        {"servoSpeed", [](Marking& m) { return std::span(m.servoSpeed); },
+         {Numbered("EditRpmPriv", 1, 10), Numbered("EditNapPriv", 1, 10)}},
+        {"tp14Speed", [](Marking& m) { return std::span(m.tp14Speed); },
+         {Numbered("EditRpmTps", 1, 10)}},
+        {"tp23Speed", [](Marking& m) { return std::span(m.tp23Speed); },
+         {Numbered("EditRpmTps", 1, 10, "i")}},
+        {"iapSpeed", [](Marking& m) { return std::span(m.iapSpeed); },
+         {Numbered("EditRpmIap", 1, 10)}},
+        {"tp14Cells", [](Marking& m) { return std::span(m.tp14Cells); },
+         {Numbered("Edit", 50, 149)}},
+        {"tp23Cells", [](Marking& m) { return std::span(m.tp23Cells); },
+         {Numbered("Edit", 50, 149, "i")}},
+        {"iapCells", [](Marking& m) { return std::span(m.iapCells); },
+         {Numbered("Edit", 160, 259)}},
+        {"coolant", [](Marking& m) { return std::span(m.coolant); }, {Temperatures("EditVoda")}},
+        {"air", [](Marking& m) { return std::span(m.air); }, {Temperatures("EditVzduch")}},
+    };
+}
+
+Marking AllIn(StatusColour colour) {
+    Marking m;
+    for (FieldCase& f : Fields())
+        for (StatusColour& c : f.colours(m)) c = colour;
+    return m;
+}
+
+// Neighbouring elements differ, so that a shifted element shows.
+constexpr StatusColour kPattern[] = {StatusColour::Red, StatusColour::Yellow, StatusColour::Aqua,
+                                     StatusColour::Lime, StatusColour::Fuchsia};
+constexpr StatusColour kBase = StatusColour::White;
+
+class MarkingView : public testing::FormFixture {
+protected:
+    void SetUp() override {
+        use_memory_port = true;
+        Create();
+    }
+    Editor& editor() { return form->EditorPart(); }
+};
+
+TEST_F(MarkingView, eachFieldColoursItsOwnControlsElementByElementAndNothingElse) {
+    const std::vector<FieldCase> fields = Fields();
+    for (const FieldCase& field : fields) {
+        SCOPED_TRACE(field.field);
+        editor().ShowMarking(AllIn(kBase));
+        Marking m = AllIn(kBase);
+        const std::span<StatusColour> colours = field.colours(m);
+        for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = kPattern[i % std::size(kPattern)];
+        editor().ShowMarking(m);
+
+        for (const FieldCase& other : fields) {
+            for (const QStringList& names : other.controls) {
+                for (qsizetype i = 0; i < names.size(); ++i) {
+                    const QWidget* w = form->findChild<QWidget*>(names[i]);
+                    ASSERT_NE(w, nullptr) << names[i].toStdString();
+                    const auto element = static_cast<std::size_t>(i);
+                    const QColor expected = &other == &field
+                                                ? ToColour(kPattern[element % std::size(kPattern)])
+                                                : ToColour(kBase);
+                    EXPECT_EQ(Colour(w).name().toStdString(), expected.name().toStdString())
+                        << names[i].toStdString();
+                }
+            }
+        }
+    }
+}
+
+// Counts the palette changes a control receives.
+class PaletteChanges : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) ++count;
+        return false;
+    }
+};
+
+TEST_F(MarkingView, sameColourAgain_repaintsNothing) {
+    Marking m = AllIn(StatusColour::Window);
+    m.tp14Cells[53] = StatusColour::Lime;
+    editor().ShowMarking(m);
+    PaletteChanges lit, unlit;
+    form->findChild<QWidget*>("Edit103")->installEventFilter(&lit);
+    form->findChild<QWidget*>("Edit104")->installEventFilter(&unlit);
+    editor().ShowMarking(m);
+    EXPECT_EQ(lit.count, 0);
+    m.tp14Cells[53] = StatusColour::Yellow;
+    editor().ShowMarking(m);
+    EXPECT_EQ(lit.count, 1);
+    EXPECT_EQ(unlit.count, 0);
+}
+
+}  // namespace
+}  // namespace fenrola
