@@ -1,12 +1,33 @@
 #include "session/session.h"
 
 #include "model/image_layout.h"
+#include "session/log.h"
 
 namespace fenrola {
+
+namespace {
+
+const char* English(Msg id) { return MessageText(id).en.data(); }
+
+// A line for every phase and outcome, in English whatever the window's language.
+void Log(const SessionEffects& fx) {
+    if (fx.phase) qCInfo(lcSession, "%s", English(*fx.phase));
+    if (fx.result) {
+        if (fx.result_red) {
+            qCWarning(lcSession, "%s", English(*fx.result));
+        } else {
+            qCInfo(lcSession, "%s", English(*fx.result));
+        }
+    }
+    if (fx.version_box) qCWarning(lcSession, "%s", English(*fx.version_box));
+}
+
+}  // namespace
 
 SessionEffects Session::Track(SessionEffects fx) {
     if (fx.send) pace_ = 0;
     if (fx.PostsMessage()) message_lifetime_ = kMessageLifetime;
+    Log(fx);
     return fx;
 }
 
@@ -55,6 +76,8 @@ StepEffects Session::Step(const TickInputs& inputs) {
     } else if (inputs.tuning_on && live_.mapInactive == 0 && live_.rpm != 0) {
         // Tuning paces its own monitor requests and writes.
         out.step = Track(tuning_.Step(image_, live_, point_, inputs.page_in_front, pace_, transfer_));
+        if (out.step.show_image && out.step.send)
+            qCDebug(lcSession, "tuning wrote page %d", (*out.step.send)[0] & command::kPageMask);
     } else {
         out.step = IdleStep(out);
     }
