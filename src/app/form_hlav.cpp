@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "app/app_paths.h"
+#include "app/log.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/colours.h"
@@ -151,8 +152,13 @@ void TFormHlav::MenuExitClick() { close(); }
 // --- Link ---------------------------------------------------------------------------------
 
 void TFormHlav::OpenLink() {
-    std::string error;
-    if (!link_.Open(state_.ComPort, &error)) dialogs_->Message(Q(kComOpeningError));
+    if (link_.Open(state_.ComPort)) return;
+    // The link has logged the system's words; the box shows none of them.
+    if (const auto& e = link_.LastOpenError()) {
+        qCDebug(lcApp).noquote() << "opening error box for" << QString::fromStdString(e->device)
+                                 << "-" << KindName(e->kind);
+    }
+    dialogs_->Message(Q(kComOpeningError));
 }
 
 void TFormHlav::CloseLink() { link_.Close(); }
@@ -187,6 +193,7 @@ void TFormHlav::HandleTransferResponse(const Frame& frame) {
 // --- Tick ---------------------------------------------------------------------------------
 
 void TFormHlav::Tick() {
+    link_.AdvanceTick();
     PollSerial();
     if (state_.TransferMode >= 1 && state_.TransferMode <= 3) {
         ApplyTransfer(TransferTimeout(state_, image_));
