@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "sim/log.h"
+
 namespace fenrola::sim {
 namespace {
 
@@ -114,6 +116,30 @@ private:
     struct sigaction saved_[2]{};
 };
 
+// Says which faults the unit injected, and which bad requests it saw, since the last look.
+class FaultLog {
+public:
+    void Check(const SimCounters& c, std::int64_t nowMs) {
+        Note(c.dropped, dropped_, "answers dropped", nowMs);
+        Note(c.corrupted, corrupted_, "answers corrupted", nowMs);
+        Note(c.badCheck, badCheck_, "requests ignored for their check byte", nowMs);
+        Note(c.resyncs, resyncs_, "partial requests dropped after idle time", nowMs);
+    }
+
+private:
+    static void Note(std::uint32_t count, std::uint32_t& seen, const char* what,
+                     std::int64_t nowMs) {
+        if (count == seen) return;
+        qCDebug(lcSim).nospace() << nowMs << " ms: " << count - seen << " " << what;
+        seen = count;
+    }
+
+    std::uint32_t dropped_ = 0;
+    std::uint32_t corrupted_ = 0;
+    std::uint32_t badCheck_ = 0;
+    std::uint32_t resyncs_ = 0;
+};
+
 // Serves the unit until a stop signal arrives.
 void Serve(SimUnit& unit, const PtySession& pty) {
     const auto start = std::chrono::steady_clock::now();
@@ -125,6 +151,7 @@ void Serve(SimUnit& unit, const PtySession& pty) {
     // The engine's ride and warm-up start with the process, not with the tool's first request.
     unit.Update(nowMs());
     std::vector<std::uint8_t> out;  // taken from the unit, not yet accepted by the pty
+    FaultLog faults;
     std::uint8_t buf[4096];
     while (true) {
         pollfd fds[2] = {{pty.master(), POLLIN, 0}, {pty.wake(), POLLIN, 0}};
@@ -151,6 +178,7 @@ void Serve(SimUnit& unit, const PtySession& pty) {
             const ssize_t n = write(pty.master(), out.data(), out.size());
             if (n > 0) out.erase(out.begin(), out.begin() + n);
         }
+        faults.Check(unit.counters(), nowMs());
     }
 }
 
@@ -171,6 +199,8 @@ int RunOnPty(SimUnit& unit, const std::string& linkPath) {
     std::printf("%s\n", pty.slaveName().c_str());
     std::fflush(stdout);
     std::fprintf(stderr, "fenrola04-sim: serving on %s\n", pty.slaveName().c_str());
+    qCDebug(lcSim).nospace() << "pty " << pty.slaveName().c_str() << ", raw at 57600 baud"
+                             << (linkPath.empty() ? "" : ", linked as ") << linkPath.c_str();
 
     Serve(unit, pty);
 

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "app/app_paths.h"
+#include "app/log.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/colours.h"
@@ -154,8 +155,13 @@ void TFormHlav::MenuExitClick() { close(); }
 // --- Link ---------------------------------------------------------------------------------
 
 void TFormHlav::OpenLink() {
-    std::string error;
-    if (!link_.Open(com_port_, &error)) dialogs_->Message(Q(MessageText(Msg::ComOpeningError).en));
+    if (link_.Open(com_port_)) return;
+    // The link has logged the system's words; the box shows none of them.
+    if (const auto& e = link_.LastOpenError()) {
+        qCDebug(lcApp).noquote() << "opening error box for" << QString::fromStdString(e->device)
+                                 << "-" << KindName(e->kind);
+    }
+    dialogs_->Message(Q(MessageText(Msg::ComOpeningError).en));
 }
 
 void TFormHlav::CloseLink() { link_.Close(); }
@@ -174,6 +180,7 @@ void TFormHlav::MenuCom1Click(int port) {
 // --- Tick ---------------------------------------------------------------------------------
 
 void TFormHlav::Tick() {
+    link_.AdvanceTick();
     ApplyReceive(session_.Receive(link_.Poll()));
     ApplyStep(session_.Step(ReadTickInputs()));
 }

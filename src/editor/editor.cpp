@@ -14,6 +14,7 @@
 
 #include "editor/colours.h"
 #include "editor/dialogs.h"
+#include "editor/log.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
 #include "editor/qt_text.h"
@@ -99,6 +100,7 @@ Editor::Editor(QWidget* form, EditorContext context)
         for (int item = 0; item < kBikeItemCount; ++item) bike_->addItem(Q(BikeItemText(item)));
     }
     BindControls();
+    if (!missing_.isEmpty()) qCDebug(lcEditor) << "parameters without a control:" << missing_;
     WireTriggers();
 }
 

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "editor/hints.h"
+#include "editor/log.h"
 #include "editor/qt_text.h"
 #include "lang/ui_texts.h"
 
@@ -145,7 +146,10 @@ QStringList ApplyLanguageTexts(QWidget* form, int language) {
     // The common routine.
     apply.LanguageChecks();
     apply.ControlCaptionsOf(CommonTexts());
-    return apply.Missing();
+    const QStringList missing = apply.Missing();
+    // A text table naming a control the window lacks: the control keeps its old caption.
+    if (!missing.isEmpty()) qCWarning(lcEditor) << "no control for the texts of" << missing;
+    return missing;
 }
 
 }  // namespace fenrola

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "editor/colours.h"
+#include "editor/log.h"
 #include "model/image_layout.h"
 #include "model/parameters.h"
 
@@ -69,6 +70,7 @@ QString PrintPicture(QWidget* widget, const QString& pdf_path, const QString& fa
         QDir().mkpath(fallback_dir);
         target = QDir(fallback_dir).filePath(
             QStringLiteral("fenrola04-print-%1.pdf").arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss")));
+        qCInfo(lcEditor) << "no default printer; printing into" << target;
     }
     if (!target.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -76,7 +78,11 @@ QString PrintPicture(QWidget* widget, const QString& pdf_path, const QString& fa
     }
     printer.setDocName(QStringLiteral("Fenrola 04"));
     QPainter painter;
-    if (!painter.begin(&printer)) return target;
+    if (!painter.begin(&printer)) {
+        qCWarning(lcEditor) << "the printer did not start:"
+                            << (target.isEmpty() ? printer.printerName() : target);
+        return target;
+    }
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
     const QSize size = widget->size();
     const double scale = std::min(page.width() / size.width(), page.height() / size.height());

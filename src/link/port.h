@@ -22,11 +22,29 @@ public:
     virtual bool Lost() const = 0;
 };
 
+// Why a device could not be opened.
+struct OpenError {
+    enum class Kind {
+        NoSuchDevice,      // nothing at that path (an adapter not plugged in)
+        PermissionDenied,  // the user may not open it (not in the dialout group)
+        Busy,              // another program holds it
+        Other,
+    };
+    Kind kind = Kind::Other;
+    std::string device;
+    std::string detail;  // the system's own words
+
+    bool operator==(const OpenError&) const = default;
+};
+
+// A short English name of the kind, for logs.
+const char* KindName(OpenError::Kind kind);
+
 // Opens the device behind a port name; nullptr with a reason when it cannot.
 class PortOpener {
 public:
     virtual ~PortOpener() = default;
-    virtual std::unique_ptr<Port> Open(const std::string& device, std::string* error) = 0;
+    virtual std::unique_ptr<Port> Open(const std::string& device, OpenError* error) = 0;
 };
 
 }  // namespace fenrola

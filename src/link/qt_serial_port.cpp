@@ -1,6 +1,11 @@
 #include "link/qt_serial_port.h"
 
 #include <termios.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+
+#include "link/log.h"
 
 namespace fenrola {
 
@@ -9,7 +14,11 @@ QtSerialPort::QtSerialPort() {
     QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
         if (e == QSerialPort::ResourceError || e == QSerialPort::PermissionError) {
             lost_ = true;
-            if (port_.isOpen()) port_.close();
+            if (port_.isOpen()) {
+                qCWarning(lcLink).noquote() << port_.portName() << "-" << port_.errorString()
+                                            << "- closing it";
+                port_.close();
+            }
         }
     });
 }
@@ -21,10 +30,29 @@ QtSerialPort::~QtSerialPort() {
     }
 }
 
-bool QtSerialPort::Open(const std::string& device, std::string* error) {
+OpenError::Kind ClassifyOpenError(QSerialPort::SerialPortError error, bool exists,
+                                  bool accessible) {
+    if (!exists) return OpenError::Kind::NoSuchDevice;
+    switch (error) {
+        case QSerialPort::DeviceNotFoundError: return OpenError::Kind::NoSuchDevice;
+        case QSerialPort::PermissionError:
+            return accessible ? OpenError::Kind::Busy : OpenError::Kind::PermissionDenied;
+        case QSerialPort::OpenError: return OpenError::Kind::Busy;  // already open here
+        default: return OpenError::Kind::Other;
+    }
+}
+
+bool QtSerialPort::Open(const std::string& device, OpenError* error) {
     port_.setPortName(QString::fromStdString(device));
     if (!port_.open(QIODevice::ReadWrite)) {
-        if (error) *error = port_.errorString().toStdString();
+        if (error) {
+            // QSerialPort takes a bare name as one under /dev.
+            const std::string path = device.starts_with('/') ? device : "/dev/" + device;
+            const bool exists = QFileInfo::exists(QString::fromStdString(path));
+            const bool accessible = access(path.c_str(), R_OK | W_OK) == 0;
+            *error = OpenError{ClassifyOpenError(port_.error(), exists, accessible), device,
+                               port_.errorString().toStdString()};
+        }
         return false;
     }
     const bool configured = port_.setBaudRate(QSerialPort::Baud57600) &&
@@ -33,7 +61,9 @@ bool QtSerialPort::Open(const std::string& device, std::string* error) {
                             port_.setStopBits(QSerialPort::OneStop) &&
                             port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
-        if (error) *error = port_.errorString().toStdString();
+        if (error) {
+            *error = OpenError{OpenError::Kind::Other, device, port_.errorString().toStdString()};
+        }
         port_.close();
         return false;
     }
@@ -67,7 +97,7 @@ void QtSerialPort::WriteAndDrain(std::span<const std::uint8_t> data) {
     if (port_.isOpen()) tcdrain(static_cast<int>(port_.handle()));
 }
 
-std::unique_ptr<Port> QtSerialPortOpener::Open(const std::string& device, std::string* error) {
+std::unique_ptr<Port> QtSerialPortOpener::Open(const std::string& device, OpenError* error) {
     auto port = std::make_unique<QtSerialPort>();
     if (!port->Open(device, error)) return nullptr;
     return port;

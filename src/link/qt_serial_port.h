@@ -12,7 +12,7 @@ class QtSerialPort : public Port {
 public:
     QtSerialPort();
     ~QtSerialPort() override;
-    bool Open(const std::string& device, std::string* error);
+    bool Open(const std::string& device, OpenError* error);
 
     std::size_t BytesWaiting() override;
     std::size_t Read(std::span<std::uint8_t> dst) override;
@@ -27,7 +27,12 @@ private:
 // Opens QtSerialPorts.
 class QtSerialPortOpener : public PortOpener {
 public:
-    std::unique_ptr<Port> Open(const std::string& device, std::string* error) override;
+    std::unique_ptr<Port> Open(const std::string& device, OpenError* error) override;
 };
+
+// What a failed QSerialPort::open means. Qt reports a device held by another program as a
+// permission error too, so whether the user may read and write the device tells the two apart.
+OpenError::Kind ClassifyOpenError(QSerialPort::SerialPortError error, bool exists,
+                                  bool accessible);
 
 }  // namespace fenrola

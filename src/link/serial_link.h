@@ -22,10 +22,16 @@ public:
     SerialLink(PortOpener& opener, const PortMap& ports) : opener_(opener), ports_(ports) {}
 
     // Opens the device behind COM n (1..10). Any other n attempts nothing and leaves the link
-    // as it was. Returns false with a reason when the device cannot be opened.
+    // as it was. Returns false with a reason when the device cannot be opened; the reason is
+    // also kept until the next successful open.
     bool Open(int com_port, std::string* error = nullptr);
-    void Close() { port_.reset(); }
+    void Close();
     bool IsOpen() const { return port_ != nullptr; }
+    const std::optional<OpenError>& LastOpenError() const { return last_open_error_; }
+
+    // The window's tick count, so that the frame trace says when each frame went.
+    void AdvanceTick() { ++tick_; }
+    std::uint64_t Tick() const { return tick_; }
 
     // Once per tick: nothing until a whole frame can be waiting; then reads what waits (at most
     // 1000 bytes when more than 1024 wait) and returns its first 102 bytes. A port whose device
@@ -44,6 +50,9 @@ private:
     PortOpener& opener_;
     const PortMap& ports_;
     std::unique_ptr<Port> port_;
+    std::string device_;  // behind port_, for the log
+    std::optional<OpenError> last_open_error_;
+    std::uint64_t tick_ = 0;
     std::array<std::uint8_t, kReceiveBufferSize> buffer_{};
     std::size_t last_read_ = 0;
     bool lost_on_last_poll_ = false;

@@ -1,10 +1,15 @@
 // The link's poll rules (nothing below one frame, the 1000-byte cap above 1024 waiting bytes, only
-// the first frame of a read interpreted), opening by COM number, a vanished device, and the
-// mapping of COM numbers to devices.
+// the first frame of a read interpreted), opening by COM number and why an open failed, a
+// vanished device, what the link logs, and the mapping of COM numbers to devices.
 #include "link/serial_link.h"
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -108,6 +113,158 @@ TEST_F(SerialLinkTest, open_missingDevice_failsWithReasonAndLeavesLinkClosed) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(link.IsOpen());
     EXPECT_FALSE(link.Poll());
+    ASSERT_TRUE(link.LastOpenError());
+    EXPECT_EQ(link.LastOpenError()->kind, OpenError::Kind::NoSuchDevice);
+    EXPECT_EQ(link.LastOpenError()->detail, error);
+}
+
+TEST_F(SerialLinkTest, open_failure_keepsKindAndDeviceUntilNextSuccess) {
+    using Kind = OpenError::Kind;
+    for (Kind kind : {Kind::NoSuchDevice, Kind::PermissionDenied, Kind::Busy, Kind::Other}) {
+        SCOPED_TRACE(KindName(kind));
+        opener.refused = {{"/dev/ttyUSB3", kind}};
+        std::string error;
+        EXPECT_FALSE(link.Open(4, &error));
+        EXPECT_FALSE(link.IsOpen());
+        const OpenError expected{kind, "/dev/ttyUSB3", MemoryPortOpener::Detail(kind)};
+        ASSERT_TRUE(link.LastOpenError());
+        EXPECT_EQ(*link.LastOpenError(), expected);
+        EXPECT_EQ(error, expected.detail);
+
+        EXPECT_TRUE(link.Open(0));  // nothing attempted, nothing forgotten
+        EXPECT_EQ(link.LastOpenError(), expected);
+
+        opener.refused.clear();
+        EXPECT_TRUE(link.Open(4));
+        EXPECT_FALSE(link.LastOpenError());
+    }
+}
+
+// Takes every message while it lives, under the given logging rules.
+class LogCapture {
+public:
+    struct Line {
+        QtMsgType type;
+        QString category;
+        QString text;
+    };
+
+    explicit LogCapture(const char* rules) {
+        QLoggingCategory::setFilterRules(QString::fromLatin1(rules));
+        current_ = this;
+        previous_ = qInstallMessageHandler(&LogCapture::Handle);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+    }
+
+    QStringList Texts(const char* category) const {
+        QStringList texts;
+        for (const Line& l : lines) {
+            if (l.category == QLatin1String(category)) texts << l.text;
+        }
+        return texts;
+    }
+    // The first line of the category that contains the text.
+    const Line* Find(const char* category, const QString& text) const {
+        for (const Line& l : lines) {
+            if (l.category == QLatin1String(category) && l.text.contains(text)) return &l;
+        }
+        return nullptr;
+    }
+
+    std::vector<Line> lines;
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        current_->lines.push_back({type, QString::fromLatin1(context.category), text});
+    }
+
+    static inline LogCapture* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
+
+// Lower-case hex bytes separated by spaces, made here rather than by the code under test.
+QString Hex(const Frame& frame) {
+    QStringList bytes;
+    for (std::uint8_t b : frame) {
+        char text[3];
+        std::snprintf(text, sizeof text, "%02x", b);
+        bytes << QString::fromLatin1(text);
+    }
+    return bytes.join(QLatin1Char(' '));
+}
+
+TEST_F(SerialLinkTest, frameTrace_showsEachFrameWithDirectionAndTick) {
+    Frame answer = MakeFrame(0xB0);
+    answer[7] = 0x5A;
+    answer[kFrameSize - 1] = CheckByte(answer);
+    {
+        LogCapture log("fenrola.link.frames.debug=true");
+        link.AdvanceTick();
+        link.AdvanceTick();
+        link.Send(MonitorRequest());
+        port->Feed(answer);
+        link.AdvanceTick();
+        EXPECT_TRUE(link.Poll());
+        EXPECT_EQ(log.Texts("fenrola.link.frames"),
+                  QStringList({"tick 2 sent " + Hex(MonitorRequest()),
+                               "tick 3 received " + Hex(answer)}));
+    }
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) {
+        GTEST_SKIP() << "the trace's default cannot be seen under QT_LOGGING_RULES";
+    }
+    {
+        LogCapture log("");  // the trace's own default
+        link.Send(MonitorRequest());
+        port->Feed(answer);
+        EXPECT_TRUE(link.Poll());
+        EXPECT_TRUE(log.Texts("fenrola.link.frames").isEmpty());
+    }
+}
+
+TEST_F(SerialLinkTest, portEvents_loggedWithDeviceAndReason) {
+    LogCapture log("fenrola.link.debug=true");
+    opener.refused = {{"/dev/ttyUSB1", OpenError::Kind::Busy}};
+    EXPECT_FALSE(link.Open(2));  // closes COM1 first
+    opener.refused.clear();
+    ASSERT_TRUE(link.Open(2));
+    opener.last->SetLost(true);
+    link.Poll();
+
+    struct Expected {
+        QtMsgType type;
+        const char* text;
+    };
+    const Expected expected[] = {
+        {QtInfoMsg, "closed /dev/ttyUSB0"},
+        {QtWarningMsg, "/dev/ttyUSB1 - busy - Device or resource busy"},
+        {QtInfoMsg, "opened COM 2 at /dev/ttyUSB1"},
+        {QtWarningMsg, "/dev/ttyUSB1 went away"},
+    };
+    for (const Expected& e : expected) {
+        const LogCapture::Line* line = log.Find("fenrola.link", QString::fromLatin1(e.text));
+        ASSERT_NE(line, nullptr) << e.text << "\n" << log.Texts("fenrola.link").join('\n').toStdString();
+        EXPECT_EQ(line->type, e.type) << e.text;
+    }
+}
+
+TEST_F(SerialLinkTest, droppedBytes_loggedAtDebugOnly) {
+    Frame bad = MakeFrame(0xB0);
+    bad[kFrameSize - 1] ^= 0x01;
+    const std::uint8_t surplus[] = {1, 2, 3};
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        LogCapture log(debug ? "fenrola.link.debug=true" : "");
+        port->Feed(bad);
+        port->Feed(surplus);
+        ASSERT_TRUE(link.Poll());  // still handed on: the caller decides what a bad frame means
+        const QString all = log.Texts("fenrola.link").join('\n');
+        EXPECT_EQ(all.contains("bad check byte"), debug) << all.toStdString();
+        EXPECT_EQ(all.contains("dropped 3 bytes after the frame"), debug) << all.toStdString();
+    }
 }
 
 TEST(PortMap, defaultsEnvironmentAndFile) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "model/image_layout.h"
@@ -51,7 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedCase{{100, 110, 120, 130, 140, 150, 160, 170, 180, 190}, 65535, 4, false},
         SpeedCase{{100, 110, 120, 130, 140, 150, 160, 170, 180, 190}, 14600, 5, false},
         // A flat top (all points equal) counts as at or below.
-        SpeedCase{{5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, 500, 9, false}));
+        SpeedCase{{5, 5, 5, 5, 5, 5, 5, 5, 5, 5}, 500, 9, false}),
+    [](const ::testing::TestParamInfo<SpeedCase>& case_info) {
+        const SpeedCase& c = case_info.param;
+        std::string name = "rpm" + std::to_string(c.rpm);
+        if (c.axis == kTens) return name;
+        if (c.axis.front() == c.axis.back()) return name + "_flatAxis";
+        return name + "_axis" + std::to_string(c.axis.front()) + "to" +
+               std::to_string(c.axis.back());
+    });
 
 TEST(SpeedIndex, BelowFirstMayBeOmitted) {
     EXPECT_EQ(SpeedIndex(kTens, 1600, nullptr), 1);
@@ -61,6 +70,10 @@ struct RowCase {
     int percent;
     int row;
 };
+
+std::string RowCaseName(const ::testing::TestParamInfo<RowCase>& case_info) {
+    return "percent" + std::to_string(case_info.param.percent);
+}
 
 class ThrottleRowTest : public ::testing::TestWithParam<RowCase> {};
 
@@ -77,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ThrottleRowTest,
                                            RowCase{8, 3}, RowCase{15, 3}, RowCase{16, 4},
                                            RowCase{50, 6}, RowCase{51, 7}, RowCase{90, 8},
                                            RowCase{91, 9}, RowCase{100, 9}, RowCase{101, 9},
-                                           RowCase{255, 9}));
+                                           RowCase{255, 9}),
+                         RowCaseName);
 
 class PressureRowTest : public ::testing::TestWithParam<RowCase> {};
 
@@ -90,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, PressureRowTest,
                          ::testing::Values(RowCase{0, 0}, RowCase{14, 0}, RowCase{15, 1},
                                            RowCase{24, 1}, RowCase{25, 2}, RowCase{54, 4},
                                            RowCase{55, 5}, RowCase{94, 8}, RowCase{95, 9},
-                                           RowCase{100, 9}, RowCase{255, 9}));
+                                           RowCase{100, 9}, RowCase{255, 9}),
+                         RowCaseName);
 
 struct TemperatureCase {
     int code;
@@ -112,7 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TemperatureCase{135, 2}, TemperatureCase{164, 2}, TemperatureCase{165, 3},
                       TemperatureCase{194, 3}, TemperatureCase{195, 4}, TemperatureCase{224, 4},
                       TemperatureCase{225, kNoTemperaturePoint},  // 125 degrees and above
-                      TemperatureCase{255, kNoTemperaturePoint}));
+                      TemperatureCase{255, kNoTemperaturePoint}),
+    [](const ::testing::TestParamInfo<TemperatureCase>& case_info) {
+        return "code" + std::to_string(case_info.param.code);
+    });
 
 // Five axes that give five different indexes at 3000 rpm, so a field read from the wrong axis
 // shows.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace fenrola {
 namespace {
@@ -97,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(Flags, ActiveCellColour,
                          ::testing::Values(CellColourCase{true, true, C::Fuchsia},
                                            CellColourCase{true, false, C::Yellow},
                                            CellColourCase{false, true, C::Lime},
-                                           CellColourCase{false, false, C::Lime}));
+                                           CellColourCase{false, false, C::Lime}),
+                         [](const ::testing::TestParamInfo<CellColourCase>& case_info) {
+                             return std::string(case_info.param.in_window ? "inWindow" : "outOfWindow") +
+                                    (case_info.param.in_tolerance ? "_inTolerance" : "_outOfTolerance");
+                         });
 
 TEST(MarkOperatingPoint, EngineStoppedMarksNoMapCellNorMapSpeedAxis) {
     LiveValues live = Running(1);
@@ -161,7 +166,10 @@ TEST_P(TemperatureMarking, MarksTheCurvePointOfEachSensor) {
 INSTANTIATE_TEST_SUITE_P(Codes, TemperatureMarking,
                          ::testing::Values(TemperatureCase{0, {0}}, TemperatureCase{134, {1}},
                                            TemperatureCase{135, {2}}, TemperatureCase{224, {4}},
-                                           TemperatureCase{225, {}}));
+                                           TemperatureCase{225, {}}),
+                         [](const ::testing::TestParamInfo<TemperatureCase>& case_info) {
+                             return "code" + std::to_string(case_info.param.code);
+                         });
 
 TEST(MarkOperatingPoint, BeforeTheFirstFrameOnlyRowsServoAndColdPointsAreMarked) {
     const OperatingPoint point{.belowFirstAdvancePoint = 1};
