@@ -200,7 +200,10 @@ INSTANTIATE_TEST_SUITE_P(Band, LambdaBand,
                          ::testing::Values(LambdaCase{0, false, 101}, LambdaCase{749, false, 101},
                                            LambdaCase{750, true, 100}, LambdaCase{800, true, 100},
                                            LambdaCase{850, true, 100}, LambdaCase{851, false, 99},
-                                           LambdaCase{5000, false, 99}));
+                                           LambdaCase{5000, false, 99}),
+                         [](const auto& param_info) {
+                             return "mV" + std::to_string(param_info.param.millivolts);
+                         });
 
 TEST_F(Tuning, LambdaFlagIsSetOnEveryTickNotOnlyTheFifth) {
     live.lambdaMillivolts = kInBand;
