@@ -1,13 +1,13 @@
 // What a tick costs when it decodes a monitor frame, and how long the window takes from start to
 // its first tick, on the offscreen platform.
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
+#include "app/form_hlav.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
-#include "app/form_hlav.h"
 #include "link/memory_port_opener.h"
 #include "monitor/monitor_frame.h"
 

@@ -55,16 +55,19 @@ int main(int argc, char** argv) {
                 QElapsedTimer clock;
                 clock.start();
                 program ? form.MenuProgramClick() : form.MenuReadClick();
-                while (form.SessionPart().Transfer().Running() && clock.elapsed() < 10000) QTest::qWait(1);
+                while (form.SessionPart().Transfer().Running() && clock.elapsed() < 10000)
+                    QTest::qWait(1);
                 const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
                 const QString result = form.findChild<QLabel*>("LabelHlaseni")->text();
-                if (result.contains("error", Qt::CaseInsensitive)) std::printf("run %d ended in %s\n", i, qPrintable(result));
+                if (result.contains("error", Qt::CaseInsensitive))
+                    std::printf("run %d ended in %s\n", i, qPrintable(result));
                 (program ? program_ms : read_ms).push_back(ms);
             }
         }
-        std::printf("%s line: read %.0f ms, program %.0f ms (median of %d); the line alone needs %.0f ms\n",
-                    pace ? "paced 57600-baud" : "unpaced pty", Median(read_ms), Median(program_ms), runs,
-                    22.0 * 102.0 / 5760.0 * 1000.0);
+        std::printf(
+            "%s line: read %.0f ms, program %.0f ms (median of %d); the line alone needs %.0f ms\n",
+            pace ? "paced 57600-baud" : "unpaced pty", Median(read_ms), Median(program_ms), runs,
+            22.0 * 102.0 / 5760.0 * 1000.0);
         sim.terminate();
         sim.waitForFinished(3000);
     }

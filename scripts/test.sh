@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the project twice (normal, then with AddressSanitizer and UndefinedBehaviorSanitizer),
-# warnings as errors, and runs every test in both builds.
+# Checks the sources' layout, builds the project twice (normal, then with AddressSanitizer and
+# UndefinedBehaviorSanitizer), warnings as errors, and runs every test in both builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/check-format.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 

@@ -35,7 +35,7 @@ struct EngineState {
     int injection14Us = 0;
     int injection23Us = 0;
     int advanceDegrees = 0;
-    int advanceOffset = 0;  // reference angle minus advance, as the frame carries it
+    int advanceOffset = 0;         // reference angle minus advance, as the frame carries it
     int coolantCorrection = 1000;  // tenths of a percent
     int airCorrection = 1000;
     int voltageCorrectionUs = 0;
@@ -44,7 +44,7 @@ struct EngineState {
 // The engine model. Off until a ride or a held point is given; while off it writes nothing, so the
 // unit's hand-set live values stand. Times are the unit's clock in ms and must not go back.
 class EngineModel {
-public:
+  public:
     explicit EngineModel(std::uint32_t seed = 1);
 
     // Holds one point until told otherwise.
@@ -79,7 +79,7 @@ public:
     void SetAmbientCelsius(int celsius);
     void SetCoolantCelsius(double celsius) { state_.coolantCelsius = celsius; }
 
-private:
+  private:
     void Update(std::int64_t elapsedMs, const ParameterImage& memory);
 
     Ride ride_;

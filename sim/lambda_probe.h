@@ -9,7 +9,7 @@ namespace fenrola::sim {
 
 // The probe's curve around the mixture the engine needs.
 inline constexpr int kLambdaAtNeedMv = 800;
-inline constexpr int kLambdaMvPerStep = 20;   // per unit the cell is away from the need
+inline constexpr int kLambdaMvPerStep = 20;  // per unit the cell is away from the need
 inline constexpr int kLambdaLeanFloorMv = 100;
 inline constexpr int kLambdaRichCapMv = 1000;
 // With the engine standing there is no exhaust; the input rests at its bias.
@@ -27,7 +27,7 @@ int LambdaTargetMv(int cell, int need);
 
 // The probe's reading as it follows its target over time.
 class LambdaProbe {
-public:
+  public:
     explicit LambdaProbe(std::uint32_t seed);
 
     // Time constant of the lag; 0 follows at once.
@@ -46,7 +46,7 @@ public:
     double LaggedMv() const { return lagged_; }
     int ReadingMv() const;
 
-private:
+  private:
     std::mt19937 rng_;
     int lagMs_ = kDefaultLambdaLagMs;
     int noiseMv_ = kDefaultLambdaNoiseMv;

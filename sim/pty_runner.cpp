@@ -49,7 +49,7 @@ bool MakeRaw(int fd) {
 
 // Descriptors and signal dispositions held for the run, released in reverse order.
 class PtySession {
-public:
+  public:
     ~PtySession() {
         if (!linkPath_.empty()) RemoveLink();
         for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &saved_[sig == SIGTERM ? 0 : 1], nullptr);
@@ -98,7 +98,7 @@ public:
     int wake() const { return wake_[0]; }
     const std::string& slaveName() const { return slaveName_; }
 
-private:
+  private:
     void RemoveLink() {
         char target[256];
         const ssize_t n = readlink(linkPath_.c_str(), target, sizeof target - 1);
@@ -118,7 +118,7 @@ private:
 
 // Says which faults the unit injected, and which bad requests it saw, since the last look.
 class FaultLog {
-public:
+  public:
     void Check(const SimCounters& c, std::int64_t nowMs) {
         Note(c.dropped, dropped_, "answers dropped", nowMs);
         Note(c.corrupted, corrupted_, "answers corrupted", nowMs);
@@ -126,7 +126,7 @@ public:
         Note(c.resyncs, resyncs_, "partial requests dropped after idle time", nowMs);
     }
 
-private:
+  private:
     static void Note(std::uint32_t count, std::uint32_t& seen, const char* what,
                      std::int64_t nowMs) {
         if (count == seen) return;

@@ -13,7 +13,7 @@ namespace fenrola::sim {
 // Where the engine runs: the three inputs the unit reads its fuel map by.
 struct EnginePoint {
     int rpm = 0;
-    int tpPercent = 0;   // above 100: the throttle sensor is out of range
+    int tpPercent = 0;  // above 100: the throttle sensor is out of range
     int iapPercent = 0;
 
     bool operator==(const EnginePoint&) const = default;

@@ -52,7 +52,7 @@ struct SimCounters {
 
 // The simulated unit; all times are milliseconds of the caller's clock and must not go back.
 class SimUnit {
-public:
+  public:
     explicit SimUnit(std::uint32_t seed = 1);
 
     // Bytes from the PC, arrived at time nowMs.
@@ -92,7 +92,7 @@ public:
     void SetAirCelsius(int celsius);
     void SetBatteryMillivolts(int mv);
 
-private:
+  private:
     void HandleFrame(const Frame& request, std::int64_t nowMs);
     void Answer(Frame answer, std::int64_t nowMs);
     bool Chance(double fraction);

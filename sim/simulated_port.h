@@ -13,7 +13,7 @@ namespace fenrola::sim {
 // Connects the link logic to a SimUnit: writes reach the unit at the clock's current time and
 // reads see the answer bytes that have arrived by then.
 class SimulatedPort : public Port {
-public:
+  public:
     SimulatedPort(SimUnit& unit, std::function<std::int64_t()> clockMs)
         : unit_(unit), clockMs_(std::move(clockMs)) {}
 
@@ -25,7 +25,7 @@ public:
     // A lost port carries nothing in either direction, like an adapter pulled out.
     void SetLost(bool lost) { lost_ = lost; }
 
-private:
+  private:
     SimUnit& unit_;
     std::function<std::int64_t()> clockMs_;
     bool lost_ = false;

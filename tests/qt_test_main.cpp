@@ -1,7 +1,7 @@
 // Runs the widget tests inside a QApplication on the offscreen platform.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLocale>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -12,9 +12,9 @@
 #include <QToolButton>
 
 #include "app/form_hlav.h"
-#include "editor/hints.h"
 #include "editor/colours.h"
 #include "editor/gauge.h"
+#include "editor/hints.h"
 #include "editor/page_builder.h"
 #include "link/port_map.h"
 
@@ -83,39 +83,55 @@ struct MenuDef {
 };
 
 const MenuDef kMenus[] = {
-    {"MenuFile", "&File", "", {
-        {"MenuNew", "&New", "Ctrl+N", "New|Set default parametrs", false},
-        {"MenuOpen", "&Open", "F3", "Open|Open file with parametrs", false},
-        {"MenuSave", "&Save", "F2", "Save|Save parametrs to file", false},
-        {"MenuPrint", "&Print", "Ctrl+P", "Print|Print parametrs", false},
-        {"MenuExit", "E&xit", "", "Exit|End of program", false}}, true},
+    {"MenuFile",
+     "&File",
+     "",
+     {{"MenuNew", "&New", "Ctrl+N", "New|Set default parametrs", false},
+      {"MenuOpen", "&Open", "F3", "Open|Open file with parametrs", false},
+      {"MenuSave", "&Save", "F2", "Save|Save parametrs to file", false},
+      {"MenuPrint", "&Print", "Ctrl+P", "Print|Print parametrs", false},
+      {"MenuExit", "E&xit", "", "Exit|End of program", false}},
+     true},
     {"MenuCom", "&Com", "Com|Set number of com", {}, false},  // items built from the port map
-    {"MenuDevice", "&Device", "", {
-        {"MenuRead", "&Read", "F7", "Reading parameters from unit", false},
-        {"MenuVerify", "&Verify", "F8", "Compare set parameters  with parameters of unit", false},
-        {"MenuProgram", "&Program", "F9", "Programing  set parameters to unit", false}}, false},
-    {"MenuTPmode", "TP mode", "", {
-        {"MenuTpNormal", "Normal", "", "", true},
-        {"MenuTpConnected", "Connected", "", "", true},
-        {"MenuTP14", "TP14->TP23", "", "", true},
-        {"MenuTP23", "TP23->TP14", "", "", true}}, false},
-    {"MenuTools", "Tools", "", {
-        {"MenuToolsMinus", "Minus ", "F4", "", false},
-        {"MenuToolsPlus", "Plus", "F5", "", false}}, false},
-    {"MenuLanguage", "&Language", "Language|Set English or Czech or German", {
-        {"MenuEnglish", "&English", "", "Set Englich menu", true},
-        {"MenuCzech", "&Czech", "", "Nastavit české menu", true},
-        {"MenuGerman", "&German", "", "Deutche Menü", true}}, false},
-    {"MenuHelp", "&Help", "Not available jet", {
-        {"MenuContens", "&Contens", "F1", "", false},
-        {"MenuAbout", "&About...", "", "", false}}, false},
+    {"MenuDevice",
+     "&Device",
+     "",
+     {{"MenuRead", "&Read", "F7", "Reading parameters from unit", false},
+      {"MenuVerify", "&Verify", "F8", "Compare set parameters  with parameters of unit", false},
+      {"MenuProgram", "&Program", "F9", "Programing  set parameters to unit", false}},
+     false},
+    {"MenuTPmode",
+     "TP mode",
+     "",
+     {{"MenuTpNormal", "Normal", "", "", true},
+      {"MenuTpConnected", "Connected", "", "", true},
+      {"MenuTP14", "TP14->TP23", "", "", true},
+      {"MenuTP23", "TP23->TP14", "", "", true}},
+     false},
+    {"MenuTools",
+     "Tools",
+     "",
+     {{"MenuToolsMinus", "Minus ", "F4", "", false}, {"MenuToolsPlus", "Plus", "F5", "", false}},
+     false},
+    {"MenuLanguage",
+     "&Language",
+     "Language|Set English or Czech or German",
+     {{"MenuEnglish", "&English", "", "Set Englich menu", true},
+      {"MenuCzech", "&Czech", "", "Nastavit české menu", true},
+      {"MenuGerman", "&German", "", "Deutche Menü", true}},
+     false},
+    {"MenuHelp",
+     "&Help",
+     "Not available jet",
+     {{"MenuContens", "&Contens", "F1", "", false}, {"MenuAbout", "&About...", "", "", false}},
+     false},
 };
 
 const char* const kPages[][2] = {
-    {"TabSheet_Ign", "Ignition"},      {"TabSheet_Tp14", "TP Map 14"},
-    {"TabSheet_Tp23", "TP Map 23"},    {"TabSheet_Iap", "IAP Map"},
+    {"TabSheet_Ign", "Ignition"},       {"TabSheet_Tp14", "TP Map 14"},
+    {"TabSheet_Tp23", "TP Map 23"},     {"TabSheet_Iap", "IAP Map"},
     {"TabSheet_Gas", "N2O Controller"}, {"TabSheet_Servo", "Servo"},
-    {"TabSheet5", "Miscellaneous"},    {"TabSheetLadeni", "Tuning"},
+    {"TabSheet5", "Miscellaneous"},     {"TabSheetLadeni", "Tuning"},
 };
 
 }  // namespace
@@ -171,7 +187,8 @@ void TFormHlav::BuildToolBar(QWidget* central) {
         button->setText(QString::fromUtf8(b.caption));
         SetHint(button, QString::fromUtf8(b.hint));
     }
-    LabelSpojeni = MakeLabel(bar, "LabelSpojeni", QRect(490, 9, 150, 26), QStringLiteral("No Connection"));
+    LabelSpojeni =
+        MakeLabel(bar, "LabelSpojeni", QRect(490, 9, 150, 26), QStringLiteral("No Connection"));
     QFont bold = LabelSpojeni->font();
     bold.setBold(true);
     LabelSpojeni->setFont(bold);
@@ -239,15 +256,17 @@ void TFormHlav::BuildLiveColumn(QWidget* central) {
         QColor bar;
     };
     const GaugeRow gauges[] = {
-        {"CGaugeRpm", 72, kAqua}, {"CGaugeTps", 114, kAqua}, {"CGaugeLambda", 156, kAqua},
+        {"CGaugeRpm", 72, kAqua},   {"CGaugeTps", 114, kAqua},  {"CGaugeLambda", 156, kAqua},
         {"CGaugeVoda", 198, kAqua}, {"CGaugeDuty", 420, kAqua},
     };
     for (const GaugeRow& g : gauges) MakeGauge(central, g.name, QRect(x, g.y, w, 16), 100, g.bar);
     // Scale under the duty gauge.
     MakeLabel(central, "LabelBarGraf1", QRect(x, 438, 40, 16), QStringLiteral("0 %"));
-    auto* mid = MakeLabel(central, "LabelBarGraf2", QRect(x + w / 2 - 20, 438, 40, 16), QStringLiteral("50 %"));
+    auto* mid = MakeLabel(central, "LabelBarGraf2", QRect(x + w / 2 - 20, 438, 40, 16),
+                          QStringLiteral("50 %"));
     mid->setAlignment(Qt::AlignHCenter);
-    auto* end = MakeLabel(central, "LabelBarGraf3", QRect(x + w - 44, 438, 44, 16), QStringLiteral("100 %"));
+    auto* end = MakeLabel(central, "LabelBarGraf3", QRect(x + w - 44, 438, 44, 16),
+                          QStringLiteral("100 %"));
     end->setAlignment(Qt::AlignRight);
 }
 
@@ -295,8 +314,9 @@ void TFormHlav::BuildBottom(QWidget* central) {
 
     for (int i = 1; i <= 8; ++i) {
         const QString name = QStringLiteral("LabelTest%1").arg(i);
-        QLabel* l = MakeLabel(central, name.toLatin1().constData(),
-                              QRect(4 + (i - 1) * 121, 744, 118, 18), QStringLiteral("Test%1 = ").arg(i));
+        QLabel* l =
+            MakeLabel(central, name.toLatin1().constData(), QRect(4 + (i - 1) * 121, 744, 118, 18),
+                      QStringLiteral("Test%1 = ").arg(i));
         LabelTests << l;
     }
 }
@@ -322,7 +342,8 @@ void TFormHlav::BuildMenu() {
         if (QLatin1String(m.name) == QLatin1String("MenuCom")) {
             for (int n = 1; n <= PortMap::kPortCount; ++n) {
                 // "Com &1" .. "Com 1&0"; the device shows in the shortcut column.
-                QString caption = n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
+                QString caption =
+                    n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
                 QAction* a = menu->addAction(caption);
                 a->setObjectName(QStringLiteral("MenuCom%1").arg(n));
                 a->setCheckable(true);

@@ -25,7 +25,9 @@ namespace fenrola {
 
 namespace {
 
-std::filesystem::path PathOf(const QString& s) { return std::filesystem::path(s.toStdString()); }
+std::filesystem::path PathOf(const QString& s) {
+    return std::filesystem::path(s.toStdString());
+}
 
 }  // namespace
 
@@ -38,7 +40,8 @@ void TFormHlav::WireFiles() {
     const Command commands[] = {{"MenuOpen", "SpeedButton5", &TFormHlav::MenuOpenClick},
                                 {"MenuSave", "SpeedButton7", &TFormHlav::MenuSaveClick}};
     for (const Command& c : commands) {
-        if (auto* a = findChild<QAction*>(QLatin1String(c.action))) connect(a, &QAction::triggered, this, c.handler);
+        if (auto* a = findChild<QAction*>(QLatin1String(c.action)))
+            connect(a, &QAction::triggered, this, c.handler);
         if (auto* b = findChild<QAbstractButton*>(QLatin1String(c.button)))
             connect(b, &QAbstractButton::clicked, this, c.handler);
     }
@@ -123,9 +126,11 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     language_ = s.language;
     SetCurrentFile(QString::fromStdString(s.file));
     ini_dir_ = QString::fromStdString(s.ini_dir);
-    if (s.active_page >= 0 && s.active_page < PageControl1->count()) PageControl1->setCurrentIndex(s.active_page);
+    if (s.active_page >= 0 && s.active_page < PageControl1->count())
+        PageControl1->setCurrentIndex(s.active_page);
     for (std::size_t i = 0; i < kSettingsCheckBoxCount; ++i) {
-        if (auto* box = findChild<QCheckBox*>(Q(kSettingsCheckBoxNames[i]))) box->setChecked(s.check_boxes[i]);
+        if (auto* box = findChild<QCheckBox*>(Q(kSettingsCheckBoxNames[i])))
+            box->setChecked(s.check_boxes[i]);
     }
     session_.SetExtMonitor(s.check_boxes[kExtMonitorCheckBox]);
     ShowExtMonitor();
@@ -144,6 +149,8 @@ void TFormHlav::SetCurrentFile(const QString& path) {
     if (auto* label = findChild<QLabel*>(QStringLiteral("LabelFile2"))) label->setText(path);
 }
 
-void TFormHlav::CheckTestFile() { test_mode_ = TestModeFromFile(PathOf(config_dir_)); }
+void TFormHlav::CheckTestFile() {
+    test_mode_ = TestModeFromFile(PathOf(config_dir_));
+}
 
 }  // namespace fenrola

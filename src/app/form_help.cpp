@@ -34,14 +34,17 @@ QString TFormHlav::AboutText(int language, const QString& build_date, const QStr
     if (language < 0 || language > 2) return {};
     const AboutTexts& t = kAbout[language];
     QStringList lines;
-    lines << QString::fromUtf8(t.title) + QString(t.blanks, QLatin1Char(' ')) << QString() << build_date
-          << QString() << build_time << QString() << QString::fromLatin1(t.version).arg(kProtocolVersion)
-          << QString() << QStringLiteral("Fenrola 04") << QStringLiteral("fenrola04 %1").arg(QStringLiteral(FENROLA_VERSION));
+    lines << QString::fromUtf8(t.title) + QString(t.blanks, QLatin1Char(' ')) << QString()
+          << build_date << QString() << build_time << QString()
+          << QString::fromLatin1(t.version).arg(kProtocolVersion) << QString()
+          << QStringLiteral("Fenrola 04")
+          << QStringLiteral("fenrola04 %1").arg(QStringLiteral(FENROLA_VERSION));
     return lines.join(QLatin1Char('\n'));
 }
 
 void TFormHlav::WireHelp() {
-    const std::pair<const char*, int> languages[] = {{"MenuCzech", kCzech}, {"MenuEnglish", kEnglish}, {"MenuGerman", kGerman}};
+    const std::pair<const char*, int> languages[] = {
+        {"MenuCzech", kCzech}, {"MenuEnglish", kEnglish}, {"MenuGerman", kGerman}};
     for (const auto& [name, language] : languages) {
         const int lang = language;
         if (auto* a = findChild<QAction*>(QLatin1String(name)))
@@ -65,10 +68,12 @@ void TFormHlav::ApplyLanguage(int language) {
 
 QString TFormHlav::ManualPath(int language) const {
     if (language < 0 || language > 2) return {};
-    const QString name = QStringLiteral("fenrola04_%1.html").arg(QLatin1String(kManualSuffix[language]));
+    const QString name =
+        QStringLiteral("fenrola04_%1.html").arg(QLatin1String(kManualSuffix[language]));
     // Beside an installed program, where it was installed, or in the source tree of a build.
     const QString app_dir = QCoreApplication::applicationDirPath();
-    const QStringList dirs = {app_dir + QStringLiteral("/../share/doc/fenrola04"), QStringLiteral(FENROLA_MANUAL_DIR),
+    const QStringList dirs = {app_dir + QStringLiteral("/../share/doc/fenrola04"),
+                              QStringLiteral(FENROLA_MANUAL_DIR),
                               QStringLiteral(FENROLA_SOURCE_MANUAL_DIR)};
     for (const QString& dir : dirs) {
         const QFileInfo file(QDir(dir).filePath(name));

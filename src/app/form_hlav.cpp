@@ -12,9 +12,9 @@
 
 #include "app/app_paths.h"
 #include "app/log.h"
+#include "editor/colours.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
-#include "editor/colours.h"
 #include "editor/gauge.h"
 #include "editor/qt_text.h"
 #include "lang/messages.h"
@@ -50,7 +50,8 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     config_dir_ = options_.config_dir.isEmpty() ? ConfigDir() : options_.config_dir;
     if (options_.environment) ports_.SetEnvironment(options_.environment);
     BuildControls();
-    editor_ = std::make_unique<Editor>(this, EditorContext{image_, session_.Live(), session_.Point(), language_, *dialogs_});
+    editor_ = std::make_unique<Editor>(
+        this, EditorContext{image_, session_.Live(), session_.Point(), language_, *dialogs_});
     editor_->ProgramOnChange = [this] { ProgramOnChange(); };
     editor_->CurrentFileCleared = [this] { SetCurrentFile(QString()); };
     WireTransfers();
@@ -78,8 +79,10 @@ void TFormHlav::LoadPortMap() {
         if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::fromStdString(ports_.Save()));
     }
     for (int n = 1; n <= PortMap::kPortCount; ++n) {
-        const QString caption = n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
-        MenuComs[n - 1]->setText(caption + QLatin1Char('\t') + QString::fromStdString(ports_.Device(n)));
+        const QString caption =
+            n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
+        MenuComs[n - 1]->setText(caption + QLatin1Char('\t') +
+                                 QString::fromStdString(ports_.Device(n)));
     }
 }
 
@@ -121,9 +124,12 @@ void TFormHlav::FormCreate() {
 void TFormHlav::ApplyCommandLineLanguage() {
     if (options_.arguments.isEmpty()) return;
     const QString& first = options_.arguments.front();
-    if (first == QLatin1String("ENGLISH")) language_ = kEnglish;
-    else if (first == QLatin1String("CESKY")) language_ = kCzech;
-    else if (first == QLatin1String("DEUTSCH")) language_ = kGerman;
+    if (first == QLatin1String("ENGLISH"))
+        language_ = kEnglish;
+    else if (first == QLatin1String("CESKY"))
+        language_ = kCzech;
+    else if (first == QLatin1String("DEUTSCH"))
+        language_ = kGerman;
 }
 
 void TFormHlav::ApplyKeptTexts() {
@@ -150,7 +156,9 @@ void TFormHlav::FormClose() {
     WriteSettingsAndSnapshot();
 }
 
-void TFormHlav::MenuExitClick() { close(); }
+void TFormHlav::MenuExitClick() {
+    close();
+}
 
 // --- Link ---------------------------------------------------------------------------------
 
@@ -164,7 +172,9 @@ void TFormHlav::OpenLink() {
     dialogs_->Message(Q(MessageText(Msg::ComOpeningError).en));
 }
 
-void TFormHlav::CloseLink() { link_.Close(); }
+void TFormHlav::CloseLink() {
+    link_.Close();
+}
 
 void TFormHlav::CheckComMenu() {
     for (int n = 1; n <= MenuComs.size(); ++n) MenuComs[n - 1]->setChecked(n == com_port_);

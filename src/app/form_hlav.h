@@ -31,20 +31,19 @@ class Gauge;
 
 // What the window is built with; tests replace the port, the dialogs and the timer.
 struct FormOptions {
-    PortOpener* opener = nullptr;    // null: real serial ports
-    Dialogs* dialogs = nullptr;      // null: message boxes
-    QStringList arguments;           // command-line arguments after the program name
-    QString config_dir;              // empty: the user's configuration directory
-    bool start_timer = true;         // tests call Tick themselves
-    PortMap::Environment environment;  // null: the process environment
-    QString print_pdf;               // set: printing goes into this PDF file
+    PortOpener* opener = nullptr;               // null: real serial ports
+    Dialogs* dialogs = nullptr;                 // null: message boxes
+    QStringList arguments;                      // command-line arguments after the program name
+    QString config_dir;                         // empty: the user's configuration directory
+    bool start_timer = true;                    // tests call Tick themselves
+    PortMap::Environment environment;           // null: the process environment
+    QString print_pdf;                          // set: printing goes into this PDF file
     std::function<void(const QUrl&)> open_url;  // null: the desktop's default viewer
 };
 
-
 class TFormHlav : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDesignWidth = 976;
     static constexpr int kDesignHeight = 858;
     static constexpr int kTickMs = 55;
@@ -91,10 +90,10 @@ public:
     // The parameter file last opened or saved, preset in the file dialogs.
     const QString& LastFile() const { return ini_dir_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildControls();
     void BuildToolBar(QWidget* central);
     void BuildPages(QWidget* central);

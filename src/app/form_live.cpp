@@ -42,7 +42,8 @@ void TFormHlav::WireLive() {
     for (QLabel* l : findChildren<QLabel*>()) live_labels_.insert(l->objectName(), l);
     for (Gauge* g : findChildren<Gauge*>()) live_gauges_.insert(g->objectName(), g);
     ext_monitor_ = findChild<QCheckBox*>(QStringLiteral("CheckBoxExtMonitor"));
-    if (ext_monitor_) connect(ext_monitor_, &QCheckBox::clicked, this, &TFormHlav::CheckBoxExtMonitorClick);
+    if (ext_monitor_)
+        connect(ext_monitor_, &QCheckBox::clicked, this, &TFormHlav::CheckBoxExtMonitorClick);
 }
 
 // EXT_MON is the session's value; the check box shows it and the click changes it.
@@ -67,7 +68,8 @@ void TFormHlav::ApplyReceive(const ReceiveEffects& fx) {
 
 void TFormHlav::ShowMonitor(const MonitorDisplay& shown) {
     for (const LabelShow& l : shown.labels) {
-        QLabel* label = live_labels_.value(QLatin1String(l.name.data(), static_cast<qsizetype>(l.name.size())));
+        QLabel* label =
+            live_labels_.value(QLatin1String(l.name.data(), static_cast<qsizetype>(l.name.size())));
         if (!label) continue;
         if (l.text) {
             const QString text = QString::fromStdString(*l.text);
@@ -77,7 +79,8 @@ void TFormHlav::ShowMonitor(const MonitorDisplay& shown) {
         if (l.visible && label->isHidden() == *l.visible) label->setVisible(*l.visible);
     }
     for (const GaugeShow& g : shown.gauges) {
-        Gauge* gauge = live_gauges_.value(QLatin1String(g.name.data(), static_cast<qsizetype>(g.name.size())));
+        Gauge* gauge =
+            live_gauges_.value(QLatin1String(g.name.data(), static_cast<qsizetype>(g.name.size())));
         if (!gauge) continue;
         if (g.progress) gauge->SetProgress(*g.progress);
         if (g.bar) gauge->SetForeColour(ToColour(*g.bar));

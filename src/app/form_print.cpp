@@ -2,11 +2,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
 #include <QLabel>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QDir>
 
 #include "app/form_hlav.h"
 #include "editor/colours.h"
@@ -30,8 +30,8 @@ void TFormHlav::SpeedButtonPrintClick() {
     if (const auto header = Pick(language_, Msg::PrintHeader)) {
         const QLocale locale = QLocale::system();
         const QDateTime now = QDateTime::currentDateTime();
-        LabelHlaseni->setText(Q(*header) +
-                              locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("    ") +
+        LabelHlaseni->setText(Q(*header) + locale.toString(now.date(), QLocale::ShortFormat) +
+                              QStringLiteral("    ") +
                               locale.toString(now.time(), QLocale::LongFormat));
     }
     session_.RenewMessage();

@@ -25,13 +25,16 @@ void TFormHlav::WireTransfers() {
                                 {"MenuVerify", "BitBtn2", &TFormHlav::MenuVerifyClick},
                                 {"MenuProgram", "BitBtn1", &TFormHlav::MenuProgramClick}};
     for (const Command& c : commands) {
-        if (auto* a = findChild<QAction*>(QLatin1String(c.action))) connect(a, &QAction::triggered, this, c.handler);
+        if (auto* a = findChild<QAction*>(QLatin1String(c.action)))
+            connect(a, &QAction::triggered, this, c.handler);
         if (auto* b = findChild<QAbstractButton*>(QLatin1String(c.button)))
             connect(b, &QAbstractButton::clicked, this, c.handler);
     }
 }
 
-void TFormHlav::MenuReadClick() { ApplyEffects(session_.StartRead()); }
+void TFormHlav::MenuReadClick() {
+    ApplyEffects(session_.StartRead());
+}
 
 void TFormHlav::MenuVerifyClick() {
     editor_->GatherControls();

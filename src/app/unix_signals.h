@@ -10,11 +10,11 @@ namespace fenrola {
 
 class UnixSignals : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit UnixSignals(std::function<void()> on_signal, QObject* parent = nullptr);
     ~UnixSignals() override;
 
-private:
+  private:
     std::function<void()> on_signal_;
     QSocketNotifier* notifier_ = nullptr;
 };

@@ -5,13 +5,19 @@
 
 namespace fenrola {
 
-QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
-QColor WindowColour() { return QApplication::palette().color(QPalette::Base); }
+QColor ButtonFace() {
+    return QApplication::palette().color(QPalette::Button);
+}
+QColor WindowColour() {
+    return QApplication::palette().color(QPalette::Base);
+}
 
 namespace {
 // The role a control fills its background with: window for labels, base for edit boxes, button
 // for check boxes.
-QPalette::ColorRole RoleOf(const QWidget* control) { return control->backgroundRole(); }
+QPalette::ColorRole RoleOf(const QWidget* control) {
+    return control->backgroundRole();
+}
 }  // namespace
 
 void SetColour(QWidget* control, const QColor& colour) {
@@ -23,18 +29,28 @@ void SetColour(QWidget* control, const QColor& colour) {
     control->setAutoFillBackground(true);
 }
 
-QColor Colour(const QWidget* control) { return control->palette().color(RoleOf(control)); }
+QColor Colour(const QWidget* control) {
+    return control->palette().color(RoleOf(control));
+}
 
 QColor ToColour(StatusColour colour) {
     switch (colour) {
-        case StatusColour::ButtonFace: return ButtonFace();
-        case StatusColour::Window: return WindowColour();
-        case StatusColour::Red: return kRed;
-        case StatusColour::Yellow: return kYellow;
-        case StatusColour::Aqua: return kAqua;
-        case StatusColour::Lime: return kLime;
-        case StatusColour::Fuchsia: return kFuchsia;
-        case StatusColour::White: return kWhite;
+        case StatusColour::ButtonFace:
+            return ButtonFace();
+        case StatusColour::Window:
+            return WindowColour();
+        case StatusColour::Red:
+            return kRed;
+        case StatusColour::Yellow:
+            return kYellow;
+        case StatusColour::Aqua:
+            return kAqua;
+        case StatusColour::Lime:
+            return kLime;
+        case StatusColour::Fuchsia:
+            return kFuchsia;
+        case StatusColour::White:
+            return kWhite;
     }
     return ButtonFace();
 }

@@ -23,10 +23,12 @@ QString QtDialogs::OpenFileName(const QString& preset) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("ign"));
-    dialog.setNameFilters({QStringLiteral("Ignition Parametrs(*.ign)"), QStringLiteral("All Files (*.*)")});
+    dialog.setNameFilters(
+        {QStringLiteral("Ignition Parametrs(*.ign)"), QStringLiteral("All Files (*.*)")});
     if (!preset.isEmpty()) dialog.selectFile(preset);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                   : QString();
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().front()
+               : QString();
 }
 
 QString QtDialogs::SaveFileName(const QString& preset) {
@@ -37,8 +39,9 @@ QString QtDialogs::SaveFileName(const QString& preset) {
     dialog.selectNameFilter(QStringLiteral("Ignition Parametrs(*.ign)"));
     if (!preset.isEmpty()) dialog.selectFile(preset);
     // The dialog asks before overwriting an existing file.
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                   : QString();
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().front()
+               : QString();
 }
 
 }  // namespace fenrola

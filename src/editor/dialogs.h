@@ -9,7 +9,7 @@ class QWidget;
 namespace fenrola {
 
 class Dialogs {
-public:
+  public:
     enum class Answer { Yes, No, Cancel };
     virtual ~Dialogs() = default;
     // A message with an OK button.
@@ -23,20 +23,20 @@ public:
 
 // The real message boxes.
 class QtDialogs : public Dialogs {
-public:
+  public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
     void Message(const QString& text) override;
     Answer Question(const QString& text) override;
     QString OpenFileName(const QString& preset) override;
     QString SaveFileName(const QString& preset) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 
 // Records messages and gives prepared answers; for tests.
 class RecordingDialogs : public Dialogs {
-public:
+  public:
     QStringList messages;
     QStringList questions;
     QStringList file_presets;

@@ -15,9 +15,9 @@
 #include "editor/colours.h"
 #include "editor/dialogs.h"
 #include "editor/log.h"
+#include "editor/qt_text.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
-#include "editor/qt_text.h"
 #include "lang/messages.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
@@ -54,25 +54,31 @@ constexpr AdjustButton kAdjustButtons[] = {
 // The "All" box of each table.
 const char* AllBoxOf(EditTable table) {
     switch (table) {
-        case EditTable::Curve: return "CheckBoxIgnAll";
-        case EditTable::Tp14: return "CheckBoxJetTpsAll";
-        case EditTable::Tp23: return "CheckBoxJetTpsAlli";
-        case EditTable::Iap: return "CheckBoxJetIapAll";
-        case EditTable::Servo: return "CheckBoxPrivAll";
+        case EditTable::Curve:
+            return "CheckBoxIgnAll";
+        case EditTable::Tp14:
+            return "CheckBoxJetTpsAll";
+        case EditTable::Tp23:
+            return "CheckBoxJetTpsAlli";
+        case EditTable::Iap:
+            return "CheckBoxJetIapAll";
+        case EditTable::Servo:
+            return "CheckBoxPrivAll";
     }
     return "";
 }
 
 // Check boxes whose release is an edit.
 constexpr const char* kEditCheckBoxes[] = {
-    "CheckBox6",           "CheckBoxBlokEnable", "CheckBoxAktBlok1",       "CheckBoxAktClutch",
-    "CheckBoxAktLimiter1", "CheckBoxAktRpm",     "CheckBoxProgHned",       "CheckBoxGas",
+    "CheckBox6",           "CheckBoxBlokEnable",     "CheckBoxAktBlok1", "CheckBoxAktClutch",
+    "CheckBoxAktLimiter1", "CheckBoxAktRpm",         "CheckBoxProgHned", "CheckBoxGas",
     "CheckBoxPrivEnable",  "CheckBoxLadeniPovoleno", "CheckBoxLadeniOn",
 };
 
 // Moves the focus on as Tab would.
 void FocusNext(QWidget* from) {
-    for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+    for (QWidget* next = from->nextInFocusChain(); next && next != from;
+         next = next->nextInFocusChain()) {
         if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
             next->setFocus(Qt::TabFocusReason);
             return;
@@ -133,7 +139,7 @@ void Editor::BindControls() {
     const ParameterDef* tp23_speeds = FindParameter("RPM_JET_TPi");
     const ParameterDef* tp23_cells = FindParameter("JET_TPi");
     for (Bound& b : bound_) {
-        const ParameterDef* partner = b.def == tp14_speeds ? tp23_speeds
+        const ParameterDef* partner = b.def == tp14_speeds  ? tp23_speeds
                                       : b.def == tp14_cells ? tp23_cells
                                                             : nullptr;
         if (!partner || !b.up_down) continue;
@@ -153,7 +159,8 @@ void Editor::WireTriggers() {
         }
     }
     for (const char* name : kEditCheckBoxes) {
-        if (auto* c = Find<QCheckBox>(QLatin1String(name))) connect(c, &QCheckBox::clicked, this, &Editor::EditDone);
+        if (auto* c = Find<QCheckBox>(QLatin1String(name)))
+            connect(c, &QCheckBox::clicked, this, &Editor::EditDone);
     }
     if (pages_) pages_->tabBar()->installEventFilter(this);
     // Enter anywhere in the window: next control, then the edit is taken over.
@@ -170,20 +177,23 @@ void Editor::WireTriggers() {
         for (std::size_t c = 0; c < spins.size(); ++c) {
             if (!spins[c]) continue;
             const int column = static_cast<int>(c);
-            connect(spins[c], &SpinButton::UpClick, this, [this, map, column] { ColumnClick(map, column, Step::Plus); });
-            connect(spins[c], &SpinButton::DownClick, this, [this, map, column] { ColumnClick(map, column, Step::Minus); });
+            connect(spins[c], &SpinButton::UpClick, this,
+                    [this, map, column] { ColumnClick(map, column, Step::Plus); });
+            connect(spins[c], &SpinButton::DownClick, this,
+                    [this, map, column] { ColumnClick(map, column, Step::Minus); });
         }
     }
     if (auto* b = Find<QPushButton>(QStringLiteral("BitBtnTps0")))
         connect(b, &QPushButton::clicked, this, &Editor::BitBtnTps0Click);
     if (auto* b = Find<QPushButton>(QStringLiteral("BitBtnTps100")))
         connect(b, &QPushButton::clicked, this, &Editor::BitBtnTps100Click);
-    const TpModeChoice choices[] = {TpModeChoice::Normal, TpModeChoice::Connected, TpModeChoice::Tp14,
-                                    TpModeChoice::Tp23};
+    const TpModeChoice choices[] = {TpModeChoice::Normal, TpModeChoice::Connected,
+                                    TpModeChoice::Tp14, TpModeChoice::Tp23};
     for (std::size_t k = 0; k < tp_mode_items_.size(); ++k) {
         if (!tp_mode_items_[k]) continue;
         const TpModeChoice choice = choices[k];
-        connect(tp_mode_items_[k], &QAction::triggered, this, [this, choice] { MenuTpNormalClick(choice); });
+        connect(tp_mode_items_[k], &QAction::triggered, this,
+                [this, choice] { MenuTpNormalClick(choice); });
     }
     if (auto* a = Find<QAction>(QStringLiteral("MenuToolsMinus")))
         connect(a, &QAction::triggered, this, &Editor::MenuToolsMinusClick);
@@ -216,7 +226,8 @@ bool Editor::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::MouseButtonRelease:
-            if (watched == pages_->tabBar() || watched->property("editOnClick").toBool()) EditDone();
+            if (watched == pages_->tabBar() || watched->property("editOnClick").toBool())
+                EditDone();
             break;
         default:
             break;
@@ -236,7 +247,8 @@ void Editor::ApplyCoupling() {
         const int new14 = ToStored(*b.def, b.up_down->Position());
         if (new14 == stored14) continue;
         const int stored23 = ctx_.image[ElementIndex(*b.partner_def, b.element)];
-        const int partner = CoupledPartner(stored14, new14, stored23, 0, b.def->factor == 1 ? 250 : 255);
+        const int partner =
+            CoupledPartner(stored14, new14, stored23, 0, b.def->factor == 1 ? 250 : 255);
         b.partner->SetPosition(ToShown(*b.partner_def, static_cast<std::uint8_t>(partner)));
     }
 }
@@ -287,7 +299,8 @@ void Editor::RefreshVisibility() {
         const char* name;
         bool visible;
     };
-    if (ladeni_povoleno_ && !ladeni_povoleno_->isChecked() && ladeni_on_) ladeni_on_->setChecked(false);
+    if (ladeni_povoleno_ && !ladeni_povoleno_->isChecked() && ladeni_on_)
+        ladeni_on_->setChecked(false);
     const bool tuning = ladeni_povoleno_ && ladeni_povoleno_->isChecked();
     const Rule rules[] = {
         {"LabelCasJet14H", bike.h_injectors},
@@ -369,7 +382,8 @@ void Editor::MenuTpNormalClick(TpModeChoice choice) {
     // A checkable item toggles its own mark when chosen; the marks always follow the image.
     CheckTpModeItems();
     if (!chosen) {
-        if (const auto text = Pick(ctx_.language, Msg::CouplingRefused)) ctx_.dialogs.Message(Q(*text));
+        if (const auto text = Pick(ctx_.language, Msg::CouplingRefused))
+            ctx_.dialogs.Message(Q(*text));
         return;
     }
     ShowTpMode();

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "editor/grid_controls.h"
+#include "model/live_values.h"
 #include "model/map_edit.h"
+#include "model/operating_point.h"
 #include "model/parameter_image.h"
 #include "model/tp_mode.h"
-#include "model/live_values.h"
-#include "model/operating_point.h"
 
 class QAction;
 class QCheckBox;
@@ -40,7 +40,7 @@ struct EditorContext {
 
 class Editor : public QObject {
     Q_OBJECT
-public:
+  public:
     // Finds every control of the parameter description on the window and wires the triggers.
     Editor(QWidget* form, EditorContext context);
 
@@ -79,10 +79,10 @@ public:
     // Names in the description that have no control on the window (should be none).
     const QStringList& Missing() const { return missing_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Bound {
         const ParameterDef* def;
         int element;

@@ -8,7 +8,7 @@ namespace fenrola {
 
 class Gauge : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Gauge(QWidget* parent = nullptr);
 
     void SetRange(int min, int max);
@@ -20,10 +20,10 @@ public:
     void SetForeColour(const QColor& colour);
     QColor ForeColour() const { return fore_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     int min_ = 0;
     int max_ = 100;
     int progress_ = 0;

@@ -18,7 +18,8 @@ T* FindNamed(const QWidget* form, const std::string& name) {
 
 }  // namespace
 
-static_assert(static_cast<std::size_t>(Grid::Air) == std::size(kGrids), "a grid missing from kGrids");
+static_assert(static_cast<std::size_t>(Grid::Air) == std::size(kGrids),
+              "a grid missing from kGrids");
 
 GridControls::GridControls(const QWidget* form) {
     for (const Grid grid : kGrids) {

@@ -1,7 +1,8 @@
 #pragma once
 // The editor's grids reached by name: the edit boxes and up-downs of each curve, speed axis, map
 // and temperature correction, and the row captions and column spin buttons of each map, found on
-// the window through the parameter description. The fixed-order tables are the grids one after the other.
+// the window through the parameter description. The fixed-order tables are the grids one after the
+// other.
 
 #include <array>
 #include <span>
@@ -19,7 +20,7 @@ class SpinButton;
 class UpDown;
 
 class GridControls {
-public:
+  public:
     // Finds the controls on the window; a control the window lacks is a null entry.
     explicit GridControls(const QWidget* form);
 
@@ -38,7 +39,7 @@ public:
     // The up-downs of every grid but the temperature corrections, in grid order (370).
     const std::vector<UpDown*>& AllUpDowns() const { return up_downs_; }
 
-private:
+  private:
     struct Controls {
         std::vector<QLineEdit*> edits;
         std::vector<UpDown*> up_downs;

@@ -39,7 +39,9 @@ QPushButton* PageBuilder::Button(const QString& name, QRect r, const QString& te
     return b;
 }
 
-SpinButton* PageBuilder::Spin(const QString& name, QRect r) { return Place<SpinButton>(parent_, name, r); }
+SpinButton* PageBuilder::Spin(const QString& name, QRect r) {
+    return Place<SpinButton>(parent_, name, r);
+}
 
 QString PageBuilder::EditNameOf(const QString& up_down_name) {
     QString name = up_down_name;
@@ -49,7 +51,8 @@ QString PageBuilder::EditNameOf(const QString& up_down_name) {
 UpDown* PageBuilder::Number(const QString& up_down_name, QRect r) {
     QLineEdit* edit = Place<QLineEdit>(parent_, EditNameOf(up_down_name), r);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    UpDown* ud = Place<UpDown>(parent_, up_down_name, QRect(r.right() + 1, r.top(), 16, r.height()));
+    UpDown* ud =
+        Place<UpDown>(parent_, up_down_name, QRect(r.right() + 1, r.top(), 16, r.height()));
     ud->SetAssociate(edit);
     return ud;
 }

@@ -15,7 +15,7 @@ class UpDown;
 class SpinButton;
 
 class PageBuilder {
-public:
+  public:
     explicit PageBuilder(QWidget* parent) : parent_(parent) {}
     // Builds into another parent from now on (a group box, say).
     PageBuilder In(QWidget* parent) const { return PageBuilder(parent); }
@@ -34,7 +34,7 @@ public:
 
     static QString EditNameOf(const QString& up_down_name);
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -21,8 +21,8 @@ constexpr int kRowHeight = 22;
 void BuildIgnitionPage(QWidget* sheet) {
     PageBuilder page(sheet);
     // The advance curve: speed and advance of each of the ten points.
-    QGroupBox* curve = page.Group(QStringLiteral("GroupBox1"), QRect(8, 6, 196, 368),
-                                  QStringLiteral("Curve A"));
+    QGroupBox* curve =
+        page.Group(QStringLiteral("GroupBox1"), QRect(8, 6, 196, 368), QStringLiteral("Curve A"));
     PageBuilder c = page.In(curve);
     QLabel* rpm = c.Label(QStringLiteral("Label1"), QRect(12, 20, 72, 16), QStringLiteral("[rpm]"));
     rpm->setToolTip(QStringLiteral("Round per Minute"));
@@ -46,24 +46,29 @@ void BuildIgnitionPage(QWidget* sheet) {
     bike->setMaxVisibleItems(40);
     bike->setToolTip(QStringLiteral("Motorbike Type"));
     for (int i = 1; i <= 3; ++i) {
-        QLabel* l = page.Label(N("LabelVerze", i), QRect(530, 6 + (i - 1) * 18, 170, 16), QString());
+        QLabel* l =
+            page.Label(N("LabelVerze", i), QRect(530, 6 + (i - 1) * 18, 170, 16), QString());
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     page.Label(QStringLiteral("LabelFile1"), QRect(216, 48, 40, 16), QStringLiteral("File:"));
     QLabel* file = page.Label(QStringLiteral("LabelFile2"), QRect(258, 48, 442, 16), QString());
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    QGroupBox* other = page.Group(QStringLiteral("GroupBox3"), QRect(216, 74, 250, 168),
-                                  QStringLiteral("Other"));
+    QGroupBox* other =
+        page.Group(QStringLiteral("GroupBox3"), QRect(216, 74, 250, 168), QStringLiteral("Other"));
     PageBuilder o = page.In(other);
     o.LabelledNumber(QStringLiteral("LabelOmez1"), QStringLiteral("Start Limiter [rpm]"),
-                     QRect(10, 24, 150, 20), QStringLiteral("UpDownOmez1"), QRect(164, 22, 62, kRowHeight));
+                     QRect(10, 24, 150, 20), QStringLiteral("UpDownOmez1"),
+                     QRect(164, 22, 62, kRowHeight));
     o.LabelledNumber(QStringLiteral("LabelOmez2"), QStringLiteral("Limiter [rpm]"),
-                     QRect(10, 52, 150, 20), QStringLiteral("UpDownOmez2"), QRect(164, 50, 62, kRowHeight));
+                     QRect(10, 52, 150, 20), QStringLiteral("UpDownOmez2"),
+                     QRect(164, 50, 62, kRowHeight));
     o.LabelledNumber(QStringLiteral("Label10"), QStringLiteral("Gear Shift Light [rpm]"),
-                     QRect(10, 80, 150, 20), QStringLiteral("UpDown46"), QRect(164, 78, 62, kRowHeight));
+                     QRect(10, 80, 150, 20), QStringLiteral("UpDown46"),
+                     QRect(164, 78, 62, kRowHeight));
     o.LabelledNumber(QStringLiteral("LabelClutch"), QStringLiteral("Clutch master [ms]"),
-                     QRect(10, 108, 150, 20), QStringLiteral("UpDown45"), QRect(164, 106, 62, kRowHeight));
+                     QRect(10, 108, 150, 20), QStringLiteral("UpDown45"),
+                     QRect(164, 106, 62, kRowHeight));
     o.Check(QStringLiteral("CheckBox6"), QRect(10, 138, 220, 20), QStringLiteral("Tachometer 2x"));
 
     QGroupBox* activation = page.Group(QStringLiteral("GroupBox4"), QRect(476, 74, 226, 168),
@@ -83,26 +88,27 @@ void BuildIgnitionPage(QWidget* sheet) {
                                     QStringLiteral("Display on Bike"));
     page.In(display).Check(QStringLiteral("CheckBoxTempDisplay"), QRect(10, 24, 230, 20),
                            QStringLiteral("Temperature instead of Speed"));
-    QGroupBox* program = page.Group(QStringLiteral("GroupBoxProgHned"), QRect(470, 280, 236, 52),
-                                    QString());
-    QCheckBox* at_once = page.In(program).Check(QStringLiteral("CheckBoxProgHned"),
-                                                QRect(8, 18, 222, 24),
-                                                QStringLiteral("Programming after change"));
+    QGroupBox* program =
+        page.Group(QStringLiteral("GroupBoxProgHned"), QRect(470, 280, 236, 52), QString());
+    QCheckBox* at_once =
+        page.In(program).Check(QStringLiteral("CheckBoxProgHned"), QRect(8, 18, 222, 24),
+                               QStringLiteral("Programming after change"));
     at_once->setAutoFillBackground(true);
 }
 
 void BuildMapPage(QWidget* sheet, bool iap, const QString& suffix) {
     PageBuilder page(sheet);
-    const QString group = iap ? QStringLiteral("GroupBox7")
-                              : (suffix.isEmpty() ? QStringLiteral("GroupBoxTps")
-                                                  : QStringLiteral("GroupBoxTpsi"));
+    const QString group =
+        iap ? QStringLiteral("GroupBox7")
+            : (suffix.isEmpty() ? QStringLiteral("GroupBoxTps") : QStringLiteral("GroupBoxTpsi"));
     QGroupBox* box = page.Group(group, QRect(4, 4, 700, 530), QString());
     PageBuilder g = page.In(box);
     const char* speed = iap ? "UpDownRpmIap" : "UpDownRpmTps";
     const char* row_label = iap ? "LabelIap" : "LabelTps";
     const int first_cell = iap ? 160 : 50;
     const int first_spin = iap ? 11 : 1;
-    static const char* const kThrottle[] = {"0%", "2%", "5%", "10%", "20%", "30%", "40%", "60%", "80%", "100%"};
+    static const char* const kThrottle[] = {"0%",  "2%",  "5%",  "10%", "20%",
+                                            "30%", "40%", "60%", "80%", "100%"};
     constexpr int kLeft = 52, kColumn = 64, kCellWidth = 46;
     g.Label(QStringLiteral("LabelRpmHeader") + (iap ? QStringLiteral("Iap") : suffix),
             QRect(6, 22, 44, 20), QStringLiteral("[rpm]"));
@@ -120,10 +126,14 @@ void BuildMapPage(QWidget* sheet, bool iap, const QString& suffix) {
                      QRect(kLeft + c * kColumn, y, kCellWidth, kRowHeight));
     }
     for (int c = 0; c < 10; ++c)
-        g.Spin(N("CSpinButton", first_spin + c, suffix), QRect(kLeft + c * kColumn + 16, 330, 30, 30));
-    const QString minus = iap ? QStringLiteral("BitBtnJetIapMinus") : QStringLiteral("BitBtnJetTpsMinus") + suffix;
-    const QString plus = iap ? QStringLiteral("BitBtnJetIapPlus") : QStringLiteral("BitBtnJetTpsPlus") + suffix;
-    const QString all = iap ? QStringLiteral("CheckBoxJetIapAll") : QStringLiteral("CheckBoxJetTpsAll") + suffix;
+        g.Spin(N("CSpinButton", first_spin + c, suffix),
+               QRect(kLeft + c * kColumn + 16, 330, 30, 30));
+    const QString minus =
+        iap ? QStringLiteral("BitBtnJetIapMinus") : QStringLiteral("BitBtnJetTpsMinus") + suffix;
+    const QString plus =
+        iap ? QStringLiteral("BitBtnJetIapPlus") : QStringLiteral("BitBtnJetTpsPlus") + suffix;
+    const QString all =
+        iap ? QStringLiteral("CheckBoxJetIapAll") : QStringLiteral("CheckBoxJetTpsAll") + suffix;
     g.Button(minus, QRect(kLeft, 372, 44, 28), QStringLiteral("−"))
         ->setToolTip(QStringLiteral("Injection minus 1 percent"));
     g.Button(plus, QRect(kLeft + 48, 372, 44, 28), QStringLiteral("+"))
@@ -152,26 +162,31 @@ void BuildGasPage(QWidget* sheet) {
                             {"LabelRetard2", "Retard 2 [°]", "UpDownRetard2"},
                             {"LabelRetardD", "Delay [ms]", "UpDownRetardD"},
                             {"LabelRetardT", "Build up Time [ms]", "UpDownRetardT"}};
-    auto fill = [&](QGroupBox* box, const Field (&fields)[4]) {
+    auto fill = [&](QGroupBox* box, const Field(&fields)[4]) {
         PageBuilder b = page.In(box);
         for (int i = 0; i < 4; ++i)
-            b.LabelledNumber(QString::fromLatin1(fields[i].label), QString::fromUtf8(fields[i].caption),
-                             QRect(10, 26 + i * 30, 170, 20), QString::fromLatin1(fields[i].up_down),
+            b.LabelledNumber(QString::fromLatin1(fields[i].label),
+                             QString::fromUtf8(fields[i].caption), QRect(10, 26 + i * 30, 170, 20),
+                             QString::fromLatin1(fields[i].up_down),
                              QRect(184, 24 + i * 30, 62, kRowHeight));
     };
-    fill(page.Group(QStringLiteral("GroupBoxGas"), QRect(12, 42, 280, 150), QStringLiteral("N2O")), gas);
-    fill(page.Group(QStringLiteral("GroupBoxRetard"), QRect(308, 42, 280, 150), QStringLiteral("Retard")),
+    fill(page.Group(QStringLiteral("GroupBoxGas"), QRect(12, 42, 280, 150), QStringLiteral("N2O")),
+         gas);
+    fill(page.Group(QStringLiteral("GroupBoxRetard"), QRect(308, 42, 280, 150),
+                    QStringLiteral("Retard")),
          retard);
 }
 
 void BuildServoPage(QWidget* sheet) {
     PageBuilder page(sheet);
-    page.Check(QStringLiteral("CheckBoxPrivEnable"), QRect(12, 10, 220, 22), QStringLiteral("Servo Enable"));
+    page.Check(QStringLiteral("CheckBoxPrivEnable"), QRect(12, 10, 220, 22),
+               QStringLiteral("Servo Enable"));
     QGroupBox* box = page.Group(QStringLiteral("GroupBoxPrivera"), QRect(8, 40, 696, 220),
                                 QStringLiteral("Servo"));
     PageBuilder g = page.In(box);
     g.LabelledNumber(QStringLiteral("LabelPrivHyster"), QStringLiteral("Hysteresis [mV]"),
-                     QRect(10, 26, 120, 20), QStringLiteral("UpDownPrivHyster"), QRect(134, 24, 56, kRowHeight));
+                     QRect(10, 26, 120, 20), QStringLiteral("UpDownPrivHyster"),
+                     QRect(134, 24, 56, kRowHeight));
     g.Label(QStringLiteral("LabelRpmPriv"), QRect(6, 70, 44, 20), QStringLiteral("[rpm]"));
     g.Label(QStringLiteral("LabelNapPriv"), QRect(6, 100, 44, 20), QStringLiteral("[mV]"));
     for (int c = 0; c < 10; ++c) {
@@ -193,8 +208,9 @@ void BuildMiscPage(QWidget* sheet) {
     PageBuilder t = page.In(tps);
     t.LabelledNumber(QStringLiteral("LabelTps0"), QStringLiteral("0%  [mV]"), QRect(10, 26, 80, 20),
                      QStringLiteral("UpDownTps0"), QRect(94, 24, 62, kRowHeight));
-    t.LabelledNumber(QStringLiteral("LabelTps100"), QStringLiteral("100%  [mv]"), QRect(10, 60, 80, 20),
-                     QStringLiteral("UpDownTps100"), QRect(94, 58, 62, kRowHeight));
+    t.LabelledNumber(QStringLiteral("LabelTps100"), QStringLiteral("100%  [mv]"),
+                     QRect(10, 60, 80, 20), QStringLiteral("UpDownTps100"),
+                     QRect(94, 58, 62, kRowHeight));
     t.Button(QStringLiteral("BitBtnTps0"), QRect(184, 22, 100, 26), QStringLiteral("TPS 0 %"));
     t.Button(QStringLiteral("BitBtnTps100"), QRect(184, 56, 100, 26), QStringLiteral("TPS 100 %"));
 
@@ -202,18 +218,22 @@ void BuildMiscPage(QWidget* sheet) {
                                   QStringLiteral("Acceleration Injection"));
     PageBuilder a = page.In(accel);
     a.LabelledNumber(QStringLiteral("LabelAkcelPrah"), QStringLiteral("Threshold [%/s]"),
-                     QRect(10, 26, 140, 20), QStringLiteral("UpDownAkcelPrah"), QRect(154, 24, 62, kRowHeight));
+                     QRect(10, 26, 140, 20), QStringLiteral("UpDownAkcelPrah"),
+                     QRect(154, 24, 62, kRowHeight));
     a.LabelledNumber(QStringLiteral("LabelAkcelJet"), QStringLiteral("Size [us]"),
-                     QRect(10, 60, 140, 20), QStringLiteral("UpDownAkcelJet"), QRect(154, 58, 62, kRowHeight));
+                     QRect(10, 60, 140, 20), QStringLiteral("UpDownAkcelJet"),
+                     QRect(154, 58, 62, kRowHeight));
 
     QGroupBox* start = page.Group(QStringLiteral("GroupBoxStartJet"), QRect(578, 6, 126, 48),
                                   QStringLiteral("Start Injection"));
     page.In(start).LabelledNumber(QStringLiteral("LabelStartJet"), QStringLiteral("[ms]"),
-                                  QRect(8, 22, 36, 20), QStringLiteral("UpDownStartJet"), QRect(48, 20, 50, kRowHeight));
+                                  QRect(8, 22, 36, 20), QStringLiteral("UpDownStartJet"),
+                                  QRect(48, 20, 50, kRowHeight));
     QGroupBox* cooling = page.Group(QStringLiteral("GroupBoxChlazeni"), QRect(578, 58, 126, 48),
                                     QStringLiteral("Cooling"));
     page.In(cooling).LabelledNumber(QStringLiteral("LabelChlazeni"), QStringLiteral("[°C]"),
-                                    QRect(8, 22, 36, 20), QStringLiteral("UpDownChlazeni"), QRect(48, 20, 50, kRowHeight));
+                                    QRect(8, 22, 36, 20), QStringLiteral("UpDownChlazeni"),
+                                    QRect(48, 20, 50, kRowHeight));
 
     // Temperature corrections at −10, 20, 50, 80 and 110 °C.
     QGroupBox* temps = page.Group(QStringLiteral("GroupBoxVodaVzduch"), QRect(8, 114, 440, 120),
@@ -225,11 +245,13 @@ void BuildMiscPage(QWidget* sheet) {
     v.Label(QStringLiteral("LabelVzduch2"), QRect(8, 82, 90, 20), QStringLiteral("Inlet Air"));
     for (int i = 0; i < 5; ++i) {
         const int x = 100 + i * 66;
-        v.Label(QStringLiteral("LabelTeplota") + QString::fromLatin1(points[i]), QRect(x, 24, 62, 18),
-                QString::fromUtf8(captions[i]))
+        v.Label(QStringLiteral("LabelTeplota") + QString::fromLatin1(points[i]),
+                QRect(x, 24, 62, 18), QString::fromUtf8(captions[i]))
             ->setAlignment(Qt::AlignCenter);
-        v.Number(QStringLiteral("UpDownVoda") + QString::fromLatin1(points[i]), QRect(x, 48, 46, kRowHeight));
-        v.Number(QStringLiteral("UpDownVzduch") + QString::fromLatin1(points[i]), QRect(x, 80, 46, kRowHeight));
+        v.Number(QStringLiteral("UpDownVoda") + QString::fromLatin1(points[i]),
+                 QRect(x, 48, 46, kRowHeight));
+        v.Number(QStringLiteral("UpDownVzduch") + QString::fromLatin1(points[i]),
+                 QRect(x, 80, 46, kRowHeight));
     }
 
     // Corrections after start.

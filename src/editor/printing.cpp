@@ -1,12 +1,12 @@
 #include "editor/printing.h"
 
 #include <QDateTime>
-#include <QLabel>
-#include <QSet>
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSet>
 #include <QTabWidget>
 
 #include "editor/colours.h"
@@ -20,14 +20,14 @@ namespace {
 
 // Controls outside the parameter description that only serve editing or live monitoring.
 constexpr const char* kNonParameterControls[] = {
-    "StatusBar1", "ImageLogo", "GroupBoxToolBar", "LabelSpojeni", "LabelBarGraf1", "LabelBarGraf2",
-    "LabelBarGraf3", "CGaugeRpm", "CGaugeTps", "CGaugeLambda", "CGaugeVoda", "CGaugeDuty",
-    "BitBtnIgnMinus", "BitBtnIgnPlus", "CheckBoxIgnAll",
-    "BitBtnJetTpsMinus", "BitBtnJetTpsPlus", "CheckBoxJetTpsAll",
-    "BitBtnJetTpsMinusi", "BitBtnJetTpsPlusi", "CheckBoxJetTpsAlli",
-    "BitBtnJetIapMinus", "BitBtnJetIapPlus", "CheckBoxJetIapAll",
-    "BitBtnServoMinus", "BitBtnServoPlus", "CheckBoxPrivAll",
-    "BitBtnTps0", "BitBtnTps100",
+    "StatusBar1",         "ImageLogo",         "GroupBoxToolBar",    "LabelSpojeni",
+    "LabelBarGraf1",      "LabelBarGraf2",     "LabelBarGraf3",      "CGaugeRpm",
+    "CGaugeTps",          "CGaugeLambda",      "CGaugeVoda",         "CGaugeDuty",
+    "BitBtnIgnMinus",     "BitBtnIgnPlus",     "CheckBoxIgnAll",     "BitBtnJetTpsMinus",
+    "BitBtnJetTpsPlus",   "CheckBoxJetTpsAll", "BitBtnJetTpsMinusi", "BitBtnJetTpsPlusi",
+    "CheckBoxJetTpsAlli", "BitBtnJetIapMinus", "BitBtnJetIapPlus",   "CheckBoxJetIapAll",
+    "BitBtnServoMinus",   "BitBtnServoPlus",   "CheckBoxPrivAll",    "BitBtnTps0",
+    "BitBtnTps100",
 };
 
 }  // namespace
@@ -53,7 +53,8 @@ void ApplyPrintMode(QWidget* form, bool print_mode) {
         if (hidden.contains(w->objectName())) w->setVisible(print_mode);
     }
     if (auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
-        for (int i = 0; i < pages->count(); ++i) pages->setTabVisible(i, print_mode || i == pages->currentIndex());
+        for (int i = 0; i < pages->count(); ++i)
+            pages->setTabVisible(i, print_mode || i == pages->currentIndex());
     }
     for (const ParameterDef& def : Parameters()) {
         for (int row = 0; !def.row_labels.empty() && row < kMapRows; ++row) {
@@ -68,8 +69,9 @@ QString PrintPicture(QWidget* widget, const QString& pdf_path, const QString& fa
     QString target = pdf_path;
     if (target.isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
         QDir().mkpath(fallback_dir);
-        target = QDir(fallback_dir).filePath(
-            QStringLiteral("fenrola04-print-%1.pdf").arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss")));
+        target = QDir(fallback_dir)
+                     .filePath(QStringLiteral("fenrola04-print-%1.pdf")
+                                   .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss")));
         qCInfo(lcEditor) << "no default printer; printing into" << target;
     }
     if (!target.isEmpty()) {
@@ -87,7 +89,8 @@ QString PrintPicture(QWidget* widget, const QString& pdf_path, const QString& fa
     const QSize size = widget->size();
     const double scale = std::min(page.width() / size.width(), page.height() / size.height());
     painter.scale(scale, scale);
-    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    widget->render(&painter, QPoint(), QRegion(),
+                   QWidget::DrawChildren | QWidget::DrawWindowBackground);
     painter.end();
     return target;
 }

@@ -11,7 +11,7 @@ namespace fenrola {
 // then every 100 ms until it is released.
 class SpinButton : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kFirstRepeatMs = 400;
     static constexpr int kRepeatMs = 100;
 
@@ -23,14 +23,14 @@ public:
     QSize sizeHint() const override { return {20, 24}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-signals:
+  signals:
     void UpClick();
     void DownClick();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void PlaceButtons();
 
     QToolButton* up_;

@@ -12,7 +12,7 @@ namespace fenrola {
 // Up/down arrows buddied to an edit box; the box's text is the position.
 class UpDown : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit UpDown(QWidget* parent = nullptr);
 
     // The edit box whose text this up-down reads and writes; the Up and Down arrow keys in it step
@@ -49,15 +49,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-signals:
+  signals:
     // After every step by an arrow or an arrow key, also when the value stood at its bound.
     void Clicked();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void PlaceButtons();
     void Step(int direction);
 

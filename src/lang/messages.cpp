@@ -55,7 +55,9 @@ constexpr std::array<TpTabCaptions, 4> kTpTabCaptions = {{
 
 }  // namespace
 
-const Text3& MessageText(Msg id) { return kMessages[static_cast<std::size_t>(id)]; }
+const Text3& MessageText(Msg id) {
+    return kMessages[static_cast<std::size_t>(id)];
+}
 
 TpTabTexts PickTpTabCaptions(std::uint8_t tps_mode, int language) {
     if (tps_mode >= kTpTabCaptions.size()) return {};

@@ -16,10 +16,14 @@ struct Text3 {
 // The text for a language index; nothing for an index outside 0..2.
 constexpr std::optional<std::string_view> Pick(int language, const Text3& t) {
     switch (language) {
-        case kCzech: return t.cz;
-        case kEnglish: return t.en;
-        case kGerman: return t.de;
-        default: return std::nullopt;
+        case kCzech:
+            return t.cz;
+        case kEnglish:
+            return t.en;
+        case kGerman:
+            return t.de;
+        default:
+            return std::nullopt;
     }
 }
 

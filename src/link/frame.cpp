@@ -24,6 +24,8 @@ Frame MakeFrame(std::uint8_t command, std::span<const std::uint8_t> payload) {
     return frame;
 }
 
-Frame MonitorRequest() { return MakeFrame(command::kMonitor); }
+Frame MonitorRequest() {
+    return MakeFrame(command::kMonitor);
+}
 
 }  // namespace fenrola

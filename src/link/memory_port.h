@@ -12,14 +12,16 @@
 namespace fenrola {
 
 class MemoryPort : public Port {
-public:
+  public:
     std::size_t BytesWaiting() override { return rx_.size(); }
     std::size_t Read(std::span<std::uint8_t> dst) override;
     void WriteAndDrain(std::span<const std::uint8_t> data) override;
     bool Lost() const override { return lost_; }
 
     // Queues bytes for the tool to read.
-    void Feed(std::span<const std::uint8_t> data) { rx_.insert(rx_.end(), data.begin(), data.end()); }
+    void Feed(std::span<const std::uint8_t> data) {
+        rx_.insert(rx_.end(), data.begin(), data.end());
+    }
     // Everything written so far.
     const std::vector<std::uint8_t>& Written() const { return written_; }
     void ClearWritten() { written_.clear(); }
@@ -27,7 +29,7 @@ public:
     std::function<void(std::span<const std::uint8_t>)> on_write;
     void SetLost(bool lost) { lost_ = lost; }
 
-private:
+  private:
     std::deque<std::uint8_t> rx_;
     std::vector<std::uint8_t> written_;
     bool lost_ = false;

@@ -12,7 +12,7 @@
 namespace fenrola {
 
 class MemoryPortOpener : public PortOpener {
-public:
+  public:
     // Devices that fail to open as missing.
     std::vector<std::string> missing;
     // Devices that fail to open for another reason.
@@ -27,10 +27,14 @@ public:
     // The words the system gives for each kind.
     static const char* Detail(OpenError::Kind kind) {
         switch (kind) {
-            case OpenError::Kind::NoSuchDevice: return "No such file or directory";
-            case OpenError::Kind::PermissionDenied: return "Permission denied";
-            case OpenError::Kind::Busy: return "Device or resource busy";
-            case OpenError::Kind::Other: break;
+            case OpenError::Kind::NoSuchDevice:
+                return "No such file or directory";
+            case OpenError::Kind::PermissionDenied:
+                return "Permission denied";
+            case OpenError::Kind::Busy:
+                return "Device or resource busy";
+            case OpenError::Kind::Other:
+                break;
         }
         return "Input/output error";
     }

@@ -10,7 +10,7 @@
 namespace fenrola {
 
 class Port {
-public:
+  public:
     virtual ~Port() = default;
     // Bytes queued for reading; also clears any line error.
     virtual std::size_t BytesWaiting() = 0;
@@ -42,7 +42,7 @@ const char* KindName(OpenError::Kind kind);
 
 // Opens the device behind a port name; nullptr with a reason when it cannot.
 class PortOpener {
-public:
+  public:
     virtual ~PortOpener() = default;
     virtual std::unique_ptr<Port> Open(const std::string& device, OpenError* error) = 0;
 };

@@ -18,7 +18,8 @@ std::string_view Trim(std::string_view s) {
 }  // namespace
 
 PortMap::PortMap() : env_([](const char* name) { return std::getenv(name); }) {
-    for (int n = 1; n <= kPortCount; ++n) devices_[static_cast<std::size_t>(n - 1)] = DefaultDevice(n);
+    for (int n = 1; n <= kPortCount; ++n)
+        devices_[static_cast<std::size_t>(n - 1)] = DefaultDevice(n);
 }
 
 std::string PortMap::DefaultDevice(int n) {
@@ -49,7 +50,8 @@ void PortMap::Load(std::string_view text) {
 std::string PortMap::Save() const {
     std::ostringstream out;
     out << "# Device behind each port of the Com menu. FENROLA04_COM<n> in the environment wins.\n";
-    for (int n = 1; n <= kPortCount; ++n) out << "COM" << n << '=' << devices_[static_cast<std::size_t>(n - 1)] << '\n';
+    for (int n = 1; n <= kPortCount; ++n)
+        out << "COM" << n << '=' << devices_[static_cast<std::size_t>(n - 1)] << '\n';
     return out.str();
 }
 

@@ -10,7 +10,7 @@
 namespace fenrola {
 
 class PortMap {
-public:
+  public:
     static constexpr int kPortCount = 10;
     using Environment = std::function<const char*(const char*)>;
 
@@ -31,7 +31,7 @@ public:
 
     static std::string DefaultDevice(int n);
 
-private:
+  private:
     std::array<std::string, kPortCount> devices_;
     Environment env_;
 };

@@ -15,8 +15,8 @@ QtSerialPort::QtSerialPort() {
         if (e == QSerialPort::ResourceError || e == QSerialPort::PermissionError) {
             lost_ = true;
             if (port_.isOpen()) {
-                qCWarning(lcLink).noquote() << port_.portName() << "-" << port_.errorString()
-                                            << "- closing it";
+                qCWarning(lcLink).noquote()
+                    << port_.portName() << "-" << port_.errorString() << "- closing it";
                 port_.close();
             }
         }
@@ -34,11 +34,14 @@ OpenError::Kind ClassifyOpenError(QSerialPort::SerialPortError error, bool exist
                                   bool accessible) {
     if (!exists) return OpenError::Kind::NoSuchDevice;
     switch (error) {
-        case QSerialPort::DeviceNotFoundError: return OpenError::Kind::NoSuchDevice;
+        case QSerialPort::DeviceNotFoundError:
+            return OpenError::Kind::NoSuchDevice;
         case QSerialPort::PermissionError:
             return accessible ? OpenError::Kind::Busy : OpenError::Kind::PermissionDenied;
-        case QSerialPort::OpenError: return OpenError::Kind::Busy;  // already open here
-        default: return OpenError::Kind::Other;
+        case QSerialPort::OpenError:
+            return OpenError::Kind::Busy;  // already open here
+        default:
+            return OpenError::Kind::Other;
     }
 }
 
@@ -55,11 +58,10 @@ bool QtSerialPort::Open(const std::string& device, OpenError* error) {
         }
         return false;
     }
-    const bool configured = port_.setBaudRate(QSerialPort::Baud57600) &&
-                            port_.setDataBits(QSerialPort::Data8) &&
-                            port_.setParity(QSerialPort::NoParity) &&
-                            port_.setStopBits(QSerialPort::OneStop) &&
-                            port_.setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured =
+        port_.setBaudRate(QSerialPort::Baud57600) && port_.setDataBits(QSerialPort::Data8) &&
+        port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
+        port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         if (error) {
             *error = OpenError{OpenError::Kind::Other, device, port_.errorString().toStdString()};
@@ -83,7 +85,8 @@ std::size_t QtSerialPort::BytesWaiting() {
 
 std::size_t QtSerialPort::Read(std::span<std::uint8_t> dst) {
     if (!port_.isOpen()) return 0;
-    const qint64 n = port_.read(reinterpret_cast<char*>(dst.data()), static_cast<qint64>(dst.size()));
+    const qint64 n =
+        port_.read(reinterpret_cast<char*>(dst.data()), static_cast<qint64>(dst.size()));
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 

@@ -9,7 +9,7 @@
 namespace fenrola {
 
 class QtSerialPort : public Port {
-public:
+  public:
     QtSerialPort();
     ~QtSerialPort() override;
     bool Open(const std::string& device, OpenError* error);
@@ -19,20 +19,19 @@ public:
     void WriteAndDrain(std::span<const std::uint8_t> data) override;
     bool Lost() const override { return lost_; }
 
-private:
+  private:
     QSerialPort port_;
     bool lost_ = false;
 };
 
 // Opens QtSerialPorts.
 class QtSerialPortOpener : public PortOpener {
-public:
+  public:
     std::unique_ptr<Port> Open(const std::string& device, OpenError* error) override;
 };
 
 // What a failed QSerialPort::open means. Qt reports a device held by another program as a
 // permission error too, so whether the user may read and write the device tells the two apart.
-OpenError::Kind ClassifyOpenError(QSerialPort::SerialPortError error, bool exists,
-                                  bool accessible);
+OpenError::Kind ClassifyOpenError(QSerialPort::SerialPortError error, bool exists, bool accessible);
 
 }  // namespace fenrola

@@ -26,10 +26,9 @@ bool SerialLink::Open(int com_port, std::string* error) {
     OpenError reason{OpenError::Kind::Other, device, {}};
     port_ = opener_.Open(device, &reason);
     if (!port_) {
-        qCWarning(lcLink).noquote() << "cannot open COM" << com_port << "at"
-                                    << QString::fromStdString(device) << "-"
-                                    << KindName(reason.kind) << "-"
-                                    << QString::fromStdString(reason.detail);
+        qCWarning(lcLink).noquote()
+            << "cannot open COM" << com_port << "at" << QString::fromStdString(device) << "-"
+            << KindName(reason.kind) << "-" << QString::fromStdString(reason.detail);
         if (error) *error = reason.detail;
         last_open_error_ = std::move(reason);
         return false;
@@ -53,8 +52,7 @@ std::optional<Frame> SerialLink::Poll() {
     if (port_->Lost()) {
         port_.reset();
         lost_on_last_poll_ = true;
-        qCWarning(lcLink).noquote() << QString::fromStdString(device_)
-                                    << "went away; port closed";
+        qCWarning(lcLink).noquote() << QString::fromStdString(device_) << "went away; port closed";
         return std::nullopt;
     }
     const std::size_t waiting = port_->BytesWaiting();

@@ -15,7 +15,7 @@
 namespace fenrola {
 
 class SerialLink {
-public:
+  public:
     static constexpr std::size_t kReceiveBufferSize = 1024;
     static constexpr std::size_t kCapRead = 1000;
 
@@ -46,7 +46,7 @@ public:
     // True when the last Poll closed the port because its device went away.
     bool LostOnLastPoll() const { return lost_on_last_poll_; }
 
-private:
+  private:
     PortOpener& opener_;
     const PortMap& ports_;
     std::unique_ptr<Port> port_;

@@ -10,8 +10,9 @@ struct MonthEntry {
     std::uint8_t code;
     std::string_view text;
 };
-constexpr MonthEntry kMonths[] = {{25, " 1"}, {13, " 2"}, {32, " 3"}, {35, " 4"}, {39, " 5"}, {45, " 6"},
-                                  {43, " 7"}, {29, " 8"}, {40, " 9"}, {38, "10"}, {51, "11"}, {12, "12"}};
+constexpr MonthEntry kMonths[] = {{25, " 1"}, {13, " 2"}, {32, " 3"}, {35, " 4"},
+                                  {39, " 5"}, {45, " 6"}, {43, " 7"}, {29, " 8"},
+                                  {40, " 9"}, {38, "10"}, {51, "11"}, {12, "12"}};
 
 // Two digits of a byte; values above 99 show their last two digits.
 std::string TwoDigits(std::uint8_t value) {
@@ -44,7 +45,8 @@ IdentityTexts BuildIdentityTexts(const ParameterImage& image) {
         for (int i = 0; i < kIdentityTextLength && image[kIdentityText + i] != 0; ++i)
             AppendChar(t.version, image[kIdentityText + i]);
     } else {
-        for (int i = 0; i < kIdentityNameLength; ++i) AppendChar(t.version, image[kIdentityName + i]);
+        for (int i = 0; i < kIdentityNameLength; ++i)
+            AppendChar(t.version, image[kIdentityName + i]);
         t.version += TwoDigits(image[kIdentityVersion]);
     }
     const std::uint8_t day = image[kIdentityDay];

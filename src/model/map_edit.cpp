@@ -129,19 +129,24 @@ void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step) {
 
 Grid ValuesOf(EditTable table) {
     switch (table) {
-        case EditTable::Curve: return Grid::Advance;
-        case EditTable::Tp14: return Grid::Tp14Cells;
-        case EditTable::Tp23: return Grid::Tp23Cells;
-        case EditTable::Iap: return Grid::IapCells;
-        case EditTable::Servo: return Grid::ServoVoltage;
+        case EditTable::Curve:
+            return Grid::Advance;
+        case EditTable::Tp14:
+            return Grid::Tp14Cells;
+        case EditTable::Tp23:
+            return Grid::Tp23Cells;
+        case EditTable::Iap:
+            return Grid::IapCells;
+        case EditTable::Servo:
+            return Grid::ServoVoltage;
     }
     return Grid::None;
 }
 
 std::optional<EditTable> TableOfPage(int page_index) {
     // A table sits on the page of the values its - / + move.
-    for (const EditTable table : {EditTable::Curve, EditTable::Tp14, EditTable::Tp23,
-                                  EditTable::Iap, EditTable::Servo}) {
+    for (const EditTable table :
+         {EditTable::Curve, EditTable::Tp14, EditTable::Tp23, EditTable::Iap, EditTable::Servo}) {
         const ParameterDef* def = ParameterOfGrid(ValuesOf(table));
         if (def != nullptr && TabIndex(def->page) == page_index) return table;
     }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "model/parameter_image.h"
 #include "model/operating_point.h"
+#include "model/parameter_image.h"
 #include "model/parameters.h"
 
 namespace fenrola {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "model/parameter_image.h"
 #include "model/live_values.h"
+#include "model/parameter_image.h"
 
 namespace fenrola {
 

@@ -17,7 +17,9 @@ using ParameterPage = std::span<std::uint8_t, kPageSize>;
 using ConstParameterPage = std::span<const std::uint8_t, kPageSize>;
 
 // Image index of byte b of page p.
-constexpr int ImageIndex(int page, int byte) { return kPageSize * page + byte; }
+constexpr int ImageIndex(int page, int byte) {
+    return kPageSize * page + byte;
+}
 
 struct ParameterImage {
     std::array<std::uint8_t, kImageSize> bytes{};
@@ -31,7 +33,8 @@ struct ParameterImage {
         return ParameterPage(bytes.data() + static_cast<std::size_t>(kPageSize * p), kPageSize);
     }
     ConstParameterPage page(int p) const {
-        return ConstParameterPage(bytes.data() + static_cast<std::size_t>(kPageSize * p), kPageSize);
+        return ConstParameterPage(bytes.data() + static_cast<std::size_t>(kPageSize * p),
+                                  kPageSize);
     }
     bool operator==(const ParameterImage&) const = default;
 };

@@ -82,19 +82,24 @@ enum class GridKind : std::uint8_t {
 
 constexpr GridKind KindOf(Grid grid) {
     switch (grid) {
-        case Grid::None: return GridKind::kSingle;
+        case Grid::None:
+            return GridKind::kSingle;
         case Grid::AdvanceSpeed:
         case Grid::Tp14Speed:
         case Grid::Tp23Speed:
         case Grid::IapSpeed:
-        case Grid::ServoSpeed: return GridKind::kSpeedAxis;
+        case Grid::ServoSpeed:
+            return GridKind::kSpeedAxis;
         case Grid::Advance:
-        case Grid::ServoVoltage: return GridKind::kCurve;
+        case Grid::ServoVoltage:
+            return GridKind::kCurve;
         case Grid::Tp14Cells:
         case Grid::Tp23Cells:
-        case Grid::IapCells: return GridKind::kCell;
+        case Grid::IapCells:
+            return GridKind::kCell;
         case Grid::Coolant:
-        case Grid::Air: return GridKind::kTemperaturePoint;
+        case Grid::Air:
+            return GridKind::kTemperaturePoint;
     }
     return GridKind::kSingle;
 }
@@ -124,7 +129,7 @@ struct ParameterDef {
     EditorRange range{};
     int last_max = 0;  // when not 0, the last element's upper bound instead of range.max
     std::string_view file_key{};
-    int file_position = 0;  // position of element 0 among the values of file_key
+    int file_position = 0;                // position of element 0 among the values of file_key
     EditorPage page = EditorPage::kNone;  // the page its controls sit on
     Grid grid = Grid::None;
     // A map's row captions, pattern with '#' replaced by the row number from 1.

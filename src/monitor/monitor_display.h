@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "link/frame.h"
-#include "model/parameter_image.h"
 #include "model/live_values.h"
+#include "model/parameter_image.h"
 #include "monitor/status_colour.h"
 
 namespace fenrola {

@@ -7,7 +7,9 @@ namespace fenrola {
 
 namespace {
 
-const char* English(Msg id) { return MessageText(id).en.data(); }
+const char* English(Msg id) {
+    return MessageText(id).en.data();
+}
 
 // A line for every phase and outcome, in English whatever the window's language.
 void Log(const SessionEffects& fx) {
@@ -35,8 +37,8 @@ ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
     ReceiveEffects out;
     if (!frame) return out;
     if ((*frame)[0] == command::kMonitorAnswer) {
-        MonitorContext ctx{image_, ext_monitor_, image_[kN2oEnable] != 0,
-                           image_[kPrivEnable] != 0, version_mismatch_text_};
+        MonitorContext ctx{image_, ext_monitor_, image_[kN2oEnable] != 0, image_[kPrivEnable] != 0,
+                           version_mismatch_text_};
         MonitorDisplay shown = DecodeMonitorFrame(*frame, ctx, live_);
         if (!shown.accepted) return out;
         tuning_.FrameArrived();
@@ -60,7 +62,8 @@ SessionEffects Session::IdleStep(StepEffects& out) {
     if (live_.savingCountdown > 0) {
         // The display continues a message that is already showing; the gauge clamps below 0.
         message_lifetime_ = kMessageLifetime;
-        out.saving_progress = (kSavingStart - live_.savingCountdown) * kProgramGaugeMax / kSavingStart;
+        out.saving_progress =
+            (kSavingStart - live_.savingCountdown) * kProgramGaugeMax / kSavingStart;
     } else if (transfer_.ProgramDone()) {
         out.program_done = true;
     }
@@ -75,7 +78,8 @@ StepEffects Session::Step(const TickInputs& inputs) {
         pace_ = transfer_.TickCounter();
     } else if (inputs.tuning_on && live_.mapInactive == 0 && live_.rpm != 0) {
         // Tuning paces its own monitor requests and writes.
-        out.step = Track(tuning_.Step(image_, live_, point_, inputs.page_in_front, pace_, transfer_));
+        out.step =
+            Track(tuning_.Step(image_, live_, point_, inputs.page_in_front, pace_, transfer_));
         if (out.step.show_image && out.step.send)
             qCDebug(lcSession, "tuning wrote page %d", (*out.step.send)[0] & command::kPageMask);
     } else {
@@ -89,13 +93,20 @@ StepEffects Session::Step(const TickInputs& inputs) {
     out.connected = no_frame_ticks_ < kNoFrameLimit;
     if (out.connected) ++no_frame_ticks_;
     point_ = ComputeOperatingPoint(live_, image_);
-    out.marking = MarkOperatingPoint(point_, live_, tuning_.InWindow(), tuning_.LambdaInTolerance());
+    out.marking =
+        MarkOperatingPoint(point_, live_, tuning_.InWindow(), tuning_.LambdaInTolerance());
     return out;
 }
 
-SessionEffects Session::StartRead() { return Track(transfer_.StartRead(image_)); }
-SessionEffects Session::StartVerify() { return Track(transfer_.StartVerify(image_)); }
-SessionEffects Session::StartProgram() { return Track(transfer_.StartProgram(image_)); }
+SessionEffects Session::StartRead() {
+    return Track(transfer_.StartRead(image_));
+}
+SessionEffects Session::StartVerify() {
+    return Track(transfer_.StartVerify(image_));
+}
+SessionEffects Session::StartProgram() {
+    return Track(transfer_.StartProgram(image_));
+}
 
 SessionEffects Session::ProgramOnChange(bool enabled) {
     if (!program_on_change_.Changed(enabled, image_)) return {};

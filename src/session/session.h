@@ -42,7 +42,7 @@ struct StepEffects {
 };
 
 class Session {
-public:
+  public:
     static constexpr std::uint8_t kMessageLifetime = 200;  // ticks, 11 s
     static constexpr std::uint8_t kNoFrameLimit = 18;
     static constexpr std::uint8_t kMonitorEveryTicks = 6;
@@ -83,7 +83,7 @@ public:
     LiveValues& MutableLive() { return live_; }
     void SetMessageLifetime(std::uint8_t ticks) { message_lifetime_ = ticks; }
 
-private:
+  private:
     SessionEffects Track(SessionEffects fx);
     SessionEffects IdleStep(StepEffects& out);
 

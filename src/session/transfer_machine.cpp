@@ -9,7 +9,9 @@ namespace fenrola {
 
 namespace {
 
-std::uint8_t PageOf(std::uint8_t command) { return command & command::kPageMask; }
+std::uint8_t PageOf(std::uint8_t command) {
+    return command & command::kPageMask;
+}
 
 bool PayloadEqualsPage(const Frame& frame, const ParameterImage& image, int page) {
     const auto payload = Payload(frame);
@@ -201,9 +203,15 @@ void TransferMachine::OnWriteEcho(SessionEffects& fx, const ParameterImage& imag
 SessionEffects TransferMachine::Response(ParameterImage& image, const Frame& frame) {
     SessionEffects fx;
     switch (mode_) {
-        case TransferMode::Read: OnRead(fx, image, frame); break;
-        case TransferMode::Verify: OnVerify(fx, image, frame); break;
-        case TransferMode::Program: OnProgram(fx, image, frame); break;
+        case TransferMode::Read:
+            OnRead(fx, image, frame);
+            break;
+        case TransferMode::Verify:
+            OnVerify(fx, image, frame);
+            break;
+        case TransferMode::Program:
+            OnProgram(fx, image, frame);
+            break;
         case TransferMode::None:
             // Only a waiting write takes an echo: a late answer to a finished transfer is not one.
             if (write_awaiting_) OnWriteEcho(fx, image, frame);

@@ -17,7 +17,7 @@ inline constexpr std::uint8_t kMaxSends = 5;
 inline constexpr std::uint8_t kResendTicks = 4;
 
 class TransferMachine {
-public:
+  public:
     TransferMode Mode() const { return mode_; }
     bool Running() const { return mode_ != TransferMode::None; }
     std::uint8_t CurrentCommand() const { return current_command_; }
@@ -51,7 +51,7 @@ public:
     // The request for the current command: zeros in a read, the image's page otherwise.
     Frame PageRequest(const ParameterImage& image) const;
 
-private:
+  private:
     void Send(SessionEffects& fx, const ParameterImage& image);
     void Request(SessionEffects& fx, const ParameterImage& image, std::uint8_t command);
     void NextPage(SessionEffects& fx, const ParameterImage& image);
@@ -72,12 +72,12 @@ private:
 
 // Programming after a change: compares pages 1..5 with what it last saw.
 class ProgramOnChangeWatch {
-public:
+  public:
     // Whether pages 1..5 changed since the last check (always on the first check after being
     // enabled); a disabled watch forgets what it saw.
     bool Changed(bool enabled, const ParameterImage& image);
 
-private:
+  private:
     bool armed_ = false;
     std::array<std::uint8_t, kImageSize> shadow_{};
 };

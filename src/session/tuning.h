@@ -22,7 +22,7 @@ inline constexpr int kDwellTicksPerTimeUnit = 2;
 inline constexpr std::uint8_t kTuningPaceTicks = 5;
 
 class AutoTuning {
-public:
+  public:
     // One tick of tuning; the tick runs it instead of its idle path when tuning is on, the unit
     // uses its maps and the engine runs. `pace` counts ticks since a frame last went out outside
     // a transfer; page writes go through `writer`.
@@ -43,7 +43,7 @@ public:
     bool LambdaInTolerance() const { return lambda_in_tolerance_; }
     bool NewFrame() const { return new_frame_; }
 
-private:
+  private:
     std::uint16_t dwell_ = 0;
     bool in_window_ = false;
     bool lambda_in_tolerance_ = false;

@@ -7,19 +7,19 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QImage>
 #include <QTest>
 
+#include "../model/bike_feature_cases.h"
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
-#include "../model/bike_feature_cases.h"
 #include "form_fixture.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
@@ -30,7 +30,7 @@ namespace fenrola {
 namespace {
 
 class EditorTest : public testing::FormFixture {
-protected:
+  protected:
     void SetUp() override {
         use_memory_port = true;
         Create();
@@ -60,11 +60,11 @@ TEST_F(EditorTest, gridTables_fixedOrders) {
     for (auto* e : editor().GridEdits()) ASSERT_NE(e, nullptr);
     for (auto* u : editor().GridUpDowns()) ASSERT_NE(u, nullptr);
     const std::pair<int, const char*> edits[] = {
-        {0, "Edit1"},        {9, "Edit10"},        {10, "Edit11"},        {20, "EditRpmTps1"},
-        {30, "EditRpmTps1i"}, {40, "EditRpmIap1"},  {50, "Edit50"},        {149, "Edit149"},
-        {150, "Edit50i"},    {249, "Edit149i"},    {250, "Edit160"},      {349, "Edit259"},
-        {350, "EditRpmPriv1"}, {360, "EditNapPriv1"}, {369, "EditNapPriv10"}, {370, "EditVoda_10"},
-        {374, "EditVoda110"}, {375, "EditVzduch_10"}, {379, "EditVzduch110"},
+        {0, "Edit1"},          {9, "Edit10"},          {10, "Edit11"},         {20, "EditRpmTps1"},
+        {30, "EditRpmTps1i"},  {40, "EditRpmIap1"},    {50, "Edit50"},         {149, "Edit149"},
+        {150, "Edit50i"},      {249, "Edit149i"},      {250, "Edit160"},       {349, "Edit259"},
+        {350, "EditRpmPriv1"}, {360, "EditNapPriv1"},  {369, "EditNapPriv10"}, {370, "EditVoda_10"},
+        {374, "EditVoda110"},  {375, "EditVzduch_10"}, {379, "EditVzduch110"},
     };
     for (const auto& [i, name] : edits)
         EXPECT_EQ(editor().GridEdits()[static_cast<std::size_t>(i)]->objectName(), name) << i;
@@ -87,7 +87,8 @@ TEST_F(EditorTest, showThenGather_everyControlKeepsInRangeValuesAndClampsOthers)
         if (!InImage(def) || def.control == ControlKind::kNone) continue;
         for (int byte : {0, 1, 7, 30, 100, 201, 250, 255}) {
             ParameterImage before = image();
-            for (int e = 0; e < def.count; ++e) image()[ElementIndex(def, e)] = static_cast<std::uint8_t>(byte);
+            for (int e = 0; e < def.count; ++e)
+                image()[ElementIndex(def, e)] = static_cast<std::uint8_t>(byte);
             editor().ShowImage();
             editor().GatherControls();
             for (int e = 0; e < def.count; ++e) {
@@ -95,7 +96,8 @@ TEST_F(EditorTest, showThenGather_everyControlKeepsInRangeValuesAndClampsOthers)
                 if (def.kind == ValueKind::kFlag) {
                     expected = byte != 0 ? 1 : 0;
                 } else {
-                    expected = ToStored(def, ClampToRange(def, e, ToShown(def, static_cast<std::uint8_t>(byte))));
+                    expected = ToStored(
+                        def, ClampToRange(def, e, ToShown(def, static_cast<std::uint8_t>(byte))));
                 }
                 ASSERT_EQ(image()[ElementIndex(def, e)], expected)
                     << ControlName(def, e) << " byte " << byte;
@@ -128,9 +130,9 @@ TEST_F(EditorTest, typedValues_takenOverOnLeavingTheBox) {
         const char* shown;
     };
     const Case cases[] = {
-        {"EditOmez1", "15050", kLimiter1, 150, "15,000"},     // remainder dropped
+        {"EditOmez1", "15050", kLimiter1, 150, "15,000"},         // remainder dropped
         {"EditOmez1", "999999999999", kLimiter1, 250, "25,000"},  // huge: the top
-        {"EditOmez1", "-7", kLimiter1, 10, "1,000"},          // below: the bottom, then validated
+        {"EditOmez1", "-7", kLimiter1, 10, "1,000"},  // below: the bottom, then validated
         {"EditTps100", "4600", kTps100, 210, "4,600"},
         {"EditSyticKorekce0", "350", kChokeCorrection, 250, "350"},
         {"EditStartJet", "60", kStartJet, 50, "50"},
@@ -181,16 +183,21 @@ TEST_F(EditorTest, visibilityRules_followImageAndSwitches) {
         bool h_labels, display, ckps, cmps;
     };
     const Case cases[] = {
-        {3, true, false, true, true},   {17, true, false, true, true},  {12, false, false, true, true},
-        {18, false, true, true, true},  {27, false, true, true, true},  {1, false, false, false, true},
-        {11, false, false, true, false}, {25, false, false, true, false}, {40, false, false, true, true},
+        {3, true, false, true, true},    {17, true, false, true, true},
+        {12, false, false, true, true},  {18, false, true, true, true},
+        {27, false, true, true, true},   {1, false, false, false, true},
+        {11, false, false, true, false}, {25, false, false, true, false},
+        {40, false, false, true, true},
     };
     for (const Case& c : cases) {
         image()[kBike] = static_cast<std::uint8_t>(c.bike);
         editor().ShowImage();
         EXPECT_EQ(Shown("LabelCasJet14H"), c.h_labels) << c.bike;
         EXPECT_EQ(Shown("LabelCasJet23H"), c.h_labels) << c.bike;
-        EXPECT_EQ(Control<QWidget>("GroupBoxDisplay")->isVisibleTo(Control<QWidget>("TabSheet_Ign")), c.display) << c.bike;
+        EXPECT_EQ(
+            Control<QWidget>("GroupBoxDisplay")->isVisibleTo(Control<QWidget>("TabSheet_Ign")),
+            c.display)
+            << c.bike;
         EXPECT_EQ(Shown("LabelSnimacCkps"), c.ckps) << c.bike;
         EXPECT_EQ(Shown("LabelSnimacCmps"), c.cmps) << c.bike;
     }
@@ -228,8 +235,9 @@ TEST_F(EditorTest, typeFeatures_showTheirControlsForEveryCode) {
         ASSERT_EQ(image()[kBike], c.code);
         EXPECT_EQ(Shown("LabelCasJet14H"), c.h_injectors);
         EXPECT_EQ(Shown("LabelCasJet23H"), c.h_injectors);
-        EXPECT_EQ(Control<QWidget>("GroupBoxDisplay")->isVisibleTo(Control<QWidget>("TabSheet_Ign")),
-                  c.display);
+        EXPECT_EQ(
+            Control<QWidget>("GroupBoxDisplay")->isVisibleTo(Control<QWidget>("TabSheet_Ign")),
+            c.display);
         EXPECT_EQ(Shown("LabelSnimacCkps"), c.ckps);
         EXPECT_EQ(Shown("LabelSnimacCmps"), c.cmps);
     }
@@ -246,13 +254,15 @@ TEST_F(EditorTest, describedControls_sitOnTheirPage) {
         if (def.name == "BIKE") names << "ComboBoxBike";
         for (int e = 0; e < def.count && def.control != ControlKind::kNone; ++e) {
             names << QString::fromStdString(ControlName(def, e));
-            if (def.control == ControlKind::kUpDown) names << QString::fromStdString(EditName(def, e));
+            if (def.control == ControlKind::kUpDown)
+                names << QString::fromStdString(EditName(def, e));
         }
         ASSERT_FALSE(names.isEmpty()) << def.name;
         for (const QString& name : names) {
             QWidget* w = form->findChild<QWidget*>(name);
             ASSERT_NE(w, nullptr) << name.toStdString();
-            EXPECT_TRUE(sheet->isAncestorOf(w)) << name.toStdString() << " not on " << sheet->objectName().toStdString();
+            EXPECT_TRUE(sheet->isAncestorOf(w))
+                << name.toStdString() << " not on " << sheet->objectName().toStdString();
         }
     }
 }
@@ -260,14 +270,16 @@ TEST_F(EditorTest, describedControls_sitOnTheirPage) {
 // A click into the edit boxes of the miscellaneous and tuning values takes the editor's values
 // over (here a limiter typed but not yet confirmed); a click into any other edit box does not.
 TEST_F(EditorTest, clickIntoEdit_takesValuesOverOnlyInTheListedBoxes) {
-    QStringList click_edits = {"EditTps0", "EditTps100", "EditAkcelPrah", "EditAkcelJet",
-                               "EditStartJet", "EditChlazeni", "EditLadeniLambda", "EditLadeniHyster",
-                               "EditLadeniRpm", "EditLadeniTps", "EditLadeniCas"};
+    QStringList click_edits = {"EditTps0",         "EditTps100",       "EditAkcelPrah",
+                               "EditAkcelJet",     "EditStartJet",     "EditChlazeni",
+                               "EditLadeniLambda", "EditLadeniHyster", "EditLadeniRpm",
+                               "EditLadeniTps",    "EditLadeniCas"};
     for (const char* point : {"_10", "20", "50", "80", "110"})
         click_edits << QStringLiteral("EditVoda") + QLatin1String(point)
                     << QStringLiteral("EditVzduch") + QLatin1String(point);
     for (int k = 1; k <= 4; ++k)
-        click_edits << QStringLiteral("EditSyticCas%1").arg(k) << QStringLiteral("EditSyticKorekce%1").arg(k - 1);
+        click_edits << QStringLiteral("EditSyticCas%1").arg(k)
+                    << QStringLiteral("EditSyticKorekce%1").arg(k - 1);
     ASSERT_EQ(click_edits.size(), 29);
 
     const std::uint8_t limiter = image()[kLimiter1];
@@ -277,8 +289,8 @@ TEST_F(EditorTest, clickIntoEdit_takesValuesOverOnlyInTheListedBoxes) {
         image()[kLimiter1] = limiter;
         editor().ShowImage();
         Type("EditOmez1", QString::number((limiter + 1) * 100));
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(edit, &release);
         const bool expected = click_edits.contains(edit->objectName());
         EXPECT_EQ(image()[kLimiter1] == limiter + 1, expected) << edit->objectName().toStdString();
@@ -318,7 +330,8 @@ TEST_F(EditorTest, coupledMode_tp14EditsMoveTp23ByTheSameDifference) {
     struct Case {
         int cell14, cell23, typed, expected23;
     };
-    const Case cases[] = {{100, 90, 120, 110}, {240, 245, 250, 250}, {10, 3, 0, 0}, {100, 95, 120, 115}};
+    const Case cases[] = {
+        {100, 90, 120, 110}, {240, 245, 250, 250}, {10, 3, 0, 0}, {100, 95, 120, 115}};
     for (const Case& c : cases) {
         image()[MapCell(kJetTp, 2, 3)] = static_cast<std::uint8_t>(c.cell14);
         image()[MapCell(kJetTpi, 2, 3)] = static_cast<std::uint8_t>(c.cell23);
@@ -466,14 +479,18 @@ TEST_F(EditorTest, tpMode_hidesEveryTp23AdjusterInCoupledModeOnly) {
         tp23 << QStringLiteral("UpDown%1i").arg(k);
         tp14 << QStringLiteral("UpDown%1").arg(k);
     }
-    tp23 << "BitBtnJetTpsMinusi" << "BitBtnJetTpsPlusi" << "CheckBoxJetTpsAlli";
+    tp23 << "BitBtnJetTpsMinusi"
+         << "BitBtnJetTpsPlusi"
+         << "CheckBoxJetTpsAlli";
     for (const TpsMode mode : {TpsMode::Coupled, TpsMode::Separate, TpsMode::Coupled}) {
         SetMode(mode);
         const bool coupled = mode == TpsMode::Coupled;
         for (const QString& name : tp23)
-            EXPECT_EQ(Control<QWidget>(name.toLatin1().constData())->isHidden(), coupled) << name.toStdString();
+            EXPECT_EQ(Control<QWidget>(name.toLatin1().constData())->isHidden(), coupled)
+                << name.toStdString();
         for (const QString& name : tp14)
-            EXPECT_FALSE(Control<QWidget>(name.toLatin1().constData())->isHidden()) << name.toStdString();
+            EXPECT_FALSE(Control<QWidget>(name.toLatin1().constData())->isHidden())
+                << name.toStdString();
     }
 }
 

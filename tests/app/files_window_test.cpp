@@ -16,7 +16,7 @@ namespace fenrola {
 namespace {
 
 class FilesWindow : public testing::FormFixture {
-protected:
+  protected:
     QString ConfigFile(const char* name) { return config.filePath(QLatin1String(name)); }
     void WriteConfigFile(const char* name, const QByteArray& text) {
         QFile f(ConfigFile(name));
@@ -61,7 +61,7 @@ TEST_F(FilesWindow, restart_restoresSettingsAndWholeImage) {
     dialogs.file_answer = file;
     form->findChild<QAction*>("MenuSave")->trigger();
     form->Image()[MapCell(kJetIap, 3, 3)] = 177;
-    form->Image().at(0, 2) = 'Q';  // the unit's identity travels with the snapshot
+    form->Image().at(0, 2) = 'Q';    // the unit's identity travels with the snapshot
     form->EditorPart().ShowImage();  // closing gathers the editor into the image
     const ParameterImage before = form->Image();
     Restart();
@@ -144,7 +144,8 @@ TEST_F(FilesWindow, openFailures_sayWhyAndChangeNothing) {
     old.close();
     dialogs.file_answer = old.fileName();
     form->findChild<QAction*>("MenuOpen")->trigger();
-    EXPECT_EQ(dialogs.messages, (QStringList{"Open file error!", "Unmatched version of *.ign file!"}));
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{"Open file error!", "Unmatched version of *.ign file!"}));
     EXPECT_EQ(form->Image(), before);
     EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), "");
     // Cancel does nothing.

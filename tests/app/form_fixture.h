@@ -2,28 +2,29 @@
 // A main window wired to an in-process simulated unit on a clock the test advances per tick,
 // with recorded dialogs and a private configuration directory.
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <memory>
 
-#include "editor/dialogs.h"
 #include "app/form_hlav.h"
+#include "editor/dialogs.h"
 #include "link/memory_port_opener.h"
 #include "sim/simulated_port.h"
 
 namespace fenrola::testing {
 
 class FormFixture : public ::testing::Test {
-protected:
+  protected:
     // Creates the window; call after setting up the unit, the opener and the arguments.
     void Create(QStringList arguments = {}) {
-        if (!use_memory_port) opener.make = [this](const std::string& device) -> std::unique_ptr<Port> {
-            auto port = std::make_unique<sim::SimulatedPort>(unit, [this] { return now_ms; });
-            sim_port = port.get();
-            devices << QString::fromStdString(device);
-            return port;
-        };
+        if (!use_memory_port)
+            opener.make = [this](const std::string& device) -> std::unique_ptr<Port> {
+                auto port = std::make_unique<sim::SimulatedPort>(unit, [this] { return now_ms; });
+                sim_port = port.get();
+                devices << QString::fromStdString(device);
+                return port;
+            };
         FormOptions options;
         options.opener = &opener;
         options.dialogs = &dialogs;

@@ -2,10 +2,10 @@
 // pacing, connection indicator, saving and program-complete display and message lifetime, the
 // Com menu, a port that vanishes, a device that cannot be opened, and the command-line language.
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFile>
-#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,7 +24,7 @@ namespace {
 using testing::FormFixture;
 
 class Shell : public FormFixture {
-protected:
+  protected:
     // A stored language outside the three keeps the design-time texts.
     void CreateWithDesignTexts() {
         QFile f(config.filePath("Fenrola04.ini"));
@@ -40,13 +40,13 @@ TEST_F(Shell, startUp_designSizePagesAndHiddenMessageArea) {
     EXPECT_EQ(form->objectName(), "FormHlav");
     EXPECT_EQ(form->size(), QSize(976, 858));
     auto* pages = Control<QTabWidget>("PageControl1");
-    const char* names[] = {"TabSheet_Ign", "TabSheet_Tp14", "TabSheet_Tp23", "TabSheet_Iap",
-                           "TabSheet_Gas", "TabSheet_Servo", "TabSheet5", "TabSheetLadeni"};
+    const char* names[] = {"TabSheet_Ign", "TabSheet_Tp14",  "TabSheet_Tp23", "TabSheet_Iap",
+                           "TabSheet_Gas", "TabSheet_Servo", "TabSheet5",     "TabSheetLadeni"};
     ASSERT_EQ(pages->count(), 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(pages->widget(i)->objectName(), names[i]);
     EXPECT_EQ(pages->currentIndex(), 0);
-    for (const char* hidden : {"LabelHlaseni", "CGaugeProgram", "LabelEeDataErr", "LabelTest1",
-                               "LabelTest8"})
+    for (const char* hidden :
+         {"LabelHlaseni", "CGaugeProgram", "LabelEeDataErr", "LabelTest1", "LabelTest8"})
         EXPECT_FALSE(Shown(hidden)) << hidden;
     EXPECT_TRUE(Shown("LabelVersion"));
     auto* gauge = Control<Gauge>("CGaugeProgram");
@@ -60,13 +60,20 @@ TEST_F(Shell, startUp_designSizePagesAndHiddenMessageArea) {
 TEST_F(Shell, controls_carryTheirNamesAndDesignTexts) {
     Create();
     const std::pair<const char*, const char*> labels[] = {
-        {"LabelSpojeni", "No Connection"},   {"LabelRpm", "RPM = ---"},
-        {"LabelTpsMon", "TP= --- [%]"},      {"LabelVoda", "TW= --- [°C]"},
-        {"LabelVzduch", "AT= --- [°]"},      {"LabelNapeti", "U = ---[V]"},
-        {"LabelPodtlak", "IAP= --- [%] "},   {"LabelTlak", "AP= --- [kPa]"},
-        {"LabelLambda", "LAMBDA= --- [mV]"}, {"LabelCasJet14", "Inj. Time14 = --- [us]"},
-        {"LabelAdvance", "Advance= --- [°]"}, {"LabelMaxInjProcent", "Max Inj.= -- [%]"},
-        {"LabelSnimacCkps", "Pick-up (CKPS) - ---"}, {"LabelSnimacCmps", "Pick-up (CMPS) - ---"},
+        {"LabelSpojeni", "No Connection"},
+        {"LabelRpm", "RPM = ---"},
+        {"LabelTpsMon", "TP= --- [%]"},
+        {"LabelVoda", "TW= --- [°C]"},
+        {"LabelVzduch", "AT= --- [°]"},
+        {"LabelNapeti", "U = ---[V]"},
+        {"LabelPodtlak", "IAP= --- [%] "},
+        {"LabelTlak", "AP= --- [kPa]"},
+        {"LabelLambda", "LAMBDA= --- [mV]"},
+        {"LabelCasJet14", "Inj. Time14 = --- [us]"},
+        {"LabelAdvance", "Advance= --- [°]"},
+        {"LabelMaxInjProcent", "Max Inj.= -- [%]"},
+        {"LabelSnimacCkps", "Pick-up (CKPS) - ---"},
+        {"LabelSnimacCmps", "Pick-up (CMPS) - ---"},
         {"LabelPocetProgramovani", "Number of Programing: -----"},
     };
     for (const auto& [name, text] : labels) {
@@ -77,11 +84,13 @@ TEST_F(Shell, controls_carryTheirNamesAndDesignTexts) {
     }
     EXPECT_TRUE(Control<QLabel>("LabelSpojeni")->font().bold());
     EXPECT_EQ(Colour(Control<QWidget>("LabelSpojeni")), kRed);
-    for (const char* name : {"GroupBoxToolBar", "SpeedButton6", "SpeedButton5", "SpeedButton7",
-                             "SpeedButtonPrint", "Button1", "BitBtn2", "BitBtn1", "CGaugeRpm",
-                             "CGaugeTps", "CGaugeLambda", "CGaugeVoda", "CGaugeDuty",
-                             "LabelCasJet23", "LabelCasJet14H", "LabelCasJet23H", "CheckBoxLadeniOn",
-                             "ImageLogo", "StatusBar1", "LabelBarGraf1", "LabelBarGraf3"})
+    for (const char* name :
+         {"GroupBoxToolBar",  "SpeedButton6",  "SpeedButton5",   "SpeedButton7",
+          "SpeedButtonPrint", "Button1",       "BitBtn2",        "BitBtn1",
+          "CGaugeRpm",        "CGaugeTps",     "CGaugeLambda",   "CGaugeVoda",
+          "CGaugeDuty",       "LabelCasJet23", "LabelCasJet14H", "LabelCasJet23H",
+          "CheckBoxLadeniOn", "ImageLogo",     "StatusBar1",     "LabelBarGraf1",
+          "LabelBarGraf3"})
         Control<QWidget>(name);
     for (const char* name : {"CGaugeRpm", "CGaugeTps", "CGaugeLambda", "CGaugeVoda", "CGaugeDuty"})
         EXPECT_EQ(Control<Gauge>(name)->Progress(), 0) << name;  // empty before the first frame
@@ -95,18 +104,18 @@ TEST_F(Shell, menu_everyItemCaptionAndShortcut) {
         const char* key;
     };
     const Item items[] = {
-        {"MenuFile", "&File", ""},        {"MenuNew", "&New", "Ctrl+N"},
-        {"MenuOpen", "&Open", "F3"},      {"MenuSave", "&Save", "F2"},
+        {"MenuFile", "&File", ""},         {"MenuNew", "&New", "Ctrl+N"},
+        {"MenuOpen", "&Open", "F3"},       {"MenuSave", "&Save", "F2"},
         {"MenuPrint", "&Print", "Ctrl+P"}, {"MenuExit", "E&xit", ""},
-        {"MenuCom", "&Com", ""},          {"MenuDevice", "&Device", ""},
-        {"MenuRead", "&Read", "F7"},      {"MenuVerify", "&Verify", "F8"},
+        {"MenuCom", "&Com", ""},           {"MenuDevice", "&Device", ""},
+        {"MenuRead", "&Read", "F7"},       {"MenuVerify", "&Verify", "F8"},
         {"MenuProgram", "&Program", "F9"}, {"MenuTPmode", "TP mode", ""},
-        {"MenuTpNormal", "Normal", ""},   {"MenuTpConnected", "Connected", ""},
-        {"MenuTP14", "TP14->TP23", ""},   {"MenuTP23", "TP23->TP14", ""},
-        {"MenuTools", "Tools", ""},       {"MenuToolsMinus", "Minus ", "F4"},
-        {"MenuToolsPlus", "Plus", "F5"},  {"MenuLanguage", "&Language", ""},
-        {"MenuEnglish", "&English", ""},  {"MenuCzech", "&Czech", ""},
-        {"MenuGerman", "&German", ""},    {"MenuHelp", "&Help", ""},
+        {"MenuTpNormal", "Normal", ""},    {"MenuTpConnected", "Connected", ""},
+        {"MenuTP14", "TP14->TP23", ""},    {"MenuTP23", "TP23->TP14", ""},
+        {"MenuTools", "Tools", ""},        {"MenuToolsMinus", "Minus ", "F4"},
+        {"MenuToolsPlus", "Plus", "F5"},   {"MenuLanguage", "&Language", ""},
+        {"MenuEnglish", "&English", ""},   {"MenuCzech", "&Czech", ""},
+        {"MenuGerman", "&German", ""},     {"MenuHelp", "&Help", ""},
         {"MenuContens", "&Contens", "F1"}, {"MenuAbout", "&About...", ""},
     };
     for (const Item& item : items) {
@@ -126,10 +135,12 @@ TEST_F(Shell, menu_everyItemCaptionAndShortcut) {
     for (int n = 1; n <= 10; ++n) {
         QAction* a = form->findChild<QAction*>(QStringLiteral("MenuCom%1").arg(n));
         ASSERT_NE(a, nullptr);
-        const QString caption = n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
+        const QString caption =
+            n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
         EXPECT_EQ(a->text().section(QLatin1Char('\t'), 0, 0), caption);
         // The device behind the item is shown beside it.
-        EXPECT_EQ(a->text().section(QLatin1Char('\t'), 1), QString::fromStdString(form->Ports().Device(n)));
+        EXPECT_EQ(a->text().section(QLatin1Char('\t'), 1),
+                  QString::fromStdString(form->Ports().Device(n)));
         EXPECT_EQ(a->isChecked(), n == 1);
     }
 }
@@ -185,12 +196,13 @@ TEST_F(Shell, otherProtocolVersion_shownInRedWithBothNumbers) {
     Create();
     Tick(7);
     auto* version = Control<QLabel>("LabelVersion");
-    EXPECT_EQ(version->text(), QStringLiteral("Neshodné verze proramu v PC a v zapalování!  PC-38, IGN-37"));
+    EXPECT_EQ(version->text(),
+              QStringLiteral("Neshodné verze proramu v PC a v zapalování!  PC-38, IGN-37"));
     EXPECT_EQ(Colour(version), kRed);
 }
 
 class ShellMemory : public FormFixture {
-protected:
+  protected:
     void SetUp() override {
         use_memory_port = true;
         Create();
@@ -219,7 +231,8 @@ TEST_F(ShellMemory, savingCountdown_showsSavingTextAndProgress) {
         Tick();
         EXPECT_EQ(gauge->Progress(), c.progress) << c.countdown;
         EXPECT_EQ(label->text(), QStringLiteral("Ukládání:"));
-        EXPECT_EQ(form->SessionPart().MessageLifetime(), 199) << c.countdown;  // set to 200, aged once
+        EXPECT_EQ(form->SessionPart().MessageLifetime(), 199)
+            << c.countdown;  // set to 200, aged once
     }
     EXPECT_FALSE(Shown("LabelHlaseni"));  // continues a message; never shows one itself
 }
@@ -271,7 +284,8 @@ TEST_F(Shell, comMenu_reopensOnChosenPortAndChecksOnlyIt) {
     EXPECT_EQ(form->ComPort(), 3);
     EXPECT_EQ(devices, (QStringList{"/dev/ttyUSB0", "/dev/ttyUSB2"}));
     for (int n = 1; n <= 10; ++n)
-        EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("MenuCom%1").arg(n))->isChecked(), n == 3);
+        EXPECT_EQ(form->findChild<QAction*>(QStringLiteral("MenuCom%1").arg(n))->isChecked(),
+                  n == 3);
     Tick(12);
     EXPECT_GT(MonitorRequests(), 0u);  // frames go to the new port
 }
@@ -308,9 +322,9 @@ TEST_F(Shell, commandLine_selectsLanguageOnlyOnExactWords) {
         int language;
     };
     const Case cases[] = {
-        {{}, 0},         {{"ENGLISH"}, 1},  {{"DEUTSCH"}, 2}, {{"CESKY"}, 0},
-        {{"english"}, 0}, {{"English"}, 0}, {{"GERMAN"}, 0},  {{"x", "ENGLISH"}, 0},
-        {{"DEUTSCH", "ENGLISH"}, 2},
+        {{}, 0},         {{"ENGLISH"}, 1},      {{"DEUTSCH"}, 2},
+        {{"CESKY"}, 0},  {{"english"}, 0},      {{"English"}, 0},
+        {{"GERMAN"}, 0}, {{"x", "ENGLISH"}, 0}, {{"DEUTSCH", "ENGLISH"}, 2},
     };
     for (const Case& c : cases) {
         Create(c.args);

@@ -14,8 +14,10 @@ namespace fenrola {
 namespace {
 
 class Help : public testing::FormFixture {
-protected:
-    QString Caption(const char* action) { return form->findChild<QAction*>(QLatin1String(action))->text(); }
+  protected:
+    QString Caption(const char* action) {
+        return form->findChild<QAction*>(QLatin1String(action))->text();
+    }
     QString Tab(int i) { return Control<QTabWidget>("PageControl1")->tabText(i); }
 };
 
@@ -55,8 +57,8 @@ TEST_F(Help, storedLanguage3_keepsDesignTextsAndMessagesInEnglish) {
 }
 
 TEST_F(Help, contents_opensTheManualOfTheLanguage) {
-    const std::pair<const char*, const char*> cases[] = {{"CESKY", "_cz.html"}, {"ENGLISH", "_en.html"},
-                                                         {"DEUTSCH", "_de.html"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"CESKY", "_cz.html"}, {"ENGLISH", "_en.html"}, {"DEUTSCH", "_de.html"}};
     for (const auto& [arg, suffix] : cases) {
         opened_urls.clear();
         Create({arg});
@@ -74,9 +76,11 @@ TEST_F(Help, aboutText_linesPerLanguage) {
     ASSERT_GE(en.size(), 7);
     EXPECT_EQ(en[0], "Programm for setting of ignition" + QString(12, ' '));
     EXPECT_EQ(en.mid(1, 6), (QStringList{"", "Jan 18 2006", "", "06:48:59", "", "Version - 38"}));
-    EXPECT_EQ(TFormHlav::AboutText(0, "d", "t").split('\n')[0], "Program pro nastavování zapalování" + QString(11, ' '));
+    EXPECT_EQ(TFormHlav::AboutText(0, "d", "t").split('\n')[0],
+              "Program pro nastavování zapalování" + QString(11, ' '));
     EXPECT_EQ(TFormHlav::AboutText(0, "d", "t").split('\n')[6], "Verze - 38");
-    EXPECT_EQ(TFormHlav::AboutText(2, "d", "t").split('\n')[0], "Program für der Adjustierung der Zündung" + QString(8, ' '));
+    EXPECT_EQ(TFormHlav::AboutText(2, "d", "t").split('\n')[0],
+              "Program für der Adjustierung der Zündung" + QString(8, ' '));
     EXPECT_EQ(TFormHlav::AboutText(3, "d", "t"), "");
     Create({"ENGLISH"});
     form->findChild<QAction*>("MenuAbout")->trigger();

@@ -151,9 +151,12 @@ TEST_P(LanguageTables, everyRowsControlShowsExactlyItsText) {
 INSTANTIATE_TEST_SUITE_P(LanguageIndex, LanguageTables, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int>& case_info) -> std::string {
                              switch (case_info.param) {
-                                 case kCzech: return "czech";
-                                 case kEnglish: return "english";
-                                 case kGerman: return "german";
+                                 case kCzech:
+                                     return "czech";
+                                 case kEnglish:
+                                     return "english";
+                                 case kGerman:
+                                     return "german";
                              }
                              return "language" + std::to_string(case_info.param);
                          });

@@ -18,7 +18,7 @@ namespace fenrola {
 namespace {
 
 class LiveWindow : public testing::FormFixture {
-protected:
+  protected:
     // The default set of type 12 in the window and in the unit, with separate maps.
     void StartWithEngine(int rpm, int tp, int iap, bool coupled) {
         Create({"ENGLISH"});

@@ -39,25 +39,35 @@ struct FieldCase {
 
 std::vector<FieldCase> Fields() {
     return {
-        {"tpRowLabels", [](Marking& m) { return std::span(m.tpRowLabels); },
+        {"tpRowLabels",
+         [](Marking& m) { return std::span(m.tpRowLabels); },
          {Numbered("LabelTps", 1, 10), Numbered("LabelTps", 1, 10, "i")}},
-        {"iapRowLabels", [](Marking& m) { return std::span(m.iapRowLabels); },
+        {"iapRowLabels",
+         [](Marking& m) { return std::span(m.iapRowLabels); },
          {Numbered("LabelIap", 1, 10)}},
-        {"advanceSpeed", [](Marking& m) { return std::span(m.advanceSpeed); },
+        {"advanceSpeed",
+         [](Marking& m) { return std::span(m.advanceSpeed); },
          {Numbered("Edit", 1, 10), Numbered("Edit", 11, 20)}},
-        {"servoSpeed", [](Marking& m) { return std::span(m.servoSpeed); },
+        {"servoSpeed",
+         [](Marking& m) { return std::span(m.servoSpeed); },
          {Numbered("EditRpmPriv", 1, 10), Numbered("EditNapPriv", 1, 10)}},
-        {"tp14Speed", [](Marking& m) { return std::span(m.tp14Speed); },
+        {"tp14Speed",
+         [](Marking& m) { return std::span(m.tp14Speed); },
          {Numbered("EditRpmTps", 1, 10)}},
-        {"tp23Speed", [](Marking& m) { return std::span(m.tp23Speed); },
+        {"tp23Speed",
+         [](Marking& m) { return std::span(m.tp23Speed); },
          {Numbered("EditRpmTps", 1, 10, "i")}},
-        {"iapSpeed", [](Marking& m) { return std::span(m.iapSpeed); },
+        {"iapSpeed",
+         [](Marking& m) { return std::span(m.iapSpeed); },
          {Numbered("EditRpmIap", 1, 10)}},
-        {"tp14Cells", [](Marking& m) { return std::span(m.tp14Cells); },
+        {"tp14Cells",
+         [](Marking& m) { return std::span(m.tp14Cells); },
          {Numbered("Edit", 50, 149)}},
-        {"tp23Cells", [](Marking& m) { return std::span(m.tp23Cells); },
+        {"tp23Cells",
+         [](Marking& m) { return std::span(m.tp23Cells); },
          {Numbered("Edit", 50, 149, "i")}},
-        {"iapCells", [](Marking& m) { return std::span(m.iapCells); },
+        {"iapCells",
+         [](Marking& m) { return std::span(m.iapCells); },
          {Numbered("Edit", 160, 259)}},
         {"coolant", [](Marking& m) { return std::span(m.coolant); }, {Temperatures("EditVoda")}},
         {"air", [](Marking& m) { return std::span(m.air); }, {Temperatures("EditVzduch")}},
@@ -77,7 +87,7 @@ constexpr StatusColour kPattern[] = {StatusColour::Red, StatusColour::Yellow, St
 constexpr StatusColour kBase = StatusColour::White;
 
 class MarkingView : public testing::FormFixture {
-protected:
+  protected:
     void SetUp() override {
         use_memory_port = true;
         Create();
@@ -92,7 +102,8 @@ TEST_F(MarkingView, eachFieldColoursItsOwnControlsElementByElementAndNothingElse
         editor().ShowMarking(AllIn(kBase));
         Marking m = AllIn(kBase);
         const std::span<StatusColour> colours = field.colours(m);
-        for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = kPattern[i % std::size(kPattern)];
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            colours[i] = kPattern[i % std::size(kPattern)];
         editor().ShowMarking(m);
 
         for (const FieldCase& other : fields) {
@@ -114,7 +125,7 @@ TEST_F(MarkingView, eachFieldColoursItsOwnControlsElementByElementAndNothingElse
 
 // Counts the palette changes a control receives.
 class PaletteChanges : public QObject {
-public:
+  public:
     int count = 0;
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::PaletteChange) ++count;

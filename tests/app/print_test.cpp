@@ -20,7 +20,7 @@ namespace fenrola {
 namespace {
 
 class Printing : public testing::FormFixture {
-protected:
+  protected:
     bool VisibleIn(const char* name, const char* ancestor) {
         return Control<QWidget>(name)->isVisibleTo(Control<QWidget>(ancestor));
     }
@@ -34,17 +34,21 @@ TEST_F(Printing, printMode_hidesEditingControlsAndOtherTabsThenShowsThemAgain) {
         const char* name;
         const char* ancestor;
     };
-    const Where hidden[] = {{"GroupBoxToolBar", "FormHlav"}, {"CGaugeRpm", "FormHlav"},
-                            {"LabelSpojeni", "FormHlav"},    {"ImageLogo", "FormHlav"},
-                            {"UpDown160", "TabSheet_Iap"},   {"CSpinButton11", "TabSheet_Iap"},
-                            {"UpDownIapToTps", "TabSheet_Iap"}, {"BitBtnJetIapPlus", "TabSheet_Iap"},
-                            {"UpDownOmez1", "TabSheet_Ign"}, {"CheckBoxExtMonitor", "TabSheet5"},
-                            {"UpDownLadeniCas", "GroupBoxLadeni"}, {"UpDownRpmPriv3", "GroupBoxPrivera"}};
-    const Where kept[] = {{"Edit160", "TabSheet_Iap"}, {"EditOmez1", "TabSheet_Ign"},
-                          {"LabelIap1", "TabSheet_Iap"}, {"LabelRpm", "FormHlav"}};
+    const Where hidden[] = {
+        {"GroupBoxToolBar", "FormHlav"},       {"CGaugeRpm", "FormHlav"},
+        {"LabelSpojeni", "FormHlav"},          {"ImageLogo", "FormHlav"},
+        {"UpDown160", "TabSheet_Iap"},         {"CSpinButton11", "TabSheet_Iap"},
+        {"UpDownIapToTps", "TabSheet_Iap"},    {"BitBtnJetIapPlus", "TabSheet_Iap"},
+        {"UpDownOmez1", "TabSheet_Ign"},       {"CheckBoxExtMonitor", "TabSheet5"},
+        {"UpDownLadeniCas", "GroupBoxLadeni"}, {"UpDownRpmPriv3", "GroupBoxPrivera"}};
+    const Where kept[] = {{"Edit160", "TabSheet_Iap"},
+                          {"EditOmez1", "TabSheet_Ign"},
+                          {"LabelIap1", "TabSheet_Iap"},
+                          {"LabelRpm", "FormHlav"}};
     ApplyPrintMode(form.get(), false);
     for (const Where& w : hidden) {
-        if (QLatin1String(w.name) == QLatin1String("LabelSpojeni")) continue;  // shown or not by the tick
+        if (QLatin1String(w.name) == QLatin1String("LabelSpojeni"))
+            continue;  // shown or not by the tick
         EXPECT_FALSE(VisibleIn(w.name, w.ancestor)) << w.name;
     }
     EXPECT_TRUE(Control<QWidget>("LabelSpojeni")->isHidden());
@@ -82,17 +86,18 @@ TEST_F(Printing, printMode_hidesEveryUpDownAndTheListedControls_keepsSettingsAnd
            << Numbered("UpDown", 160, 259) << Numbered("UpDownRpmPriv", 1, 10)
            << Numbered("UpDownNapPriv", 1, 10) << Numbered("CSpinButton", 1, 20)
            << Numbered("CSpinButton", 1, 10, "i")
-           << QStringList{"UpDownLadeniCas", "UpDownVoda_10", "UpDownSyticKorekce0", "UpDownOmez1",
-                          "UpDownIapToTps", "CheckBoxExtMonitor", "BitBtnIgnPlus", "CheckBoxIgnAll",
-                          "BitBtnJetTpsMinusi", "CheckBoxJetIapAll", "BitBtnServoMinus",
-                          "CheckBoxPrivAll", "BitBtnTps0", "BitBtnTps100", "CGaugeDuty",
-                          "StatusBar1", "ImageLogo", "LabelBarGraf3"};
+           << QStringList{"UpDownLadeniCas",   "UpDownVoda_10",    "UpDownSyticKorekce0",
+                          "UpDownOmez1",       "UpDownIapToTps",   "CheckBoxExtMonitor",
+                          "BitBtnIgnPlus",     "CheckBoxIgnAll",   "BitBtnJetTpsMinusi",
+                          "CheckBoxJetIapAll", "BitBtnServoMinus", "CheckBoxPrivAll",
+                          "BitBtnTps0",        "BitBtnTps100",     "CGaugeDuty",
+                          "StatusBar1",        "ImageLogo",        "LabelBarGraf3"};
     kept << Numbered("LabelTps", 1, 10) << Numbered("LabelTps", 1, 10, "i")
          << Numbered("LabelIap", 1, 10)
-         << QStringList{"CheckBox6",         "CheckBoxGas",         "CheckBoxAktBlok1",
+         << QStringList{"CheckBox6",          "CheckBoxGas",        "CheckBoxAktBlok1",
                         "CheckBoxBlokEnable", "CheckBoxAktClutch",  "CheckBoxAktLimiter1",
-                        "CheckBoxAktRpm",    "CheckBoxPrivEnable",  "CheckBoxTempDisplay",
-                        "ComboBoxBike",      "CheckBoxProgHned"};
+                        "CheckBoxAktRpm",     "CheckBoxPrivEnable", "CheckBoxTempDisplay",
+                        "ComboBoxBike",       "CheckBoxProgHned"};
     auto control = [&](const QString& name) {
         QWidget* w = form->findChild<QWidget*>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -118,7 +123,8 @@ TEST_F(Printing, print_toPdfWithHeaderAndCoupledAdjustersHiddenAfterwards) {
         const char* language;
         const char* header;
     };
-    const Case cases[] = {{"CESKY", "Datum a čas tisku:  "}, {"ENGLISH", "Date and Time of printing:  "},
+    const Case cases[] = {{"CESKY", "Datum a čas tisku:  "},
+                          {"ENGLISH", "Date and Time of printing:  "},
                           {"DEUTSCH", "Date and Time of printing:  "}};
     for (const Case& c : cases) {
         const QString pdf = config.filePath(QStringLiteral("print-%1.pdf").arg(c.language));
@@ -132,7 +138,8 @@ TEST_F(Printing, print_toPdfWithHeaderAndCoupledAdjustersHiddenAfterwards) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.language;
         EXPECT_TRUE(file.read(5) == "%PDF-");
         EXPECT_GT(file.size(), 10000);
-        EXPECT_TRUE(Control<QLabel>("LabelHlaseni")->text().startsWith(QString::fromUtf8(c.header)));
+        EXPECT_TRUE(
+            Control<QLabel>("LabelHlaseni")->text().startsWith(QString::fromUtf8(c.header)));
         EXPECT_TRUE(Shown("LabelHlaseni"));
         EXPECT_FALSE(Shown("CGaugeProgram"));
         EXPECT_EQ(form->SessionPart().MessageLifetime(), 200);
@@ -142,7 +149,8 @@ TEST_F(Printing, print_toPdfWithHeaderAndCoupledAdjustersHiddenAfterwards) {
         EXPECT_FALSE(VisibleIn("CSpinButton1i", "GroupBoxTpsi"));
         EXPECT_TRUE(VisibleIn("UpDown50", "GroupBoxTps"));
         EXPECT_TRUE(VisibleIn("GroupBoxToolBar", "FormHlav"));
-        for (int i = 0; i < 8; ++i) EXPECT_TRUE(Control<QTabWidget>("PageControl1")->isTabVisible(i));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(Control<QTabWidget>("PageControl1")->isTabVisible(i));
     }
 }
 

@@ -18,7 +18,7 @@ namespace fenrola {
 namespace {
 
 class TransferWindow : public testing::FormFixture {
-protected:
+  protected:
     QString Message() { return Control<QLabel>("LabelHlaseni")->text(); }
     int Progress() { return Control<Gauge>("CGaugeProgram")->Progress(); }
     // Ticks until the message area shows the text; returns the ticks taken, or -1.
@@ -33,7 +33,8 @@ protected:
 
 TEST_F(TransferWindow, read_fromButton_showsPhasesIdentityAndVerifyOk) {
     Create({"ENGLISH"});
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(Control<QLabel>(QStringLiteral("LabelVerze%1").arg(i).toLatin1())->text(), "");
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(Control<QLabel>(QStringLiteral("LabelVerze%1").arg(i).toLatin1())->text(), "");
     dialogs.file_answer = config.filePath("old.ign");
     form->findChild<QAction*>("MenuSave")->trigger();
     ASSERT_EQ(Control<QLabel>("LabelFile2")->text(), config.filePath("old.ign"));
@@ -54,7 +55,8 @@ TEST_F(TransferWindow, read_fromButton_showsPhasesIdentityAndVerifyOk) {
     EXPECT_GE(TicksUntil("Verify OK"), 1);
     EXPECT_EQ(Progress(), 5);
     EXPECT_EQ(Control<QLabel>("LabelVerze1")->text(), "FNR07");
-    EXPECT_EQ(Control<QLabel>("LabelVerze2")->text(), "14. 3.2003");  // months below 10 with a leading blank
+    EXPECT_EQ(Control<QLabel>("LabelVerze2")->text(),
+              "14. 3.2003");  // months below 10 with a leading blank
     EXPECT_EQ(Control<QLabel>("LabelVerze3")->text(), "09:05");
     EXPECT_EQ(form->Image().page(3)[0], unit.memory().page(3)[0]);
 }

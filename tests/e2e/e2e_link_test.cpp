@@ -3,16 +3,16 @@
 // alive with monitor requests every sixth tick, shows no "No Connection" while the unit answers,
 // shows it within about a second after the unit stops, and the tool executable itself stops
 // cleanly on SIGTERM.
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include "editor/dialogs.h"
 #include "app/form_hlav.h"
+#include "editor/dialogs.h"
 #include "sim_process.h"
 
 namespace fenrola {

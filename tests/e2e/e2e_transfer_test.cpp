@@ -4,12 +4,12 @@
 // silent unit fails a read after five sends; and on a line that loses and damages answers every
 // program-and-verify run ends in "Verify OK" with equal pages or in the program error, never
 // otherwise.
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
@@ -24,7 +24,8 @@ using testing::SimProcess;
 
 // A window on the simulated unit's pseudo-terminal.
 struct Tool {
-    explicit Tool(const QString& device, QStringList args = {"ENGLISH"}) : device_(device.toLocal8Bit()) {
+    explicit Tool(const QString& device, QStringList args = {"ENGLISH"})
+        : device_(device.toLocal8Bit()) {
         FormOptions options;
         options.dialogs = &dialogs;
         options.config_dir = config.path();
@@ -39,7 +40,8 @@ struct Tool {
     qint64 WaitForEnd(qint64 limit_ms = 8000) {
         QElapsedTimer clock;
         clock.start();
-        while (form->SessionPart().Transfer().Running() && clock.elapsed() < limit_ms) QTest::qWait(5);
+        while (form->SessionPart().Transfer().Running() && clock.elapsed() < limit_ms)
+            QTest::qWait(5);
         return clock.elapsed();
     }
 

@@ -8,7 +8,7 @@
 namespace fenrola::testing {
 
 class SimProcess {
-public:
+  public:
     explicit SimProcess(const QStringList& args = {}) {
         process_.start(QStringLiteral(FENROLA_SIM_EXE), args);
         if (!process_.waitForStarted(5000)) return;
@@ -30,7 +30,7 @@ public:
     }
     QString Diagnostics() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
 
-private:
+  private:
     QProcess process_;
     QString device_;
 };

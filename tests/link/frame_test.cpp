@@ -31,7 +31,8 @@ TEST(Frame, writeRequest_carriesPayloadUnchangedWithXorCheck) {
     }
     const Frame f = MakeFrame(command::kWritePage + 3, page);
     EXPECT_EQ(f[0], 0x03);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(f[static_cast<std::size_t>(i) + 1], page[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(f[static_cast<std::size_t>(i) + 1], page[static_cast<std::size_t>(i)]);
     EXPECT_EQ(f[101], static_cast<std::uint8_t>(~0x03 ^ x));
     EXPECT_TRUE(FrameIsCorrect(f));
 }

@@ -45,13 +45,13 @@ TEST(ClassifyOpenError, qtErrorAndDeviceState) {
 
 // An open port watches its descriptor, which wants an application object.
 class QtSerialPortOpenerTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc_, argv_);
     }
     static void TearDownTestSuite() { app_.reset(); }
 
-private:
+  private:
     static inline int argc_ = 1;
     static inline char name_[] = "test_link";
     static inline char* argv_[] = {name_, nullptr};
@@ -87,7 +87,7 @@ TEST_F(QtSerialPortOpenerTest, unreadableDevice_permissionDenied) {
 
 // A pseudo-terminal stands in for a serial adapter.
 class Pty {
-public:
+  public:
     Pty() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
@@ -99,7 +99,7 @@ public:
     }
     const std::string& slave() const { return slave_; }
 
-private:
+  private:
     int master_ = -1;
     std::string slave_;
 };

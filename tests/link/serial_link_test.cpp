@@ -19,7 +19,7 @@ namespace fenrola {
 namespace {
 
 class SerialLinkTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ports.SetEnvironment([](const char*) -> const char* { return nullptr; });
         ASSERT_TRUE(link.Open(1));
@@ -44,8 +44,9 @@ TEST_F(SerialLinkTest, poll_readsByWaitingCount) {
         bool frame;
     };
     const Case cases[] = {
-        {0, 0, 0, false},      {101, 0, 101, false},  {102, 102, 0, true},  {204, 204, 0, true},
-        {1001, 1001, 0, true}, {1024, 1024, 0, true}, {1025, 1000, 25, true}, {1500, 1000, 500, true},
+        {0, 0, 0, false},       {101, 0, 101, false},    {102, 102, 0, true},
+        {204, 204, 0, true},    {1001, 1001, 0, true},   {1024, 1024, 0, true},
+        {1025, 1000, 25, true}, {1500, 1000, 500, true},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> drain(4096);
@@ -142,7 +143,7 @@ TEST_F(SerialLinkTest, open_failure_keepsKindAndDeviceUntilNextSuccess) {
 
 // Takes every message while it lives, under the given logging rules.
 class LogCapture {
-public:
+  public:
     struct Line {
         QtMsgType type;
         QString category;
@@ -177,7 +178,7 @@ public:
 
     std::vector<Line> lines;
 
-private:
+  private:
     static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
         current_->lines.push_back({type, QString::fromLatin1(context.category), text});
     }
@@ -210,8 +211,8 @@ TEST_F(SerialLinkTest, frameTrace_showsEachFrameWithDirectionAndTick) {
         link.AdvanceTick();
         EXPECT_TRUE(link.Poll());
         EXPECT_EQ(log.Texts("fenrola.link.frames"),
-                  QStringList({"tick 2 sent " + Hex(MonitorRequest()),
-                               "tick 3 received " + Hex(answer)}));
+                  QStringList(
+                      {"tick 2 sent " + Hex(MonitorRequest()), "tick 3 received " + Hex(answer)}));
     }
     if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) {
         GTEST_SKIP() << "the trace's default cannot be seen under QT_LOGGING_RULES";
@@ -246,7 +247,8 @@ TEST_F(SerialLinkTest, portEvents_loggedWithDeviceAndReason) {
     };
     for (const Expected& e : expected) {
         const LogCapture::Line* line = log.Find("fenrola.link", QString::fromLatin1(e.text));
-        ASSERT_NE(line, nullptr) << e.text << "\n" << log.Texts("fenrola.link").join('\n').toStdString();
+        ASSERT_NE(line, nullptr) << e.text << "\n"
+                                 << log.Texts("fenrola.link").join('\n').toStdString();
         EXPECT_EQ(line->type, e.type) << e.text;
     }
 }
@@ -275,8 +277,9 @@ TEST(PortMap, defaultsEnvironmentAndFile) {
         auto it = env.find(name);
         return it == env.end() ? nullptr : it->second.c_str();
     });
-    map.Load("# comment\nCOM3 = /dev/ttyUSB9\nCOM2=/dev/ttyS9\nCOM11=/dev/x\nCOMx=/dev/y\nCOM4\n"
-             "COM6=\nCOM7=/dev/serial/by-id/usb-adapter\r\n");
+    map.Load(
+        "# comment\nCOM3 = /dev/ttyUSB9\nCOM2=/dev/ttyS9\nCOM11=/dev/x\nCOMx=/dev/y\nCOM4\n"
+        "COM6=\nCOM7=/dev/serial/by-id/usb-adapter\r\n");
     EXPECT_EQ(map.Device(1), "/dev/ttyUSB0");
     EXPECT_EQ(map.Device(2), "/dev/pts/7");  // environment wins over the file
     EXPECT_TRUE(map.FromEnvironment(2));

@@ -10,12 +10,15 @@ namespace fenrola {
 namespace {
 
 TEST(Identity, monthCodes) {
-    const std::pair<int, const char*> cases[] = {{25, " 1"}, {13, " 2"}, {32, " 3"}, {35, " 4"}, {39, " 5"},
-                                                 {45, " 6"}, {43, " 7"}, {29, " 8"}, {40, " 9"}, {38, "10"},
-                                                 {51, "11"}, {12, "12"}, {26, "00"}, {0, "00"}, {255, "00"}};
-    for (const auto& [code, text] : cases) EXPECT_EQ(MonthText(static_cast<std::uint8_t>(code)), text) << code;
+    const std::pair<int, const char*> cases[] = {{25, " 1"}, {13, " 2"}, {32, " 3"}, {35, " 4"},
+                                                 {39, " 5"}, {45, " 6"}, {43, " 7"}, {29, " 8"},
+                                                 {40, " 9"}, {38, "10"}, {51, "11"}, {12, "12"},
+                                                 {26, "00"}, {0, "00"},  {255, "00"}};
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(MonthText(static_cast<std::uint8_t>(code)), text) << code;
     // The codes are the low byte of the ASCII sums of the abbreviations.
-    const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int m = 0; m < 12; ++m) {
         const auto sum = static_cast<std::uint8_t>(months[m][0] + months[m][1] + months[m][2]);
         EXPECT_EQ(std::stoi(std::string(MonthText(sum))), m + 1) << months[m];
@@ -54,7 +57,8 @@ TEST(Identity, identificationTextReplacesNameAndEndsAtZeroOrThirty) {
     ParameterImage image;
     image[kIdentityName] = 'X';
     const std::string text = "Special build";
-    for (std::size_t i = 0; i < text.size(); ++i) image[kIdentityText + static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        image[kIdentityText + static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
     EXPECT_EQ(BuildIdentityTexts(image).version, "Special build");
     for (int i = 0; i < 30; ++i) image[kIdentityText + i] = 'a';
     image[kIdentityText + 30] = 'b';  // beyond the thirty characters

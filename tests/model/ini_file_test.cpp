@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
 #include <sys/stat.h>
 #include <unistd.h>
+#include "temp_dir.h"
 
 #include <climits>
 #include <cstdlib>

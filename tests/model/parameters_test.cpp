@@ -435,7 +435,6 @@ TEST(Parameters, findFileKey_matchesWholeKeyCaseSensitively) {
     EXPECT_EQ(FindFileKey("KORVELAN_KEY"), nullptr);
 }
 
-
 // Each grid is one parameter of the length its kind has; only the maps have row captions and
 // column spin buttons.
 TEST(Parameters, grids_eachOneParameterOfItsKindsLength) {

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "temp_dir.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -39,7 +39,6 @@ std::string CaseName(const testing::TestParamInfo<Case>& case_info) {
 // A fresh temporary configuration directory per test.
 class ConfigDirTest : public ::testing::Test {
   protected:
-
     void WriteFile(const fs::path& path, const std::string& text) {
         std::ofstream out(path, std::ios::binary);
         out << text;

@@ -317,7 +317,6 @@ TEST(Validate, languageAbove2AndPortAbove10_becomeEnglishAndPort1) {
     }
 }
 
-
 // ---- the editor's ranges against the bounds -----------------------------------------------
 
 enum class Bound { kMin, kMax };
@@ -332,7 +331,8 @@ ParameterImage AtBound(Bound bound) {
         if (!InImage(def) || def.control == ControlKind::kNone) continue;
         for (int e = 0; e < def.count; ++e) {
             const EditorRange range = RangeOf(def, e);
-            image[ElementIndex(def, e)] = ToStored(def, bound == Bound::kMin ? range.min : range.max);
+            image[ElementIndex(def, e)] =
+                ToStored(def, bound == Bound::kMin ? range.min : range.max);
         }
     }
     return image;
@@ -385,12 +385,11 @@ TEST(Validate, editorRangeEnds_surviveUnlessListed) {
             const RangeException* exception = ExceptionFor(def.name, bound);
             for (int e = 0; e < def.count; ++e) {
                 const int index = ElementIndex(def, e);
-                const int expected = exception ? exception->first + exception->step * e
-                                               : ToShown(def, set[index]);
+                const int expected =
+                    exception ? exception->first + exception->step * e : ToShown(def, set[index]);
                 EXPECT_EQ(ToShown(def, validated[index]), expected)
                     << def.name << "[" << e << "] at the range's "
-                    << (bound == Bound::kMin ? "minimum " : "maximum ")
-                    << ToShown(def, set[index]);
+                    << (bound == Bound::kMin ? "minimum " : "maximum ") << ToShown(def, set[index]);
             }
         }
     }

@@ -94,15 +94,15 @@ TEST_P(ActiveCellColour, TellsTheTuningState) {
     EXPECT_EQ(throttle.tp14Speed[3], C::Lime);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, ActiveCellColour,
-                         ::testing::Values(CellColourCase{true, true, C::Fuchsia},
-                                           CellColourCase{true, false, C::Yellow},
-                                           CellColourCase{false, true, C::Lime},
-                                           CellColourCase{false, false, C::Lime}),
-                         [](const ::testing::TestParamInfo<CellColourCase>& case_info) {
-                             return std::string(case_info.param.in_window ? "inWindow" : "outOfWindow") +
-                                    (case_info.param.in_tolerance ? "_inTolerance" : "_outOfTolerance");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Flags, ActiveCellColour,
+    ::testing::Values(CellColourCase{true, true, C::Fuchsia},
+                      CellColourCase{true, false, C::Yellow}, CellColourCase{false, true, C::Lime},
+                      CellColourCase{false, false, C::Lime}),
+    [](const ::testing::TestParamInfo<CellColourCase>& case_info) {
+        return std::string(case_info.param.in_window ? "inWindow" : "outOfWindow") +
+               (case_info.param.in_tolerance ? "_inTolerance" : "_outOfTolerance");
+    });
 
 TEST(MarkOperatingPoint, EngineStoppedMarksNoMapCellNorMapSpeedAxis) {
     LiveValues live = Running(1);

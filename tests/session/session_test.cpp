@@ -37,7 +37,7 @@ const LabelShow* FindLabel(const MonitorDisplay& d, std::string_view name) {
 }
 
 class SessionTick : public ::testing::Test {
-protected:
+  protected:
     SessionTick() {
         image[kBike] = 12;
         LoadDefaults(image);
@@ -70,9 +70,11 @@ TEST_F(SessionTick, idle_monitorRequestEverySixthTickAndNoConnectionFromThe19th)
         connected.push_back(last.connected);
     }
     EXPECT_EQ(request_ticks, (std::vector<int>{6, 12, 18, 24, 30}));
-    const auto first_lost = std::find(connected.begin(), connected.end(), false) - connected.begin();
+    const auto first_lost =
+        std::find(connected.begin(), connected.end(), false) - connected.begin();
     EXPECT_EQ(first_lost + 1, 19);
-    EXPECT_TRUE(std::all_of(connected.begin() + first_lost, connected.end(), [](bool c) { return !c; }));
+    EXPECT_TRUE(
+        std::all_of(connected.begin() + first_lost, connected.end(), [](bool c) { return !c; }));
     EXPECT_EQ(session.NoFrameTicks(), Session::kNoFrameLimit);  // saturates
 }
 

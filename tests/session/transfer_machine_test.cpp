@@ -22,7 +22,7 @@ namespace {
 
 // Drives the session as the window's tick does, with the unit behind an in-process port.
 class Transfers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ports.SetEnvironment([](const char*) -> const char* { return nullptr; });
         opener.make = [this](const std::string&) -> std::unique_ptr<Port> {
@@ -191,7 +191,9 @@ TEST_F(Transfers, program_wrongEchoOfPage3_sentFiveTimesThenError) {
             Frame request;
             std::copy_n(bytes.begin(), kFrameSize, request.begin());
             std::vector<std::uint8_t> payload(Payload(request).begin(), Payload(request).end());
-            if (request[0] == 0x00) payload = std::vector<std::uint8_t>(unit.memory().page(0).begin(), unit.memory().page(0).end());
+            if (request[0] == 0x00)
+                payload = std::vector<std::uint8_t>(unit.memory().page(0).begin(),
+                                                    unit.memory().page(0).end());
             if (request[0] == 0x03) payload[17] ^= 1;
             raw->Feed(MakeFrame(request[0] ^ 0x80, payload));
             ++writes[request[0]];
@@ -312,8 +314,7 @@ TEST_F(Transfers, echoWithoutWaitingWrite_isNotTakenAsProgramOk) {
     RunToEnd();
     ASSERT_EQ(last_result, Msg::VerifyOk);
     last_result.reset();
-    const SessionEffects fx =
-        session.Receive(MakeFrame(0xC5, unit.memory().page(5))).transfer;
+    const SessionEffects fx = session.Receive(MakeFrame(0xC5, unit.memory().page(5))).transfer;
     EXPECT_FALSE(fx.result);
     EXPECT_FALSE(fx.send);
     // Nor does a duplicate echo of a write that was already confirmed.

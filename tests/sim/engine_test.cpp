@@ -27,9 +27,15 @@ int AdcToMillivolts(int raw) {
 }
 
 // The tool's lambda test with its default band, 800 ± 50 mV.
-bool Lean(int mv) { return mv < 750; }
-bool Rich(int mv) { return mv > 850; }
-bool InBand(int mv) { return !Lean(mv) && !Rich(mv); }
+bool Lean(int mv) {
+    return mv < 750;
+}
+bool Rich(int mv) {
+    return mv > 850;
+}
+bool InBand(int mv) {
+    return !Lean(mv) && !Rich(mv);
+}
 
 std::uint8_t& Cell(ParameterImage& memory, const FuelCell& cell) {
     return memory.at(static_cast<int>(cell.map), kMapColumns * cell.row + cell.column);
@@ -49,7 +55,7 @@ TEST(Ride, heldPointsAndRamps_giveTheirValuesAtEachTime) {
         EnginePoint looped;
     };
     const std::vector<Case> cases = {
-        {-50, {1000, 10, 20}, {1000, 10, 20}},   // before the start: the start
+        {-50, {1000, 10, 20}, {1000, 10, 20}},  // before the start: the start
         {0, {1000, 10, 20}, {1000, 10, 20}},
         {1999, {1000, 10, 20}, {1000, 10, 20}},  // still held
         {2000, {1000, 10, 20}, {1000, 10, 20}},  // the ramp leaves the held point
@@ -91,10 +97,10 @@ TEST(Ride, descendingRamp_reachesItsPointExactly) {
 }
 
 TEST(Ride, badTexts_areRefusedWithAReason) {
-    for (const char* text : {"", "1000:10:20", "1000:10:20:2:5", "1000:10:20:0", "1000:10:20:-1",
-                             "70000:10:20:1", "1000:256:20:1", "1000:10:20:x", "1000:10:20:1,",
-                             "repeat", "1000:10:20:1,repeat,2000:0:0:1", "~~1000:0:0:1",
-                             "1000:10:20:99999"}) {
+    for (const char* text :
+         {"", "1000:10:20", "1000:10:20:2:5", "1000:10:20:0", "1000:10:20:-1", "70000:10:20:1",
+          "1000:256:20:1", "1000:10:20:x", "1000:10:20:1,", "repeat",
+          "1000:10:20:1,repeat,2000:0:0:1", "~~1000:0:0:1", "1000:10:20:99999"}) {
         std::string error;
         EXPECT_FALSE(ParseRide(text, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
@@ -124,7 +130,7 @@ TEST(Ride, demo_repeatsAndVisitsIdleAndFullLoad) {
 // A unit with factory memory, its engine held or riding, lambda without noise unless a test wants
 // it; the clock starts at 1000 ms.
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     EngineTest() {
         unit.engine().probe().SetNoiseMv(0);
         unit.engine().probe().SetLagMs(0);
@@ -166,22 +172,22 @@ TEST(FuelCellSearch, speedIndex_isTheNearestPointWithHalfWayGoingDown) {
         int column;
     };
     const std::vector<Case> cases = {
-        {0, 0},       {500, 0},    // below the first point
-        {1200, 0},    {1299, 0},   // 12 hundreds: 10 + 15 >= 24
-        {1300, 1},                 // 10 + 15 < 26
-        {2500, 2},    {2599, 2},   // half-way between 20 and 30 goes down
-        {2600, 3},    {4000, 4},   // on a point
-        {11000, 8},   {11100, 9},  // half-way between 100 and 120 goes down, beyond goes up
-        {12000, 9},   {15000, 9},  // above the last point
-        {30000, 4},                // 300 hundreds kept in 8 bits is 44: as the tool reads it
+        {0, 0},     {500, 0},    // below the first point
+        {1200, 0},  {1299, 0},   // 12 hundreds: 10 + 15 >= 24
+        {1300, 1},               // 10 + 15 < 26
+        {2500, 2},  {2599, 2},   // half-way between 20 and 30 goes down
+        {2600, 3},  {4000, 4},   // on a point
+        {11000, 8}, {11100, 9},  // half-way between 100 and 120 goes down, beyond goes up
+        {12000, 9}, {15000, 9},  // above the last point
+        {30000, 4},              // 300 hundreds kept in 8 bits is 44: as the tool reads it
     };
     for (const Case& c : cases) EXPECT_EQ(SpeedIndex(axis, c.rpm), c.column) << c.rpm;
 }
 
 TEST(FuelCellSearch, throttleAndPressureRows_followTheMapCaptions) {
     const std::vector<std::pair<int, int>> throttle = {
-        {0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {7, 2}, {8, 3}, {15, 3}, {16, 4},
-        {50, 6}, {51, 7}, {90, 8}, {91, 9}, {100, 9}, {101, 9}, {255, 9}};
+        {0, 0},  {1, 0},  {2, 1},  {3, 1},  {4, 2},  {7, 2},   {8, 3},   {15, 3},
+        {16, 4}, {50, 6}, {51, 7}, {90, 8}, {91, 9}, {100, 9}, {101, 9}, {255, 9}};
     for (const auto& [tp, row] : throttle) EXPECT_EQ(ThrottleRow(tp), row) << "tp " << tp;
     const std::vector<std::pair<int, int>> pressure = {
         {0, 0}, {14, 0}, {15, 1}, {24, 1}, {25, 2}, {55, 5}, {94, 8}, {95, 9}, {100, 9}, {200, 9}};
@@ -244,9 +250,9 @@ TEST(LambdaCurve, leanReadsBelowTheBandRichAboveAndTwoStepsAroundTheNeedInBand) 
     };
     const int need = 112;
     const std::vector<Case> cases = {
-        {0, 100},    {70, 100},  // far too lean: the probe's floor
-        {90, 360},   {109, 740}, {110, 760}, {111, 780}, {112, 800},
-        {113, 820},  {114, 840}, {115, 860}, {130, 1000}, {250, 1000},  // the rich cap
+        {0, 100},   {70, 100},  // far too lean: the probe's floor
+        {90, 360},  {109, 740}, {110, 760}, {111, 780},  {112, 800},
+        {113, 820}, {114, 840}, {115, 860}, {130, 1000}, {250, 1000},  // the rich cap
     };
     for (const Case& c : cases) {
         const int mv = LambdaTargetMv(c.cell, need);

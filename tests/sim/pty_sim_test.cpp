@@ -27,7 +27,7 @@ namespace {
 
 // A running simulator process with its stdout pipe; killed if a test ends early.
 class SimProcess {
-public:
+  public:
     explicit SimProcess(std::vector<std::string> args) {
         int out[2];
         if (pipe(out) != 0) return;
@@ -89,7 +89,7 @@ public:
         return poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLIN | POLLHUP));
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int stdout_ = -1;
 };

@@ -186,9 +186,9 @@ TEST(SimOptions, help_isRecognised) {
     const auto o = Parse({"--help"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->help);
-    for (const char* name : {"--late-ms", "--ride", "--hold", "--engine-demo", "--need",
-                             "--need-cell", "--iap-map", "--probe", "--lambda-noise",
-                             "--lambda-lag-ms"}) {
+    for (const char* name :
+         {"--late-ms", "--ride", "--hold", "--engine-demo", "--need", "--need-cell", "--iap-map",
+          "--probe", "--lambda-noise", "--lambda-lag-ms"}) {
         EXPECT_NE(SimUsage().find(name), std::string::npos) << name;
     }
 }

@@ -43,7 +43,7 @@ int AdcToMillivolts(int raw) {
 
 // A unit and a clock that steps by one tick per exchange.
 class SimUnitTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr std::int64_t kTickMs = 55;
 
     // Everything that has arrived by time `at`.

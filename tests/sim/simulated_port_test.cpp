@@ -14,7 +14,7 @@ namespace {
 
 // A unit behind a port, with a clock that the test moves one 55 ms tick at a time.
 class SimulatedPortTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr std::int64_t kTickMs = 55;
 
     // What the tool's receive step does once per tick: take a frame when a whole one waits.
