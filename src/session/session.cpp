@@ -11,14 +11,15 @@ const char* English(Msg id) {
     return MessageText(id).en.data();
 }
 
-// A line for every phase and outcome, in English whatever the window's language.
+// A line for every phase and outcome, in English whatever the window's language: failures as
+// warnings, the rest at debug.
 void Log(const SessionEffects& fx) {
-    if (fx.phase) qCInfo(lcSession, "%s", English(*fx.phase));
+    if (fx.phase) qCDebug(lcSession, "%s", English(*fx.phase));
     if (fx.result) {
         if (fx.result_red) {
             qCWarning(lcSession, "%s", English(*fx.result));
         } else {
-            qCInfo(lcSession, "%s", English(*fx.result));
+            qCDebug(lcSession, "%s", English(*fx.result));
         }
     }
     if (fx.version_box) qCWarning(lcSession, "%s", English(*fx.version_box));
