@@ -81,7 +81,6 @@ class Session {
 
     // For tests and tools that set the scene directly.
     LiveValues& MutableLive() { return live_; }
-    void SetMessageLifetime(std::uint8_t ticks) { message_lifetime_ = ticks; }
 
   private:
     SessionEffects Track(SessionEffects fx);
