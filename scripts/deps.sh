@@ -2,7 +2,7 @@
 # Installs from Debian's packages whatever a fresh machine lacks to build, test and look at the tool.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config clang-format
+  g++ cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

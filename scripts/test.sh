@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the sources' layout, builds the project twice (normal, then with AddressSanitizer and
-# UndefinedBehaviorSanitizer), warnings as errors, and runs every test in both builds.
+# UndefinedBehaviorSanitizer), warnings as errors, runs every test in both builds, then builds the
+# fuzz targets and runs each for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -16,4 +17,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFENROLA_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# The fuzz targets keep building and run a few seconds each on their seed corpora.
+scripts/fuzz.sh 3
 echo "All tests passed in both builds."
