@@ -1,0 +1,107 @@
+// The adapter pulled: the unit's pseudo-terminal goes away in the middle of a read, of a program
+// and of plain monitoring. The tool neither hangs nor crashes, shows "No Connection" and the
+// transfer's error, and opens the port again from the Com menu once a device is back behind the
+// same name (a link the test re-points, as udev re-creates a by-id link).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/form_hlav.h"
+#include "editor/dialogs.h"
+#include "sim_process.h"
+
+namespace fenrola {
+namespace {
+
+using testing::SimProcess;
+
+bool Shown(TFormHlav& form, const char* name) {
+    auto* w = form.findChild<QWidget*>(QLatin1String(name));
+    return w && !w->isHidden();
+}
+
+// Waits up to limit_ms for a condition while the window's own timer runs.
+template <typename Condition>
+bool WaitFor(Condition done, int limit_ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limit_ms) QTest::qWait(10);
+    return done();
+}
+
+enum class Pulled { WhileMonitoring, DuringRead, DuringProgram };
+
+struct PullCase {
+    const char* name;
+    Pulled when;
+    QStringList errors;  // the texts the transfer may end in; empty: no transfer
+};
+
+class AdapterPulled : public ::testing::TestWithParam<PullCase> {};
+
+TEST_P(AdapterPulled, noHangNoConnectionTheModesErrorThenReopensFromTheComMenu) {
+    const PullCase& c = GetParam();
+    QTemporaryDir links;
+    const QString device = links.filePath("unit");
+    auto sim = std::make_unique<SimProcess>(QStringList{"--pace"});
+    ASSERT_FALSE(sim->Device().isEmpty());
+    ASSERT_TRUE(QFile::link(sim->Device(), device));
+
+    QTemporaryDir config;
+    RecordingDialogs dialogs;
+    const QByteArray device_name = device.toLocal8Bit();
+    FormOptions options;
+    options.dialogs = &dialogs;
+    options.config_dir = config.path();
+    options.arguments = {"ENGLISH"};
+    options.environment = [&](const char* name) -> const char* {
+        return std::string_view(name) == "FENROLA04_COM1" ? device_name.constData() : nullptr;
+    };
+    TFormHlav form(options);
+    ASSERT_TRUE(WaitFor([&] { return !Shown(form, "LabelSpojeni"); }, 3000));
+
+    if (c.when == Pulled::DuringRead) form.MenuReadClick();
+    if (c.when == Pulled::DuringProgram) form.MenuProgramClick();
+    QTest::qWait(120);  // a page or two into the transfer
+    ASSERT_EQ(form.SessionPart().Transfer().Running(), !c.errors.isEmpty());
+    sim.reset();  // the adapter is gone
+
+    EXPECT_TRUE(WaitFor([&] { return !form.SessionPart().Transfer().Running(); }, 3000))
+        << "the transfer hangs";
+    EXPECT_TRUE(WaitFor([&] { return Shown(form, "LabelSpojeni"); }, 3000));
+    EXPECT_FALSE(form.LinkOpen());
+    auto* message = form.findChild<QLabel*>("LabelHlaseni");
+    if (c.errors.isEmpty()) {
+        EXPECT_FALSE(Shown(form, "LabelHlaseni")) << message->text().toStdString();
+    } else {
+        EXPECT_TRUE(c.errors.contains(message->text())) << message->text().toStdString();
+        EXPECT_TRUE(Shown(form, "LabelHlaseni"));
+    }
+
+    // A device is back behind the same name: the Com menu opens it and frames flow again.
+    SimProcess again;
+    ASSERT_FALSE(again.Device().isEmpty());
+    ASSERT_TRUE(QFile::remove(device));
+    ASSERT_TRUE(QFile::link(again.Device(), device));
+    form.MenuCom1Click(1);
+    EXPECT_TRUE(form.LinkOpen());
+    EXPECT_TRUE(WaitFor([&] { return !Shown(form, "LabelSpojeni"); }, 3000));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, AdapterPulled,
+                         ::testing::Values(PullCase{"whileMonitoring", Pulled::WhileMonitoring, {}},
+                                           PullCase{
+                                               "duringRead", Pulled::DuringRead, {"Read error!"}},
+                                           PullCase{"duringProgram",
+                                                    Pulled::DuringProgram,
+                                                    {"Program error!", "Verify error!"}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace fenrola
