@@ -97,7 +97,8 @@ void InProcess(int cycles) {
                 outcomes["SUCCESS SHOWN WHILE PAGES DIFFER"]);
 }
 
-// Runs one transfer in the window to its end; returns the status text.
+// Runs one transfer in the window to its end; returns how it ended, in English. The status line
+// itself may already show the unit's saving progress.
 QString RunTransfer(TFormHlav& form, bool program) {
     QTest::qWait(400);  // let a pending monitor answer pass
     program ? form.MenuProgramClick() : form.MenuReadClick();
@@ -105,7 +106,10 @@ QString RunTransfer(TFormHlav& form, bool program) {
     clock.start();
     while (form.SessionPart().Transfer().Running() && clock.elapsed() < 20000) QTest::qWait(5);
     if (form.SessionPart().Transfer().Running()) return QStringLiteral("still running (hang)");
-    return form.findChild<QLabel*>("LabelHlaseni")->text();
+    const auto outcome = form.SessionPart().Transfer().Outcome();
+    if (!outcome) return QStringLiteral("ended without a result");
+    const std::string_view text = MessageText(*outcome).en;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void OnPseudoTerminal(int cycles) {
@@ -135,7 +139,7 @@ void OnPseudoTerminal(int cycles) {
         form.Image() = wanted;
         form.EditorPart().ShowImage();
         const QString shown = RunTransfer(form, true);
-        if (shown != "Verify OK" && shown != "Program device: OK") {
+        if (shown != "Verify OK") {
             ++outcomes[shown.toStdString() + " shown"];
             continue;
         }
@@ -144,7 +148,7 @@ void OnPseudoTerminal(int cycles) {
         bool checked = false;
         for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
             const QString read = RunTransfer(form, false);
-            checked = read == "Verify OK" || read == "Program device: OK";
+            checked = read == "Verify OK";
         }
         if (!checked) {
             ++unchecked;

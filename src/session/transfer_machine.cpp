@@ -61,6 +61,7 @@ void TransferMachine::VerifyAfter(SessionEffects& fx, const ParameterImage& imag
 
 SessionEffects TransferMachine::StartRead(const ParameterImage& image) {
     SessionEffects fx;
+    outcome_.reset();
     write_awaiting_ = false;  // a transfer takes the link over
     mode_ = TransferMode::Read;
     Request(fx, image, command::kReadPage);
@@ -71,6 +72,7 @@ SessionEffects TransferMachine::StartRead(const ParameterImage& image) {
 
 SessionEffects TransferMachine::StartVerify(const ParameterImage& image) {
     SessionEffects fx;
+    outcome_.reset();
     write_awaiting_ = false;
     mode_ = TransferMode::Verify;
     Request(fx, image, command::kReadPage + 1);
@@ -81,6 +83,7 @@ SessionEffects TransferMachine::StartVerify(const ParameterImage& image) {
 
 SessionEffects TransferMachine::StartProgram(const ParameterImage& image) {
     SessionEffects fx;
+    outcome_.reset();
     write_awaiting_ = false;
     mode_ = TransferMode::Program;
     Request(fx, image, command::kWritePage);
@@ -91,6 +94,7 @@ SessionEffects TransferMachine::StartProgram(const ParameterImage& image) {
 
 SessionEffects TransferMachine::StartProgramOnChange(std::uint8_t ticks_since_send) {
     SessionEffects fx;
+    outcome_.reset();
     write_awaiting_ = false;
     mode_ = TransferMode::Program;
     current_command_ = command::kWritePage;
@@ -114,6 +118,7 @@ SessionEffects TransferMachine::Timeout(const ParameterImage& image) {
                         : mode == TransferMode::Verify ? Msg::VerifyError
                                                        : Msg::ProgramError;
             fx.result_red = true;
+            outcome_ = fx.result;
             mode_ = TransferMode::None;
             if (mode == TransferMode::Verify) program_done_ = false;
         }
@@ -134,6 +139,7 @@ void TransferMachine::OnRead(SessionEffects& fx, ParameterImage& image, const Fr
             ValidateImage(image);
             fx.show_image = true;
             fx.version_box = Msg::VersionRead;
+            outcome_ = fx.version_box;
             return;
         }
     }
@@ -156,6 +162,7 @@ void TransferMachine::OnVerify(SessionEffects& fx, const ParameterImage& image,
     }
     fx.progress_full = true;
     fx.result = Msg::VerifyOk;
+    outcome_ = fx.result;
     mode_ = TransferMode::None;
 }
 
@@ -171,6 +178,7 @@ void TransferMachine::OnProgram(SessionEffects& fx, ParameterImage& image, const
         if (image[kIdentityProtocol] != kProtocolVersion) {
             mode_ = TransferMode::None;
             fx.version_box = Msg::VersionProgram;
+            outcome_ = fx.version_box;
             return;
         }
     } else if (!PayloadEqualsPage(frame, image, p)) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "model/parameter_image.h"
 #include "session/effects.h"
@@ -26,6 +27,9 @@ class TransferMachine {
     // Set when the last page of a program transfer was accepted.
     bool ProgramDone() const { return program_done_; }
     void ClearProgramDone() { program_done_ = false; }
+    // How the last transfer ended (verify OK, the mode's error, another protocol version);
+    // nothing while one runs or before the first.
+    std::optional<Msg> Outcome() const { return outcome_; }
 
     SessionEffects StartRead(const ParameterImage& image);
     // The caller gathers, validates and shows the editor first.
@@ -68,6 +72,7 @@ class TransferMachine {
     std::uint8_t retry_counter_ = 0;
     bool program_done_ = false;
     bool write_awaiting_ = false;
+    std::optional<Msg> outcome_{};
 };
 
 // Programming after a change: compares pages 1..5 with what it last saw.

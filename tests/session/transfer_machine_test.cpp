@@ -251,6 +251,35 @@ TEST_F(Transfers, lossyLine_endsInVerifyOkWithEqualPagesOrInAnError) {
     RecordProperty("failed", failed);
 }
 
+TEST_F(Transfers, outcome_namesHowTheLastTransferEndedAndClearsAtTheNextStart) {
+    struct Case {
+        const char* name;
+        SessionEffects (Session::*start)();
+        std::vector<std::uint8_t> silent;
+        int version;
+        Msg outcome;
+    };
+    const Case cases[] = {
+        {"readClean", &Session::StartRead, {}, 38, Msg::VerifyOk},
+        {"programClean", &Session::StartProgram, {}, 38, Msg::VerifyOk},
+        {"readSilent", &Session::StartRead, {0x40}, 38, Msg::ReadError},
+        {"verifySilent", &Session::StartVerify, {0x41}, 38, Msg::VerifyError},
+        {"programSilent", &Session::StartProgram, {0x00}, 38, Msg::ProgramError},
+        {"readOtherVersion", &Session::StartRead, {}, 37, Msg::VersionRead},
+        {"programOtherVersion", &Session::StartProgram, {}, 37, Msg::VersionProgram},
+    };
+    for (const Case& c : cases) {
+        unit.memory() = image;  // a verify of the editor's set passes
+        unit.faults().silentCommands = {c.silent.begin(), c.silent.end()};
+        unit.faults().protocolVersion = static_cast<std::uint8_t>(c.version);
+        Apply((session.*c.start)());
+        EXPECT_FALSE(session.Transfer().Outcome()) << c.name;  // nothing while running
+        RunToEnd();
+        EXPECT_EQ(session.Transfer().Outcome(), c.outcome) << c.name;
+        image[kIdentityProtocol] = kProtocolVersion;
+    }
+}
+
 TEST(ProgramOnChangeWatch, armingReportsOnceThenOnlyChangesOfPagesOneToFive) {
     ParameterImage image;
     ProgramOnChangeWatch watch;
