@@ -60,8 +60,9 @@ struct Token {
     std::uint16_t number = 0;  // the number modulo 65536
 };
 
+// Exactly these four: a vertical tab or a form feed is part of a token.
 bool IsSeparator(int c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // Splits a stream buffer into tokens one character at a time, so that no file is held whole
@@ -79,6 +80,8 @@ class Tokenizer {
         has_token_ = false;
         return &token_;
     }
+
+    bool AtEnd() { return !Peek(); }
 
     // The next token when it is a number; a word is left in place for Next.
     const Token* NextNumber() {
@@ -138,6 +141,10 @@ bool FindHeader(Tokenizer& tokens) {
     return false;
 }
 
+// The number a value takes when a word stands in its place: the last one read as a value, which
+// is the header's version before any other.
+constexpr std::uint16_t kFirstLastNumber = kProtocolVersion;
+
 void ApplyValue(const ParameterElement& value, std::uint16_t number, ParameterImage& image,
                 std::optional<bool>& ext_monitor) {
     const ParameterDef& def = *value.def;
@@ -149,13 +156,21 @@ void ApplyValue(const ParameterElement& value, std::uint16_t number, ParameterIm
 }
 
 void ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ext_monitor) {
+    std::uint16_t last_number = kFirstLastNumber;
     while (const Token* token = tokens.Next()) {
         const FileKey* key = FindFileKey(token->text);
         if (key == nullptr) continue;  // a stray number or an unknown word
         for (const ParameterElement& value : key->values) {
-            const Token* number = tokens.NextNumber();
-            if (number == nullptr) break;  // end of file, or a word to examine as a key
-            ApplyValue(value, number->number, image, ext_monitor);
+            if (const Token* number = tokens.NextNumber()) {
+                last_number = number->number;
+                ApplyValue(value, last_number, image, ext_monitor);
+                continue;
+            }
+            if (tokens.AtEnd()) break;
+            // A word: the value takes the last number read, as a failed number read leaves it;
+            // the word stays in place to be examined as a key.
+            ApplyValue(value, last_number, image, ext_monitor);
+            break;
         }
     }
 }

@@ -29,9 +29,10 @@ struct ParameterFileResult {
 
 // Applies an accepted file's values to the image, key by key, without range checks (the caller
 // validates afterwards); a rejected file changes nothing. Tokens are separated by blanks, tabs,
-// CR, LF, VT and FF; a number is a token of decimal digits only. A token that is not a number
-// where a value is expected ends that key's values (the rest keep their bytes) and is then
-// examined as a key. The stream is read one character at a time, never held whole. Errors of
+// CR and LF only; a number is a token of decimal digits only. A token that is not a number where
+// a value is expected gives that value the last number read as a value (the header's version
+// before any other), ends the key's values (the rest keep their bytes) and is then examined as
+// a key. The stream is read one character at a time, never held whole. Errors of
 // the stream end reading as if the file ended there; no exception leaves this function.
 ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) noexcept;
 
