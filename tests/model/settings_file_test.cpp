@@ -4,8 +4,9 @@
 // exact layout, a round trip of all 600 bytes, short, long, damaged and binary files, numbers too
 // large for any integer type. Test file: the marker word among others, letter case, pieces of
 // words, overlong words. Writing: the old file survives byte for byte when the write cannot
-// finish (the temporary name taken by a directory, the file size limit hit as on a full disk, an
-// unwritable directory), no temporary file is left behind, and the directory is created.
+// finish (the file size limit hit as on a full disk, an unwritable directory), no temporary file
+// is left behind, files beside the target are never touched, and the configuration folder is
+// created while a missing folder for any other file is not.
 #include "model/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,9 +51,21 @@ class ConfigDirTest : public ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    bool TemporaryFilesLeft() const {
+    // The folder's entries with their content ("/" for a folder), to see what a write touched.
+    std::map<std::string, std::string> Listing() const {
+        std::map<std::string, std::string> entries;
         for (const auto& entry : fs::directory_iterator(dir_))
-            if (entry.path().extension() == ".tmp") return true;
+            entries[entry.path().filename().string()] =
+                entry.is_directory() ? "/" : ReadFile(entry.path());
+        return entries;
+    }
+    // Anything in the folder besides the two files written and the entries a test placed.
+    bool TemporaryFilesLeft(const std::set<std::string>& placed = {}) const {
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "Fenrola04.ini" && name != "_Fenrola04.ini" && !placed.contains(name))
+                return true;
+        }
         return false;
     }
 
@@ -467,18 +482,6 @@ const Writer kWriters[] = {
 
 const std::string kOldContent = "old content\r\n\x01\x02 kept byte for byte\n"s;
 
-TEST_F(ConfigDirTest, TemporaryNameTakenByDirectory_WriteFailsOldFileIntact) {
-    for (const Writer& w : kWriters) {
-        SCOPED_TRACE(w.file_name);
-        const fs::path target = dir_ / w.file_name;
-        WriteFile(target, kOldContent);
-        fs::create_directory(dir_ / (std::string(w.file_name) + ".tmp"));
-        EXPECT_FALSE(w.write(dir_));
-        EXPECT_EQ(ReadFile(target), kOldContent);
-        EXPECT_TRUE(fs::is_directory(dir_ / (std::string(w.file_name) + ".tmp")));
-    }
-}
-
 TEST_F(ConfigDirTest, TargetIsADirectory_WriteFailsNoTemporaryLeft) {
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.file_name);
@@ -530,6 +533,42 @@ TEST_F(ConfigDirTest, DiskFullDuringWrite_WriteFailsOldFileIntactNoTemporaryLeft
     }
 }
 
+// Files a technician keeps beside the target, under the names an earlier writer used for its
+// temporary file.
+void PlaceSiblings(const fs::path& dir, const std::string& name) {
+    std::ofstream(dir / (name + ".tmp"), std::ios::binary) << "my notes";
+    std::ofstream(dir / (name + ".bak"), std::ios::binary) << "my backup";
+    fs::create_directory(dir / (name + ".tmp.d"));
+}
+
+TEST_F(ConfigDirTest, SiblingsOfTheTarget_UntouchedByWritesThatWorkOrFail) {
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.file_name);
+        PlaceSiblings(dir_, w.file_name);
+    }
+    std::set<std::string> placed;
+    for (const auto& [name, content] : Listing()) placed.insert(name);
+    auto siblings = [&] {
+        auto entries = Listing();
+        entries.erase("Fenrola04.ini");
+        entries.erase("_Fenrola04.ini");
+        return entries;
+    };
+    const auto before = siblings();
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.file_name);
+        EXPECT_TRUE(w.write(dir_));
+        EXPECT_TRUE(w.write(dir_)) << "over an existing file";
+        {
+            FileSizeLimit limit(100);  // a failing write
+            ASSERT_TRUE(limit.active());
+            EXPECT_FALSE(w.write(dir_));
+        }
+        EXPECT_EQ(siblings(), before);
+        EXPECT_FALSE(TemporaryFilesLeft(placed));
+    }
+}
+
 TEST_F(ConfigDirTest, UnwritableDirectory_WriteFailsOldFileIntact) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
     for (const Writer& w : kWriters) {
@@ -544,14 +583,10 @@ TEST_F(ConfigDirTest, UnwritableDirectory_WriteFailsOldFileIntact) {
     }
 }
 
-TEST_F(ConfigDirTest, TemporaryLeftByEarlierCrash_ReplacedAndRemoved) {
-    for (const Writer& w : kWriters) {
-        SCOPED_TRACE(w.file_name);
-        WriteFile(dir_ / (std::string(w.file_name) + ".tmp"), "half written");
-        EXPECT_TRUE(w.write(dir_));
-        EXPECT_FALSE(TemporaryFilesLeft());
-    }
-    EXPECT_EQ(ReadFile(dir_ / "Fenrola04.ini"), kSampleText);
+TEST_F(ConfigDirTest, ReplaceIntoMissingFolder_FailsAndCreatesNothing) {
+    EXPECT_FALSE(ReplaceFileContents(dir_ / "none" / "set.ign", "x"));
+    EXPECT_FALSE(fs::exists(dir_ / "none"));
+    EXPECT_TRUE(Listing().empty());
 }
 
 TEST_F(ConfigDirTest, PrivateOldFile_NewFileStaysPrivate) {
