@@ -54,16 +54,21 @@ void TFormHlav::FileMessage(Msg text) {
 void TFormHlav::MenuSaveClick() {
     const QString path = dialogs_->SaveFileName(ini_dir_);
     if (path.isEmpty()) return;
+    // A failed save changes nothing: the set goes back to what it was and the editor keeps what
+    // was typed, to be gathered by the next command.
+    const ParameterImage before = image_;
     editor_->GatherControls();
     ValidateImage(image_);
-    editor_->ShowImage();
     std::ostringstream text;
     WriteParameterFile(text, image_, session_.ExtMonitor());
-    // Written whole or not at all: a failed save leaves any earlier file as it was and says so.
+    // Written whole or not at all into an existing folder: a failed save leaves any earlier file
+    // as it was and says so.
     if (!ReplaceFileContents(PathOf(path), text.str())) {
+        image_ = before;
         FileMessage(Msg::OpenFileError);
         return;
     }
+    editor_->ShowImage();
     SetCurrentFile(path);
     ini_dir_ = path;
 }

@@ -1,9 +1,12 @@
 // The window's files: a first run without files, the settings and the image surviving a restart,
 // a settings file with an out-of-range port, the test file, and the Save and Open commands with
-// their messages for a missing file, a file of another version and a place that cannot be written.
+// their messages for a missing file, a file of another version and a place that cannot be
+// written; a failed save leaves the set and the editor as they were.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -110,9 +113,15 @@ TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
     Create();
     const QString path = config.filePath("set.ign");
     Control<QLineEdit>("EditOmez1")->setText("9000");  // unconfirmed typing counts
+    QFile notes(path + ".tmp");  // the technician's own file beside the target
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("my notes");
+    notes.close();
     dialogs.file_answer = path;
     form->findChild<QAction*>("MenuSave")->trigger();
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), "my notes");
     EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -152,6 +161,20 @@ TEST_F(FilesWindow, openFailures_sayWhyAndChangeNothing) {
     dialogs.file_answer.clear();
     form->findChild<QAction*>("MenuOpen")->trigger();
     EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
+TEST_F(FilesWindow, saveIntoAMissingFolder_createsNothingAndKeepsSetAndEditor) {
+    Create({"ENGLISH"});
+    const ParameterImage before = form->Image();
+    ASSERT_NE(before[kLimiter1], 75);
+    Control<QLineEdit>("EditOmez1")->setText("7500");  // typed, not confirmed
+    dialogs.file_answer = config.filePath("missing/set.ign");
+    form->findChild<QAction*>("MenuSave")->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{"Open file error!"});
+    EXPECT_FALSE(QFileInfo::exists(config.filePath("missing")));
+    EXPECT_EQ(form->Image(), before);
+    EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text(), "7500");
+    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), "");
 }
 
 TEST_F(FilesWindow, saveThatCannotBeWritten_saysSoAndKeepsTheOldName) {
