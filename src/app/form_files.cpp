@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
@@ -76,8 +77,12 @@ void TFormHlav::MenuSaveClick() {
 void TFormHlav::MenuOpenClick() {
     const QString path = dialogs_->OpenFileName(ini_dir_);
     if (!path.isEmpty()) {
-        std::ifstream in(PathOf(path), std::ios::binary);
-        if (!in) {
+        std::error_code error;
+        std::ifstream in;
+        // A folder opens as a stream that reads nothing; it is no file to read.
+        if (std::filesystem::is_regular_file(PathOf(path), error))
+            in.open(PathOf(path), std::ios::binary);
+        if (!in.is_open() || !in) {
             FileMessage(Msg::OpenFileError);
         } else {
             const ParameterFileResult result = ReadParameterFile(in, image_);

@@ -1,7 +1,7 @@
 // The window's files: a first run without files, the settings and the image surviving a restart,
 // a settings file with an out-of-range port, the test file, and the Save and Open commands with
-// their messages for a missing file, a file of another version and a place that cannot be
-// written; a failed save leaves the set and the editor as they were.
+// their messages for a missing file, a folder or unreadable file, a file of another version and a
+// place that cannot be written; a failed save leaves the set and the editor as they were.
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+
+#include <unistd.h>
 
 #include "editor/editor.h"
 #include "form_fixture.h"
@@ -161,6 +163,31 @@ TEST_F(FilesWindow, openFailures_sayWhyAndChangeNothing) {
     dialogs.file_answer.clear();
     form->findChild<QAction*>("MenuOpen")->trigger();
     EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
+TEST_F(FilesWindow, openOfAFolder_isAnOpenErrorAndChangesNothing) {
+    Create({"ENGLISH"});
+    const ParameterImage before = form->Image();
+    ASSERT_TRUE(QDir(config.path()).mkdir("folder.ign"));
+    dialogs.file_answer = config.filePath("folder.ign");
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{"Open file error!"});
+    EXPECT_EQ(form->Image(), before);
+}
+
+TEST_F(FilesWindow, openOfAnUnreadableFile_isAnOpenErrorAndChangesNothing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    Create({"ENGLISH"});
+    const ParameterImage before = form->Image();
+    QFile file(config.filePath("locked.ign"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("KORVELAN_KEY 38\r\nLIMITER1 5000\r\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions({}));
+    dialogs.file_answer = file.fileName();
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{"Open file error!"});
+    EXPECT_EQ(form->Image(), before);
 }
 
 TEST_F(FilesWindow, saveIntoAMissingFolder_createsNothingAndKeepsSetAndEditor) {
