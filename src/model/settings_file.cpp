@@ -138,8 +138,9 @@ Settings ReadSettings(const fs::path& dir, Settings defaults) {
     return s;
 }
 
-std::string SettingsText(const Settings& s) {
-    IniFile ini;
+// Our keys set into a document: an existing key changes where it stands, a missing one is
+// appended to the section, a missing section to the end; everything else stays.
+void SetSettingsKeys(IniFile& ini, const Settings& s) {
     const std::string_view section = kSettingsSection;
     ini.SetInteger(section, kLeft, s.left);
     ini.SetInteger(section, kTop, s.top);
@@ -152,12 +153,20 @@ std::string SettingsText(const Settings& s) {
     ini.SetInteger(section, kActivePage, s.active_page);
     for (std::size_t box = 0; box < kSettingsCheckBoxCount; ++box)
         ini.SetInteger(section, CheckBoxKey(box), s.check_boxes[box] ? 1 : 0);
+}
+
+std::string SettingsText(const Settings& s) {
+    IniFile ini;
+    SetSettingsKeys(ini, s);
     return ini.ToText();
 }
 
 bool WriteSettings(const fs::path& dir, const Settings& settings) {
     if (!CreateDirectory(dir)) return false;
-    return ReplaceFileContents(SettingsFilePath(dir), SettingsText(settings));
+    const fs::path path = SettingsFilePath(dir);
+    IniFile ini = IniFile::Load(path);
+    SetSettingsKeys(ini, settings);
+    return ReplaceFileContents(path, ini.ToText());
 }
 
 int ReadSnapshot(const fs::path& dir, ParameterImage& image) {

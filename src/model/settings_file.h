@@ -60,11 +60,12 @@ std::filesystem::path TestFilePath(const std::filesystem::path& dir);
 // The settings file's keys applied over defaults: a key that is missing, or for an integer key
 // not a whole decimal number, keeps its default. Check boxes are checked when not 0.
 Settings ReadSettings(const std::filesystem::path& dir, Settings defaults);
-// Creates the folder when missing. The section and its keys in fixed order, as decimal text; the
-// previous file is replaced whole (keys the tool does not know are not kept). False when the file
-// could not be written, in which case the previous file is left untouched.
+// Creates the folder when missing. Updates the file as the profile functions would: our keys
+// keep their place when present, missing ones are appended to the section (and the section to
+// the end); other sections and keys stay (comments and blank lines are not kept). The file is
+// still written whole: false when it could not be, and the previous file is then untouched.
 bool WriteSettings(const std::filesystem::path& dir, const Settings& settings);
-// The settings file's exact text for these settings.
+// The settings file's exact text for these settings, written where there was no file.
 std::string SettingsText(const Settings& settings);
 
 // Reads unsigned decimal numbers separated by white space into image bytes 0, 1, ... (low 8 bits

@@ -193,6 +193,46 @@ TEST_F(ConfigDirTest, SettingsWrittenTwice_SecondReplacesFirst) {
     EXPECT_EQ(ReadSettings(dir_, WindowDefaults()), other);
 }
 
+TEST_F(ConfigDirTest, SettingsWrittenOverHandEditedFile_OtherKeysKeptOursUpdatedWhereTheyStand) {
+    WriteFile(dir_ / "Fenrola04.ini",
+              "[Printer]\r\nPort=LPT1\r\n"
+              "[form_hlav]\r\nTop=5\r\nMyNote=keep me\r\npagecontrol1->activepageindex=1\r\n"
+              "[Later]\r\nx=2\r\n");
+    ASSERT_TRUE(WriteSettings(dir_, Sample()));
+    EXPECT_EQ(ReadFile(dir_ / "Fenrola04.ini"),
+              "[Printer]\n"
+              "Port=LPT1\n"
+              "\n"
+              "[form_hlav]\n"
+              "Top=20\n"
+              "MyNote=keep me\n"
+              "pagecontrol1->activepageindex=5\n"
+              "Left=-8\n"
+              "Height=900\n"
+              "Width=1000\n"
+              "ComPort=3\n"
+              "Language=2\n"
+              "File=Yamaha R1.ign\n"
+              "IniDir=/home/jan/mapy/Yamaha R1.ign\n"
+              "CheckBoxExtMonitor->Checked=1\n"
+              "CheckBoxIgnAll->Checked=0\n"
+              "CheckBoxJetTpsAll->Checked=1\n"
+              "CheckBoxJetTpsAlli->Checked=1\n"
+              "CheckBoxJetIapAll->Checked=0\n"
+              "CheckBoxPrivAll->Checked=1\n"
+              "\n"
+              "[Later]\n"
+              "x=2\n");
+    EXPECT_EQ(ReadSettings(dir_, WindowDefaults()), Sample());
+}
+
+TEST_F(ConfigDirTest, SettingsWrittenBesideOtherSections_OurSectionAppendedAtTheEnd) {
+    WriteFile(dir_ / "Fenrola04.ini", "[Printer]\nPort=LPT1\n");
+    ASSERT_TRUE(WriteSettings(dir_, Sample()));
+    EXPECT_EQ(ReadFile(dir_ / "Fenrola04.ini"),
+              "[Printer]\nPort=LPT1\n\n" + std::string(kSampleText));
+}
+
 struct SettingsReadCase {
     const char* name;
     std::string body;                                // lines after "[FORM_HLAV]"
