@@ -6,10 +6,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
@@ -28,6 +31,22 @@ namespace {
 
 std::filesystem::path PathOf(const QString& s) {
     return std::filesystem::path(s.toStdString());
+}
+
+// Names in the status bar the keys a file ended without; a whole file clears the bar.
+void ShowMissingKeys(QStatusBar* bar, int language, const std::vector<std::string_view>& keys) {
+    if (keys.empty()) {
+        bar->clearMessage();
+        return;
+    }
+    const auto text = Pick(language, Msg::FileEndedEarly);
+    if (!text) return;
+    std::string line(*text);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) line += ", ";
+        line += keys[i];
+    }
+    bar->showMessage(Q(line));
 }
 
 }  // namespace
@@ -95,6 +114,7 @@ void TFormHlav::MenuOpenClick() {
                 }
                 ApplyTypeSettings(image_);
                 editor_->AfterEdit();
+                ShowMissingKeys(statusBar(), language_, result.missing_keys);
                 SetCurrentFile(path);
                 ini_dir_ = path;
             }

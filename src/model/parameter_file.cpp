@@ -155,23 +155,30 @@ void ApplyValue(const ParameterElement& value, std::uint16_t number, ParameterIm
     image[ElementIndex(def, value.element)] = ToStored(def, number);
 }
 
-void ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ext_monitor) {
+// Applies the keys that follow the header; complete[k] is set for each key of FileKeys() whose
+// values were all there before the file ended.
+void ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ext_monitor,
+               std::vector<bool>& complete) {
     std::uint16_t last_number = kFirstLastNumber;
     while (const Token* token = tokens.Next()) {
         const FileKey* key = FindFileKey(token->text);
         if (key == nullptr) continue;  // a stray number or an unknown word
+        const auto index = static_cast<std::size_t>(key - FileKeys().data());
+        bool cut = false;
         for (const ParameterElement& value : key->values) {
             if (const Token* number = tokens.NextNumber()) {
                 last_number = number->number;
                 ApplyValue(value, last_number, image, ext_monitor);
                 continue;
             }
-            if (tokens.AtEnd()) break;
+            cut = tokens.AtEnd();
+            if (cut) break;
             // A word: the value takes the last number read, as a failed number read leaves it;
             // the word stays in place to be examined as a key.
             ApplyValue(value, last_number, image, ext_monitor);
             break;
         }
+        if (!cut) complete[index] = true;
     }
 }
 
@@ -196,16 +203,20 @@ void WriteParameterFile(std::ostream& out, const ParameterImage& image, bool ext
 
 ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) noexcept {
     ParameterFileResult result;
+    std::vector<bool> complete;
     try {
         std::streambuf* buffer = in.rdbuf();
         if (!in || buffer == nullptr) return result;
         Tokenizer tokens(*buffer);
         if (!FindHeader(tokens)) return result;
         result.accepted = true;
-        ApplyKeys(tokens, image, result.ext_monitor);
+        complete.assign(FileKeys().size(), false);
+        ApplyKeys(tokens, image, result.ext_monitor, complete);
     } catch (...) {
         // A stream that fails ends the file where it failed; what was read so far stays applied.
     }
+    for (std::size_t k = 0; k < complete.size(); ++k)
+        if (!complete[k]) result.missing_keys.push_back(FileKeys()[k].key);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "model/parameter_image.h"
 
@@ -25,6 +26,9 @@ void WriteParameterFile(std::ostream& out, const ParameterImage& image, bool ext
 struct ParameterFileResult {
     bool accepted = false;              // the header key followed by version 38 was found
     std::optional<bool> ext_monitor{};  // the last EXT_MON value of an accepted file
+    // The keys of an accepted file, in file order, that the file ended before giving all their
+    // values (or never gave); empty for a whole file and for a rejected one.
+    std::vector<std::string_view> missing_keys{};
 };
 
 // Applies an accepted file's values to the image, key by key, without range checks (the caller

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <unistd.h>
@@ -142,6 +143,38 @@ TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
     EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text(), "9,000");
     EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
     EXPECT_FALSE(Shown("LabelHlaseni"));
+}
+
+TEST_F(FilesWindow, openOfAFileThatEndsEarly_appliesItAndNamesTheMissingKeys) {
+    Create({"ENGLISH"});
+    const QString whole = config.filePath("whole.ign");
+    Control<QLineEdit>("EditOmez1")->setText("7500");
+    dialogs.file_answer = whole;
+    form->findChild<QAction*>("MenuSave")->trigger();
+    QFile saved(whole);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    const QString half = config.filePath("half.ign");
+    QFile cut(half);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(text.left(text.indexOf("RPM_JET_TPi")));
+    cut.close();
+
+    form->Image()[kLimiter1] = 120;
+    form->EditorPart().ShowImage();
+    dialogs.file_answer = half;
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(form->Image()[kLimiter1], 75);  // applied as far as it goes
+    const QString status = form->statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith("The file ended early; missing keys: RPM_JET_TPi, JET_TPi, "))
+        << status.toStdString();
+    EXPECT_TRUE(status.endsWith(", TUNING")) << status.toStdString();
+    EXPECT_FALSE(status.contains("LIMITER1")) << status.toStdString();
+
+    dialogs.file_answer = whole;
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "");
 }
 
 TEST_F(FilesWindow, openFailures_sayWhyAndChangeNothing) {

@@ -455,6 +455,46 @@ TEST(ParameterFileRead, keys_matchedWholeAnyOrderLaterWinsAndOtherTokensSkipped)
     }
 }
 
+// The keys of FileKeys() from the one named `first` to the end, in file order.
+std::vector<std::string_view> KeysFrom(std::string_view first) {
+    std::vector<std::string_view> keys;
+    for (const FileKey& key : FileKeys())
+        if (!keys.empty() || key.key == first) keys.push_back(key.key);
+    return keys;
+}
+
+TEST(ParameterFileRead, missingKeys_namedInFileOrderWhenTheFileEndsEarly) {
+    const std::string whole = WriteText(DefaultsOf(0), true);
+    const auto cut_at = [&](std::string_view marker) {
+        return whole.substr(0, whole.find(marker));
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string_view> missing;
+    };
+    const Case cases[] = {
+        {"a whole file", whole, {}},
+        {"the header only", "KORVELAN_KEY 38", KeysFrom("RPM_ADV")},
+        {"cut before a key", cut_at("BIKE"), KeysFrom("BIKE")},
+        // JET_TP's values stop after its first row: it counts as missing with what follows.
+        {"cut inside a key's values", cut_at("              100   100"), KeysFrom("JET_TP")},
+        {"a key moved to the end",
+         whole.substr(0, whole.find("LIMITER1")) + whole.substr(whole.find("LIMITER2")) +
+             "\r\nLIMITER1 9000",
+         {}},
+        {"a rejected file", "KORVELAN_KEY 37 LIMITER1 9000", {}},
+    };
+    for (const Case& c : cases) {
+        ParameterImage image = Filled(0xEE);
+        EXPECT_EQ(ReadText(c.text, image).missing_keys, c.missing) << c.what;
+    }
+    ParameterImage image;
+    const auto missing = ReadText("KORVELAN_KEY 38 LIMITER1 9000", image).missing_keys;
+    EXPECT_EQ(missing.size(), FileKeys().size() - 1);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "LIMITER1"), 0);
+}
+
 TEST(ParameterFileRead, extMon_givesTheCheckBoxStateAndLeavesTheImageAlone) {
     struct Case {
         const char* body;
