@@ -6,9 +6,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
@@ -27,6 +31,22 @@ namespace {
 
 std::filesystem::path PathOf(const QString& s) {
     return std::filesystem::path(s.toStdString());
+}
+
+// Names in the status bar the keys a file ended without; a whole file clears the bar.
+void ShowMissingKeys(QStatusBar* bar, int language, const std::vector<std::string_view>& keys) {
+    if (keys.empty()) {
+        bar->clearMessage();
+        return;
+    }
+    const auto text = Pick(language, Msg::FileEndedEarly);
+    if (!text) return;
+    std::string line(*text);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) line += ", ";
+        line += keys[i];
+    }
+    bar->showMessage(Q(line));
 }
 
 }  // namespace
@@ -54,16 +74,21 @@ void TFormHlav::FileMessage(Msg text) {
 void TFormHlav::MenuSaveClick() {
     const QString path = dialogs_->SaveFileName(ini_dir_);
     if (path.isEmpty()) return;
+    // A failed save changes nothing: the set goes back to what it was and the editor keeps what
+    // was typed, to be gathered by the next command.
+    const ParameterImage before = image_;
     editor_->GatherControls();
     ValidateImage(image_);
-    editor_->ShowImage();
     std::ostringstream text;
     WriteParameterFile(text, image_, session_.ExtMonitor());
-    // Written whole or not at all: a failed save leaves any earlier file as it was and says so.
+    // Written whole or not at all into an existing folder: a failed save leaves any earlier file
+    // as it was and says so.
     if (!ReplaceFileContents(PathOf(path), text.str())) {
+        image_ = before;
         FileMessage(Msg::OpenFileError);
         return;
     }
+    editor_->ShowImage();
     SetCurrentFile(path);
     ini_dir_ = path;
 }
@@ -71,8 +96,12 @@ void TFormHlav::MenuSaveClick() {
 void TFormHlav::MenuOpenClick() {
     const QString path = dialogs_->OpenFileName(ini_dir_);
     if (!path.isEmpty()) {
-        std::ifstream in(PathOf(path), std::ios::binary);
-        if (!in) {
+        std::error_code error;
+        std::ifstream in;
+        // A folder opens as a stream that reads nothing; it is no file to read.
+        if (std::filesystem::is_regular_file(PathOf(path), error))
+            in.open(PathOf(path), std::ios::binary);
+        if (!in.is_open() || !in) {
             FileMessage(Msg::OpenFileError);
         } else {
             const ParameterFileResult result = ReadParameterFile(in, image_);
@@ -85,6 +114,7 @@ void TFormHlav::MenuOpenClick() {
                 }
                 ApplyTypeSettings(image_);
                 editor_->AfterEdit();
+                ShowMissingKeys(statusBar(), language_, result.missing_keys);
                 SetCurrentFile(path);
                 ini_dir_ = path;
             }

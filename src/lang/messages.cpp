@@ -30,6 +30,8 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Chyba při otevírání souboru!", "Open file error!", "Fehler beim öffnen der Datei!"},
     {"Neshodná verze souboru *.ign!", "Unmatched version of *.ign file!",
      "Uneinig Version der Datendatei *.ign!"},
+    {"Soubor skončil předčasně, chybí klíče: ", "The file ended early; missing keys: ",
+     "Die Datei endete vorzeitig; fehlende Schlüssel: "},
     // German prints the English header.
     {"Datum a čas tisku:  ", "Date and Time of printing:  ", "Date and Time of printing:  "},
     {"Chcete nastavit základní hodnoty?", "Do you want default setting?",

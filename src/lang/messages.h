@@ -30,6 +30,7 @@ enum class Msg : std::uint8_t {
     // Files, printing, editing.
     OpenFileError,
     FileVersionError,
+    FileEndedEarly,  // status bar; the missing keys follow
     PrintHeader,
     DefaultQuestion,
     CouplingRefused,

@@ -19,7 +19,8 @@ struct IdentityTexts {
 // any other code.
 std::string_view MonthText(std::uint8_t code);
 
-// Characters are taken as Latin-1; control characters show as '?'.
+// Characters are taken as Windows-1250 and given as UTF-8; control characters and the bytes the
+// code page leaves undefined show as '?'.
 IdentityTexts BuildIdentityTexts(const ParameterImage& image);
 
 }  // namespace fenrola

@@ -60,8 +60,9 @@ struct Token {
     std::uint16_t number = 0;  // the number modulo 65536
 };
 
+// Exactly these four: a vertical tab or a form feed is part of a token.
 bool IsSeparator(int c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // Splits a stream buffer into tokens one character at a time, so that no file is held whole
@@ -79,6 +80,8 @@ class Tokenizer {
         has_token_ = false;
         return &token_;
     }
+
+    bool AtEnd() { return !Peek(); }
 
     // The next token when it is a number; a word is left in place for Next.
     const Token* NextNumber() {
@@ -138,6 +141,10 @@ bool FindHeader(Tokenizer& tokens) {
     return false;
 }
 
+// The number a value takes when a word stands in its place: the last one read as a value, which
+// is the header's version before any other.
+constexpr std::uint16_t kFirstLastNumber = kProtocolVersion;
+
 void ApplyValue(const ParameterElement& value, std::uint16_t number, ParameterImage& image,
                 std::optional<bool>& ext_monitor) {
     const ParameterDef& def = *value.def;
@@ -148,15 +155,30 @@ void ApplyValue(const ParameterElement& value, std::uint16_t number, ParameterIm
     image[ElementIndex(def, value.element)] = ToStored(def, number);
 }
 
-void ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ext_monitor) {
+// Applies the keys that follow the header; complete[k] is set for each key of FileKeys() whose
+// values were all there before the file ended.
+void ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ext_monitor,
+               std::vector<bool>& complete) {
+    std::uint16_t last_number = kFirstLastNumber;
     while (const Token* token = tokens.Next()) {
         const FileKey* key = FindFileKey(token->text);
         if (key == nullptr) continue;  // a stray number or an unknown word
+        const auto index = static_cast<std::size_t>(key - FileKeys().data());
+        bool cut = false;
         for (const ParameterElement& value : key->values) {
-            const Token* number = tokens.NextNumber();
-            if (number == nullptr) break;  // end of file, or a word to examine as a key
-            ApplyValue(value, number->number, image, ext_monitor);
+            if (const Token* number = tokens.NextNumber()) {
+                last_number = number->number;
+                ApplyValue(value, last_number, image, ext_monitor);
+                continue;
+            }
+            cut = tokens.AtEnd();
+            if (cut) break;
+            // A word: the value takes the last number read, as a failed number read leaves it;
+            // the word stays in place to be examined as a key.
+            ApplyValue(value, last_number, image, ext_monitor);
+            break;
         }
+        if (!cut) complete[index] = true;
     }
 }
 
@@ -181,16 +203,20 @@ void WriteParameterFile(std::ostream& out, const ParameterImage& image, bool ext
 
 ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) noexcept {
     ParameterFileResult result;
+    std::vector<bool> complete;
     try {
         std::streambuf* buffer = in.rdbuf();
         if (!in || buffer == nullptr) return result;
         Tokenizer tokens(*buffer);
         if (!FindHeader(tokens)) return result;
         result.accepted = true;
-        ApplyKeys(tokens, image, result.ext_monitor);
+        complete.assign(FileKeys().size(), false);
+        ApplyKeys(tokens, image, result.ext_monitor, complete);
     } catch (...) {
         // A stream that fails ends the file where it failed; what was read so far stays applied.
     }
+    for (std::size_t k = 0; k < complete.size(); ++k)
+        if (!complete[k]) result.missing_keys.push_back(FileKeys()[k].key);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "model/parameter_image.h"
 
@@ -25,13 +26,17 @@ void WriteParameterFile(std::ostream& out, const ParameterImage& image, bool ext
 struct ParameterFileResult {
     bool accepted = false;              // the header key followed by version 38 was found
     std::optional<bool> ext_monitor{};  // the last EXT_MON value of an accepted file
+    // The keys of an accepted file, in file order, that the file ended before giving all their
+    // values (or never gave); empty for a whole file and for a rejected one.
+    std::vector<std::string_view> missing_keys{};
 };
 
 // Applies an accepted file's values to the image, key by key, without range checks (the caller
 // validates afterwards); a rejected file changes nothing. Tokens are separated by blanks, tabs,
-// CR, LF, VT and FF; a number is a token of decimal digits only. A token that is not a number
-// where a value is expected ends that key's values (the rest keep their bytes) and is then
-// examined as a key. The stream is read one character at a time, never held whole. Errors of
+// CR and LF only; a number is a token of decimal digits only. A token that is not a number where
+// a value is expected gives that value the last number read as a value (the header's version
+// before any other), ends the key's values (the rest keep their bytes) and is then examined as
+// a key. The stream is read one character at a time, never held whole. Errors of
 // the stream end reading as if the file ended there; no exception leaves this function.
 ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) noexcept;
 

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <streambuf>
 #include <system_error>
 
@@ -65,12 +67,44 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
+// Creates a new file named path + "." + six random letters or digits, never reusing a name that
+// exists, so no other file in the folder is touched; the mode 0666 is narrowed by the umask as
+// for any new file. Returns the descriptor, or -1 with temporary left empty.
+int CreateUniqueSibling(const fs::path& path, fs::path& temporary) {
+    static constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned> counter{0};
+    std::mt19937 random(std::random_device{}() ^ (static_cast<unsigned>(::getpid()) << 8) ^
+                        counter.fetch_add(1));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix = ".";
+        for (int i = 0; i < 6; ++i) suffix += kLetters[random() % kLetters.size()];
+        fs::path candidate = path;
+        candidate += suffix;
+        const int fd =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temporary = std::move(candidate);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
 // Makes the rename itself durable; the new content is already in place if this fails.
 void SyncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// The configuration folder is made on first use; a parameter file's folder never is.
+bool CreateDirectory(const fs::path& dir) {
+    std::error_code error;
+    fs::create_directories(dir, error);
+    return !error;
 }
 
 }  // namespace
@@ -104,8 +138,9 @@ Settings ReadSettings(const fs::path& dir, Settings defaults) {
     return s;
 }
 
-std::string SettingsText(const Settings& s) {
-    IniFile ini;
+// Our keys set into a document: an existing key changes where it stands, a missing one is
+// appended to the section, a missing section to the end; everything else stays.
+void SetSettingsKeys(IniFile& ini, const Settings& s) {
     const std::string_view section = kSettingsSection;
     ini.SetInteger(section, kLeft, s.left);
     ini.SetInteger(section, kTop, s.top);
@@ -118,11 +153,20 @@ std::string SettingsText(const Settings& s) {
     ini.SetInteger(section, kActivePage, s.active_page);
     for (std::size_t box = 0; box < kSettingsCheckBoxCount; ++box)
         ini.SetInteger(section, CheckBoxKey(box), s.check_boxes[box] ? 1 : 0);
+}
+
+std::string SettingsText(const Settings& s) {
+    IniFile ini;
+    SetSettingsKeys(ini, s);
     return ini.ToText();
 }
 
 bool WriteSettings(const fs::path& dir, const Settings& settings) {
-    return ReplaceFileContents(SettingsFilePath(dir), SettingsText(settings));
+    if (!CreateDirectory(dir)) return false;
+    const fs::path path = SettingsFilePath(dir);
+    IniFile ini = IniFile::Load(path);
+    SetSettingsKeys(ini, settings);
+    return ReplaceFileContents(path, ini.ToText());
 }
 
 int ReadSnapshot(const fs::path& dir, ParameterImage& image) {
@@ -156,6 +200,7 @@ std::string SnapshotText(const ParameterImage& image) {
 }
 
 bool WriteSnapshot(const fs::path& dir, const ParameterImage& image) {
+    if (!CreateDirectory(dir)) return false;
     return ReplaceFileContents(SnapshotFilePath(dir), SnapshotText(image));
 }
 
@@ -188,15 +233,8 @@ bool ReplaceFileContents(const fs::path& requested, std::string_view text) {
         if (!error) path = std::move(target);
     }
     const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::create_directories(dir, error);
-    if (error) return false;
-
-    fs::path temporary = path;
-    temporary += ".tmp";
-    // A temporary file left by an earlier crash goes; anything else there makes the open fail.
-    ::unlink(temporary.c_str());
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fs::path temporary;
+    const int fd = CreateUniqueSibling(path, temporary);
     if (fd < 0) return false;
 
     bool ok = true;

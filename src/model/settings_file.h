@@ -60,11 +60,12 @@ std::filesystem::path TestFilePath(const std::filesystem::path& dir);
 // The settings file's keys applied over defaults: a key that is missing, or for an integer key
 // not a whole decimal number, keeps its default. Check boxes are checked when not 0.
 Settings ReadSettings(const std::filesystem::path& dir, Settings defaults);
-// The section and its keys in fixed order, as decimal text; the previous file is replaced whole
-// (keys the tool does not know are not kept). False when the file could not be written, in
-// which case the previous file is left untouched.
+// Creates the folder when missing. Updates the file as the profile functions would: our keys
+// keep their place when present, missing ones are appended to the section (and the section to
+// the end); other sections and keys stay (comments and blank lines are not kept). The file is
+// still written whole: false when it could not be, and the previous file is then untouched.
 bool WriteSettings(const std::filesystem::path& dir, const Settings& settings);
-// The settings file's exact text for these settings.
+// The settings file's exact text for these settings, written where there was no file.
 std::string SettingsText(const Settings& settings);
 
 // Reads unsigned decimal numbers separated by white space into image bytes 0, 1, ... (low 8 bits
@@ -73,8 +74,8 @@ std::string SettingsText(const Settings& settings);
 // bytes stored so far stay. The rest of the image is left alone; a missing or unreadable file
 // changes nothing. Returns how many bytes were stored.
 int ReadSnapshot(const std::filesystem::path& dir, ParameterImage& image);
-// All 600 bytes as "%5u ", a line break after every tenth. False, with the previous file left
-// untouched, when it could not be written.
+// All 600 bytes as "%5u ", a line break after every tenth; creates the folder when missing. False,
+// with the previous file left untouched, when it could not be written.
 bool WriteSnapshot(const std::filesystem::path& dir, const ParameterImage& image);
 // The snapshot's exact text for this image.
 std::string SnapshotText(const ParameterImage& image);
@@ -85,8 +86,9 @@ std::string SnapshotText(const ParameterImage& image);
 bool TestModeFromFile(const std::filesystem::path& dir);
 
 // Replaces path's content with text so that a crash or a full disk leaves either the old or the
-// new file, never a mix: writes path + ".tmp" in the same directory, syncs it, then renames it
-// over path. Creates the directory when missing. On any failure the temporary file is removed,
+// new file, never a mix: writes a new file of a unique name (path + "." + six random characters)
+// in the same folder, syncs it, then renames it over path, so no other file there is touched. A
+// missing folder is not created: the write fails. On any failure the temporary file is removed,
 // the old file stays as it was, and the result is false. A symbolic link at path is followed.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view text);
 

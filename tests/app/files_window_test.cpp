@@ -1,12 +1,18 @@
 // The window's files: a first run without files, the settings and the image surviving a restart,
 // a settings file with an out-of-range port, the test file, and the Save and Open commands with
-// their messages for a missing file, a file of another version and a place that cannot be written.
+// their messages for a missing file, a folder or unreadable file, a file of another version and a
+// place that cannot be written; a failed save leaves the set and the editor as they were.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTabWidget>
+
+#include <unistd.h>
 
 #include "editor/editor.h"
 #include "form_fixture.h"
@@ -110,9 +116,15 @@ TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
     Create();
     const QString path = config.filePath("set.ign");
     Control<QLineEdit>("EditOmez1")->setText("9000");  // unconfirmed typing counts
+    QFile notes(path + ".tmp");  // the technician's own file beside the target
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("my notes");
+    notes.close();
     dialogs.file_answer = path;
     form->findChild<QAction*>("MenuSave")->trigger();
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), "my notes");
     EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -131,6 +143,38 @@ TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
     EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text(), "9,000");
     EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
     EXPECT_FALSE(Shown("LabelHlaseni"));
+}
+
+TEST_F(FilesWindow, openOfAFileThatEndsEarly_appliesItAndNamesTheMissingKeys) {
+    Create({"ENGLISH"});
+    const QString whole = config.filePath("whole.ign");
+    Control<QLineEdit>("EditOmez1")->setText("7500");
+    dialogs.file_answer = whole;
+    form->findChild<QAction*>("MenuSave")->trigger();
+    QFile saved(whole);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    const QString half = config.filePath("half.ign");
+    QFile cut(half);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(text.left(text.indexOf("RPM_JET_TPi")));
+    cut.close();
+
+    form->Image()[kLimiter1] = 120;
+    form->EditorPart().ShowImage();
+    dialogs.file_answer = half;
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(form->Image()[kLimiter1], 75);  // applied as far as it goes
+    const QString status = form->statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith("The file ended early; missing keys: RPM_JET_TPi, JET_TPi, "))
+        << status.toStdString();
+    EXPECT_TRUE(status.endsWith(", TUNING")) << status.toStdString();
+    EXPECT_FALSE(status.contains("LIMITER1")) << status.toStdString();
+
+    dialogs.file_answer = whole;
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "");
 }
 
 TEST_F(FilesWindow, openFailures_sayWhyAndChangeNothing) {
@@ -152,6 +196,45 @@ TEST_F(FilesWindow, openFailures_sayWhyAndChangeNothing) {
     dialogs.file_answer.clear();
     form->findChild<QAction*>("MenuOpen")->trigger();
     EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
+TEST_F(FilesWindow, openOfAFolder_isAnOpenErrorAndChangesNothing) {
+    Create({"ENGLISH"});
+    const ParameterImage before = form->Image();
+    ASSERT_TRUE(QDir(config.path()).mkdir("folder.ign"));
+    dialogs.file_answer = config.filePath("folder.ign");
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{"Open file error!"});
+    EXPECT_EQ(form->Image(), before);
+}
+
+TEST_F(FilesWindow, openOfAnUnreadableFile_isAnOpenErrorAndChangesNothing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    Create({"ENGLISH"});
+    const ParameterImage before = form->Image();
+    QFile file(config.filePath("locked.ign"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("KORVELAN_KEY 38\r\nLIMITER1 5000\r\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions({}));
+    dialogs.file_answer = file.fileName();
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{"Open file error!"});
+    EXPECT_EQ(form->Image(), before);
+}
+
+TEST_F(FilesWindow, saveIntoAMissingFolder_createsNothingAndKeepsSetAndEditor) {
+    Create({"ENGLISH"});
+    const ParameterImage before = form->Image();
+    ASSERT_NE(before[kLimiter1], 75);
+    Control<QLineEdit>("EditOmez1")->setText("7500");  // typed, not confirmed
+    dialogs.file_answer = config.filePath("missing/set.ign");
+    form->findChild<QAction*>("MenuSave")->trigger();
+    EXPECT_EQ(dialogs.messages, QStringList{"Open file error!"});
+    EXPECT_FALSE(QFileInfo::exists(config.filePath("missing")));
+    EXPECT_EQ(form->Image(), before);
+    EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text(), "7500");
+    EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), "");
 }
 
 TEST_F(FilesWindow, saveThatCannotBeWritten_saysSoAndKeepsTheOldName) {

@@ -1,5 +1,6 @@
 // The identity texts built from the unit's page 0: the month codes, day and year formats, the
-// identification text that replaces name and version, and bytes that are not printable.
+// identification text that replaces name and version, bytes that are not printable, and the
+// unit's Windows-1250 letters.
 #include "model/identity.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,40 @@ TEST(Identity, unprintableBytesShowAsQuestionMarks) {
     image[kIdentityName + 2] = 'Z';
     image[kIdentityVersion] = 250;  // beyond two digits: the last two
     EXPECT_EQ(BuildIdentityTexts(image).version, "?\xC3\xA9Z50");
+}
+
+TEST(Identity, highBytesReadAsWindows1250Letters) {
+    struct Case {
+        std::uint8_t byte;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {0x8A, "\u0160"},
+        {0x9A, "\u0161"},
+        {0x9E, "\u017E"},
+        {0x8E, "\u017D"},
+        {0xE8, "\u010D"},
+        {0xC8, "\u010C"},
+        {0xF8, "\u0159"},
+        {0xEC, "\u011B"},
+        {0xF9, "\u016F"},
+        {0x80, "\u20AC"},
+        {0xFF, "\u02D9"},
+        // Positions the code page leaves undefined show like control bytes.
+        {0x81, "?"},
+        {0x83, "?"},
+        {0x88, "?"},
+        {0x90, "?"},
+        {0x98, "?"},
+    };
+    ParameterImage image;
+    for (const Case& c : cases) {
+        image[kIdentityText] = 'a';
+        image[kIdentityText + 1] = c.byte;
+        image[kIdentityText + 2] = 'b';
+        EXPECT_EQ(BuildIdentityTexts(image).version, std::string("a") + c.utf8 + "b")
+            << std::hex << int{c.byte};
+    }
 }
 
 }  // namespace

@@ -394,7 +394,8 @@ TEST(ParameterFileRead, keys_matchedWholeAnyOrderLaterWinsAndOtherTokensSkipped)
         {"stray numbers and unknown words",
          "123 FOO LIMITER1 9000 456 bar LIMITER2 12000",
          {{kLimiter1, 90}, {kLimiter2, 120}}},
-        {"every separator", "\tLIMITER1\r\n\v\f9000\r\n", {{kLimiter1, 90}}},
+        {"every separator", "\tLIMITER1\r\n \t9000\r\n", {{kLimiter1, 90}}},
+        {"vertical tab and form feed join tokens", "LIMITER1\v9000 BIKE\f3", {}},
         {"map values over several lines, the next number is stray",
          MapBody("JET_TPi", 5) + "7 BIKE 3", map_then_bike},
         {"the key-less second CHOKE line belongs to CHOKE",
@@ -408,19 +409,33 @@ TEST(ParameterFileRead, keys_matchedWholeAnyOrderLaterWinsAndOtherTokensSkipped)
           {kChokeCorrection + 2, 30},
           {kChokeCorrection + 3, 10},
           {kCooling, 90}}},
-        {"a key where a value is expected ends the values and is read as a key",
+        // A word where a value is expected: that value takes the last number read, the rest of
+        // the key keeps its bytes, and the word is examined as a key.
+        {"a key where a value is expected",
          "RPM_ADV 1000 2000 LIMITER1 9000",
-         {{kRpmAdv, 10}, {kRpmAdv + 1, 20}, {kLimiter1, 90}}},
-        {"a word where a value is expected is skipped with the rest of the key",
+         {{kRpmAdv, 10}, {kRpmAdv + 1, 20}, {kRpmAdv + 2, 20}, {kLimiter1, 90}}},
+        {"an unknown word where a value is expected",
          "RETARD 5 NOISE 7 CLUTCH 500",
-         {{kRetard1, 5}, {kClutch, 50}}},
-        {"signed or mixed tokens are words", "LIMITER1 +9000 LIMITER2 120x PILOT_LIGHT -1", {}},
+         {{kRetard1, 5}, {kRetard2, 5}, {kClutch, 50}}},
+        {"a word as the first value takes the header's version", "BIKE x", {{kBike, 38}}},
+        {"a word takes the last value of an earlier key, converted by its own factor",
+         "LIMITER1 9000 TPS_MODE + BIKE 3 CLUTCH x",
+         {{kLimiter1, 90}, {kTpsMode, 9000 % 256}, {kBike, 3}, {kClutch, 0}}},
+        {"a stray number is a token, not a value read",
+         "BIKE 3 77 TPS_MODE x",
+         {{kBike, 3}, {kTpsMode, 3}}},
+        {"vertical tab and form feed make a value a word",
+         "BIKE \v3 TPS_MODE 2\f",
+         {{kBike, 38}, {kTpsMode, 38}}},
+        {"signed or mixed tokens are words",
+         "LIMITER1 +9000 LIMITER2 120x PILOT_LIGHT -1",
+         {{kLimiter1, 0}, {kLimiter2, 0}, {kPilotLight, 0}}},
         {"a file cut short applies what it has",
          "RPM_ADV 1000 2000",
          {{kRpmAdv, 10}, {kRpmAdv + 1, 20}}},
         {"a key at the very end", "LIMITER1 9000 LIMITER2", {{kLimiter1, 90}}},
         {"a NUL joined to a key makes an unknown token", "LIMITER1\0 9000"s, {}},
-        {"a NUL joined to a value makes a word", "LIMITER1 9000\0"s, {}},
+        {"a NUL joined to a value makes a word", "BIKE 9000\0"s, {{kBike, 38}}},
         {"an over-long word is skipped",
          std::string(300, 'A') + " LIMITER1 9000",
          {{kLimiter1, 90}}},
@@ -440,6 +455,46 @@ TEST(ParameterFileRead, keys_matchedWholeAnyOrderLaterWinsAndOtherTokensSkipped)
     }
 }
 
+// The keys of FileKeys() from the one named `first` to the end, in file order.
+std::vector<std::string_view> KeysFrom(std::string_view first) {
+    std::vector<std::string_view> keys;
+    for (const FileKey& key : FileKeys())
+        if (!keys.empty() || key.key == first) keys.push_back(key.key);
+    return keys;
+}
+
+TEST(ParameterFileRead, missingKeys_namedInFileOrderWhenTheFileEndsEarly) {
+    const std::string whole = WriteText(DefaultsOf(0), true);
+    const auto cut_at = [&](std::string_view marker) {
+        return whole.substr(0, whole.find(marker));
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string_view> missing;
+    };
+    const Case cases[] = {
+        {"a whole file", whole, {}},
+        {"the header only", "KORVELAN_KEY 38", KeysFrom("RPM_ADV")},
+        {"cut before a key", cut_at("BIKE"), KeysFrom("BIKE")},
+        // JET_TP's values stop after its first row: it counts as missing with what follows.
+        {"cut inside a key's values", cut_at("              100   100"), KeysFrom("JET_TP")},
+        {"a key moved to the end",
+         whole.substr(0, whole.find("LIMITER1")) + whole.substr(whole.find("LIMITER2")) +
+             "\r\nLIMITER1 9000",
+         {}},
+        {"a rejected file", "KORVELAN_KEY 37 LIMITER1 9000", {}},
+    };
+    for (const Case& c : cases) {
+        ParameterImage image = Filled(0xEE);
+        EXPECT_EQ(ReadText(c.text, image).missing_keys, c.missing) << c.what;
+    }
+    ParameterImage image;
+    const auto missing = ReadText("KORVELAN_KEY 38 LIMITER1 9000", image).missing_keys;
+    EXPECT_EQ(missing.size(), FileKeys().size() - 1);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "LIMITER1"), 0);
+}
+
 TEST(ParameterFileRead, extMon_givesTheCheckBoxStateAndLeavesTheImageAlone) {
     struct Case {
         const char* body;
@@ -453,7 +508,8 @@ TEST(ParameterFileRead, extMon_givesTheCheckBoxStateAndLeavesTheImageAlone) {
         {"EXT_MON 65536", false},
         {"EXT_MON 1 EXT_MON 0", false},
         {"EXT_MON", std::nullopt},
-        {"EXT_MON OFF", std::nullopt},
+        {"EXT_MON OFF", true},  // the word takes the header's version, 38
+        {"EXT_MON 0 EXT_MON OFF", false},
     };
     for (const Case& c : cases) {
         ParameterImage image = Filled(0x5C);

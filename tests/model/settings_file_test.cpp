@@ -4,8 +4,9 @@
 // exact layout, a round trip of all 600 bytes, short, long, damaged and binary files, numbers too
 // large for any integer type. Test file: the marker word among others, letter case, pieces of
 // words, overlong words. Writing: the old file survives byte for byte when the write cannot
-// finish (the temporary name taken by a directory, the file size limit hit as on a full disk, an
-// unwritable directory), no temporary file is left behind, and the directory is created.
+// finish (the file size limit hit as on a full disk, an unwritable directory), no temporary file
+// is left behind, files beside the target are never touched, and the configuration folder is
+// created while a missing folder for any other file is not.
 #include "model/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,9 +51,21 @@ class ConfigDirTest : public ::testing::Test {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    bool TemporaryFilesLeft() const {
+    // The folder's entries with their content ("/" for a folder), to see what a write touched.
+    std::map<std::string, std::string> Listing() const {
+        std::map<std::string, std::string> entries;
         for (const auto& entry : fs::directory_iterator(dir_))
-            if (entry.path().extension() == ".tmp") return true;
+            entries[entry.path().filename().string()] =
+                entry.is_directory() ? "/" : ReadFile(entry.path());
+        return entries;
+    }
+    // Anything in the folder besides the two files written and the entries a test placed.
+    bool TemporaryFilesLeft(const std::set<std::string>& placed = {}) const {
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "Fenrola04.ini" && name != "_Fenrola04.ini" && !placed.contains(name))
+                return true;
+        }
         return false;
     }
 
@@ -176,6 +191,46 @@ TEST_F(ConfigDirTest, SettingsWrittenTwice_SecondReplacesFirst) {
     other.com_port = 10;
     ASSERT_TRUE(WriteSettings(dir_, other));
     EXPECT_EQ(ReadSettings(dir_, WindowDefaults()), other);
+}
+
+TEST_F(ConfigDirTest, SettingsWrittenOverHandEditedFile_OtherKeysKeptOursUpdatedWhereTheyStand) {
+    WriteFile(dir_ / "Fenrola04.ini",
+              "[Printer]\r\nPort=LPT1\r\n"
+              "[form_hlav]\r\nTop=5\r\nMyNote=keep me\r\npagecontrol1->activepageindex=1\r\n"
+              "[Later]\r\nx=2\r\n");
+    ASSERT_TRUE(WriteSettings(dir_, Sample()));
+    EXPECT_EQ(ReadFile(dir_ / "Fenrola04.ini"),
+              "[Printer]\n"
+              "Port=LPT1\n"
+              "\n"
+              "[form_hlav]\n"
+              "Top=20\n"
+              "MyNote=keep me\n"
+              "pagecontrol1->activepageindex=5\n"
+              "Left=-8\n"
+              "Height=900\n"
+              "Width=1000\n"
+              "ComPort=3\n"
+              "Language=2\n"
+              "File=Yamaha R1.ign\n"
+              "IniDir=/home/jan/mapy/Yamaha R1.ign\n"
+              "CheckBoxExtMonitor->Checked=1\n"
+              "CheckBoxIgnAll->Checked=0\n"
+              "CheckBoxJetTpsAll->Checked=1\n"
+              "CheckBoxJetTpsAlli->Checked=1\n"
+              "CheckBoxJetIapAll->Checked=0\n"
+              "CheckBoxPrivAll->Checked=1\n"
+              "\n"
+              "[Later]\n"
+              "x=2\n");
+    EXPECT_EQ(ReadSettings(dir_, WindowDefaults()), Sample());
+}
+
+TEST_F(ConfigDirTest, SettingsWrittenBesideOtherSections_OurSectionAppendedAtTheEnd) {
+    WriteFile(dir_ / "Fenrola04.ini", "[Printer]\nPort=LPT1\n");
+    ASSERT_TRUE(WriteSettings(dir_, Sample()));
+    EXPECT_EQ(ReadFile(dir_ / "Fenrola04.ini"),
+              "[Printer]\nPort=LPT1\n\n" + std::string(kSampleText));
 }
 
 struct SettingsReadCase {
@@ -467,18 +522,6 @@ const Writer kWriters[] = {
 
 const std::string kOldContent = "old content\r\n\x01\x02 kept byte for byte\n"s;
 
-TEST_F(ConfigDirTest, TemporaryNameTakenByDirectory_WriteFailsOldFileIntact) {
-    for (const Writer& w : kWriters) {
-        SCOPED_TRACE(w.file_name);
-        const fs::path target = dir_ / w.file_name;
-        WriteFile(target, kOldContent);
-        fs::create_directory(dir_ / (std::string(w.file_name) + ".tmp"));
-        EXPECT_FALSE(w.write(dir_));
-        EXPECT_EQ(ReadFile(target), kOldContent);
-        EXPECT_TRUE(fs::is_directory(dir_ / (std::string(w.file_name) + ".tmp")));
-    }
-}
-
 TEST_F(ConfigDirTest, TargetIsADirectory_WriteFailsNoTemporaryLeft) {
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.file_name);
@@ -530,6 +573,42 @@ TEST_F(ConfigDirTest, DiskFullDuringWrite_WriteFailsOldFileIntactNoTemporaryLeft
     }
 }
 
+// Files a technician keeps beside the target, under the names an earlier writer used for its
+// temporary file.
+void PlaceSiblings(const fs::path& dir, const std::string& name) {
+    std::ofstream(dir / (name + ".tmp"), std::ios::binary) << "my notes";
+    std::ofstream(dir / (name + ".bak"), std::ios::binary) << "my backup";
+    fs::create_directory(dir / (name + ".tmp.d"));
+}
+
+TEST_F(ConfigDirTest, SiblingsOfTheTarget_UntouchedByWritesThatWorkOrFail) {
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.file_name);
+        PlaceSiblings(dir_, w.file_name);
+    }
+    std::set<std::string> placed;
+    for (const auto& [name, content] : Listing()) placed.insert(name);
+    auto siblings = [&] {
+        auto entries = Listing();
+        entries.erase("Fenrola04.ini");
+        entries.erase("_Fenrola04.ini");
+        return entries;
+    };
+    const auto before = siblings();
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.file_name);
+        EXPECT_TRUE(w.write(dir_));
+        EXPECT_TRUE(w.write(dir_)) << "over an existing file";
+        {
+            FileSizeLimit limit(100);  // a failing write
+            ASSERT_TRUE(limit.active());
+            EXPECT_FALSE(w.write(dir_));
+        }
+        EXPECT_EQ(siblings(), before);
+        EXPECT_FALSE(TemporaryFilesLeft(placed));
+    }
+}
+
 TEST_F(ConfigDirTest, UnwritableDirectory_WriteFailsOldFileIntact) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
     for (const Writer& w : kWriters) {
@@ -544,14 +623,10 @@ TEST_F(ConfigDirTest, UnwritableDirectory_WriteFailsOldFileIntact) {
     }
 }
 
-TEST_F(ConfigDirTest, TemporaryLeftByEarlierCrash_ReplacedAndRemoved) {
-    for (const Writer& w : kWriters) {
-        SCOPED_TRACE(w.file_name);
-        WriteFile(dir_ / (std::string(w.file_name) + ".tmp"), "half written");
-        EXPECT_TRUE(w.write(dir_));
-        EXPECT_FALSE(TemporaryFilesLeft());
-    }
-    EXPECT_EQ(ReadFile(dir_ / "Fenrola04.ini"), kSampleText);
+TEST_F(ConfigDirTest, ReplaceIntoMissingFolder_FailsAndCreatesNothing) {
+    EXPECT_FALSE(ReplaceFileContents(dir_ / "none" / "set.ign", "x"));
+    EXPECT_FALSE(fs::exists(dir_ / "none"));
+    EXPECT_TRUE(Listing().empty());
 }
 
 TEST_F(ConfigDirTest, PrivateOldFile_NewFileStaysPrivate) {
