@@ -165,18 +165,21 @@ void ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ex
         if (key == nullptr) continue;  // a stray number or an unknown word
         const auto index = static_cast<std::size_t>(key - FileKeys().data());
         bool cut = false;
+        bool word = false;
         for (const ParameterElement& value : key->values) {
-            if (const Token* number = tokens.NextNumber()) {
-                last_number = number->number;
-                ApplyValue(value, last_number, image, ext_monitor);
-                continue;
+            // After a word every remaining value takes the last number read, as each failed
+            // number read leaves it; the word stays in place to be examined as a key.
+            if (!word) {
+                if (const Token* number = tokens.NextNumber()) {
+                    last_number = number->number;
+                    ApplyValue(value, last_number, image, ext_monitor);
+                    continue;
+                }
+                cut = tokens.AtEnd();
+                if (cut) break;
+                word = true;
             }
-            cut = tokens.AtEnd();
-            if (cut) break;
-            // A word: the value takes the last number read, as a failed number read leaves it;
-            // the word stays in place to be examined as a key.
             ApplyValue(value, last_number, image, ext_monitor);
-            break;
         }
         if (!cut) complete[index] = true;
     }

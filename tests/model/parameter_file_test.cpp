@@ -409,14 +409,24 @@ TEST(ParameterFileRead, keys_matchedWholeAnyOrderLaterWinsAndOtherTokensSkipped)
           {kChokeCorrection + 2, 30},
           {kChokeCorrection + 3, 10},
           {kCooling, 90}}},
-        // A word where a value is expected: that value takes the last number read, the rest of
-        // the key keeps its bytes, and the word is examined as a key.
+        // A word where a value is expected: that value and every remaining one of the key take
+        // the last number read, as each failed read leaves it, and the word is examined as a key.
         {"a key where a value is expected",
          "RPM_ADV 1000 2000 LIMITER1 9000",
-         {{kRpmAdv, 10}, {kRpmAdv + 1, 20}, {kRpmAdv + 2, 20}, {kLimiter1, 90}}},
+         {{kRpmAdv, 10},
+          {kRpmAdv + 1, 20},
+          {kRpmAdv + 2, 20},
+          {kRpmAdv + 3, 20},
+          {kRpmAdv + 4, 20},
+          {kRpmAdv + 5, 20},
+          {kRpmAdv + 6, 20},
+          {kRpmAdv + 7, 20},
+          {kRpmAdv + 8, 20},
+          {kRpmAdv + 9, 20},
+          {kLimiter1, 90}}},
         {"an unknown word where a value is expected",
          "RETARD 5 NOISE 7 CLUTCH 500",
-         {{kRetard1, 5}, {kRetard2, 5}, {kClutch, 50}}},
+         {{kRetard1, 5}, {kRetard2, 5}, {kRetardDelay, 0}, {kRetardBuildUp, 0}, {kClutch, 50}}},
         {"a word as the first value takes the header's version", "BIKE x", {{kBike, 38}}},
         {"a word takes the last value of an earlier key, converted by its own factor",
          "LIMITER1 9000 TPS_MODE + BIKE 3 CLUTCH x",
