@@ -129,6 +129,7 @@ class TFormHlav : public QMainWindow {
     void WriteSettingsAndSnapshot();
     void CheckTestFile();
     void ApplyEffects(const SessionEffects& fx);
+    void MessageLater(const QString& text);
     void ProgramOnChange();
 
     FormOptions options_;

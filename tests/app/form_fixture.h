@@ -30,7 +30,7 @@ class FormFixture : public ::testing::Test {
         options.dialogs = &dialogs;
         options.arguments = std::move(arguments);
         options.config_dir = config.path();
-        options.start_timer = false;
+        options.start_timer = start_timer;
         options.environment = [](const char*) -> const char* { return nullptr; };
         options.print_pdf = print_pdf;
         options.open_url = [this](const QUrl& url) { opened_urls << url; };
@@ -57,6 +57,8 @@ class FormFixture : public ::testing::Test {
     }
     std::uint32_t MonitorRequests() const { return unit.counters().requests[0x30]; }
 
+    // The window's own 55 ms timer runs the ticks instead of Tick().
+    bool start_timer = false;
     // Documents the window asked the desktop to open.
     QList<QUrl> opened_urls;
     // Printing goes into this PDF file when set.
