@@ -38,7 +38,7 @@ struct FormOptions {
     bool start_timer = true;                    // tests call Tick themselves
     PortMap::Environment environment;           // null: the process environment
     QString print_pdf;                          // set: printing goes into this PDF file
-    std::function<void(const QUrl&)> open_url;  // null: the desktop's default viewer
+    std::function<bool(const QUrl&)> open_url;  // null: the desktop's default viewer
 };
 
 class TFormHlav : public QMainWindow {
