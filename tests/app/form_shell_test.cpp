@@ -2,6 +2,7 @@
 // pacing, connection indicator, saving and program-complete display and message lifetime, the
 // Com menu, a port that vanishes, a device that cannot be opened, and the command-line language.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -199,6 +200,27 @@ TEST_F(Shell, otherProtocolVersion_shownInRedWithBothNumbers) {
     EXPECT_EQ(version->text(),
               QStringLiteral("Neshodné verze proramu v PC a v zapalování!  PC-38, IGN-37"));
     EXPECT_EQ(Colour(version), kRed);
+}
+
+// The whole text, both numbers included, at the design size and the tool's own font.
+TEST_F(Shell, otherProtocolVersion_wholeTextFitsItsLabelInEveryLanguage) {
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    unit.faults().protocolVersion = 255;  // the widest number
+    for (const char* language : {"CESKY", "ENGLISH", "DEUTSCH"}) {
+        SCOPED_TRACE(language);
+        Create({language});
+        Tick(7);
+        auto* version = Control<QLabel>("LabelVersion");
+        ASSERT_TRUE(version->text().endsWith("PC-38, IGN-255")) << version->text().toStdString();
+        const int flags = int(version->alignment()) | (version->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect room = version->contentsRect();
+        const QRect needed = version->fontMetrics().boundingRect(room, flags, version->text());
+        EXPECT_TRUE(room.contains(needed)) << needed.width() << "x" << needed.height() << " in "
+                                           << room.width() << "x" << room.height();
+        form.reset();
+    }
+    QApplication::setFont(before);
 }
 
 class ShellMemory : public FormFixture {
