@@ -106,7 +106,8 @@ void TFormHlav::FormCreate() {
     const bool known_language = language_ <= kGerman;
     ValidateImage(image_, language_, com_port_);
     editor_->ShowImage();
-    OpenLink();
+    // The box waits for the event loop, where a stop signal can already close the window.
+    OpenLink(true);
     CheckComMenu();
     if (known_language) {
         ApplyLanguage(language_);
@@ -162,14 +163,19 @@ void TFormHlav::MenuExitClick() {
 
 // --- Link ---------------------------------------------------------------------------------
 
-void TFormHlav::OpenLink() {
+void TFormHlav::OpenLink(bool at_start) {
     if (link_.Open(com_port_)) return;
     // The link has logged the system's words; the box shows none of them.
     if (const auto& e = link_.LastOpenError()) {
         qCDebug(lcApp).noquote() << "opening error box for" << QString::fromStdString(e->device)
                                  << "-" << KindName(e->kind);
     }
-    dialogs_->Message(Q(MessageText(Msg::ComOpeningError).en));
+    const QString text = Q(MessageText(Msg::ComOpeningError).en);
+    if (at_start) {
+        MessageLater(text);
+    } else {
+        dialogs_->Message(text);
+    }
 }
 
 void TFormHlav::CloseLink() {

@@ -107,7 +107,7 @@ class TFormHlav : public QMainWindow {
     void ApplyCommandLineLanguage();
     void ApplyKeptTexts();
 
-    void OpenLink();
+    void OpenLink(bool at_start = false);
     void CloseLink();
     void CheckComMenu();
     void ApplyReceive(const ReceiveEffects& fx);

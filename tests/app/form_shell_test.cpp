@@ -315,6 +315,9 @@ TEST_F(Shell, comMenu_reopensOnChosenPortAndChecksOnlyIt) {
 TEST_F(Shell, missingDevice_showsComOpeningErrorAndKeepsTicking) {
     opener.missing = {"/dev/ttyUSB0"};
     Create();
+    // Not from inside the constructor: the box waits for the event loop.
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messages, QStringList{"Com opening error"});
     EXPECT_FALSE(form->LinkOpen());
     Tick(20);

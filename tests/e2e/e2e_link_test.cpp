@@ -2,9 +2,11 @@
 // device through the real serial port code and ticks on its real timer. The tool keeps the link
 // alive with monitor requests every sixth tick, shows no "No Connection" while the unit answers,
 // shows it within about a second after the unit stops, and the tool executable itself stops
-// cleanly on SIGTERM.
+// cleanly on SIGTERM, even while its start-up box is open, writing its settings and snapshot.
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -93,6 +95,26 @@ TEST(EndToEnd, toolExecutable_pollsEverySixthTickAndStopsOnSigterm) {
     const int requests = match.captured(1).toInt();
     EXPECT_GE(requests, 7) << report.toStdString();
     EXPECT_LE(requests, 11) << report.toStdString();
+}
+
+TEST(EndToEnd, toolExecutable_sigtermDuringComOpeningBox_closesAsExitDoes) {
+    QTemporaryDir config;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FENROLA04_COM1", config.filePath("no-such-device"));
+    env.insert("FENROLA04_CONFIG_DIR", config.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    QTest::qWait(1500);  // the "Com opening error" box is up by now
+    ASSERT_EQ(tool.state(), QProcess::Running) << tool.readAllStandardError().toStdString();
+    tool.terminate();
+    ASSERT_TRUE(tool.waitForFinished(5000)) << "the tool did not stop on SIGTERM";
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(QDir(config.path()).filePath("Fenrola04.ini")));
+    EXPECT_TRUE(QFile::exists(QDir(config.path()).filePath("_Fenrola04.ini")));
 }
 
 }  // namespace
