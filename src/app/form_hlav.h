@@ -81,6 +81,12 @@ class TFormHlav : public QMainWindow {
     void SpeedButtonPrintClick();
     void MenuContensClick();
     void MenuAboutClick();
+    // Where a window that wants this position and size goes on a screen's available area: no
+    // larger than the area and no smaller than a usable minimum, its top-left inside the area so
+    // that the title bar and the menu stay within reach.
+    static QRect Placement(const QRect& available, QPoint position, QSize size);
+    static constexpr int kMinWidth = 200;
+    static constexpr int kMinHeight = 150;
     // The About text of a language: title, build date and time, version, closing lines.
     static QString AboutText(int language, const QString& build_date, const QString& build_time);
     // The manual of a language to open.

@@ -117,5 +117,54 @@ TEST(EndToEnd, toolExecutable_sigtermDuringComOpeningBox_closesAsExitDoes) {
     EXPECT_TRUE(QFile::exists(QDir(config.path()).filePath("_Fenrola04.ini")));
 }
 
+// On a laptop screen the window comes up with its title bar and menu on the screen, whether it
+// was centred at the first start or placed from absurd stored values; what it saves at the end
+// is where it stood.
+TEST(EndToEnd, toolExecutable_onALowScreen_staysWithinTheScreen) {
+    QTemporaryDir screens;
+    QFile json(screens.filePath("screens.json"));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({"screens": [{"name": "Laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    json.close();
+    const char* stored[] = {
+        nullptr,  // the first start
+        "[FORM_HLAV]\nLeft=-3000000\nTop=2147483647\nWidth=2147483647\nHeight=-858\n",
+    };
+    for (const char* settings : stored) {
+        SCOPED_TRACE(settings ? settings : "first start");
+        QTemporaryDir config;
+        QFile ini(QDir(config.path()).filePath("Fenrola04.ini"));
+        if (settings) {
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(settings);
+            ini.close();
+        }
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FENROLA04_COM1", config.filePath("no-such-device"));
+        env.insert("FENROLA04_CONFIG_DIR", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + json.fileName());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});
+        ASSERT_TRUE(tool.waitForStarted(5000));
+        QTest::qWait(1500);
+        tool.terminate();
+        ASSERT_TRUE(tool.waitForFinished(5000));
+        ASSERT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(ini.readAll());
+        ini.close();
+        const auto value = [&text](const char* key) {
+            const QRegularExpression re(QStringLiteral("(?m)^%1=(-?\\d+)").arg(key));
+            const auto match = re.match(text);
+            EXPECT_TRUE(match.hasMatch()) << key;
+            return match.captured(1).toInt();
+        };
+        const QRect saved(value("Left"), value("Top"), value("Width"), value("Height"));
+        EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(saved)) << text.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace fenrola
