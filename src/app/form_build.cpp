@@ -302,14 +302,15 @@ void TFormHlav::BuildBottom(QWidget* central) {
         QLabel* l = MakeLabel(central, r.name, QRect(r.x, r.y, r.w, 18), QString::fromUtf8(r.text));
         SetColour(l, ButtonFace());
     }
-    LabelVersion = MakeLabel(central, "LabelVersion", QRect(406, 696, 310, 18), QString());
+    // Wide enough for the longest mismatch text with both numbers, under the lowered logo.
+    LabelVersion = MakeLabel(central, "LabelVersion", QRect(406, 696, 566, 18), QString());
     LabelVersion->setFont(bold);
     LabelEeDataErr = MakeLabel(central, "LabelEeDataErr", QRect(406, 716, 310, 18),
                                QStringLiteral("Programmed data error!"));
     LabelEeDataErr->setFont(bold);
     SetColour(LabelEeDataErr, kRed);
 
-    auto* logo = Make<QLabel>(central, "ImageLogo", QRect(728, 620, 244, 80));
+    auto* logo = Make<QLabel>(central, "ImageLogo", QRect(728, 620, 244, 72));
     logo->setPixmap(Logo(logo->size()));
 
     for (int i = 1; i <= 8; ++i) {

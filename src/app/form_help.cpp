@@ -10,6 +10,8 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/language.h"
+#include "editor/qt_text.h"
+#include "lang/messages.h"
 #include "lang/texts.h"
 
 namespace fenrola {
@@ -85,13 +87,12 @@ QString TFormHlav::ManualPath(int language) const {
 void TFormHlav::MenuContensClick() {
     const QString path = ManualPath(language_);
     if (path.isEmpty()) return;
-    // A missing viewer or document is not reported.
     const QUrl url = QUrl::fromLocalFile(path);
-    if (options_.open_url) {
-        options_.open_url(url);
-    } else {
-        QDesktopServices::openUrl(url);
-    }
+    const bool opened = options_.open_url ? options_.open_url(url) : QDesktopServices::openUrl(url);
+    if (opened) return;
+    // The path lets the user open the manual by hand.
+    if (const auto text = Pick(language_, Msg::ManualNotOpened))
+        dialogs_->Message(Q(*text) + QLatin1Char('\n') + QDir::toNativeSeparators(path));
 }
 
 void TFormHlav::MenuAboutClick() {

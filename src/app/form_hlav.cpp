@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "app/app_paths.h"
 #include "app/log.h"
@@ -94,11 +95,19 @@ void TFormHlav::FormCreate() {
     com_port_ = 1;
     LoadDefaults(image_);
     // Centre the window on the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
         const QRect s = screen->availableGeometry();
         move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
     }
     ReadSettingsAndSnapshot();
+    // Centring on a small screen and stored values alike may put the window out of reach.
+    // The position is the frame's, so the title bar is what lands inside.
+    if (screen) {
+        const QRect placed = Placement(screen->availableGeometry(), pos(), size());
+        resize(placed.size());
+        move(placed.topLeft());
+    }
     ApplyTypeSettings(image_);
     ApplyCommandLineLanguage();
     // A stored language outside the three applies no texts: the design-time texts stay, while
@@ -106,7 +115,8 @@ void TFormHlav::FormCreate() {
     const bool known_language = language_ <= kGerman;
     ValidateImage(image_, language_, com_port_);
     editor_->ShowImage();
-    OpenLink();
+    // The box waits for the event loop, where a stop signal can already close the window.
+    OpenLink(true);
     CheckComMenu();
     if (known_language) {
         ApplyLanguage(language_);
@@ -119,6 +129,21 @@ void TFormHlav::FormCreate() {
     LabelEeDataErr->hide();
     CheckTestFile();
     for (QLabel* l : LabelTests) l->setVisible(test_mode_);
+}
+
+QRect TFormHlav::Placement(const QRect& available, QPoint position, QSize size) {
+    const auto fit = [](int wanted, int least, int room) {
+        return std::clamp(wanted, least, std::max(least, room));
+    };
+    const int w = fit(size.width(), kMinWidth, available.width());
+    const int h = fit(size.height(), kMinHeight, available.height());
+    // 64-bit, as stored positions can be anything an integer holds.
+    const auto place = [](int wanted, int low, int room, int extent) {
+        const qint64 high = std::max<qint64>(low, qint64{low} + room - extent);
+        return static_cast<int>(std::clamp<qint64>(wanted, low, high));
+    };
+    return QRect(place(position.x(), available.left(), available.width(), w),
+                 place(position.y(), available.top(), available.height(), h), w, h);
 }
 
 void TFormHlav::ApplyCommandLineLanguage() {
@@ -162,14 +187,19 @@ void TFormHlav::MenuExitClick() {
 
 // --- Link ---------------------------------------------------------------------------------
 
-void TFormHlav::OpenLink() {
+void TFormHlav::OpenLink(bool at_start) {
     if (link_.Open(com_port_)) return;
     // The link has logged the system's words; the box shows none of them.
     if (const auto& e = link_.LastOpenError()) {
         qCDebug(lcApp).noquote() << "opening error box for" << QString::fromStdString(e->device)
                                  << "-" << KindName(e->kind);
     }
-    dialogs_->Message(Q(MessageText(Msg::ComOpeningError).en));
+    const QString text = Q(MessageText(Msg::ComOpeningError).en);
+    if (at_start) {
+        MessageLater(text);
+    } else {
+        dialogs_->Message(text);
+    }
 }
 
 void TFormHlav::CloseLink() {

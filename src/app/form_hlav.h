@@ -38,7 +38,7 @@ struct FormOptions {
     bool start_timer = true;                    // tests call Tick themselves
     PortMap::Environment environment;           // null: the process environment
     QString print_pdf;                          // set: printing goes into this PDF file
-    std::function<void(const QUrl&)> open_url;  // null: the desktop's default viewer
+    std::function<bool(const QUrl&)> open_url;  // null: the desktop's default viewer
 };
 
 class TFormHlav : public QMainWindow {
@@ -81,6 +81,12 @@ class TFormHlav : public QMainWindow {
     void SpeedButtonPrintClick();
     void MenuContensClick();
     void MenuAboutClick();
+    // Where a window that wants this position and size goes on a screen's available area: no
+    // larger than the area and no smaller than a usable minimum, its top-left inside the area so
+    // that the title bar and the menu stay within reach.
+    static QRect Placement(const QRect& available, QPoint position, QSize size);
+    static constexpr int kMinWidth = 200;
+    static constexpr int kMinHeight = 150;
     // The About text of a language: title, build date and time, version, closing lines.
     static QString AboutText(int language, const QString& build_date, const QString& build_time);
     // The manual of a language to open.
@@ -107,7 +113,7 @@ class TFormHlav : public QMainWindow {
     void ApplyCommandLineLanguage();
     void ApplyKeptTexts();
 
-    void OpenLink();
+    void OpenLink(bool at_start = false);
     void CloseLink();
     void CheckComMenu();
     void ApplyReceive(const ReceiveEffects& fx);
@@ -129,6 +135,7 @@ class TFormHlav : public QMainWindow {
     void WriteSettingsAndSnapshot();
     void CheckTestFile();
     void ApplyEffects(const SessionEffects& fx);
+    void MessageLater(const QString& text);
     void ProgramOnChange();
 
     FormOptions options_;

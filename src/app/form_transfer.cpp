@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QTimer>
 
 #include "app/form_hlav.h"
 #include "editor/colours.h"
@@ -55,6 +56,12 @@ void TFormHlav::ProgramOnChange() {
     ApplyEffects(session_.ProgramOnChange(box && box->isChecked()));
 }
 
+// Opened once the tick has returned: a box opened inside the timer's slot would stop the timer
+// for as long as it is open.
+void TFormHlav::MessageLater(const QString& text) {
+    QTimer::singleShot(0, this, [this, text] { dialogs_->Message(text); });
+}
+
 void TFormHlav::ApplyEffects(const SessionEffects& fx) {
     if (fx.identity_changed) {
         const IdentityTexts t = BuildIdentityTexts(image_);
@@ -84,7 +91,7 @@ void TFormHlav::ApplyEffects(const SessionEffects& fx) {
     }
     if (fx.send) link_.Send(*fx.send);
     if (fx.version_box) {
-        if (const auto text = Pick(language_, *fx.version_box)) dialogs_->Message(Q(*text));
+        if (const auto text = Pick(language_, *fx.version_box)) MessageLater(Q(*text));
     }
 }
 

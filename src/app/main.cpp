@@ -11,11 +11,17 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Fenrola 04"));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
 
+    // SIGTERM and SIGINT close the window exactly as Exit does, and end any open box with it; the
+    // handler is in place before the window exists, so no signal finds the default action.
+    fenrola::TFormHlav* window = nullptr;
+    fenrola::UnixSignals stop_on_signal([&window] {
+        if (window) window->MenuExitClick();
+        QApplication::exit(0);
+    });
     fenrola::FormOptions options;
     options.arguments = QApplication::arguments().mid(1);
     fenrola::TFormHlav form(options);
-    // SIGTERM and SIGINT close the window exactly as Exit does.
-    fenrola::UnixSignals stop_on_signal([&form] { form.MenuExitClick(); });
+    window = &form;
     form.show();
     return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -42,7 +43,12 @@ class RecordingDialogs : public Dialogs {
     QStringList file_presets;
     Answer answer = Answer::Yes;
     QString file_answer;  // the file chosen in the next file dialog; empty cancels
-    void Message(const QString& text) override { messages << text; }
+    // Runs while a message is open, as the event loop of a modal box would.
+    std::function<void()> while_open;
+    void Message(const QString& text) override {
+        messages << text;
+        if (while_open) while_open();
+    }
     Answer Question(const QString& text) override {
         questions << text;
         return answer;

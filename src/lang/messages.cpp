@@ -40,6 +40,8 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "Uneinig Rpm TP14 und TP23!"},
     // The same text in every language.
     {"Com opening error", "Com opening error", "Com opening error"},
+    {"Nápovědu nelze otevřít:", "The manual could not be opened:",
+     "Das Handbuch konnte nicht geöffnet werden:"},
 }};
 
 struct TpTabCaptions {

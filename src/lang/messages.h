@@ -35,6 +35,7 @@ enum class Msg : std::uint8_t {
     DefaultQuestion,
     CouplingRefused,
     ComOpeningError,
+    ManualNotOpened,  // box when no viewer opens the manual; its path follows
     Count_,
 };
 

@@ -240,8 +240,10 @@ SessionEffects TransferMachine::ResendWrite(const ParameterImage& image) {
     // Held at 255 so that the error keeps being reported however long the unit is silent.
     if (retry_counter_ != 0xFF) ++retry_counter_;
     if (retry_counter_ > kMaxSends) {
+        // Shown on every resend: an earlier message may have run out and hidden the label.
         fx.result = Msg::ProgramError;
         fx.result_red = true;
+        fx.result_show = true;
     }
     Send(fx, image);
     return fx;

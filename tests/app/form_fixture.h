@@ -30,10 +30,13 @@ class FormFixture : public ::testing::Test {
         options.dialogs = &dialogs;
         options.arguments = std::move(arguments);
         options.config_dir = config.path();
-        options.start_timer = false;
+        options.start_timer = start_timer;
         options.environment = [](const char*) -> const char* { return nullptr; };
         options.print_pdf = print_pdf;
-        options.open_url = [this](const QUrl& url) { opened_urls << url; };
+        options.open_url = [this](const QUrl& url) {
+            opened_urls << url;
+            return url_opens;
+        };
         form = std::make_unique<TFormHlav>(options);
     }
     // One tick, 55 ms later than the previous.
@@ -57,8 +60,12 @@ class FormFixture : public ::testing::Test {
     }
     std::uint32_t MonitorRequests() const { return unit.counters().requests[0x30]; }
 
+    // The window's own 55 ms timer runs the ticks instead of Tick().
+    bool start_timer = false;
     // Documents the window asked the desktop to open.
     QList<QUrl> opened_urls;
+    // Whether a viewer opens them.
+    bool url_opens = true;
     // Printing goes into this PDF file when set.
     QString print_pdf;
     // Feeds frames by hand through opener.last instead of the simulated unit.

@@ -1,7 +1,9 @@
 // The main window's shell: its controls and menu as built, the start-up state, the tick's monitor
 // pacing, connection indicator, saving and program-complete display and message lifetime, the
-// Com menu, a port that vanishes, a device that cannot be opened, and the command-line language.
+// Com menu, a port that vanishes, a device that cannot be opened, the command-line language, and
+// the window's placement on the screen's available area.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -55,6 +58,58 @@ TEST_F(Shell, startUp_designSizePagesAndHiddenMessageArea) {
     EXPECT_EQ(form->ComPort(), 1);
     EXPECT_EQ(devices, QStringList{"/dev/ttyUSB0"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST(WindowPlacement, titleBarAndMenuStayOnTheAvailableArea) {
+    struct Case {
+        const char* what;
+        QRect available;
+        QPoint position;
+        QSize size;
+        QRect placed;
+    };
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect big(0, 0, 1920, 1080);
+    const Case cases[] = {
+        {"design size fits: kept", big, {472, 111}, {976, 858}, {472, 111, 976, 858}},
+        {"centred on a low screen", laptop, {195, -45}, {976, 858}, {195, 0, 976, 768}},
+        {"panel at the top", QRect(0, 32, 1366, 736), {195, -45}, {976, 858}, {195, 32, 976, 736}},
+        {"absurd width", big, {0, 0}, {2147483647, 858}, {0, 0, 1920, 858}},
+        {"negative size", big, {10, 10}, {-5, -2147483647}, {10, 10, 200, 150}},
+        {"far right and below", laptop, {2147483647, 2147483647}, {976, 600}, {390, 168, 976, 600}},
+        {"far left and above", laptop, {-2147483647, -99999}, {976, 600}, {0, 0, 976, 600}},
+        {"second screen", QRect(1920, 0, 1280, 1024), {0, 0}, {976, 858}, {1920, 0, 976, 858}},
+        {"screen smaller than the minimum",
+         QRect(0, 0, 100, 100),
+         {50, 50},
+         {976, 858},
+         {0, 0, 200, 150}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TFormHlav::Placement(c.available, c.position, c.size), c.placed) << c.what;
+}
+
+TEST_F(Shell, absurdStoredGeometry_broughtOntoTheScreen) {
+    const char* stored[] = {
+        "Left=0\nTop=0\nWidth=2147483647\nHeight=2147483647\n",
+        "Left=-2147483648\nTop=-99999\nWidth=-1\nHeight=-1\n",
+        "Left=2147483647\nTop=2147483647\nWidth=976\nHeight=858\n",
+    };
+    for (const char* values : stored) {
+        SCOPED_TRACE(values);
+        QFile f(config.filePath("Fenrola04.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("[FORM_HLAV]\n") + values);
+        f.close();
+        Create();
+        const QRect available = form->screen()->availableGeometry();
+        EXPECT_TRUE(available.contains(form->geometry()))
+            << form->geometry().x() << "," << form->geometry().y() << " " << form->width() << "x"
+            << form->height();
+        form->show();  // a huge window would be allocated here
+        QCoreApplication::processEvents();
+        form.reset();
+    }
 }
 
 TEST_F(Shell, controls_carryTheirNamesAndDesignTexts) {
@@ -201,6 +256,27 @@ TEST_F(Shell, otherProtocolVersion_shownInRedWithBothNumbers) {
     EXPECT_EQ(Colour(version), kRed);
 }
 
+// The whole text, both numbers included, at the design size and the tool's own font.
+TEST_F(Shell, otherProtocolVersion_wholeTextFitsItsLabelInEveryLanguage) {
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    unit.faults().protocolVersion = 255;  // the widest number
+    for (const char* language : {"CESKY", "ENGLISH", "DEUTSCH"}) {
+        SCOPED_TRACE(language);
+        Create({language});
+        Tick(7);
+        auto* version = Control<QLabel>("LabelVersion");
+        ASSERT_TRUE(version->text().endsWith("PC-38, IGN-255")) << version->text().toStdString();
+        const int flags = int(version->alignment()) | (version->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect room = version->contentsRect();
+        const QRect needed = version->fontMetrics().boundingRect(room, flags, version->text());
+        EXPECT_TRUE(room.contains(needed)) << needed.width() << "x" << needed.height() << " in "
+                                           << room.width() << "x" << room.height();
+        form.reset();
+    }
+    QApplication::setFont(before);
+}
+
 class ShellMemory : public FormFixture {
   protected:
     void SetUp() override {
@@ -293,6 +369,9 @@ TEST_F(Shell, comMenu_reopensOnChosenPortAndChecksOnlyIt) {
 TEST_F(Shell, missingDevice_showsComOpeningErrorAndKeepsTicking) {
     opener.missing = {"/dev/ttyUSB0"};
     Create();
+    // Not from inside the constructor: the box waits for the event loop.
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.messages, QStringList{"Com opening error"});
     EXPECT_FALSE(form->LinkOpen());
     Tick(20);

@@ -1,6 +1,6 @@
 // The language menu and command line on the real window (captions, kept texts and the TP map
-// tab captions follow), a stored language outside the three, the manual opened per language and
-// the About text.
+// tab captions follow), a stored language outside the three, the manual opened per language (or
+// its path named in a box when no viewer opens it) and the About text.
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -68,6 +68,28 @@ TEST_F(Help, contents_opensTheManualOfTheLanguage) {
         EXPECT_TRUE(path.endsWith(QLatin1String(suffix))) << path.toStdString();
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
         EXPECT_EQ(form->findChild<QAction*>("MenuContens")->shortcut(), QKeySequence(Qt::Key_F1));
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+    }
+}
+
+TEST_F(Help, contentsWithoutViewer_namesTheManualInABox) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CESKY", "Nápovědu nelze otevřít:"},
+        {"ENGLISH", "The manual could not be opened:"},
+        {"DEUTSCH", "Das Handbuch konnte nicht geöffnet werden:"}};
+    url_opens = false;
+    for (const auto& [arg, text] : cases) {
+        SCOPED_TRACE(arg);
+        dialogs.messages.clear();
+        Create({arg});
+        form->findChild<QAction*>("MenuContens")->trigger();
+        ASSERT_EQ(opened_urls.size(), 1);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        const QStringList lines = dialogs.messages.front().split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QString::fromUtf8(text));
+        EXPECT_EQ(lines[1], opened_urls.front().toLocalFile());
+        opened_urls.clear();
     }
 }
 

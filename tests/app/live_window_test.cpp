@@ -2,7 +2,8 @@
 // colours, the operating point is marked on the axes and the active cell, and automatic tuning
 // with the TP map 14 page in front raises a lean cell one step per time step until lambda is in
 // the band, programming the page each time ("Program OK"); coupled maps write pages 3 and 4 one
-// after the other; the IAP page in front while the throttle maps run changes nothing.
+// after the other; the IAP page in front while the throttle maps run changes nothing; a write the
+// unit never echoes keeps "Program error!" in sight while it is resent.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,26 @@ TEST_F(LiveWindow, tuningOnIapPageWhileThrottleMapsRun_changesNothing) {
     EXPECT_EQ(form->Image(), before);
     for (int p = 1; p <= 5; ++p) EXPECT_EQ(unit.counters().requests[p], 0u);
     EXPECT_GT(unit.counters().requests[0x30], 0u);  // the monitor still runs
+}
+
+TEST_F(LiveWindow, tuningWriteNeverEchoed_programErrorStaysInSightWhileResent) {
+    StartWithEngine(4000, 30, 50, false);
+    unit.faults().silentCommands = {0x03};
+    TuningOn(1);
+    int tick = 0;
+    while (tick < 400 && Text("LabelHlaseni") != "Program error!") {
+        Tick();
+        ++tick;
+    }
+    ASSERT_EQ(Text("LabelHlaseni"), "Program error!");
+    EXPECT_GT(unit.counters().requests[0x03], 5u);
+    // Longer than a message's lifetime: the resends keep the red text in sight.
+    for (int i = 0; i < 300; ++i) {
+        Tick();
+        ASSERT_TRUE(Shown("LabelHlaseni")) << "tick " << i;
+        EXPECT_EQ(Text("LabelHlaseni"), "Program error!");
+    }
+    EXPECT_EQ(Colour(Control<QWidget>("LabelHlaseni")), kRed);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Transfers as the technician sees them on the window: the buttons and keys start them, the
 // message area shows phase, progress and result in the chosen language, the identity labels fill
 // from the unit's answer, a program ends in the program-complete and saving display, a unit of
-// another version raises the version message, and programming after a change starts on its own.
+// another version raises the version message without stopping the ticks, and programming after a
+// change starts on its own.
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "editor/colours.h"
 #include "editor/editor.h"
@@ -97,9 +100,34 @@ TEST_F(TransferWindow, otherVersion_readStopsWithMessageBox) {
     Create({"ENGLISH"});
     form->findChild<QAction*>("MenuRead")->trigger();
     Tick(10);
+    QCoreApplication::processEvents();  // the box opens once the tick has returned
     EXPECT_EQ(dialogs.messages, QStringList{"Unmatched version of PC and Ignition programs!"});
     EXPECT_EQ(form->SessionPart().Transfer().Mode(), TransferMode::None);
     EXPECT_EQ(unit.counters().requests[0x41], 0u);
+}
+
+// The box's own event loop must keep the window's timer ticking: monitoring goes on behind it.
+TEST_F(TransferWindow, otherVersionBox_ticksGoOnWhileItIsOpen) {
+    const std::pair<const char*, std::uint8_t> starts[] = {{"MenuRead", 37}, {"MenuProgram", 39}};
+    for (const auto& [action, version] : starts) {
+        SCOPED_TRACE(action);
+        unit = sim::SimUnit{};
+        unit.faults().protocolVersion = version;
+        dialogs = RecordingDialogs{};
+        std::uint32_t requests_while_open = 0;
+        dialogs.while_open = [&] {
+            const std::uint32_t before = MonitorRequests();
+            QTest::qWait(1000);  // about 18 ticks
+            requests_while_open = MonitorRequests() - before;
+        };
+        start_timer = true;
+        Create({"ENGLISH"});
+        form->findChild<QAction*>(action)->trigger();
+        for (int i = 0; i < 100 && dialogs.messages.isEmpty(); ++i) QTest::qWait(20);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_GE(requests_while_open, 2u);
+        form.reset();
+    }
 }
 
 TEST_F(TransferWindow, programAfterChange_startsOnTickingAndOnChangesOnly) {

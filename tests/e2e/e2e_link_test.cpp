@@ -2,9 +2,11 @@
 // device through the real serial port code and ticks on its real timer. The tool keeps the link
 // alive with monitor requests every sixth tick, shows no "No Connection" while the unit answers,
 // shows it within about a second after the unit stops, and the tool executable itself stops
-// cleanly on SIGTERM.
+// cleanly on SIGTERM, even while its start-up box is open, writing its settings and snapshot.
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -93,6 +95,75 @@ TEST(EndToEnd, toolExecutable_pollsEverySixthTickAndStopsOnSigterm) {
     const int requests = match.captured(1).toInt();
     EXPECT_GE(requests, 7) << report.toStdString();
     EXPECT_LE(requests, 11) << report.toStdString();
+}
+
+TEST(EndToEnd, toolExecutable_sigtermDuringComOpeningBox_closesAsExitDoes) {
+    QTemporaryDir config;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FENROLA04_COM1", config.filePath("no-such-device"));
+    env.insert("FENROLA04_CONFIG_DIR", config.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    QTest::qWait(1500);  // the "Com opening error" box is up by now
+    ASSERT_EQ(tool.state(), QProcess::Running) << tool.readAllStandardError().toStdString();
+    tool.terminate();
+    ASSERT_TRUE(tool.waitForFinished(5000)) << "the tool did not stop on SIGTERM";
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(QDir(config.path()).filePath("Fenrola04.ini")));
+    EXPECT_TRUE(QFile::exists(QDir(config.path()).filePath("_Fenrola04.ini")));
+}
+
+// On a laptop screen the window comes up with its title bar and menu on the screen, whether it
+// was centred at the first start or placed from absurd stored values; what it saves at the end
+// is where it stood.
+TEST(EndToEnd, toolExecutable_onALowScreen_staysWithinTheScreen) {
+    QTemporaryDir screens;
+    QFile json(screens.filePath("screens.json"));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({"screens": [{"name": "Laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    json.close();
+    const char* stored[] = {
+        nullptr,  // the first start
+        "[FORM_HLAV]\nLeft=-3000000\nTop=2147483647\nWidth=2147483647\nHeight=-858\n",
+    };
+    for (const char* settings : stored) {
+        SCOPED_TRACE(settings ? settings : "first start");
+        QTemporaryDir config;
+        QFile ini(QDir(config.path()).filePath("Fenrola04.ini"));
+        if (settings) {
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(settings);
+            ini.close();
+        }
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FENROLA04_COM1", config.filePath("no-such-device"));
+        env.insert("FENROLA04_CONFIG_DIR", config.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + json.fileName());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});
+        ASSERT_TRUE(tool.waitForStarted(5000));
+        QTest::qWait(1500);
+        tool.terminate();
+        ASSERT_TRUE(tool.waitForFinished(5000));
+        ASSERT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(ini.readAll());
+        ini.close();
+        const auto value = [&text](const char* key) {
+            const QRegularExpression re(QStringLiteral("(?m)^%1=(-?\\d+)").arg(key));
+            const auto match = re.match(text);
+            EXPECT_TRUE(match.hasMatch()) << key;
+            return match.captured(1).toInt();
+        };
+        const QRect saved(value("Left"), value("Top"), value("Width"), value("Height"));
+        EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(saved)) << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -453,7 +453,7 @@ TEST_F(Tuning, UnacknowledgedWriteIsResentEveryFifthTickWithTheErrorAfterFiveSen
         if (sends > kMaxSends) {
             EXPECT_EQ(fx.result, Msg::ProgramError) << "send " << sends;
             EXPECT_TRUE(fx.result_red);
-            EXPECT_FALSE(fx.result_show);
+            EXPECT_TRUE(fx.result_show);
             EXPECT_TRUE(fx.PostsMessage());
         } else {
             EXPECT_FALSE(fx.result) << "send " << sends;
