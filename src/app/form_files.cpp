@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -147,11 +148,22 @@ Settings TFormHlav::CurrentSettings() const {
 void TFormHlav::ReadSettingsAndSnapshot() {
     const std::filesystem::path dir = PathOf(config_dir_);
     const Settings s = ReadSettings(dir, CurrentSettings());
-    // A window placed on a screen that is no longer there stays where it was centred.
-    const QRect wanted(s.left, s.top, std::max(200, s.width), std::max(150, s.height));
+    // Stored values may be anything: keep them where rectangle arithmetic cannot overflow, and
+    // never give the window more than the screen's room. A window placed on a screen that is no
+    // longer there stays where it was centred.
+    constexpr int kFar = 1 << 24;
+    const QRect wanted(std::clamp(s.left, -kFar, kFar), std::clamp(s.top, -kFar, kFar),
+                       std::clamp(s.width, 200, kFar), std::clamp(s.height, 150, kFar));
     const QScreen* screen = QGuiApplication::primaryScreen();
-    resize(wanted.size());
-    if (!screen || screen->virtualGeometry().intersects(wanted)) move(wanted.topLeft());
+    if (!screen) {
+        resize(wanted.size());
+        move(wanted.topLeft());
+    } else {
+        const QPoint at = screen->virtualGeometry().intersects(wanted) ? wanted.topLeft() : pos();
+        const QRect placed = Placement(screen->availableGeometry(), at, wanted.size());
+        resize(placed.size());
+        move(placed.topLeft());
+    }
     com_port_ = s.com_port;
     language_ = s.language;
     SetCurrentFile(QString::fromStdString(s.file));

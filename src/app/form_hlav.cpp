@@ -76,8 +76,8 @@ void TFormHlav::LoadPortMap() {
     if (file.open(QIODevice::ReadOnly)) {
         ports_.Load(file.readAll().toStdString());
     } else if (QDir().mkpath(config_dir_)) {
-        QFile out(path);
-        if (out.open(QIODevice::WriteOnly)) out.write(QByteArray::fromStdString(ports_.Save()));
+        // Written whole or not at all, like the settings; a failure leaves the defaults in use.
+        ReplaceFileContents(std::filesystem::path(path.toStdString()), ports_.Save());
     }
     for (int n = 1; n <= PortMap::kPortCount; ++n) {
         const QString caption =
