@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <map>
@@ -19,6 +17,7 @@
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
+#include "editor/qt_text.h"
 #include "link/memory_port_opener.h"
 #include "link/serial_link.h"
 #include "model/bike_types.h"
@@ -26,6 +25,7 @@
 #include "model/validate.h"
 #include "session/session.h"
 #include "sim/simulated_port.h"
+#include "tool_on_sim.h"
 
 namespace {
 
@@ -108,32 +108,18 @@ QString RunTransfer(TFormHlav& form, bool program) {
     if (form.SessionPart().Transfer().Running()) return QStringLiteral("still running (hang)");
     const auto outcome = form.SessionPart().Transfer().Outcome();
     if (!outcome) return QStringLiteral("ended without a result");
-    const std::string_view text = MessageText(*outcome).en;
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Q(MessageText(*outcome).en);
 }
 
 void OnPseudoTerminal(int cycles) {
-    QProcess sim;
-    sim.start(QStringLiteral(FENROLA_SIM_EXE),
-              {"--pace", "--drop", "0.2", "--corrupt", "0.1", "--seed", "7"});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+    ToolOnSim tool({"--pace", "--drop", "0.2", "--corrupt", "0.1", "--seed", "7"});
+    if (!tool.Started()) {
         std::printf("pseudo-terminal: the simulated unit did not start\n");
         return;
     }
-    const QByteArray device = sim.readLine().trimmed();
-    QTemporaryDir config;
-    RecordingDialogs dialogs;
-    FormOptions options;
-    options.dialogs = &dialogs;
-    options.config_dir = config.path();
-    options.arguments = {"ENGLISH"};
-    options.environment = [&device](const char* name) -> const char* {
-        return std::string_view(name) == "FENROLA04_COM1" ? device.constData() : nullptr;
-    };
-    TFormHlav form(options);
+    TFormHlav& form = tool.Form();
     std::mt19937 rng(77);
     std::map<std::string, int> outcomes;
-    int unchecked = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         const ParameterImage wanted = RandomValidImage(rng);
         form.Image() = wanted;
@@ -151,7 +137,6 @@ void OnPseudoTerminal(int cycles) {
             checked = read == "Verify OK";
         }
         if (!checked) {
-            ++unchecked;
             ++outcomes["Verify OK, read-back failed five times"];
             continue;
         }
@@ -162,8 +147,6 @@ void OnPseudoTerminal(int cycles) {
     for (const auto& [what, count] : outcomes) std::printf("  %5d  %s\n", count, what.c_str());
     std::printf("  %5d  SUCCESS SHOWN WHILE PAGES DIFFER (must be 0)\n",
                 outcomes["SUCCESS SHOWN WHILE PAGES DIFFER"]);
-    sim.terminate();
-    sim.waitForFinished(3000);
 }
 
 }  // namespace

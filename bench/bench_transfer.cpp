@@ -4,15 +4,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "app/form_hlav.h"
-#include "editor/dialogs.h"
+#include "tool_on_sim.h"
 
 namespace {
 
@@ -30,22 +28,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     for (const bool pace : {true, false}) {
-        QProcess sim;
         QStringList args;
         if (pace) args << "--pace";
-        sim.start(QStringLiteral(FENROLA_SIM_EXE), args);
-        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return 1;
-        const QByteArray device = sim.readLine().trimmed();
-        QTemporaryDir config;
-        RecordingDialogs dialogs;
-        FormOptions options;
-        options.dialogs = &dialogs;
-        options.config_dir = config.path();
-        options.arguments = {"ENGLISH"};
-        options.environment = [&device](const char* name) -> const char* {
-            return std::string_view(name) == "FENROLA04_COM1" ? device.constData() : nullptr;
-        };
-        TFormHlav form(options);
+        ToolOnSim tool(args);
+        if (!tool.Started()) return 1;
+        TFormHlav& form = tool.Form();
         QTest::qWait(300);
         std::vector<double> read_ms, program_ms;
         std::vector<int> read_ticks, program_ticks;
@@ -68,8 +55,6 @@ int main(int argc, char** argv) {
             "%s line: read %.0f ms, program %.0f ms (median of %d); the line alone needs %.0f ms\n",
             pace ? "paced 57600-baud" : "unpaced pty", Median(read_ms), Median(program_ms), runs,
             22.0 * 102.0 / 5760.0 * 1000.0);
-        sim.terminate();
-        sim.waitForFinished(3000);
     }
     return 0;
 }
