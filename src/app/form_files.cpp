@@ -90,6 +90,8 @@ void TFormHlav::MenuSaveClick() {
         return;
     }
     editor_->ShowImage();
+    editor_->History().Record(Msg::ChangeEdit);
+    editor_->History().MarkClean();
     SetCurrentFile(path);
     ini_dir_ = path;
 }
@@ -97,6 +99,7 @@ void TFormHlav::MenuSaveClick() {
 void TFormHlav::MenuOpenClick() {
     const QString path = dialogs_->OpenFileName(ini_dir_);
     if (!path.isEmpty()) {
+        editor_->Settle();
         std::error_code error;
         std::ifstream in;
         // A folder opens as a stream that reads nothing; it is no file to read.
@@ -116,10 +119,14 @@ void TFormHlav::MenuOpenClick() {
                 ApplyTypeSettings(image_);
                 editor_->AfterEdit();
                 ShowMissingKeys(statusBar(), language_, result.missing_keys);
+                editor_->History().Record(Msg::ChangeOpen);
+                editor_->History().MarkClean();
                 SetCurrentFile(path);
                 ini_dir_ = path;
             }
         }
+        // A file refused half-way may have changed part of the set: that too can be undone.
+        editor_->History().Record(Msg::ChangeOpen);
     }
     LabelHlaseni->hide();
     CGaugeProgram->hide();
@@ -189,6 +196,7 @@ void TFormHlav::WriteSettingsAndSnapshot() {
 void TFormHlav::SetCurrentFile(const QString& path) {
     current_file_ = path;
     if (auto* label = findChild<QLabel*>(QStringLiteral("LabelFile2"))) label->setText(path);
+    UpdateTitle();
 }
 
 void TFormHlav::CheckTestFile() {

@@ -66,6 +66,8 @@ void TFormHlav::ApplyLanguage(int language) {
     language_ = static_cast<std::uint8_t>(language);
     ApplyLanguageTexts(this, language);
     ApplyKeptTexts();
+    UpdateEditMenu();
+    UpdateTitle();
 }
 
 QString TFormHlav::ManualPath(int language) const {

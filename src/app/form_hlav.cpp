@@ -60,6 +60,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     WirePrint();
     WireLive();
     WireHelp();
+    WireEdit();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -129,6 +130,9 @@ void TFormHlav::FormCreate() {
     LabelEeDataErr->hide();
     CheckTestFile();
     for (QLabel* l : LabelTests) l->setVisible(test_mode_);
+    // The set the program starts with is the one nothing is compared against yet.
+    editor_->History().Start();
+    UpdateTitle();
 }
 
 QRect TFormHlav::Placement(const QRect& available, QPoint position, QSize size) {
@@ -220,9 +224,18 @@ void TFormHlav::MenuCom1Click(int port) {
 // --- Tick ---------------------------------------------------------------------------------
 
 void TFormHlav::Tick() {
+    const bool was_running = session_.Transfer().Running();
     link_.AdvanceTick();
     ApplyReceive(session_.Receive(link_.Poll()));
-    ApplyStep(session_.Step(ReadTickInputs()));
+    const TickInputs inputs = ReadTickInputs();
+    const StepEffects step = session_.Step(inputs);
+    // The tuning's corrections gather into one step, recorded when the run ends or the
+    // technician changes the set.
+    if (inputs.tuning_on && !was_running && step.step.show_image)
+        editor_->History().Touch(Msg::ChangeTuning);
+    ApplyStep(step);
+    if (was_running && !session_.Transfer().Running()) TransferEnded();
+    UpdateTitle();
 }
 
 void TFormHlav::ApplyStep(const StepEffects& fx) {

@@ -80,6 +80,13 @@ class TFormHlav : public QMainWindow {
     void MenuSaveClick();
     void SpeedButtonPrintClick();
     void MenuContensClick();
+    // Undo and redo of the set; refused with a line in the status bar while a transfer or the
+    // automatic tuning runs.
+    void MenuUndoClick();
+    void MenuRedoClick();
+    // Whether the editor's set differs from the one last read, programmed, verified, opened or
+    // saved; the title then carries a mark.
+    bool SetModified() const;
     void MenuAboutClick();
     // Where a window that wants this position and size goes on a screen's available area: no
     // larger than the area and no smaller than a usable minimum, its top-left inside the area so
@@ -125,6 +132,11 @@ class TFormHlav : public QMainWindow {
     void WirePrint();
     void WireLive();
     void WireHelp();
+    void WireEdit();
+    void UpdateEditMenu();
+    void UpdateTitle();
+    bool UndoRefused();
+    void TransferEnded();
     void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
     void ShowExtMonitor();
@@ -175,6 +187,10 @@ class TFormHlav : public QMainWindow {
     QCheckBox* CheckBoxLadeniOn = nullptr;
     QList<QLabel*> LabelTests;
     QList<QAction*> MenuComs;
+    QAction* MenuEdit = nullptr;
+    QAction* MenuUndo = nullptr;
+    QAction* MenuRedo = nullptr;
+    bool reading_ = false;  // a Read runs: its end is a step of the undo history
 };
 
 }  // namespace fenrola

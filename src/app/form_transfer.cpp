@@ -34,20 +34,19 @@ void TFormHlav::WireTransfers() {
 }
 
 void TFormHlav::MenuReadClick() {
+    editor_->Settle();
+    reading_ = true;
     ApplyEffects(session_.StartRead());
 }
 
+// Verify and program take the editor's values over, validated, as a step of their own.
 void TFormHlav::MenuVerifyClick() {
-    editor_->GatherControls();
-    ValidateImage(image_);
-    editor_->ShowImage();
+    editor_->Settle();
     ApplyEffects(session_.StartVerify());
 }
 
 void TFormHlav::MenuProgramClick() {
-    editor_->GatherControls();
-    ValidateImage(image_);
-    editor_->ShowImage();
+    editor_->Settle();
     ApplyEffects(session_.StartProgram());
 }
 

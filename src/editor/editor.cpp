@@ -94,7 +94,8 @@ T* Editor::Find(const QString& name) const {
 }
 
 Editor::Editor(QWidget* form, EditorContext context)
-    : QObject(form), form_(form), ctx_(context), grids_(form) {
+    : QObject(form), form_(form), ctx_(context), grids_(form), history_(context.image) {
+    history_.Restored = [this](Msg what, bool undone) { Restored(what, undone); };
     bike_ = Find<QComboBox>(QStringLiteral("ComboBoxBike"));
     pages_ = Find<QTabWidget>(QStringLiteral("PageControl1"));
     ladeni_on_ = Find<QCheckBox>(QStringLiteral("CheckBoxLadeniOn"));
@@ -216,6 +217,16 @@ bool Editor::eventFilter(QObject* watched, QEvent* event) {
             EditDone();
             return true;
         }
+        case QEvent::ShortcutOverride: {
+            // The set's undo, not the text box's: the box would take the keys for its own.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+                event->ignore();
+                return true;
+            }
+            break;
+        }
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             // Leaving the box counts; a dialog or a menu taking the focus for a moment does not.
@@ -236,8 +247,84 @@ bool Editor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Editor::EditDone() {
+    // Tuning corrections made before this edit stay a step of their own.
+    history_.RecordPending();
     GatherControls();
     AfterEdit();
+    history_.Record(Msg::ChangeEdit);
+}
+
+void Editor::Settle() {
+    history_.RecordPending();
+    GatherControls();
+    ValidateImage(ctx_.image);
+    ShowImage();
+    history_.Record(Msg::ChangeEdit);
+}
+
+bool Editor::Undo() {
+    Settle();
+    return history_.Undo();
+}
+
+bool Editor::Redo() {
+    Settle();
+    return history_.Redo();
+}
+
+// The set undo or redo put in place is shown and, like any change, programmed when that is on.
+void Editor::Restored(Msg what, bool undone) {
+    ShowImage();
+    if (ProgramOnChange) ProgramOnChange();
+    const auto format = Pick(ctx_.language, undone ? Msg::Undone : Msg::Redone);
+    const auto name = Pick(ctx_.language, what);
+    if (format && name) Status(Q(*format).arg(Q(*name)));
+}
+
+void Editor::Status(const QString& text) {
+    if (ShowStatus) ShowStatus(text);
+}
+
+QString Editor::Describe(EditTable table, const TableChange& change) const {
+    Msg table_name = Msg::TableCurve;
+    switch (table) {
+        case EditTable::Curve:
+            table_name = Msg::TableCurve;
+            break;
+        case EditTable::Tp14:
+            table_name = Msg::TableTp14;
+            break;
+        case EditTable::Tp23:
+            table_name = Msg::TableTp23;
+            break;
+        case EditTable::Iap:
+            table_name = Msg::TableIap;
+            break;
+        case EditTable::Servo:
+            table_name = Msg::TableServo;
+            break;
+    }
+    const auto text = [this](Msg id) {
+        const auto t = Pick(ctx_.language, id);
+        return t ? Q(*t) : QString();
+    };
+    const QString name = text(table_name);
+    if (change.count == 0) return text(Msg::AdjustNone).arg(name);
+    const auto range = [](int low, int high) {
+        return low == high ? QString::number(low) : QStringLiteral("%1…%2").arg(low).arg(high);
+    };
+    if (change.count > 1) {
+        return text(Msg::AdjustMany)
+            .arg(name, QString::number(change.count), range(change.old_min, change.old_max),
+                 range(change.new_min, change.new_max));
+    }
+    const QString where = KindOf(ValuesOf(table)) == GridKind::kCell
+                              ? text(Msg::CellAt)
+                                    .arg(change.first_element / 10 + 1)
+                                    .arg(change.first_element % 10 + 1)
+                              : text(Msg::PointAt).arg(change.first_element + 1);
+    return text(Msg::AdjustOne)
+        .arg(name, where, QString::number(change.old_min), QString::number(change.new_min));
 }
 
 void Editor::ApplyCoupling() {
@@ -361,12 +448,20 @@ void Editor::StoreBikeSelection() {
 }
 
 void Editor::ComboBoxBikeChange() {
+    history_.RecordPending();
     StoreBikeSelection();
     ApplyTypeSettings(ctx_.image);
-    MenuNewClick();
+    NewSet(Msg::ChangeTypeDefaults);
+    // Answered "No", the type and its settings changed all the same.
+    history_.Record(Msg::ChangeTypeDefaults);
 }
 
 void Editor::MenuNewClick() {
+    Settle();
+    NewSet(Msg::ChangeNew);
+}
+
+void Editor::NewSet(Msg what) {
     if (bike_ && bike_->currentIndex() >= kBikeItemCount - 1) return;  // " ----" selects no type
     const auto text = Pick(ctx_.language, Msg::DefaultQuestion);
     if (ctx_.dialogs.Question(text ? Q(*text) : QString()) != Dialogs::Answer::Yes) return;
@@ -375,9 +470,11 @@ void Editor::MenuNewClick() {
         if (auto* w = Find<QWidget>(QLatin1String(name))) w->hide();
     if (CurrentFileCleared) CurrentFileCleared();
     AfterEdit();
+    history_.Record(what);
 }
 
 void Editor::MenuTpNormalClick(TpModeChoice choice) {
+    Settle();
     const bool chosen = ChooseTpMode(ctx_.image, choice);
     // A checkable item toggles its own mark when chosen; the marks always follow the image.
     CheckTpModeItems();
@@ -388,13 +485,17 @@ void Editor::MenuTpNormalClick(TpModeChoice choice) {
     }
     ShowTpMode();
     AfterEdit();
+    history_.Record(Msg::ChangeTpMode);
 }
 
 void Editor::AdjustClick(EditTable table, Step step) {
-    GatherControls();
+    Settle();
+    const ParameterImage before = ctx_.image;
     const auto* all = Find<QCheckBox>(QLatin1String(AllBoxOf(table)));
     AdjustTable(ctx_.image, table, step, all && all->isChecked(), ctx_.point, ctx_.live.rpm);
     AfterEdit();
+    history_.Record(Msg::ChangeAdjust);
+    Status(Describe(table, CompareTable(before, ctx_.image, table)));
 }
 
 void Editor::MenuToolsMinusClick() {
@@ -406,17 +507,26 @@ void Editor::MenuToolsPlusClick() {
 }
 
 void Editor::ColumnClick(EditTable map, int column, Step step) {
-    GatherControls();
+    Settle();
+    const ParameterImage before = ctx_.image;
     AdjustColumn(ctx_.image, map, column, step);
     AfterEdit();
+    history_.Record(Msg::ChangeColumn);
+    Status(Describe(map, CompareTable(before, ctx_.image, map)));
 }
 
 void Editor::BitBtnTps0Click() {
-    if (CalibrateTps0(ctx_.image, ctx_.live.tpMillivolts)) AfterEdit();
+    Settle();
+    if (!CalibrateTps0(ctx_.image, ctx_.live.tpMillivolts)) return;
+    AfterEdit();
+    history_.Record(Msg::ChangeTps);
 }
 
 void Editor::BitBtnTps100Click() {
-    if (CalibrateTps100(ctx_.image, ctx_.live.tpMillivolts)) AfterEdit();
+    Settle();
+    if (!CalibrateTps100(ctx_.image, ctx_.live.tpMillivolts)) return;
+    AfterEdit();
+    history_.Record(Msg::ChangeTps);
 }
 
 void Editor::SetIdentityTexts(const QString& version, const QString& date, const QString& time) {

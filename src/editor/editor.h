@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/grid_controls.h"
+#include "editor/set_history.h"
 #include "model/live_values.h"
 #include "model/map_edit.h"
 #include "model/operating_point.h"
@@ -61,12 +62,23 @@ class Editor : public QObject {
     void BitBtnTps0Click();
     void BitBtnTps100Click();
 
+    // The undo history of the set, and the set last read, programmed, verified, opened or saved.
+    SetHistory& History() { return history_; }
+    // Takes over what was typed and not yet taken, and records it and any touched changes as
+    // steps of their own, so that the next command starts from a recorded set. Does not program.
+    void Settle();
+    // Undo and redo of the set; the editor shows the result, which then counts as a change.
+    bool Undo();
+    bool Redo();
+
     // Identity texts shown in LabelVerze1..3 by ShowImage.
     void SetIdentityTexts(const QString& version, const QString& date, const QString& time);
     // Runs at the end of every AfterEdit (programming after a change).
     std::function<void()> ProgramOnChange;
     // New replaced the set: it no longer comes from the current file.
     std::function<void()> CurrentFileCleared;
+    // A line for the status bar: what a bulk tool changed, what undo took back.
+    std::function<void(const QString&)> ShowStatus;
 
     // The grid controls by grid, and as the fixed-order tables.
     const GridControls& Grids() const { return grids_; }
@@ -95,6 +107,10 @@ class Editor : public QObject {
     void BindControls();
     void WireTriggers();
     void EditDone();  // GatherControls, then AfterEdit
+    void NewSet(Msg what);
+    void Restored(Msg what, bool undone);
+    void Status(const QString& text);
+    QString Describe(EditTable table, const TableChange& change) const;
     void ApplyCoupling();
     void CheckTpModeItems();
     template <typename T>
@@ -103,6 +119,7 @@ class Editor : public QObject {
     QWidget* form_;
     EditorContext ctx_;
     GridControls grids_;
+    SetHistory history_;
     std::vector<Bound> bound_;
     QStringList missing_;
     QComboBox* bike_ = nullptr;

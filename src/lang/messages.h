@@ -36,6 +36,37 @@ enum class Msg : std::uint8_t {
     CouplingRefused,
     ComOpeningError,
     ManualNotOpened,  // box when no viewer opens the manual; its path follows
+    // The Edit menu and the undo history; %1 is the step's name.
+    EditMenu,
+    UndoItem,
+    RedoItem,
+    UndoNothing,
+    RedoNothing,
+    Undone,
+    Redone,
+    UndoRefused,
+    // Names of the steps of the undo history.
+    ChangeEdit,
+    ChangeAdjust,
+    ChangeColumn,
+    ChangeTps,
+    ChangeTpMode,
+    ChangeTypeDefaults,
+    ChangeNew,
+    ChangeOpen,
+    ChangeRead,
+    ChangeTuning,
+    // What a bulk tool changed, in the status bar: %1 the table, %2 where, %3 old, %4 new.
+    TableCurve,
+    TableTp14,
+    TableTp23,
+    TableIap,
+    TableServo,
+    AdjustOne,
+    AdjustMany,  // %2 the number of values; %3 and %4 the old and new range
+    AdjustNone,
+    CellAt,   // %1 row, %2 column, from 1
+    PointAt,  // %1 point, from 1
     Count_,
 };
 

@@ -127,6 +127,30 @@ void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step) {
     }
 }
 
+TableChange CompareTable(const ParameterImage& before, const ParameterImage& after,
+                         EditTable table) {
+    TableChange change;
+    const ParameterDef* def = ParameterOfGrid(ValuesOf(table));
+    if (!def) return change;
+    for (int e = 0; e < def->count; ++e) {
+        const int index = ElementIndex(*def, e);
+        if (before[index] == after[index]) continue;
+        const int was = ToShown(*def, before[index]);
+        const int now = ToShown(*def, after[index]);
+        if (change.count++ == 0) {
+            change.first_element = e;
+            change.old_min = change.old_max = was;
+            change.new_min = change.new_max = now;
+            continue;
+        }
+        change.old_min = std::min(change.old_min, was);
+        change.old_max = std::max(change.old_max, was);
+        change.new_min = std::min(change.new_min, now);
+        change.new_max = std::max(change.new_max, now);
+    }
+    return change;
+}
+
 Grid ValuesOf(EditTable table) {
     switch (table) {
         case EditTable::Curve:

@@ -36,6 +36,18 @@ void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step);
 // The grid of the values a table's - / + move.
 Grid ValuesOf(EditTable table);
 
+// What an adjustment did to a table's values, in the units the editor shows.
+struct TableChange {
+    int count = 0;          // values that changed
+    int first_element = 0;  // the first that changed; a map's cell is 10 * row + column
+    int old_min = 0, old_max = 0;
+    int new_min = 0, new_max = 0;
+};
+
+// Compares a table's values before and after a change.
+TableChange CompareTable(const ParameterImage& before, const ParameterImage& after,
+                         EditTable table);
+
 // The table whose - / + the Tools menu presses on a page of the editor, if that page has one.
 std::optional<EditTable> TableOfPage(int page_index);
 

@@ -172,6 +172,8 @@ TEST_F(Shell, menu_everyItemCaptionAndShortcut) {
         {"MenuEnglish", "&English", ""},   {"MenuCzech", "&Czech", ""},
         {"MenuGerman", "&German", ""},     {"MenuHelp", "&Help", ""},
         {"MenuContens", "&Contens", "F1"}, {"MenuAbout", "&About...", ""},
+        {"MenuEdit", "&Edit", ""},         {"MenuUndo", "&Undo", "Ctrl+Z"},
+        {"MenuRedo", "&Redo", "Ctrl+Y"},
     };
     for (const Item& item : items) {
         QAction* a = form->findChild<QAction*>(QLatin1String(item.name));
@@ -182,8 +184,8 @@ TEST_F(Shell, menu_everyItemCaptionAndShortcut) {
     // The order of the top-level menus.
     QStringList order;
     for (QAction* a : form->menuBar()->actions()) order << a->objectName();
-    EXPECT_EQ(order, (QStringList{"MenuFile", "MenuCom", "MenuDevice", "MenuTPmode", "MenuTools",
-                                  "MenuLanguage", "MenuHelp"}));
+    EXPECT_EQ(order, (QStringList{"MenuFile", "MenuEdit", "MenuCom", "MenuDevice", "MenuTPmode",
+                                  "MenuTools", "MenuLanguage", "MenuHelp"}));
     // The defaults couple the two throttle maps.
     EXPECT_TRUE(form->findChild<QAction*>("MenuTpConnected")->isChecked());
     EXPECT_FALSE(form->findChild<QAction*>("MenuTpNormal")->isChecked());

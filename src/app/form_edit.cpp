@@ -1,0 +1,103 @@
+// The window's side of the undo history: the Edit menu, refusing undo while the unit or the tuning
+// is writing, the steps of Read and Open, and the title with the file and the modified mark.
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "app/form_hlav.h"
+#include "editor/editor.h"
+#include "editor/qt_text.h"
+#include "lang/ui_texts.h"
+
+namespace fenrola {
+
+namespace {
+
+QString Text(int language, Msg id) {
+    const auto text = Pick(language, id);
+    return text ? Q(*text) : Q(MessageText(id).en);
+}
+
+}  // namespace
+
+void TFormHlav::WireEdit() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("MenuEdit"));
+    MenuEdit = menu->menuAction();
+    MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
+    // After File, as in every editor.
+    const QList<QAction*> menus = menuBar()->actions();
+    menuBar()->insertMenu(menus.size() > 1 ? menus[1] : nullptr, menu);
+    MenuUndo = menu->addAction(QString());
+    MenuUndo->setObjectName(QStringLiteral("MenuUndo"));
+    MenuUndo->setShortcut(QKeySequence::Undo);
+    MenuRedo = menu->addAction(QString());
+    MenuRedo->setObjectName(QStringLiteral("MenuRedo"));
+    MenuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(MenuUndo, &QAction::triggered, this, &TFormHlav::MenuUndoClick);
+    connect(MenuRedo, &QAction::triggered, this, &TFormHlav::MenuRedoClick);
+    editor_->ShowStatus = [this](const QString& text) { statusBar()->showMessage(text); };
+    connect(&editor_->History(), &SetHistory::Changed, this, [this] {
+        UpdateEditMenu();
+        UpdateTitle();
+    });
+    UpdateEditMenu();
+}
+
+void TFormHlav::UpdateEditMenu() {
+    if (!MenuUndo) return;
+    MenuEdit->setText(Text(language_, Msg::EditMenu));
+    const SetHistory& history = editor_->History();
+    const auto item = [this](QAction* action, std::optional<Msg> step, Msg with, Msg without) {
+        action->setEnabled(step.has_value());
+        action->setText(step ? Text(language_, with).arg(Text(language_, *step))
+                             : Text(language_, without));
+    };
+    item(MenuUndo, history.UndoStep(), Msg::UndoItem, Msg::UndoNothing);
+    item(MenuRedo, history.RedoStep(), Msg::RedoItem, Msg::RedoNothing);
+}
+
+bool TFormHlav::UndoRefused() {
+    // Half the unit's set and half the editor's would be neither.
+    if (!session_.Transfer().Running() && !CheckBoxLadeniOn->isChecked()) return false;
+    statusBar()->showMessage(Text(language_, Msg::UndoRefused));
+    return true;
+}
+
+void TFormHlav::MenuUndoClick() {
+    if (!UndoRefused()) editor_->Undo();
+}
+
+void TFormHlav::MenuRedoClick() {
+    if (!UndoRefused()) editor_->Redo();
+}
+
+bool TFormHlav::SetModified() const {
+    return editor_->History().Modified();
+}
+
+// A Read is one step however it ended, since a failed one may have replaced part of the set; a
+// verification that found the unit equal makes the set the unit's.
+void TFormHlav::TransferEnded() {
+    SetHistory& history = editor_->History();
+    if (reading_) {
+        reading_ = false;
+        history.Record(Msg::ChangeRead);
+    }
+    if (session_.Transfer().Outcome() == Msg::VerifyOk) history.MarkClean();
+}
+
+void TFormHlav::UpdateTitle() {
+    const auto caption = Pick(language_, WindowCaption());
+    QString title = caption ? Q(*caption) : QStringLiteral("Programming of Fenrola 04 unit");
+    if (!current_file_.isEmpty())
+        title += QStringLiteral(" – ") + QFileInfo(current_file_).fileName();
+    if (editor_ && SetModified()) title += QStringLiteral(" *");
+    if (windowTitle() != title) setWindowTitle(title);
+}
+
+}  // namespace fenrola

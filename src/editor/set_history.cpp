@@ -1,0 +1,114 @@
+#include "editor/set_history.h"
+
+#include <QUndoCommand>
+
+#include "editor/qt_text.h"
+
+namespace fenrola {
+
+// One step: the whole set before and after. Pushing runs redo once; the set is already there.
+class SetHistory::Step : public QUndoCommand {
+  public:
+    Step(SetHistory& history, const ParameterImage& before, const ParameterImage& after, Msg what)
+        : QUndoCommand(Q(MessageText(what).en)),
+          history_(history),
+          before_(before),
+          after_(after),
+          what_(what) {}
+
+    void undo() override { history_.Put(before_, what_, true); }
+    void redo() override {
+        if (pushed_) history_.Put(after_, what_, false);
+        pushed_ = true;
+    }
+    Msg What() const { return what_; }
+
+  private:
+    SetHistory& history_;
+    ParameterImage before_;
+    ParameterImage after_;
+    Msg what_;
+    bool pushed_ = false;
+};
+
+SetHistory::SetHistory(ParameterImage& image, QObject* parent)
+    : QObject(parent), image_(image), seen_(image), clean_(image) {
+    stack_.setUndoLimit(kLimit);
+}
+
+void SetHistory::Start() {
+    stack_.clear();
+    seen_ = image_;
+    clean_ = image_;
+    pending_.reset();
+    emit Changed();
+}
+
+bool SetHistory::Record(Msg what) {
+    pending_.reset();
+    if (image_ == seen_) return false;
+    const ParameterImage before = seen_;
+    seen_ = image_;
+    stack_.push(new Step(*this, before, image_, what));
+    emit Changed();
+    return true;
+}
+
+void SetHistory::Touch(Msg what) {
+    const bool first = !pending_;
+    pending_ = what;
+    // Changes waiting to be recorded can be undone already.
+    if (first) emit Changed();
+}
+
+bool SetHistory::RecordPending() {
+    if (!pending_) return false;
+    return Record(*pending_);
+}
+
+void SetHistory::MarkClean() {
+    clean_ = image_;
+    emit Changed();
+}
+
+std::optional<Msg> SetHistory::StepAt(int index) const {
+    if (index < 0 || index >= stack_.count()) return std::nullopt;
+    return static_cast<const Step*>(stack_.command(index))->What();
+}
+
+std::optional<Msg> SetHistory::UndoStep() const {
+    if (Unrecorded()) return pending_;
+    return StepAt(stack_.index() - 1);
+}
+
+std::optional<Msg> SetHistory::RedoStep() const {
+    if (image_ != seen_) return std::nullopt;  // the change will drop it
+    return StepAt(stack_.index());
+}
+
+bool SetHistory::Undo() {
+    // A change nobody recorded yet is the newest step, so it is the one taken back.
+    if (image_ != seen_) Record(pending_.value_or(Msg::ChangeEdit));
+    if (!stack_.canUndo()) return false;
+    stack_.undo();
+    emit Changed();
+    return true;
+}
+
+bool SetHistory::Redo() {
+    // A change since the last step makes it a new branch: nothing is left to redo.
+    if (image_ != seen_) Record(pending_.value_or(Msg::ChangeEdit));
+    if (!stack_.canRedo()) return false;
+    stack_.redo();
+    emit Changed();
+    return true;
+}
+
+void SetHistory::Put(const ParameterImage& set, Msg what, bool undone) {
+    image_ = set;
+    seen_ = set;
+    pending_.reset();
+    if (Restored) Restored(what, undone);
+}
+
+}  // namespace fenrola

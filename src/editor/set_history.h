@@ -1,0 +1,68 @@
+#pragma once
+// The undo history of the editor's parameter set. Each step keeps the whole set before and after
+// one change, so any change, whoever made it, goes back exactly; and the set is compared with the
+// one last read, programmed, verified, opened or saved to tell whether it holds unsaved edits.
+
+#include <QObject>
+#include <QUndoStack>
+#include <functional>
+#include <optional>
+
+#include "lang/messages.h"
+#include "model/parameter_image.h"
+
+namespace fenrola {
+
+class SetHistory : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kLimit = 1000;
+
+    explicit SetHistory(ParameterImage& image, QObject* parent = nullptr);
+
+    // The set the program starts with: no steps, nothing modified.
+    void Start();
+
+    // Whatever changed since the history last looked becomes one step named `what`, dropping
+    // the steps that could be redone. An unchanged set records nothing. Returns whether it did.
+    bool Record(Msg what);
+    // Changes made since the last record (the automatic tuning's) carry this name until they
+    // are recorded.
+    void Touch(Msg what);
+    // Records the touched changes under their name; nothing when nothing was touched.
+    bool RecordPending();
+
+    // The set as it stands is the one the unit or a file holds.
+    void MarkClean();
+    bool Modified() const { return image_ != clean_; }
+
+    bool CanUndo() const { return stack_.canUndo() || Unrecorded(); }
+    bool CanRedo() const { return RedoStep().has_value(); }
+    std::optional<Msg> UndoStep() const;
+    std::optional<Msg> RedoStep() const;
+    // Puts the set before (after) the step into the image and runs Restored.
+    bool Undo();
+    bool Redo();
+    int Steps() const { return stack_.count(); }
+
+    // Runs after undo or redo has changed the image: the step's name and whether it was undone.
+    std::function<void(Msg what, bool undone)> Restored;
+
+  signals:
+    // A step was recorded, undone or redone, or the clean set moved.
+    void Changed();
+
+  private:
+    class Step;
+    void Put(const ParameterImage& set, Msg what, bool undone);
+    bool Unrecorded() const { return pending_ && image_ != seen_; }
+    std::optional<Msg> StepAt(int index) const;
+
+    ParameterImage& image_;
+    ParameterImage seen_;   // the set as the history last left it
+    ParameterImage clean_;  // the set as the unit or a file holds it
+    std::optional<Msg> pending_{};
+    QUndoStack stack_;
+};
+
+}  // namespace fenrola
