@@ -1,14 +1,17 @@
-// What a tick costs when it decodes a monitor frame, and how long the window takes from start to
-// its first tick, on the offscreen platform.
+// What a tick costs when it decodes a monitor frame, how long the window takes from start to its
+// first tick, what an edit and an undo of a whole set cost, on the offscreen platform.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
 
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "link/memory_port_opener.h"
+#include "model/parameter_file.h"
 #include "monitor/monitor_frame.h"
 
 namespace fenrola {
@@ -104,6 +107,36 @@ void BM_EditRound(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditRound)->Unit(benchmark::kMicrosecond);
+
+// An undo or a redo of a whole-set step (an Open that changed every map cell and the type),
+// including the editor's refresh. Each iteration is one undo or one redo, in turn.
+void BM_UndoRedoWholeSet(benchmark::State& state) {
+    MemoryPortOpener opener;
+    RecordingDialogs dialogs;
+    QTemporaryDir config;
+    TFormHlav form(BenchOptions(opener, dialogs, config));
+    form.show();
+    ParameterImage other = form.Image();
+    for (int i = ImageIndex(1, 0); i < kImageSize; ++i)
+        other[i] = static_cast<std::uint8_t>(std::min<int>(other[i] + 1, 200));
+    dialogs.file_answer = config.filePath(QStringLiteral("other.ign"));
+    {
+        std::ofstream out(dialogs.file_answer.toStdString(), std::ios::binary);
+        WriteParameterFile(out, other, false);
+    }
+    form.MenuOpenClick();
+    if (!form.EditorPart().History().CanUndo()) state.SkipWithError("the open was no step");
+    bool undo = true;
+    for (auto _ : state) {
+        if (undo) {
+            form.MenuUndoClick();
+        } else {
+            form.MenuRedoClick();
+        }
+        undo = !undo;
+    }
+}
+BENCHMARK(BM_UndoRedoWholeSet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fenrola
