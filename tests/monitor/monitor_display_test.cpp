@@ -12,6 +12,8 @@
 #include <clocale>
 #include <functional>
 #include <ostream>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,20 @@ TEST_F(MonitorDisplayTest, typicalFrame_setsGaugesInDecodingOrder) {
         EXPECT_EQ(d.gauges[i].progress, rows[i].progress);
         EXPECT_EQ(d.gauges[i].bar, rows[i].bar);
     }
+}
+
+// What goes stale when the frames stop is exactly what a frame writes, but the version label
+// that "No Connection" replaces.
+TEST_F(MonitorDisplayTest, liveControlNames_areEveryControlAFrameWritesButTheVersion) {
+    const MonitorDisplay d = Decode();
+    std::set<std::string_view> written;
+    for (const LabelShow& l : d.labels) written.insert(l.name);
+    for (const GaugeShow& g : d.gauges) written.insert(g.name);
+    ASSERT_EQ(written.erase("LabelVersion"), 1u);
+    const std::span<const std::string_view> names = LiveControlNames();
+    const std::set<std::string_view> stale(names.begin(), names.end());
+    EXPECT_EQ(stale.size(), names.size());  // no name twice
+    EXPECT_EQ(stale, written);
 }
 
 // ---- engine speed ------------------------------------------------------------------------
