@@ -66,6 +66,7 @@ void TFormHlav::ApplyLanguage(int language) {
     language_ = static_cast<std::uint8_t>(language);
     ApplyLanguageTexts(this, language);
     ApplyKeptTexts();
+    ShowConnection();
 }
 
 QString TFormHlav::ManualPath(int language) const {

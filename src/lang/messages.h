@@ -36,6 +36,14 @@ enum class Msg : std::uint8_t {
     CouplingRefused,
     ComOpeningError,
     ManualNotOpened,  // box when no viewer opens the manual; its path follows
+    // The connection in the status bar, after "COM n (device): ".
+    LinkConnected,
+    LinkNoConnection,
+    LinkClosed,  // the device went away, or no port is open
+    LinkNoSuchDevice,
+    LinkPermissionDenied,
+    LinkBusy,
+    LinkOpenFailed,  // the system's words follow
     Count_,
 };
 
