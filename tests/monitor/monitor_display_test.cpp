@@ -4,7 +4,8 @@
 // (pressure error band and the type that has no upper limit, throttle out of range, lambda gauge,
 // supply-voltage colours, failed temperature sensors), the injection duty, the advance, the
 // corrections, the version check, the switch rows and the visibility rules; a frame of extreme
-// values with LIMITER2 = 0; and decimal points that do not follow the process locale.
+// values with LIMITER2 = 0; decimal points that do not follow the process locale; and the list of
+// controls that go stale, which must match what a frame writes.
 #include "monitor/monitor_display.h"
 
 #include <gtest/gtest.h>
