@@ -68,6 +68,7 @@ void TFormHlav::ApplyLanguage(int language) {
     ApplyKeptTexts();
     UpdateEditMenu();
     UpdateTitle();
+    ShowConnection();
 }
 
 QString TFormHlav::ManualPath(int language) const {

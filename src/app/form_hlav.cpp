@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -24,6 +25,7 @@
 #include "model/image_layout.h"
 #include "model/validate.h"
 #include "monitor/monitor_frame.h"
+#include "session/connection_text.h"
 
 namespace fenrola {
 
@@ -51,6 +53,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     config_dir_ = options_.config_dir.isEmpty() ? ConfigDir() : options_.config_dir;
     if (options_.environment) ports_.SetEnvironment(options_.environment);
     BuildControls();
+    BuildConnectionLabel();
     editor_ = std::make_unique<Editor>(
         this, EditorContext{image_, session_.Live(), session_.Point(), language_, *dialogs_});
     editor_->ProgramOnChange = [this] { ProgramOnChange(); };
@@ -191,8 +194,24 @@ void TFormHlav::MenuExitClick() {
 
 // --- Link ---------------------------------------------------------------------------------
 
+// The device in use and how it stands, beside the hints in the status bar.
+void TFormHlav::BuildConnectionLabel() {
+    LabelConnection = new QLabel(this);
+    LabelConnection->setObjectName(QStringLiteral("LabelConnection"));
+    statusBar()->addPermanentWidget(LabelConnection);
+}
+
+void TFormHlav::ShowConnection() {
+    const LinkStatus status{com_port_, ports_.Device(com_port_), link_.IsOpen(), connected_,
+                            link_.LastOpenError()};
+    const QString text = Q(ConnectionText(language_, status));
+    if (LabelConnection->text() != text) LabelConnection->setText(text);
+}
+
 void TFormHlav::OpenLink(bool at_start) {
-    if (link_.Open(com_port_)) return;
+    const bool opened = link_.Open(com_port_);
+    ShowConnection();
+    if (opened) return;
     // The link has logged the system's words; the box shows none of them.
     if (const auto& e = link_.LastOpenError()) {
         qCDebug(lcApp).noquote() << "opening error box for" << QString::fromStdString(e->device)
@@ -254,7 +273,10 @@ void TFormHlav::ApplyStep(const StepEffects& fx) {
     }
     LabelSpojeni->setHidden(fx.connected);
     LabelVersion->setHidden(!LabelSpojeni->isHidden());
+    ShowLiveStale(!fx.connected);
     editor_->ShowMarking(fx.marking);
+    connected_ = fx.connected;
+    ShowConnection();
 }
 
 }  // namespace fenrola

@@ -126,6 +126,9 @@ class TFormHlav : public QMainWindow {
     void ApplyReceive(const ReceiveEffects& fx);
     void ApplyStep(const StepEffects& fx);
     void ShowMonitor(const MonitorDisplay& shown);
+    void ShowLiveStale(bool stale);
+    void BuildConnectionLabel();
+    void ShowConnection();
     void SetCurrentFile(const QString& path);
     void WireTransfers();
     void WireFiles();
@@ -162,6 +165,8 @@ class TFormHlav : public QMainWindow {
     QHash<QString, QLabel*> live_labels_;
     QHash<QString, Gauge*> live_gauges_;
     QCheckBox* ext_monitor_ = nullptr;
+    bool live_stale_ = false;  // the live column greyed
+    bool connected_ = true;    // as the last tick said
 
     std::uint8_t language_ = 0;
     std::uint8_t com_port_ = 0;
@@ -183,6 +188,7 @@ class TFormHlav : public QMainWindow {
     QLabel* LabelVersion = nullptr;
     QLabel* LabelHlaseni = nullptr;
     QLabel* LabelEeDataErr = nullptr;
+    QLabel* LabelConnection = nullptr;
     Gauge* CGaugeProgram = nullptr;
     QCheckBox* CheckBoxLadeniOn = nullptr;
     QList<QLabel*> LabelTests;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTabWidget>
 
 #include "app/form_hlav.h"
@@ -19,6 +20,20 @@ namespace {
 
 void Paint(QWidget* w, StatusColour c) {
     if (w) SetColour(w, ToColour(c));
+}
+
+// How a stale label looks (disabled): mid-grey text that stays readable, and a status colour that
+// would still claim its state ("is running" in lime) as a light grey of its lightness. Enabled,
+// the label shows unchanged.
+void GreyWhenDisabled(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    if (w->autoFillBackground()) {
+        const QColor active = p.color(QPalette::Active, w->backgroundRole());
+        const int grey = (active.lightness() + 3 * ButtonFace().lightness()) / 4;
+        p.setColor(QPalette::Disabled, w->backgroundRole(), QColor::fromHsl(0, 0, grey));
+    }
+    w->setPalette(p);
 }
 
 // The map whose page is in front.
@@ -84,6 +99,21 @@ void TFormHlav::ShowMonitor(const MonitorDisplay& shown) {
         if (!gauge) continue;
         if (g.progress) gauge->SetProgress(*g.progress);
         if (g.bar) gauge->SetForeColour(ToColour(*g.bar));
+    }
+}
+
+// Greyed, still readable, while "No Connection" shows; the first good frame's values come back
+// ungreyed in the same tick.
+void TFormHlav::ShowLiveStale(bool stale) {
+    if (stale == live_stale_) return;
+    live_stale_ = stale;
+    for (std::string_view name : LiveControlNames()) {
+        const QString key = QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
+        if (QLabel* label = live_labels_.value(key)) {
+            if (stale) GreyWhenDisabled(label);
+            label->setEnabled(!stale);
+        }
+        if (Gauge* gauge = live_gauges_.value(key)) gauge->setEnabled(!stale);
     }
 }
 

@@ -32,11 +32,14 @@ void Gauge::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::white);
     const int span = max_ - min_;
     const int filled = span > 0 ? (frame.width() - 1) * (progress_ - min_) / span : 0;
-    p.fillRect(QRect(frame.left() + 1, frame.top() + 1, filled, frame.height() - 1), fore_);
+    // Disabled: a stale reading, the bar in a light grey of its own lightness and grey figures.
+    const QColor bar =
+        isEnabled() ? fore_ : QColor::fromHsl(0, 0, std::max(fore_.lightness(), 180));
+    p.fillRect(QRect(frame.left() + 1, frame.top() + 1, filled, frame.height() - 1), bar);
     p.setPen(Qt::darkGray);
     p.drawRect(frame);
     const int percent = span > 0 ? 100 * (progress_ - min_) / span : 0;
-    p.setPen(Qt::black);
+    p.setPen(isEnabled() ? Qt::black : Qt::darkGray);
     p.drawText(rect(), Qt::AlignCenter, QString::number(percent) + QLatin1Char('%'));
 }
 

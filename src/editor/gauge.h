@@ -1,5 +1,6 @@
 #pragma once
-// A horizontal bar gauge with a range, a progress clamped to it, and a bar colour.
+// A horizontal bar gauge with a range, a progress clamped to it, and a bar colour; greyed while
+// disabled.
 
 #include <QColor>
 #include <QWidget>

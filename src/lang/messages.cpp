@@ -75,6 +75,18 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"%1: beze změny", "%1: nothing changed", "%1: keine Änderung"},
     {"řádek %1, sloupec %2", "row %1, column %2", "Zeile %1, Spalte %2"},
     {"bod %1", "point %1", "Punkt %1"},
+    {"připojeno", "connected", "verbunden"},
+    {"bez spojení", "no connection", "keine Verbindung"},
+    {"port zavřen", "port closed", "Port geschlossen"},
+    {"nelze otevřít: zařízení neexistuje", "cannot be opened: no such device",
+     "kann nicht geöffnet werden: Gerät nicht vorhanden"},
+    {"nelze otevřít: přístup odepřen (uživatel musí být ve skupině dialout)",
+     "cannot be opened: permission denied (the user must be in the group dialout)",
+     "kann nicht geöffnet werden: Zugriff verweigert (der Benutzer muss Mitglied der Gruppe "
+     "dialout sein)"},
+    {"nelze otevřít: port používá jiný program", "cannot be opened: in use by another program",
+     "kann nicht geöffnet werden: von einem anderen Programm belegt"},
+    {"nelze otevřít: ", "cannot be opened: ", "kann nicht geöffnet werden: "},
 }};
 
 struct TpTabCaptions {

@@ -67,6 +67,14 @@ enum class Msg : std::uint8_t {
     AdjustNone,
     CellAt,   // %1 row, %2 column, from 1
     PointAt,  // %1 point, from 1
+    // The connection in the status bar, after "COM n (device): ".
+    LinkConnected,
+    LinkNoConnection,
+    LinkClosed,  // the device went away, or no port is open
+    LinkNoSuchDevice,
+    LinkPermissionDenied,
+    LinkBusy,
+    LinkOpenFailed,  // the system's words follow
     Count_,
 };
 

@@ -58,4 +58,16 @@ Marking MarkOperatingPoint(const OperatingPoint& point, const LiveValues& live,
     return m;
 }
 
+Marking NoMarking() {
+    Marking m;
+    m.tpRowLabels.fill(StatusColour::ButtonFace);
+    m.iapRowLabels.fill(StatusColour::ButtonFace);
+    for (auto* axis : {&m.advanceSpeed, &m.servoSpeed, &m.tp14Speed, &m.tp23Speed, &m.iapSpeed})
+        axis->fill(StatusColour::Window);
+    for (auto* cells : {&m.tp14Cells, &m.tp23Cells, &m.iapCells}) cells->fill(StatusColour::Window);
+    m.coolant.fill(StatusColour::Window);
+    m.air.fill(StatusColour::Window);
+    return m;
+}
+
 }  // namespace fenrola

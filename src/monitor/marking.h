@@ -35,4 +35,8 @@ struct Marking {
 Marking MarkOperatingPoint(const OperatingPoint& point, const LiveValues& live,
                            bool in_tuning_window, bool lambda_in_tolerance);
 
+// Every control in its normal colour: shown while the live values are stale, so that no axis or
+// cell claims to be where the engine runs.
+Marking NoMarking();
+
 }  // namespace fenrola

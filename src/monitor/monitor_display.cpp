@@ -317,7 +317,25 @@ void ShowCounters(const MonitorValues& m, bool ext, Display& d) {
     }
 }
 
+constexpr std::string_view kLiveControls[] = {
+    "LabelRpm",          "CGaugeRpm",       "LabelPodtlak",    "LabelLambda",
+    "CGaugeLambda",      "LabelTpsMon",     "CGaugeTps",       "LabelCasJet14",
+    "LabelCasJet23",     "LabelCasJet14H",  "LabelCasJet23H",  "LabelMaxInjProcent",
+    "CGaugeDuty",        "LabelTlak",       "LabelVoda",       "CGaugeVoda",
+    "LabelVzduch",       "LabelNapeti",     "LabelPriveraPoz", "LabelPriveraMer",
+    "LabelBlocking1",    "LabelBlocking2",  "LabelClutchMon",  "LabelLimiter1",
+    "LabelTacho_Lambda", "LabelN2oEnable",  "LabelAdvance",    "LabelKorVoda",
+    "LabelKorVzduch",    "LabelKorTlak",    "LabelKorSytic",   "LabelKorNapeti",
+    "LabelSnimacCkps",   "LabelSnimacCmps", "LabelEeDataErr",  "LabelPocetProgramovani",
+    "LabelTest1",        "LabelTest2",      "LabelTest3",      "LabelTest4",
+    "LabelTest5",        "LabelTest6",      "LabelTest7",      "LabelTest8",
+};
+
 }  // namespace
+
+std::span<const std::string_view> LiveControlNames() {
+    return kLiveControls;
+}
 
 MonitorDisplay DecodeMonitorFrame(const Frame& frame, const MonitorContext& ctx,
                                   const LiveValues& previous) {

@@ -4,6 +4,7 @@
 // result to its controls; nothing here knows about widgets.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ struct MonitorDisplay {
     std::vector<LabelShow> labels{};
     std::vector<GaugeShow> gauges{};
 };
+
+// Every label and gauge a monitor frame writes except LabelVersion (hidden while "No Connection"
+// shows): the controls that go stale when the frames stop.
+std::span<const std::string_view> LiveControlNames();
 
 // Checks a received frame (0xB0 and the check byte) and, when it is correct, decodes it.
 // Millivolt readings are shown as computed in 32 bits; the 16-bit live values saturate at

@@ -77,8 +77,9 @@ StepEffects Session::Step(const TickInputs& inputs) {
     if (transfer_.Running()) {
         out.step = Track(transfer_.Timeout(image_));
         pace_ = transfer_.TickCounter();
-    } else if (inputs.tuning_on && live_.mapInactive == 0 && live_.rpm != 0) {
-        // Tuning paces its own monitor requests and writes.
+    } else if (inputs.tuning_on && Connected() && live_.mapInactive == 0 && live_.rpm != 0) {
+        // Tuning paces its own monitor requests and writes. Without a connection the values are
+        // the last ones received: tuning waits, and the idle path keeps asking for fresh ones.
         out.step =
             Track(tuning_.Step(image_, live_, point_, inputs.page_in_front, pace_, transfer_));
         if (out.step.show_image && out.step.send)
@@ -94,8 +95,10 @@ StepEffects Session::Step(const TickInputs& inputs) {
     out.connected = no_frame_ticks_ < kNoFrameLimit;
     if (out.connected) ++no_frame_ticks_;
     point_ = ComputeOperatingPoint(live_, image_);
-    out.marking =
-        MarkOperatingPoint(point_, live_, tuning_.InWindow(), tuning_.LambdaInTolerance());
+    // Stale values mark nothing: the maps must not show a point the engine may have left.
+    out.marking = out.connected ? MarkOperatingPoint(point_, live_, tuning_.InWindow(),
+                                                     tuning_.LambdaInTolerance())
+                                : NoMarking();
     return out;
 }
 

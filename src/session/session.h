@@ -37,8 +37,9 @@ struct StepEffects {
     std::optional<int> saving_progress{};  // the unit is storing: saving text, gauge at this
     bool program_done = false;             // the program-complete text with a full gauge
     bool hide_message = false;             // the message's lifetime ran out
-    bool connected = false;                // false: "No Connection" shows
-    Marking marking{};
+    // false: "No Connection" shows and the live values are stale, shown greyed.
+    bool connected = false;
+    Marking marking{};  // nothing marked while not connected
 };
 
 class Session {

@@ -3,7 +3,11 @@
 // with the TP map 14 page in front raises a lean cell one step per time step until lambda is in
 // the band, programming the page each time ("Program OK"); coupled maps write pages 3 and 4 one
 // after the other; the IAP page in front while the throttle maps run changes nothing; a write the
-// unit never echoes keeps "Program error!" in sight while it is resent.
+// unit never echoes keeps "Program error!" in sight while it is resent. When the unit stops
+// answering, the live column is greyed exactly while "No Connection" shows (a transfer's answers
+// keep it fresh), the marking is cleared, and the first good frame brings both back; tuning writes
+// nothing while the values are stale.
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +15,10 @@
 
 #include "editor/colours.h"
 #include "editor/editor.h"
+#include "editor/gauge.h"
 #include "form_fixture.h"
 #include "model/image_layout.h"
+#include "monitor/monitor_display.h"
 #include "monitor/monitor_frame.h"
 
 namespace fenrola {
@@ -36,7 +42,90 @@ class LiveWindow : public testing::FormFixture {
         ASSERT_TRUE(Control<QCheckBox>("CheckBoxLadeniOn")->isChecked());
     }
     QString Text(const char* label) { return Control<QLabel>(label)->text(); }
+    // The live controls that are enabled (shown fresh) and those that are not.
+    std::pair<QStringList, QStringList> Freshness() {
+        std::pair<QStringList, QStringList> out;
+        for (std::string_view name : LiveControlNames()) {
+            const QString n = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+            QWidget* w = form->findChild<QWidget*>(n);
+            EXPECT_NE(w, nullptr) << name;
+            if (w) (w->isEnabled() ? out.first : out.second) << n;
+        }
+        return out;
+    }
+    bool AllFresh() { return Freshness().second.isEmpty(); }
+    bool AllStale() { return Freshness().first.isEmpty(); }
 };
+
+TEST_F(LiveWindow, unitSilent_liveColumnGreyedAndMarkingClearedUntilTheFirstGoodFrame) {
+    StartWithEngine(4000, 30, 50, false);
+    Tick(20);
+    ASSERT_FALSE(Shown("LabelSpojeni"));
+    ASSERT_TRUE(AllFresh());
+    ASSERT_EQ(Colour(Control<QWidget>("Edit103")), kLime);
+
+    unit.faults().silentCommands = {0x30};
+    for (int i = 0; i < 30; ++i) {
+        Tick();
+        const bool no_connection = Shown("LabelSpojeni");
+        EXPECT_EQ(AllStale(), no_connection) << i;
+        EXPECT_EQ(AllFresh(), !no_connection) << i;
+    }
+    ASSERT_TRUE(Shown("LabelSpojeni"));
+    EXPECT_EQ(Text("LabelRpm"), "RPM = 4000 ");  // still readable
+    EXPECT_FALSE(Control<Gauge>("CGaugeRpm")->isEnabled());
+    for (const char* axis : {"LabelTps6", "LabelIap5"})
+        EXPECT_EQ(Colour(Control<QWidget>(axis)), ButtonFace()) << axis;
+    for (const char* edit : {"Edit4", "EditRpmTps4", "Edit103"})
+        EXPECT_EQ(Colour(Control<QWidget>(edit)), WindowColour()) << edit;
+
+    // The engine moved meanwhile: the first frame shows where it is now.
+    unit.engine().Hold(4000, 40, 50);  // throttle row 6
+    unit.faults().silentCommands.clear();
+    int ticks = 0;
+    while (Shown("LabelSpojeni") && ticks++ < 10) Tick();
+    ASSERT_FALSE(Shown("LabelSpojeni"));
+    EXPECT_TRUE(AllFresh());
+    EXPECT_EQ(Text("LabelTpsMon"), "TP= 40 [%]");
+    EXPECT_EQ(Colour(Control<QWidget>("LabelTps7")), kLime);
+    EXPECT_EQ(Colour(Control<QWidget>("Edit113")), kLime);  // cell (6, 3)
+    EXPECT_EQ(Colour(Control<QWidget>("Edit103")), WindowColour());
+}
+
+TEST_F(LiveWindow, readTransfer_answersKeepTheLiveColumnFresh) {
+    StartWithEngine(4000, 30, 50, false);
+    Tick(20);
+    Control<QAction>("MenuRead")->trigger();
+    int ticks = 0;
+    while (form->SessionPart().Transfer().Running() && ticks++ < 200) {
+        Tick();
+        ASSERT_FALSE(Shown("LabelSpojeni")) << ticks;
+        ASSERT_TRUE(AllFresh()) << ticks;
+    }
+    EXPECT_EQ(Text("LabelHlaseni"), "Verify OK");
+}
+
+TEST_F(LiveWindow, tuningOn_unitSilent_writesNothingUntilFreshFrames) {
+    StartWithEngine(4000, 30, 50, false);
+    form->Image()[kTuningTime] = 30;  // a dwell of 60 ticks outlasts the connection watch
+    form->EditorPart().ShowImage();
+    unit.memory() = form->Image();
+    const int cell = MapCell(kJetTp, 5, 3);
+    Tick(3);
+    TuningOn(1);
+    Tick(3);  // a frame or two in the window, lambda lean
+    unit.faults().silentCommands = {0x30};
+    Tick(200);
+    ASSERT_TRUE(Shown("LabelSpojeni"));
+    EXPECT_EQ(unit.counters().requests[0x03], 0u);
+    EXPECT_EQ(form->Image()[cell], 100);
+
+    unit.faults().silentCommands.clear();
+    int ticks = 0;
+    while (unit.counters().requests[0x03] == 0 && ticks++ < 400) Tick();
+    EXPECT_GT(unit.counters().requests[0x03], 0u);
+    EXPECT_EQ(form->Image()[cell], 101);
+}
 
 TEST_F(LiveWindow, monitorValues_reachTheirLabels) {
     StartWithEngine(4500, 30, 50, false);

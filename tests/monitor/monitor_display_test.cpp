@@ -4,7 +4,8 @@
 // (pressure error band and the type that has no upper limit, throttle out of range, lambda gauge,
 // supply-voltage colours, failed temperature sensors), the injection duty, the advance, the
 // corrections, the version check, the switch rows and the visibility rules; a frame of extreme
-// values with LIMITER2 = 0; and decimal points that do not follow the process locale.
+// values with LIMITER2 = 0; decimal points that do not follow the process locale; and the list of
+// controls that go stale, which must match what a frame writes.
 #include "monitor/monitor_display.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <clocale>
 #include <functional>
 #include <ostream>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -330,6 +333,20 @@ TEST_F(MonitorDisplayTest, typicalFrame_setsGaugesInDecodingOrder) {
         EXPECT_EQ(d.gauges[i].progress, rows[i].progress);
         EXPECT_EQ(d.gauges[i].bar, rows[i].bar);
     }
+}
+
+// What goes stale when the frames stop is exactly what a frame writes, but the version label
+// that "No Connection" replaces.
+TEST_F(MonitorDisplayTest, liveControlNames_areEveryControlAFrameWritesButTheVersion) {
+    const MonitorDisplay d = Decode();
+    std::set<std::string_view> written;
+    for (const LabelShow& l : d.labels) written.insert(l.name);
+    for (const GaugeShow& g : d.gauges) written.insert(g.name);
+    ASSERT_EQ(written.erase("LabelVersion"), 1u);
+    const std::span<const std::string_view> names = LiveControlNames();
+    const std::set<std::string_view> stale(names.begin(), names.end());
+    EXPECT_EQ(stale.size(), names.size());  // no name twice
+    EXPECT_EQ(stale, written);
 }
 
 // ---- engine speed ------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // damaged), the idle path's monitor pacing every sixth tick, the saving display and the
 // program-complete text with the message's lifetime, the connection watch, when the automatic
 // tuning runs instead of the idle path, and the decoder's inputs taken from values (EXT_MON) and
-// the image (N2O, servo valve) rather than from widgets.
+// the image (N2O, servo valve) rather than from widgets. Once the frames stop, the last values
+// are stale: the marking is cleared and tuning writes nothing until fresh frames arrive.
 #include "session/session.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,84 @@ TEST_F(SessionTick, tuningRunsOnlyWhenOnWithMapsInUseAndEngineRunning) {
         }
         EXPECT_EQ(first, c.expected_first_request) << c.name;
     }
+}
+
+// The engine on column 3 of TP map 14, throttle row 5 (30 %), lambda far below the band.
+Frame LeanInTp14Cell(const ParameterImage& image) {
+    MonitorValues v;
+    v.version = kProtocolVersion;
+    v.rpm = static_cast<std::uint16_t>(image[kRpmJetTp + 3] * 100);
+    v.tpPercent = 30;
+    v.tpLoad = 1;
+    v.lambdaRaw = 0;
+    v.coolantCode = 180;
+    v.airCode = 130;
+    return EncodeMonitorFrame(v);
+}
+
+bool MarksAnything(const Marking& m) {
+    const auto live = [](StatusColour c) {
+        return c != StatusColour::ButtonFace && c != StatusColour::Window;
+    };
+    const auto any = [&](const auto& controls) {
+        return std::any_of(controls.begin(), controls.end(), live);
+    };
+    return any(m.tpRowLabels) || any(m.iapRowLabels) || any(m.advanceSpeed) || any(m.servoSpeed) ||
+           any(m.tp14Speed) || any(m.tp23Speed) || any(m.iapSpeed) || any(m.tp14Cells) ||
+           any(m.tp23Cells) || any(m.iapCells) || any(m.coolant) || any(m.air);
+}
+
+TEST_F(SessionTick, staleValues_markNothingUntilAFreshFrame) {
+    const Frame frame = LeanInTp14Cell(image);
+    Tick(frame);
+    ASSERT_TRUE(last.connected);
+    EXPECT_EQ(last.marking.tp14Cells[5 * 10 + 3], StatusColour::Lime);
+    EXPECT_EQ(last.marking.tpRowLabels[5], StatusColour::Lime);
+
+    for (int i = 0; i < Session::kNoFrameLimit - 1; ++i) Tick();
+    EXPECT_TRUE(last.connected);
+    EXPECT_TRUE(MarksAnything(last.marking));  // still within the watch's patience
+    Tick();
+    ASSERT_FALSE(last.connected);
+    EXPECT_FALSE(MarksAnything(last.marking));
+    EXPECT_EQ(last.marking, NoMarking());
+    EXPECT_EQ(session.Live().rpm, image[kRpmJetTp + 3] * 100);  // kept, only no longer shown live
+
+    Tick(frame);
+    EXPECT_TRUE(last.connected);
+    EXPECT_EQ(last.marking.tp14Cells[5 * 10 + 3], StatusColour::Lime);
+}
+
+TEST_F(SessionTick, tuning_writesNothingOnStaleValuesAndResumesWithFreshFrames) {
+    image[kTuningLambda] = 80;
+    image[kTuningAccuracy] = 5;
+    image[kTuningRpm] = 10;
+    image[kTuningTps] = 2;
+    image[kTuningTime] = 20;  // 40 ticks of dwell: longer than the connection watch waits
+    const int cell = MapCell(kJetTp, 5, 3);
+    const std::uint8_t before = image[cell];
+    const TickInputs tuning{true, TuningPage::Tp14};
+    const auto page_writes = [](const std::vector<Frame>& sent) {
+        return std::count_if(sent.begin(), sent.end(),
+                             [](const Frame& f) { return f[0] != command::kMonitor; });
+    };
+
+    // One frame, then silence: the dwell would complete on the last values.
+    const Frame frame = LeanInTp14Cell(image);
+    Tick(frame, tuning);
+    long writes = 0;
+    for (int i = 0; i < 200; ++i) writes += page_writes(Tick(std::nullopt, tuning));
+    ASSERT_FALSE(session.Connected());
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(image[cell], before);
+
+    // Fresh frames answer the requests: tuning resumes and corrects the cell.
+    for (int i = 0; i < 200 && writes == 0; ++i) {
+        writes +=
+            page_writes(Tick(i % 5 == 0 ? std::optional<Frame>(frame) : std::nullopt, tuning));
+    }
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(image[cell], before + 1);
 }
 
 TEST_F(SessionTick, decoderTakesExtMonitorFromTheValueAndN2oAndServoFromTheImage) {

@@ -1,0 +1,47 @@
+// The status bar's connection text beyond what the window shows in its tests: an open port wins
+// over an earlier failure, a closed port without a failure, the device that failed named even
+// when the port map says otherwise, and English for a language outside the three.
+#include "session/connection_text.h"
+
+#include <gtest/gtest.h>
+
+namespace fenrola {
+namespace {
+
+TEST(ConnectionText, stateDeviceAndLanguage) {
+    const OpenError busy{OpenError::Kind::Busy, "/dev/ttyUSB0", "Device or resource busy"};
+    struct Case {
+        const char* name;
+        int language;
+        LinkStatus status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"openWinsOverAnEarlierFailure",
+         1,
+         {1, "/dev/ttyUSB0", true, true, busy},
+         "COM 1 (/dev/ttyUSB0): connected"},
+        {"closedWithoutFailure",
+         1,
+         {1, "/dev/ttyUSB0", false, true, std::nullopt},
+         "COM 1 (/dev/ttyUSB0): port closed"},
+        {"failedDeviceNamed",
+         1,
+         {1, "/dev/ttyACM0", false, false, busy},
+         "COM 1 (/dev/ttyUSB0): cannot be opened: in use by another program"},
+        {"languageOutsideTheThree",
+         3,
+         {10, "/dev/ttyS3", true, false, std::nullopt},
+         "COM 10 (/dev/ttyS3): no connection"},
+        {"czech",
+         0,
+         {2, "/dev/ttyUSB1", true, false, std::nullopt},
+         "COM 2 (/dev/ttyUSB1): bez spojení"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConnectionText(c.language, c.status), c.text) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace fenrola
