@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -103,11 +104,7 @@ void TFormHlav::FormCreate() {
     ReadSettingsAndSnapshot();
     // Centring on a small screen and stored values alike may put the window out of reach.
     // The position is the frame's, so the title bar is what lands inside.
-    if (screen) {
-        const QRect placed = Placement(screen->availableGeometry(), pos(), size());
-        resize(placed.size());
-        move(placed.topLeft());
-    }
+    if (screen) PlaceOnScreen(pos(), size());
     ApplyTypeSettings(image_);
     ApplyCommandLineLanguage();
     // A stored language outside the three applies no texts: the design-time texts stay, while
@@ -129,6 +126,28 @@ void TFormHlav::FormCreate() {
     LabelEeDataErr->hide();
     CheckTestFile();
     for (QLabel* l : LabelTests) l->setVisible(test_mode_);
+}
+
+void TFormHlav::PlaceOnScreen(QPoint position, QSize size) {
+    const QScreen* on = QGuiApplication::primaryScreen();
+    if (!on) {
+        resize(size);
+        move(position);
+        return;
+    }
+    // The frame's decorations take their share of the room (known once the window exists).
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QRect placed = Placement(on->availableGeometry(), position, size + frame);
+    resize(placed.size() - frame);
+    move(placed.topLeft());
+}
+
+void TFormHlav::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The frame is known now: a window placed without it may reach past the screen's edge.
+    const QScreen* on = QGuiApplication::primaryScreen();
+    if (on && !event->spontaneous() && !on->availableGeometry().contains(frameGeometry()))
+        PlaceOnScreen(pos(), size());
 }
 
 QRect TFormHlav::Placement(const QRect& available, QPoint position, QSize size) {
