@@ -144,10 +144,13 @@ void TFormHlav::PlaceOnScreen(QPoint position, QSize size) {
 
 void TFormHlav::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // The frame is known now: a window placed without it may reach past the screen's edge.
+    // Only a shown window learns its frame, on some desktops only once it is mapped: placed
+    // without it, the window may reach past the screen's edge. Later shows leave it where the
+    // user put it.
+    if (frame_known_) return;
+    frame_known_ = frameGeometry() != geometry();
     const QScreen* on = QGuiApplication::primaryScreen();
-    if (on && !event->spontaneous() && !on->availableGeometry().contains(frameGeometry()))
-        PlaceOnScreen(pos(), size());
+    if (on && !on->availableGeometry().contains(frameGeometry())) PlaceOnScreen(pos(), size());
 }
 
 QRect TFormHlav::Placement(const QRect& available, QPoint position, QSize size) {

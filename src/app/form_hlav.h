@@ -165,6 +165,7 @@ class TFormHlav : public QMainWindow {
     PortMap ports_;
     SerialLink link_;
     bool closed_ = false;
+    bool frame_known_ = false;
 
     QString SavingText;
     QString ProgramHeaderText;

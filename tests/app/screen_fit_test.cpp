@@ -108,7 +108,8 @@ TEST_F(ScreenFit, everyControlOnEveryPage_canBeScrolledIntoView) {
             const QRect r = OnViewport(w);
             EXPECT_EQ(r.intersected(viewport).size(), r.size().boundedTo(viewport.size()))
                 << pages->widget(page)->objectName().toStdString() << " "
-                << w->objectName().toStdString();
+                << w->objectName().toStdString() << " at " << r.x() << "," << r.y() << " "
+                << r.width() << "x" << r.height();
             ++checked;
         }
     }
