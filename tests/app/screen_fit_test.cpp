@@ -52,6 +52,11 @@ class ScreenFit : public testing::FormFixture {
 };
 
 TEST_F(ScreenFit, screen_isTheOneAsked) {
+#ifdef FENROLA_SMALL_SCREENS
+    // The small-screen build runs only on the screens it is asked for, all below the design.
+    ASSERT_TRUE(qEnvironmentVariableIsSet("FENROLA_TEST_SCREEN"));
+    EXPECT_LT(Available().height(), TFormHlav::kDesignHeight);
+#endif
     const QStringList asked = qEnvironmentVariable("FENROLA_TEST_SCREEN").split(QLatin1Char('x'));
     const QSize size =
         asked.size() == 2 ? QSize(asked[0].toInt(), asked[1].toInt()) : QSize(1920, 1080);
