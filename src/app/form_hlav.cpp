@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <algorithm>
@@ -137,7 +139,14 @@ void TFormHlav::PlaceOnScreen(QPoint position, QSize size) {
     }
     // The frame's decorations take their share of the room (known once the window exists).
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QRect placed = Placement(on->availableGeometry(), position, size + frame);
+    QRect placed = Placement(on->availableGeometry(), position, size + frame);
+    // Lower than the design, the client scrolls up and down; a window of the design width gets
+    // the scroll bar's width too, so that it need not scroll sideways as well.
+    if (size.width() == kDesignWidth && placed.height() - frame.height() < kDesignHeight) {
+        const int bar = ClientScroll->verticalScrollBar()->sizeHint().width();
+        placed = Placement(on->availableGeometry(), position,
+                           QSize(kDesignWidth + bar, size.height()) + frame);
+    }
     resize(placed.size() - frame);
     move(placed.topLeft());
 }

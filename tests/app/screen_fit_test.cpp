@@ -92,9 +92,9 @@ TEST_F(ScreenFit, smallScreen_frameInsideAndMenuAndTransferButtonsShow) {
         EXPECT_TRUE(button->isVisible()) << name;
         EXPECT_TRUE(scroll->viewport()->rect().contains(OnViewport(button))) << name;
     }
-    // The client is cut, so it scrolls.
-    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible() ||
-                scroll->horizontalScrollBar()->isVisible());
+    // The client is cut, so it scrolls up and down; there is room for its scroll bar beside it.
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_TRUE(form->rect().contains(QRect(scroll->mapTo(form.get(), QPoint()), scroll->size())));
 }
 
