@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -21,6 +22,9 @@
 namespace fenrola {
 
 namespace {
+
+// Room kept below the lowest control of the client.
+constexpr int kClientMargin = 4;
 
 template <typename T>
 T* Make(QWidget* parent, const char* name, QRect geometry) {
@@ -140,14 +144,26 @@ void TFormHlav::BuildControls() {
     setObjectName(QStringLiteral("FormHlav"));
     setWindowTitle(QStringLiteral("Programming of Fenrola 04 unit"));
     resize(kDesignWidth, kDesignHeight);
-    auto* central = new QWidget(this);
+    // The controls sit at design positions; on a screen lower or narrower than the design they
+    // scroll instead of being cut off.
+    ClientScroll = new QScrollArea(this);
+    ClientScroll->setObjectName(QStringLiteral("ScrollBoxClient"));
+    ClientScroll->setFrameShape(QFrame::NoFrame);
+    ClientScroll->setWidgetResizable(true);
+    setCentralWidget(ClientScroll);
+    auto* central = new QWidget;
     central->setObjectName(QStringLiteral("FormHlavClient"));
-    setCentralWidget(central);
+    ClientScroll->setWidget(central);
+    FormHlavClient = central;
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     BuildToolBar(central);
     BuildPages(central);
     BuildLiveColumn(central);
     BuildBottom(central);
+    QRect extent;
+    for (const QWidget* w : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        extent |= w->geometry();
+    central->setMinimumSize(extent.right() + 1, extent.bottom() + 1 + kClientMargin);
     BuildMenu();
 }
 

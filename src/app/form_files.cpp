@@ -162,15 +162,8 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     const QRect wanted(std::clamp(s.left, -kFar, kFar), std::clamp(s.top, -kFar, kFar),
                        std::clamp(s.width, 200, kFar), std::clamp(s.height, 150, kFar));
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        resize(wanted.size());
-        move(wanted.topLeft());
-    } else {
-        const QPoint at = screen->virtualGeometry().intersects(wanted) ? wanted.topLeft() : pos();
-        const QRect placed = Placement(screen->availableGeometry(), at, wanted.size());
-        resize(placed.size());
-        move(placed.topLeft());
-    }
+    const bool reachable = !screen || screen->virtualGeometry().intersects(wanted);
+    PlaceOnScreen(reachable ? wanted.topLeft() : pos(), wanted.size());
     com_port_ = s.com_port;
     language_ = s.language;
     SetCurrentFile(QString::fromStdString(s.file));

@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
@@ -107,11 +110,7 @@ void TFormHlav::FormCreate() {
     ReadSettingsAndSnapshot();
     // Centring on a small screen and stored values alike may put the window out of reach.
     // The position is the frame's, so the title bar is what lands inside.
-    if (screen) {
-        const QRect placed = Placement(screen->availableGeometry(), pos(), size());
-        resize(placed.size());
-        move(placed.topLeft());
-    }
+    if (screen) PlaceOnScreen(pos(), size());
     ApplyTypeSettings(image_);
     ApplyCommandLineLanguage();
     // A stored language outside the three applies no texts: the design-time texts stay, while
@@ -136,6 +135,38 @@ void TFormHlav::FormCreate() {
     // The set the program starts with is the one nothing is compared against yet.
     editor_->History().Start();
     UpdateTitle();
+}
+
+void TFormHlav::PlaceOnScreen(QPoint position, QSize size) {
+    const QScreen* on = QGuiApplication::primaryScreen();
+    if (!on) {
+        resize(size);
+        move(position);
+        return;
+    }
+    // The frame's decorations take their share of the room (known once the window exists).
+    const QSize frame = frameGeometry().size() - geometry().size();
+    QRect placed = Placement(on->availableGeometry(), position, size + frame);
+    // Lower than the design, the client scrolls up and down; a window of the design width gets
+    // the scroll bar's width too, so that it need not scroll sideways as well.
+    if (size.width() == kDesignWidth && placed.height() - frame.height() < kDesignHeight) {
+        const int bar = ClientScroll->verticalScrollBar()->sizeHint().width();
+        placed = Placement(on->availableGeometry(), position,
+                           QSize(kDesignWidth + bar, size.height()) + frame);
+    }
+    resize(placed.size() - frame);
+    move(placed.topLeft());
+}
+
+void TFormHlav::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Only a shown window learns its frame, on some desktops only once it is mapped: placed
+    // without it, the window may reach past the screen's edge. Later shows leave it where the
+    // user put it.
+    if (frame_known_) return;
+    frame_known_ = frameGeometry() != geometry();
+    const QScreen* on = QGuiApplication::primaryScreen();
+    if (on && !on->availableGeometry().contains(frameGeometry())) PlaceOnScreen(pos(), size());
 }
 
 QRect TFormHlav::Placement(const QRect& available, QPoint position, QSize size) {

@@ -21,6 +21,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QTabWidget;
 
 namespace fenrola {
@@ -105,6 +106,7 @@ class TFormHlav : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void BuildControls();
@@ -114,6 +116,9 @@ class TFormHlav : public QMainWindow {
     void BuildBottom(QWidget* central);
     void BuildMenu();
     void LoadPortMap();
+    // Puts the window's frame at this position with this client size, or as near as the screen's
+    // available area allows.
+    void PlaceOnScreen(QPoint position, QSize size);
 
     void FormCreate();
     void FormClose();
@@ -177,12 +182,16 @@ class TFormHlav : public QMainWindow {
     PortMap ports_;
     SerialLink link_;
     bool closed_ = false;
+    bool frame_known_ = false;
 
     QString SavingText;
     QString ProgramHeaderText;
     QString VersionMismatchText;
 
     QTimer Timer1;
+    // The window's client: the scroll area and, inside it, the widget that holds the controls.
+    QScrollArea* ClientScroll = nullptr;
+    QWidget* FormHlavClient = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QLabel* LabelSpojeni = nullptr;
     QLabel* LabelVersion = nullptr;

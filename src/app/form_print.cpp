@@ -36,7 +36,7 @@ void TFormHlav::SpeedButtonPrintClick() {
     }
     session_.RenewMessage();
     LabelHlaseni->show();
-    QWidget* client = centralWidget();
+    QWidget* client = FormHlavClient;
     const QPalette normal = client->palette();
     const bool normal_fill = client->autoFillBackground();
     const QPalette window_normal = palette();
@@ -46,7 +46,9 @@ void TFormHlav::SpeedButtonPrintClick() {
     ApplyPrintMode(this, false);
     QString fallback = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (fallback.isEmpty()) fallback = QDir::homePath();
-    last_print_ = PrintPicture(this, options_.print_pdf, fallback);
+    last_print_ =
+        PrintPicture(WindowPicture{this, ClientScroll, QSize(kDesignWidth, kDesignHeight)},
+                     options_.print_pdf, fallback);
     client->setPalette(normal);
     client->setAutoFillBackground(normal_fill);
     setPalette(window_normal);

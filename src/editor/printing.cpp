@@ -3,10 +3,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollArea>
 #include <QSet>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include "editor/colours.h"
@@ -64,7 +67,28 @@ void ApplyPrintMode(QWidget* form, bool print_mode) {
     }
 }
 
-QString PrintPicture(QWidget* widget, const QString& pdf_path, const QString& fallback_dir) {
+QSize WindowPicture::Size() const {
+    const QPoint origin = client->viewport()->mapTo(window, QPoint());
+    const QSize whole = client->widget()->size();
+    return window->size().expandedTo(design).expandedTo(
+        QSize(origin.x() + whole.width(), origin.y() + whole.height()));
+}
+
+// Piece by piece rather than the window at once: the window clips the client to its viewport.
+void WindowPicture::Render(QPainter& painter) const {
+    const QSize size = Size();
+    constexpr auto kFlags = QWidget::DrawChildren | QWidget::DrawWindowBackground;
+    painter.fillRect(QRect(QPoint(), size), window->palette().brush(QPalette::Window));
+    if (QWidget* menu = window->menuWidget(); menu && !menu->isHidden())
+        menu->render(&painter, menu->pos(), QRegion(), kFlags);
+    client->widget()->render(&painter, client->viewport()->mapTo(window, QPoint()), QRegion(),
+                             kFlags);
+    if (QStatusBar* status = window->findChild<QStatusBar*>(); status && !status->isHidden())
+        status->render(&painter, QPoint(0, size.height() - status->height()), QRegion(), kFlags);
+}
+
+QString PrintPicture(const WindowPicture& picture, const QString& pdf_path,
+                     const QString& fallback_dir) {
     QPrinter printer(QPrinter::HighResolution);
     QString target = pdf_path;
     if (target.isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
@@ -86,11 +110,10 @@ QString PrintPicture(QWidget* widget, const QString& pdf_path, const QString& fa
         return target;
     }
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QSize size = widget->size();
+    const QSize size = picture.Size();
     const double scale = std::min(page.width() / size.width(), page.height() / size.height());
     painter.scale(scale, scale);
-    widget->render(&painter, QPoint(), QRegion(),
-                   QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    picture.Render(painter);
     painter.end();
     return target;
 }

@@ -2,9 +2,13 @@
 // Printing the editor page on show as a picture of the window: which controls are stripped for
 // the print, and the print itself on the default printer or, without one, into a PDF file.
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+class QMainWindow;
+class QPainter;
+class QScrollArea;
 class QWidget;
 
 namespace fenrola {
@@ -18,9 +22,23 @@ QStringList HiddenWhilePrinting();
 // the active page keeps its tab while printing. The map row captions turn white either way.
 void ApplyPrintMode(QWidget* form, bool print_mode);
 
-// Prints the widget's picture fitted to one page, proportions kept. Without a default printer,
-// or when pdf_path is given, the page goes to a PDF file; returns that file's path, or an empty
-// text when a printer took it.
-QString PrintPicture(QWidget* widget, const QString& pdf_path, const QString& fallback_dir);
+// The picture of a main window whose controls lie on a scroll area's widget, drawn as the window
+// shows at its design size or larger: its background, the menu bar, the whole client where the
+// scroll area begins, and the status bar at the bottom. A window shrunk onto a small screen thus
+// still prints every control, and no scroll bar.
+struct WindowPicture {
+    QMainWindow* window = nullptr;
+    QScrollArea* client = nullptr;
+    QSize design;
+
+    QSize Size() const;
+    void Render(QPainter& painter) const;
+};
+
+// Prints the picture fitted to one page, proportions kept. Without a default printer, or when
+// pdf_path is given, the page goes to a PDF file; returns that file's path, or an empty text when
+// a printer took it.
+QString PrintPicture(const WindowPicture& picture, const QString& pdf_path,
+                     const QString& fallback_dir);
 
 }  // namespace fenrola

@@ -2,10 +2,16 @@
 // active one, and shows them again; a print goes into a PDF file when asked (or when there is no
 // printer) with the date-and-time header in the message area, and afterwards the TP map 23
 // adjusters stay hidden in coupled mode; every up-down of the description and the hand-listed
-// controls go while printing, the settings' check boxes and the values stay.
+// controls go while printing, the settings' check boxes and the values stay. The printed picture
+// is the window as it shows at the design size, also when the window is smaller and scrolls.
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "editor/colours.h"
@@ -24,7 +30,62 @@ class Printing : public testing::FormFixture {
     bool VisibleIn(const char* name, const char* ancestor) {
         return Control<QWidget>(name)->isVisibleTo(Control<QWidget>(ancestor));
     }
+    WindowPicture Picture() {
+        return WindowPicture{form.get(), Control<QScrollArea>("ScrollBoxClient"),
+                             QSize(TFormHlav::kDesignWidth, TFormHlav::kDesignHeight)};
+    }
+    // What a print draws, on an image of the picture's size.
+    QImage Drawn() {
+        const WindowPicture picture = Picture();
+        QImage image(picture.Size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        picture.Render(painter);
+        return image;
+    }
+    // The window's own picture, as printing drew it when the window was never smaller.
+    QImage Rendered() {
+        QImage image(form->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        form->render(&image);
+        return image;
+    }
 };
+
+TEST_F(Printing, picture_atTheDesignSize_isTheWindowItself) {
+    Create();
+    form->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->size(), QSize(TFormHlav::kDesignWidth, TFormHlav::kDesignHeight));
+    // With the editing controls shown, and stripped for printing.
+    for (const bool editing : {true, false}) {
+        ApplyPrintMode(form.get(), editing);
+        const QImage drawn = Drawn();
+        EXPECT_EQ(drawn.size(), form->size());
+        EXPECT_TRUE(drawn == Rendered()) << "editing controls " << editing;
+    }
+}
+
+TEST_F(Printing, picture_ofAWindowLowerThanTheDesign_holdsTheWholeClient) {
+    Create();
+    form->show();
+    QCoreApplication::processEvents();
+    ApplyPrintMode(form.get(), false);
+    const QImage design = Drawn();
+    form->resize(TFormHlav::kDesignWidth, 560);
+    QCoreApplication::processEvents();
+    auto* scroll = Control<QScrollArea>("ScrollBoxClient");
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    // Scrolled down a little, as a technician leaves it.
+    scroll->verticalScrollBar()->setValue(40);
+    const QImage small = Drawn();
+    EXPECT_EQ(small.size(), QSize(TFormHlav::kDesignWidth, TFormHlav::kDesignHeight));
+    EXPECT_TRUE(small == design);
+    // The bottom rows lie below the shrunk window yet inside the picture.
+    auto* bottom = Control<QWidget>("LabelPriveraMer");
+    EXPECT_GT(bottom->mapTo(form.get(), QPoint()).y(), form->height());
+    ApplyPrintMode(form.get(), true);
+}
 
 TEST_F(Printing, printMode_hidesEditingControlsAndOtherTabsThenShowsThemAgain) {
     Create();

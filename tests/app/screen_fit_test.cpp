@@ -1,0 +1,162 @@
+// The window on the screen it starts on: where the design size fits, the window keeps it and
+// shows no scroll bar; on a smaller screen (run with FENROLA_TEST_SCREEN, see CMakeLists.txt) the
+// frame lies inside the available area, the menu and the Read, Verify and Program buttons show,
+// and every control can be scrolled into view. Stored geometry larger than the screen is placed
+// inside it.
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include "form_fixture.h"
+
+namespace fenrola {
+namespace {
+
+class ScreenFit : public testing::FormFixture {
+  protected:
+    void SetUp() override {
+        // The test display adds the lowest row of controls.
+        QFile f(config.filePath("test_ruvado.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("LLTC_KKRSUO");
+    }
+    void Show() {
+        Create();
+        form->show();
+        QCoreApplication::processEvents();
+        scroll = Control<QScrollArea>("ScrollBoxClient");
+        client = Control<QWidget>("FormHlavClient");
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_EQ(scroll->widget(), client);
+    }
+    static QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    // Whether a window at the design size, frame included, fits on the screen.
+    bool DesignFits() const {
+        const QSize frame = form->frameGeometry().size() - form->geometry().size();
+        const QSize design(TFormHlav::kDesignWidth, TFormHlav::kDesignHeight);
+        return Available().width() >= design.width() + frame.width() &&
+               Available().height() >= design.height() + frame.height();
+    }
+    // The control's rectangle on the viewport.
+    QRect OnViewport(const QWidget* w) const {
+        return QRect(w->mapTo(scroll->viewport(), QPoint()), w->size());
+    }
+
+    QScrollArea* scroll = nullptr;
+    QWidget* client = nullptr;
+};
+
+TEST_F(ScreenFit, screen_isTheOneAsked) {
+#ifdef FENROLA_SMALL_SCREENS
+    // The small-screen build runs only on the screens it is asked for, all below the design.
+    ASSERT_TRUE(qEnvironmentVariableIsSet("FENROLA_TEST_SCREEN"));
+    EXPECT_LT(Available().height(), TFormHlav::kDesignHeight);
+#endif
+    const QStringList asked = qEnvironmentVariable("FENROLA_TEST_SCREEN").split(QLatin1Char('x'));
+    const QSize size =
+        asked.size() == 2 ? QSize(asked[0].toInt(), asked[1].toInt()) : QSize(1920, 1080);
+    EXPECT_EQ(QGuiApplication::primaryScreen()->geometry().size(), size);
+}
+
+TEST_F(ScreenFit, designFits_windowAtDesignSizeWithoutScrollBars) {
+    Show();
+    if (!DesignFits()) GTEST_SKIP() << "the screen is smaller than the design";
+    EXPECT_EQ(form->size(), QSize(TFormHlav::kDesignWidth, TFormHlav::kDesignHeight));
+    EXPECT_TRUE(Available().contains(form->frameGeometry()));
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(client->size(), scroll->viewport()->size());
+    EXPECT_EQ(client->width(), TFormHlav::kDesignWidth);
+    // Every control shows where the design puts it, relative to the window's client area.
+    auto* lowest = Control<QWidget>("LabelTest8");
+    EXPECT_TRUE(lowest->isVisible());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(OnViewport(lowest)));
+}
+
+TEST_F(ScreenFit, smallScreen_frameInsideAndMenuAndTransferButtonsShow) {
+    Show();
+    if (DesignFits()) GTEST_SKIP() << "the design fits this screen";
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(Available().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    auto* menu = Control<QMenuBar>("MainMenu1");
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(form->rect().contains(menu->geometry()));
+    for (const char* name : {"Button1", "BitBtn2", "BitBtn1"}) {
+        auto* button = Control<QWidget>(name);
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_TRUE(scroll->viewport()->rect().contains(OnViewport(button))) << name;
+    }
+    // The client is cut, so it scrolls up and down; there is room for its scroll bar beside it.
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(form->rect().contains(QRect(scroll->mapTo(form.get(), QPoint()), scroll->size())));
+}
+
+// A control larger than the viewport shows as much of itself as the viewport holds.
+TEST_F(ScreenFit, everyControlOnEveryPage_canBeScrolledIntoView) {
+    Show();
+    auto* pages = Control<QTabWidget>("PageControl1");
+    const QRect viewport = scroll->viewport()->rect();
+    int checked = 0;
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QWidget* w : client->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty() || !w->isVisibleTo(client)) continue;
+            scroll->ensureWidgetVisible(w, 0, 0);
+            const QRect r = OnViewport(w);
+            EXPECT_EQ(r.intersected(viewport).size(), r.size().boundedTo(viewport.size()))
+                << pages->widget(page)->objectName().toStdString() << " "
+                << w->objectName().toStdString() << " at " << r.x() << "," << r.y() << " "
+                << r.width() << "x" << r.height();
+            ++checked;
+        }
+    }
+    // The test display's row is among them.
+    EXPECT_TRUE(Control<QWidget>("LabelTest8")->isVisibleTo(client));
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(ScreenFit, storedGeometryLargerThanTheScreen_placedInsideIt) {
+    struct Case {
+        const char* what;
+        QRect stored;
+    };
+    const Case cases[] = {
+        {"a desktop's design-size window", QRect(300, 150, 976, 858)},
+        {"a maximised desktop window", QRect(0, 0, 1920, 1150)},
+        {"a window on the far side of a wide desktop", QRect(1200, 500, 1280, 1024)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(config.filePath("Fenrola04.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[FORM_HLAV]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n")
+                    .arg(c.stored.x())
+                    .arg(c.stored.y())
+                    .arg(c.stored.width())
+                    .arg(c.stored.height())
+                    .toUtf8());
+        f.close();
+        Show();
+        const QRect frame = form->frameGeometry();
+        EXPECT_TRUE(Available().contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        // What fits stays as stored.
+        const QSize margins = frame.size() - form->size();
+        if (Available().contains(QRect(c.stored.topLeft(), c.stored.size() + margins))) {
+            EXPECT_EQ(form->pos(), c.stored.topLeft());
+            EXPECT_EQ(form->size(), c.stored.size());
+        }
+        form.reset();
+    }
+}
+
+}  // namespace
+}  // namespace fenrola
