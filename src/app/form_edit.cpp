@@ -40,6 +40,13 @@ void TFormHlav::WireEdit() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(MenuUndo, &QAction::triggered, this, &TFormHlav::MenuUndoClick);
     connect(MenuRedo, &QAction::triggered, this, &TFormHlav::MenuRedoClick);
+    if (auto* tools = findChild<QMenu*>(QStringLiteral("MenuTools"))) {
+        tools->addSeparator();
+        MenuHeatMap = tools->addAction(QString());
+        MenuHeatMap->setObjectName(QStringLiteral("MenuHeatMap"));
+        MenuHeatMap->setCheckable(true);
+        connect(MenuHeatMap, &QAction::toggled, this, [this](bool on) { editor_->SetHeatMap(on); });
+    }
     editor_->ShowStatus = [this](const QString& text) { statusBar()->showMessage(text); };
     connect(&editor_->History(), &SetHistory::Changed, this, [this] {
         UpdateEditMenu();
@@ -51,6 +58,7 @@ void TFormHlav::WireEdit() {
 void TFormHlav::UpdateEditMenu() {
     if (!MenuUndo) return;
     MenuEdit->setText(Text(language_, Msg::EditMenu));
+    if (MenuHeatMap) MenuHeatMap->setText(Text(language_, Msg::HeatMap));
     const SetHistory& history = editor_->History();
     const auto item = [this](QAction* action, std::optional<Msg> step, Msg with, Msg without) {
         action->setEnabled(step.has_value());

@@ -205,6 +205,7 @@ class TFormHlav : public QMainWindow {
     QAction* MenuEdit = nullptr;
     QAction* MenuUndo = nullptr;
     QAction* MenuRedo = nullptr;
+    QAction* MenuHeatMap = nullptr;
     bool reading_ = false;  // a Read runs: its end is a step of the undo history
 };
 

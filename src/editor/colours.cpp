@@ -1,5 +1,7 @@
 #include "editor/colours.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPalette>
 
@@ -31,6 +33,17 @@ void SetColour(QWidget* control, const QColor& colour) {
 
 QColor Colour(const QWidget* control) {
     return control->palette().color(RoleOf(control));
+}
+
+QColor HeatColour(int value, int low, int high) {
+    if (high <= low) return kWhite;
+    const double t = std::clamp(static_cast<double>(value - low) / (high - low), 0.0, 1.0);
+    const QColor cool(150, 190, 255);
+    const QColor warm(255, 160, 140);
+    const QColor& end = t < 0.5 ? cool : warm;
+    const double mix = t < 0.5 ? 1.0 - 2.0 * t : 2.0 * t - 1.0;  // 0 at white, 1 at the end
+    const auto channel = [mix](int to) { return static_cast<int>(255 + (to - 255) * mix + 0.5); };
+    return QColor(channel(end.red()), channel(end.green()), channel(end.blue()));
 }
 
 QColor ToColour(StatusColour colour) {

@@ -25,6 +25,10 @@ QColor WindowColour();
 void SetColour(QWidget* control, const QColor& colour);
 QColor Colour(const QWidget* control);
 
+// A cool-to-warm tint for a value between low and high: pale blue, white, pale red. Pale, so that
+// the text stays readable and the status colours stand out against it.
+QColor HeatColour(int value, int low, int high);
+
 // The colour a status colour stands for.
 QColor ToColour(StatusColour colour);
 

@@ -15,6 +15,7 @@
 #include "model/operating_point.h"
 #include "model/parameter_image.h"
 #include "model/tp_mode.h"
+#include "monitor/marking.h"
 
 class QAction;
 class QCheckBox;
@@ -27,7 +28,6 @@ namespace fenrola {
 
 class Dialogs;
 class UpDown;
-struct Marking;
 struct ParameterDef;
 
 // What the editor works on; owned by the main window.
@@ -88,6 +88,9 @@ class Editor : public QObject {
     // Colours the axes, rows, cells and temperature points as the marking says; a control already
     // in its colour is left alone.
     void ShowMarking(const Marking& marking);
+    // Cells of the fuel maps and points of the advance curve tinted by value, under the marking.
+    void SetHeatMap(bool on);
+    bool HeatMap() const { return heat_map_; }
     // Names in the description that have no control on the window (should be none).
     const QStringList& Missing() const { return missing_; }
 
@@ -130,6 +133,8 @@ class Editor : public QObject {
     std::vector<QAction*> tp_mode_items_;
     QString identity_[3];
     bool in_edit_ = false;
+    bool heat_map_ = false;
+    Marking last_marking_ = NoMarking();  // painted again when the heat map changes
 };
 
 }  // namespace fenrola

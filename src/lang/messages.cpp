@@ -87,6 +87,7 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"nelze otevřít: port používá jiný program", "cannot be opened: in use by another program",
      "kann nicht geöffnet werden: von einem anderen Programm belegt"},
     {"nelze otevřít: ", "cannot be opened: ", "kann nicht geöffnet werden: "},
+    {"&Barevná mapa hodnot", "&Heat map", "&Heatmap der Werte"},
 }};
 
 struct TpTabCaptions {

@@ -75,6 +75,8 @@ enum class Msg : std::uint8_t {
     LinkPermissionDenied,
     LinkBusy,
     LinkOpenFailed,  // the system's words follow
+    // Tools menu: the maps and the advance curve tinted by value.
+    HeatMap,
     Count_,
 };
 

@@ -1,5 +1,6 @@
 // The marking of the operating point on the editor: every field of a marking reaches exactly the
-// controls it names, element by element, and nothing else; a repeated marking repaints nothing.
+// controls it names, element by element, and nothing else; a repeated marking repaints nothing;
+// the heat map tints the maps and the advance curve by value under the marking.
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "form_fixture.h"
+#include "model/image_layout.h"
+#include "model/parameters.h"
 #include "monitor/marking.h"
 
 namespace fenrola {
@@ -146,6 +149,63 @@ TEST_F(MarkingView, sameColourAgain_repaintsNothing) {
     editor().ShowMarking(m);
     EXPECT_EQ(lit.count, 1);
     EXPECT_EQ(unlit.count, 0);
+}
+
+TEST(HeatColour, runsFromCoolThroughWhiteToWarm) {
+    struct Case {
+        int value, low, high;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {0, 0, 100, QColor(150, 190, 255)},    // lowest: the cool end
+        {50, 0, 100, kWhite},                  // half-way: white
+        {100, 0, 100, QColor(255, 160, 140)},  // highest: the warm end
+        {-20, 0, 100, QColor(150, 190, 255)},  // outside the range: held to it
+        {250, 0, 100, QColor(255, 160, 140)},
+        {7, 7, 7, kWhite},  // all values equal: no scale
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HeatColour(c.value, c.low, c.high), c.expected) << c.value;
+    // Never one of the marking's colours, so the operating point always stands out.
+    for (int v = 0; v <= 100; ++v) {
+        for (const QColor& status : {kLime, kYellow, kFuchsia, kRed, kAqua})
+            EXPECT_NE(HeatColour(v, 0, 100), status) << v;
+    }
+}
+
+TEST_F(MarkingView, heatMap_tintsByValueUnderTheMarkingAndFollowsEdits) {
+    const ParameterDef* cells = ParameterOfGrid(Grid::Tp14Cells);
+    auto& image = form->Image();
+    for (int e = 0; e < cells->count; ++e) image[ElementIndex(*cells, e)] = 100;
+    image[ElementIndex(*cells, 0)] = 20;    // the lowest
+    image[ElementIndex(*cells, 99)] = 180;  // the highest
+    const ParameterDef* iap = ParameterOfGrid(Grid::IapCells);
+    image[ElementIndex(*iap, 0)] = 0;
+    image[ElementIndex(*iap, 1)] = 200;
+    editor().ShowImage();
+    Marking m = NoMarking();
+    m.tp14Cells[53] = StatusColour::Lime;  // the operating point
+    editor().ShowMarking(m);
+    const auto edits = editor().Grids().Edits(Grid::Tp14Cells);
+    EXPECT_EQ(Colour(edits[0]), WindowColour());  // off: nothing tinted
+
+    editor().SetHeatMap(true);
+    EXPECT_EQ(Colour(edits[0]), HeatColour(20, 20, 180));
+    EXPECT_EQ(Colour(edits[99]), HeatColour(180, 20, 180));
+    EXPECT_EQ(Colour(edits[1]), HeatColour(100, 20, 180));
+    EXPECT_EQ(Colour(edits[53]), kLime);  // the marking wins
+    // The other maps and the advance curve are tinted too; axes and rows are not.
+    EXPECT_EQ(Colour(editor().Grids().Edits(Grid::IapCells)[0]), HeatColour(0, 0, 200));
+    EXPECT_EQ(Colour(editor().Grids().Edits(Grid::Tp14Speed)[0]), WindowColour());
+
+    // An edit moves the tints with the values.
+    image[ElementIndex(*cells, 1)] = 180;
+    editor().ShowImage();
+    EXPECT_EQ(Colour(edits[1]), HeatColour(180, 20, 180));
+
+    editor().SetHeatMap(false);
+    EXPECT_EQ(Colour(edits[0]), WindowColour());
+    EXPECT_EQ(Colour(edits[53]), kLime);
 }
 
 }  // namespace
