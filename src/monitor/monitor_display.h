@@ -11,6 +11,7 @@
 #include "link/frame.h"
 #include "model/live_values.h"
 #include "model/parameter_image.h"
+#include "monitor/live_reading.h"
 #include "monitor/status_colour.h"
 
 namespace fenrola {
@@ -45,6 +46,7 @@ struct MonitorDisplay {
     LiveValues live{};      // the live values to keep (the previous ones when not accepted)
     std::vector<LabelShow> labels{};
     std::vector<GaugeShow> gauges{};
+    std::optional<LiveReading> reading{};  // the numbers the labels show, when accepted
 };
 
 // Checks a received frame (0xB0 and the check byte) and, when it is correct, decodes it.
