@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/live_values.h"
 #include "model/operating_point.h"
@@ -39,6 +40,7 @@ struct StepEffects {
     bool hide_message = false;             // the message's lifetime ran out
     bool connected = false;                // false: "No Connection" shows
     Marking marking{};
+    std::vector<TuningCorrection> corrections{};  // cells the tuning moved, for the journal
 };
 
 class Session {
