@@ -20,6 +20,7 @@ inline constexpr std::string_view kRideLogFormatLine = "# fenrola04 ride log v1"
 inline constexpr std::string_view kRideLogFormatPrefix = "# fenrola04 ride log v";
 inline constexpr int kRideLogVersion = 1;
 
+// The columns of a row, in order, each with its unit.
 inline constexpr std::array<std::string_view, 23> kRideLogColumns = {
     "time_ms",   "wall_time", "rpm",         "tp_pct",      "iap_pct",     "lambda_mV",
     "coolant_C", "air_C",     "ap_kPa",      "supply_V",    "advance_deg", "inj14_us",

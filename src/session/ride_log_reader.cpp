@@ -73,6 +73,7 @@ int FormatVersion(std::string_view line) {
     return version;
 }
 
+// Fills a table line by line, stopping at the first line it cannot read.
 class Reader {
   public:
     explicit Reader(RideLogTable& table) : t_(table) {}

@@ -88,6 +88,7 @@ RideLogWriter::RideLogWriter(Options options)
 
 bool RideLogWriter::Start() {
     Stop();
+    journal_.SetPath({});  // no journal without its log
     start_failure_.clear();
     const QDateTime start = clock_.wall();
     start_ms_ = clock_.steady();
@@ -105,9 +106,11 @@ bool RideLogWriter::Start() {
         if (QFileInfo::exists(path)) continue;
         // Another writer may take the name between the look and the exclusive open.
         bool taken = false;
-        if (!log_.Open(path, RideLogHeader(), opener_, &taken) && taken) continue;
-        journal_.SetPath(base + QStringLiteral(".tuning.csv"));
-        return log_.IsOpen();
+        if (log_.Open(path, RideLogHeader(), opener_, &taken)) {
+            journal_.SetPath(base + QStringLiteral(".tuning.csv"));
+            return true;
+        }
+        if (!taken) return false;
     }
     start_failure_ =
         QStringLiteral("Ride log %1.csv: every name up to -%2 is taken").arg(stem).arg(kMaxSuffix);

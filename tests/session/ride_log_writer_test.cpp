@@ -55,6 +55,7 @@ LiveReading Reading(int rpm) {
     return r;
 }
 
+// A writer into a folder not made yet, on a clock the test moves.
 class RideLogWriterTest : public ::testing::Test {
   protected:
     RideLogWriter::Options Options(LogFileOpener opener = {}) const {
@@ -195,6 +196,24 @@ TEST_F(RideLogWriterTest, folderThatCannotBeCreated_failsWithItsName) {
     EXPECT_FALSE(writer.Start());
     EXPECT_TRUE(writer.Failure().contains(folder)) << writer.Failure().toStdString();
     EXPECT_FALSE(writer.Record(Reading(1000), {}, false));
+    EXPECT_FALSE(writer.RecordCorrection({}));
+}
+
+TEST_F(RideLogWriterTest, restartThatFails_opensNoJournalForTheEarlierLog) {
+    bool refuse = false;
+    RideLogWriter writer(Options([&refuse](const QString& path, QString& why) {
+        if (!refuse) return OpenNewLogFile(path, why);
+        why = QStringLiteral("refused");
+        return std::unique_ptr<QIODevice>();
+    }));
+    ASSERT_TRUE(writer.Start());
+    const QString first_journal = writer.JournalPath();
+    refuse = true;
+    wall = wall.addSecs(60);
+    EXPECT_FALSE(writer.Start());
+    refuse = false;
+    EXPECT_FALSE(writer.RecordCorrection({}));
+    EXPECT_FALSE(QFile::exists(first_journal));
 }
 
 TEST_F(RideLogWriterTest, folderWithoutWritePermission_failsWithTheFileAndTheReason) {
