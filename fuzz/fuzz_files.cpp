@@ -13,6 +13,9 @@
 #include "link/port_map.h"
 #include "model/parameter_file.h"
 #include "model/settings_file.h"
+#if defined(FUZZ_RIDE_LOG)
+#include "session/ride_log_reader.h"
+#endif
 
 namespace {
 
@@ -56,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ports.SetEnvironment([](const char*) -> const char* { return nullptr; });
     ports.Load(text);
     for (int n = 1; n <= PortMap::kPortCount; ++n) ports.Device(n);
+#elif defined(FUZZ_RIDE_LOG)
+    const RideLogTable table = ReadRideLogText(text);
+    // Every row the reader keeps has a number for each column it names.
+    for (const auto& row : table.rows)
+        if (row.size() != table.columns.size()) std::abort();
 #else
 #error "choose a reader"
 #endif

@@ -1,13 +1,10 @@
 #include "monitor/monitor_display.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 
-#include "model/bike_types.h"
 #include "model/image_layout.h"
 #include "monitor/monitor_frame.h"
 
@@ -17,33 +14,14 @@ namespace {
 using Colour = StatusColour;
 constexpr Colour kNormal = StatusColour::ButtonFace;
 
-// Pressure sensors: raw counts outside this band are a sensor fault.
-constexpr int kPressureRawMin = 421;
-constexpr int kPressureRawMax = 4024;  // checked only for types with the upper limit
+constexpr int kCoolantStandIn = 80;    // shown while the coolant sensor has failed
+constexpr int kAirStandIn = 50;        // shown while the air sensor has failed
+constexpr int kCoolantWarningC = 100;  // yellow from here on
 
-constexpr int kTemperatureBias = 100;     // temperature codes are degrees C + 100
-constexpr int kCoolantStandIn = 80;       // shown while the coolant sensor has failed
-constexpr int kAirStandIn = 50;           // shown while the air sensor has failed
-constexpr int kCoolantWarningCode = 200;  // 100 degrees C
-
-constexpr int kInjectionUnitUs = 30;
-// A four-stroke cycle lasts 120 000 000 / rpm us; duty in percent = 100 t / cycle.
-constexpr std::int64_t kDutyDivisor = 1'200'000;
-
-constexpr int kSupplyDivider = 11;  // the unit measures the supply voltage divided by 11
 constexpr int kVoltsRedLow = 7000, kVoltsYellowLow = 11000;  // millivolts, inclusive
 constexpr int kVoltsYellowHigh = 14999, kVoltsRedHigh = 17999;
 
 constexpr int kLambdaGaugeLow = 400, kLambdaGaugeHigh = 1000, kLambdaMvPerStep = 6;
-constexpr int kCorrectionBias = 1000;  // the supply-voltage correction is sent as us + 1000
-
-// AdcToMillivolts in 32 bits: its 16-bit result wraps above raw 53 634, which a 12-bit converter
-// never sends but a corrupt frame with a matching check byte can.
-constexpr int Millivolts(std::uint16_t raw) {
-    return static_cast<int>(std::uint32_t{raw} * 5000u / 4092u);
-}
-static_assert(Millivolts(4092) == AdcToMillivolts(4092) &&
-              Millivolts(53000) == AdcToMillivolts(53000));
 
 constexpr std::uint16_t Saturate16(int value) {
     return static_cast<std::uint16_t>(std::clamp(value, 0, 0xFFFF));
@@ -62,17 +40,9 @@ constexpr std::uint16_t Saturate16(int value) {
 // "%4.1f" with a decimal point whatever the locale: printf follows LC_NUMERIC, which the Qt
 // application takes from the environment (a comma on a German desktop).
 std::string Fixed4_1(double value) {
-    char buffer[32];
-    const auto result =
-        std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::fixed, 1);
-    std::string text(buffer, result.ptr);
+    std::string text = OneDecimal(value);
     if (text.size() < 4) text.insert(0, 4 - text.size(), ' ');
     return text;
-}
-
-bool PressureSensorFails(std::uint16_t raw, std::uint8_t bike) {
-    return raw < kPressureRawMin ||
-           (raw > kPressureRawMax && FeaturesOf(bike).upper_pressure_limit);
 }
 
 // Builds the output in the order the steps run.
@@ -99,32 +69,31 @@ class Display {
     MonitorDisplay& out_;
 };
 
-void ShowSpeed(const MonitorValues& m, const ParameterImage& image, Display& d) {
+void ShowSpeed(const MonitorValues& m, const LiveReading& r, const ParameterImage& image,
+               Display& d) {
     d.Live().rpm = m.rpm;
     const Colour colour = m.rpmRed ? Colour::Red : m.rpmYellow ? Colour::Yellow : kNormal;
-    d.Label("LabelRpm", Format("RPM = %d ", m.rpm), colour);
+    d.Label("LabelRpm", Format("RPM = %d ", r.rpm), colour);
     // Validation keeps LIMITER2 in 10..250; an image that escaped it leaves the gauge as it was.
     if (const int limiter2 = image[kLimiter2]; limiter2 != 0)
-        d.Gauge("CGaugeRpm", m.rpm / limiter2);
+        d.Gauge("CGaugeRpm", r.rpm / limiter2);
 }
 
-void ShowIntakePressure(const MonitorValues& m, const MonitorContext& ctx, Display& d) {
+void ShowIntakePressure(const MonitorValues& m, const LiveReading& r, bool ext, Display& d) {
     d.Live().iapPercent = m.iapPercent;
-    const int mv = Millivolts(m.iapRaw);
-    if (PressureSensorFails(m.iapRaw, ctx.image[kBike])) {
-        d.Label("LabelPodtlak",
-                ctx.ext_monitor ? Format("IAP= error = %d [mV]", mv) : std::string("IAP= error"),
+    if (!r.iapPercent) {
+        d.Label("LabelPodtlak", ext ? Format("IAP= error = %d [mV]", r.iapMv) : "IAP= error",
                 Colour::Red);
     } else {
         d.Label("LabelPodtlak",
-                ctx.ext_monitor ? Format("IAP= %d [%%] = %d [mV]", m.iapPercent, mv)
-                                : Format("IAP= %d [%%]", m.iapPercent),
+                ext ? Format("IAP= %d [%%] = %d [mV]", *r.iapPercent, r.iapMv)
+                    : Format("IAP= %d [%%]", *r.iapPercent),
                 kNormal);
     }
 }
 
-void ShowLambda(const MonitorValues& m, Display& d) {
-    const int mv = Millivolts(m.lambdaRaw);
+void ShowLambda(const LiveReading& r, Display& d) {
+    const int mv = r.lambdaMv;
     d.Live().lambdaMillivolts = Saturate16(mv);
     d.Label("LabelLambda", Format("LAMBDA = %d [mV]", mv));
     const int gauge = mv < kLambdaGaugeLow    ? 0
@@ -133,47 +102,37 @@ void ShowLambda(const MonitorValues& m, Display& d) {
     d.Gauge("CGaugeLambda", gauge);
 }
 
-void ShowThrottle(const MonitorValues& m, bool ext, Display& d) {
-    const int mv = Millivolts(m.tpRaw);
-    d.Live().tpMillivolts = Saturate16(mv);
+void ShowThrottle(const MonitorValues& m, const LiveReading& r, bool ext, Display& d) {
+    d.Live().tpMillivolts = Saturate16(r.tpMv);
     d.Live().tpPercent = m.tpPercent;
-    if (m.tpPercent > 100) {
-        d.Label("LabelTpsMon", Format("TP=error = %d [mV]", mv), Colour::Red);
+    if (!r.tpPercent) {
+        d.Label("LabelTpsMon", Format("TP=error = %d [mV]", r.tpMv), Colour::Red);
         d.Gauge("CGaugeTps", 0);
     } else {
         d.Label("LabelTpsMon",
-                ext ? Format("TP= %d [%%]= %d [mV]", m.tpPercent, mv)
-                    : Format("TP= %d [%%]", m.tpPercent),
+                ext ? Format("TP= %d [%%]= %d [mV]", *r.tpPercent, r.tpMv)
+                    : Format("TP= %d [%%]", *r.tpPercent),
                 kNormal);
-        d.Gauge("CGaugeTps", m.tpPercent);
+        d.Gauge("CGaugeTps", *r.tpPercent);
     }
 }
 
-void ShowInjection(const MonitorValues& m, Display& d) {
-    const int t14 = m.injection14 * kInjectionUnitUs;
-    const int t23 = m.injection23 * kInjectionUnitUs;
-    const int t14h = m.injection14H * kInjectionUnitUs;
-    const int t23h = m.injection23H * kInjectionUnitUs;
-    d.Label("LabelCasJet14", Format("INJ. TIME 14 = %d [us]", t14));
-    d.Label("LabelCasJet23", Format("INJ. TIME 23 = %d [us]", t23));
-    d.Label("LabelCasJet14H", Format("INJ. TIME 14H = %d [us]", t14h));
-    d.Label("LabelCasJet23H", Format("INJ. TIME 23H = %d [us]", t23h));
-
-    // rpm x t reaches 1.3e11 for a garbage frame, past 32 bits; in 64 bits the quotient is the
-    // same as 32-bit arithmetic wherever that does not overflow, and at most 107 370.
-    const int t = std::max({t14, t23, t14h, t23h});
-    const int duty = static_cast<int>(std::int64_t{m.rpm} * t / kDutyDivisor);
+void ShowInjection(const LiveReading& r, Display& d) {
+    d.Label("LabelCasJet14", Format("INJ. TIME 14 = %d [us]", r.inj14Us));
+    d.Label("LabelCasJet23", Format("INJ. TIME 23 = %d [us]", r.inj23Us));
+    d.Label("LabelCasJet14H", Format("INJ. TIME 14H = %d [us]", r.inj14HUs));
+    d.Label("LabelCasJet23H", Format("INJ. TIME 23H = %d [us]", r.inj23HUs));
+    const int duty = r.dutyPercent;
     d.Label("LabelMaxInjProcent", Format("INJ. DUTY = %d [%%]", duty));
     d.Gauge("CGaugeDuty", duty, duty > 100 ? Colour::Yellow : Colour::Aqua);
 }
 
-void ShowAbsolutePressure(const MonitorValues& m, const MonitorContext& ctx, Display& d) {
-    const std::string kpa = Fixed4_1(m.pressureTenthsKpa * 0.1);
-    const int mv = Millivolts(m.apRaw);
+void ShowAbsolutePressure(const LiveReading& r, bool ext, Display& d) {
+    const std::string kpa = Fixed4_1(r.apKpa);
     d.Label("LabelTlak",
-            ctx.ext_monitor ? Format("AP = %s [kPa] = %d [mV]", kpa.c_str(), mv)
-                            : Format("AP = %s [kPa]", kpa.c_str()),
-            PressureSensorFails(m.apRaw, ctx.image[kBike]) ? Colour::Red : kNormal);
+            ext ? Format("AP = %s [kPa] = %d [mV]", kpa.c_str(), r.apMv)
+                : Format("AP = %s [kPa]", kpa.c_str()),
+            r.apFailed ? Colour::Red : kNormal);
 }
 
 // A temperature label's text; prefix is "TW" or "AT".
@@ -182,35 +141,31 @@ std::string TemperatureText(const char* prefix, bool ext, int celsius, int mv) {
                : Format("%s= %d [°C]", prefix, celsius);
 }
 
-void ShowTemperatures(const MonitorValues& m, bool ext, Display& d) {
+void ShowTemperatures(const MonitorValues& m, const LiveReading& r, bool ext, Display& d) {
     d.Live().coolantCode = m.coolantCode;
     d.Live().airCode = m.airCode;
 
-    const int coolant_mv = Millivolts(m.coolantRaw);
-    if (m.coolantCode == 0) {
-        d.Label("LabelVoda", TemperatureText("TW", ext, kCoolantStandIn, coolant_mv), Colour::Red);
+    if (!r.coolantC) {
+        d.Label("LabelVoda", TemperatureText("TW", ext, kCoolantStandIn, r.coolantMv), Colour::Red);
         d.Gauge("CGaugeVoda", kCoolantStandIn, Colour::Red);
     } else {
-        const int celsius = m.coolantCode - kTemperatureBias;
-        const bool hot = m.coolantCode >= kCoolantWarningCode;
-        d.Label("LabelVoda", TemperatureText("TW", ext, celsius, coolant_mv),
+        const int celsius = *r.coolantC;
+        const bool hot = celsius >= kCoolantWarningC;
+        d.Label("LabelVoda", TemperatureText("TW", ext, celsius, r.coolantMv),
                 hot ? Colour::Yellow : kNormal);
         d.Gauge("CGaugeVoda", celsius, hot ? Colour::Yellow : Colour::Aqua);
     }
 
-    const int air_mv = Millivolts(m.airRaw);
-    const bool air_failed = m.airCode == 0;
-    const int air_celsius = air_failed ? kAirStandIn : m.airCode - kTemperatureBias;
-    d.Label("LabelVzduch", TemperatureText("AT", ext, air_celsius, air_mv),
-            air_failed ? Colour::Red : kNormal);
+    d.Label("LabelVzduch", TemperatureText("AT", ext, r.airC.value_or(kAirStandIn), r.airMv),
+            r.airC ? kNormal : Colour::Red);
 }
 
-void ShowSupplyVoltage(const MonitorValues& m, Display& d) {
-    const int v = Millivolts(m.voltageRaw) * kSupplyDivider;
+void ShowSupplyVoltage(const LiveReading& r, Display& d) {
+    const int v = r.supplyMv;
     const Colour colour = (v <= kVoltsRedLow || v >= kVoltsRedHigh)         ? Colour::Red
                           : (v <= kVoltsYellowLow || v >= kVoltsYellowHigh) ? Colour::Yellow
                                                                             : kNormal;
-    d.Label("LabelNapeti", "U = " + Fixed4_1(v * 0.001) + " [V]", colour);
+    d.Label("LabelNapeti", "U = " + Fixed4_1(r.SupplyVolts()) + " [V]", colour);
 }
 
 void ShowServo(const MonitorValues& m, bool group_visible, Display& d) {
@@ -269,18 +224,16 @@ void ShowSwitches(const MonitorValues& m, bool gas_enabled, Display& d) {
     d.Last().visible = gas_enabled;
 }
 
-void ShowAdvance(const MonitorValues& m, const ParameterImage& image, Display& d) {
-    const int reference = image[kReferenceAngle];
-    const int advance = m.advanceOffset < reference ? reference - m.advanceOffset : 0;
-    d.Label("LabelAdvance", Format("ADVANCE = %d [°]", advance));
+void ShowAdvance(const LiveReading& r, Display& d) {
+    d.Label("LabelAdvance", Format("ADVANCE = %d [°]", r.advanceDeg));
 }
 
-void ShowCorrections(const MonitorValues& m, Display& d) {
-    d.Label("LabelKorVoda", "TW correction= " + Fixed4_1(m.coolantCorrection * 0.1) + " %");
-    d.Label("LabelKorVzduch", "AT correction=" + Fixed4_1(m.airCorrection * 0.1) + " %");
-    d.Label("LabelKorTlak", "AP correction= " + Fixed4_1(m.pressureCorrection * 0.1) + " %");
-    d.Label("LabelKorSytic", "Starting corr.= " + Fixed4_1(m.startCorrection * 0.1) + " %");
-    d.Label("LabelKorNapeti", Format("U correction= %d us", m.voltageCorrection - kCorrectionBias));
+void ShowCorrections(const LiveReading& r, Display& d) {
+    d.Label("LabelKorVoda", "TW correction= " + Fixed4_1(r.corrTwPercent) + " %");
+    d.Label("LabelKorVzduch", "AT correction=" + Fixed4_1(r.corrAtPercent) + " %");
+    d.Label("LabelKorTlak", "AP correction= " + Fixed4_1(r.corrApPercent) + " %");
+    d.Label("LabelKorSytic", "Starting corr.= " + Fixed4_1(r.corrStartPercent) + " %");
+    d.Label("LabelKorNapeti", Format("U correction= %d us", r.corrUUs));
 }
 
 void ShowVersion(const MonitorValues& m, const MonitorContext& ctx, Display& d) {
@@ -345,18 +298,20 @@ MonitorDisplay DecodeMonitorFrame(const Frame& frame, const MonitorContext& ctx,
 
     const MonitorValues m = ParseMonitorFrame(frame);
     Display d(out);
-    ShowSpeed(m, ctx.image, d);
-    ShowIntakePressure(m, ctx, d);
-    ShowLambda(m, d);
-    ShowThrottle(m, ctx.ext_monitor, d);
-    ShowInjection(m, d);
-    ShowAbsolutePressure(m, ctx, d);
-    ShowTemperatures(m, ctx.ext_monitor, d);
-    ShowSupplyVoltage(m, d);
+    const LiveReading r = ComputeLiveReading(m, ctx.image);
+    out.reading = r;
+    ShowSpeed(m, r, ctx.image, d);
+    ShowIntakePressure(m, r, ctx.ext_monitor, d);
+    ShowLambda(r, d);
+    ShowThrottle(m, r, ctx.ext_monitor, d);
+    ShowInjection(r, d);
+    ShowAbsolutePressure(r, ctx.ext_monitor, d);
+    ShowTemperatures(m, r, ctx.ext_monitor, d);
+    ShowSupplyVoltage(r, d);
     ShowServo(m, ctx.servo_group_visible, d);
     ShowSwitches(m, ctx.gas_enabled, d);
-    ShowAdvance(m, ctx.image, d);
-    ShowCorrections(m, d);
+    ShowAdvance(r, d);
+    ShowCorrections(r, d);
     out.live.savingCountdown = m.savingCountdown;
     out.live.edition = m.edition;
     ShowVersion(m, ctx, d);

@@ -12,6 +12,7 @@
 #include "link/frame.h"
 #include "model/live_values.h"
 #include "model/parameter_image.h"
+#include "monitor/live_reading.h"
 #include "monitor/status_colour.h"
 
 namespace fenrola {
@@ -46,6 +47,7 @@ struct MonitorDisplay {
     LiveValues live{};      // the live values to keep (the previous ones when not accepted)
     std::vector<LabelShow> labels{};
     std::vector<GaugeShow> gauges{};
+    std::optional<LiveReading> reading{};  // the numbers the labels show, when accepted
 };
 
 // Every label and gauge a monitor frame writes except LabelVersion (hidden while "No Connection"

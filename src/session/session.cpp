@@ -82,6 +82,7 @@ StepEffects Session::Step(const TickInputs& inputs) {
         // the last ones received: tuning waits, and the idle path keeps asking for fresh ones.
         out.step =
             Track(tuning_.Step(image_, live_, point_, inputs.page_in_front, pace_, transfer_));
+        out.corrections = tuning_.LastCorrections();
         if (out.step.show_image && out.step.send)
             qCDebug(lcSession, "tuning wrote page %d", (*out.step.send)[0] & command::kPageMask);
     } else {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/live_values.h"
 #include "model/operating_point.h"
@@ -39,7 +40,8 @@ struct StepEffects {
     bool hide_message = false;             // the message's lifetime ran out
     // false: "No Connection" shows and the live values are stale, shown greyed.
     bool connected = false;
-    Marking marking{};  // nothing marked while not connected
+    Marking marking{};                            // nothing marked while not connected
+    std::vector<TuningCorrection> corrections{};  // cells the tuning moved, for the journal
 };
 
 class Session {

@@ -11,6 +11,7 @@ namespace {
 
 // The active cell of the map tuned on a page, with the axis it is read from.
 struct TunedMap {
+    TunedMapId id = TunedMapId::Tp14;
     int map = 0;         // first image index of the map
     int page = 0;        // image page written after a correction
     int speed_axis = 0;  // first image index of the map's speed axis
@@ -30,11 +31,14 @@ std::optional<TunedMap> MapInFront(TuningPage page, const LiveValues& live,
     TunedMap m;
     const bool throttle_load = live.tpLoad != 0;
     if (page == TuningPage::Tp14 && throttle_load) {
-        m = {kJetTp, 3, kRpmJetTp, point.tpRow, point.tp14SpeedIndex, live.tpPercent};
+        m = {TunedMapId::Tp14,     kJetTp,        3, kRpmJetTp, point.tpRow,
+             point.tp14SpeedIndex, live.tpPercent};
     } else if (page == TuningPage::Tp23 && throttle_load) {
-        m = {kJetTpi, 4, kRpmJetTpi, point.tpRow, point.tp23SpeedIndex, live.tpPercent};
+        m = {TunedMapId::Tp23,     kJetTpi,       4, kRpmJetTpi, point.tpRow,
+             point.tp23SpeedIndex, live.tpPercent};
     } else if (page == TuningPage::Iap && !throttle_load) {
-        m = {kJetIap, 5, kRpmJetIap, point.iapRow, point.iapSpeedIndex, live.iapPercent};
+        m = {TunedMapId::Iap,     kJetIap,        5, kRpmJetIap, point.iapRow,
+             point.iapSpeedIndex, live.iapPercent};
     } else {
         return std::nullopt;
     }
@@ -69,12 +73,28 @@ bool Correct(std::uint8_t& cell, bool lean, bool rich) {
     return false;
 }
 
+// Corrects a cell of a map and records the move, if any.
+bool CorrectCell(ParameterImage& image, TunedMapId id, int map, int row, int column, bool lean,
+                 bool rich, int lambda, std::vector<TuningCorrection>& moved) {
+    std::uint8_t& cell = image[MapCell(map, row, column)];
+    const int old_value = cell;
+    if (!Correct(cell, lean, rich)) return false;
+    moved.push_back({.map = id,
+                     .row = row,
+                     .column = column,
+                     .oldValue = old_value,
+                     .newValue = cell,
+                     .lambdaMv = lambda});
+    return true;
+}
+
 }  // namespace
 
 SessionEffects AutoTuning::Step(ParameterImage& image, const LiveValues& live,
                                 const OperatingPoint& point, TuningPage page, std::uint8_t& pace,
                                 TransferMachine& writer) {
     SessionEffects fx;
+    corrections_.clear();
     const std::optional<TunedMap> tuned = MapInFront(page, live, point);
     in_window_ = tuned.has_value() && LiesInWindow(*tuned, image, live);
 
@@ -103,13 +123,14 @@ SessionEffects AutoTuning::Step(ParameterImage& image, const LiveValues& live,
         fx.show_gauge = true;
         if (!tuned) return fx;
 
-        const bool moved =
-            Correct(image[MapCell(tuned->map, tuned->row, tuned->column)], lean, rich);
+        const bool moved = CorrectCell(image, tuned->id, tuned->map, tuned->row, tuned->column,
+                                       lean, rich, lambda, corrections_);
         if (tuned->map == kJetTp) {
             // Coupled maps move together; page 4 follows page 3 once the unit has echoed it.
             if (image[kTpsMode] == static_cast<std::uint8_t>(TpsMode::Coupled) &&
                 OnGrid(tuned->row, point.tp23SpeedIndex))
-                Correct(image[MapCell(kJetTpi, tuned->row, point.tp23SpeedIndex)], lean, rich);
+                CorrectCell(image, TunedMapId::Tp23, kJetTpi, tuned->row, point.tp23SpeedIndex,
+                            lean, rich, lambda, corrections_);
         } else if (!moved) {
             return fx;
         }

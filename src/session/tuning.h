@@ -4,6 +4,7 @@
 // step also paces the monitor requests while tuning is on.
 
 #include <cstdint>
+#include <vector>
 
 #include "model/live_values.h"
 #include "model/operating_point.h"
@@ -15,6 +16,21 @@ namespace fenrola {
 
 // The editor page in front, as far as tuning cares.
 enum class TuningPage { Tp14, Tp23, Iap, Other };
+
+// The map a correction or the ride log names.
+enum class TunedMapId { Tp14, Tp23, Iap };
+
+// One cell the tuning moved, in the editor's units (percent) with the lambda that moved it.
+struct TuningCorrection {
+    TunedMapId map = TunedMapId::Tp14;
+    int row = 0;  // from 0, as in the image
+    int column = 0;
+    int oldValue = 0;
+    int newValue = 0;
+    int lambdaMv = 0;
+
+    bool operator==(const TuningCorrection&) const = default;
+};
 
 // Ticks of dwell per stored unit of the time step (one unit is 100 ms, a tick 55 ms).
 inline constexpr int kDwellTicksPerTimeUnit = 2;
@@ -42,12 +58,15 @@ class AutoTuning {
     // Whether lambda lay in the required band at the last step, for the marking.
     bool LambdaInTolerance() const { return lambda_in_tolerance_; }
     bool NewFrame() const { return new_frame_; }
+    // The cells the last step moved (both maps when they are coupled), none on most steps.
+    const std::vector<TuningCorrection>& LastCorrections() const { return corrections_; }
 
   private:
     std::uint16_t dwell_ = 0;
     bool in_window_ = false;
     bool lambda_in_tolerance_ = false;
     bool new_frame_ = false;
+    std::vector<TuningCorrection> corrections_;
 };
 
 }  // namespace fenrola

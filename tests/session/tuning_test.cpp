@@ -4,8 +4,9 @@
 // pacing on every fifth tick and the time step's dwell; the correction's state, its frame and the
 // validation before sending; the cell limits (throttle map 14 written unchanged, the others not
 // sent); the coupled throttle maps with the unit's echoes; the resend of an unacknowledged write
-// with the error text; and a closed loop against a small fake engine whose lambda comes into band
-// at one cell value.
+// with the error text; a closed loop against a small fake engine whose lambda comes into band
+// at one cell value; and the corrections each step reports for the journal, exactly the cells it
+// moved.
 #include "session/tuning.h"
 
 #include <gtest/gtest.h>
@@ -525,6 +526,108 @@ TEST_F(Tuning, ClosedLoopClimbsOneStepPerCorrectionAndHoldsWhereLambdaIsInBand) 
     for (std::size_t i = 1; i < write_ticks.size(); ++i)
         EXPECT_GE(write_ticks[i] - write_ticks[i - 1], 20);
     EXPECT_LT(write_ticks.back(), 500);  // then it holds for the rest of the run
+}
+
+// What a correction step reports: one entry per cell that moved, none for a cell at its limit.
+struct ReportCase {
+    std::string name;
+    TuningPage page;
+    std::uint8_t tp_load;
+    bool coupled;
+    std::uint16_t lambda;
+    std::uint8_t tp14_value;  // the TP map 14 cell before the step
+    std::vector<TuningCorrection> expected;
+};
+
+class CorrectionReport : public Tuning, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(CorrectionReport, NamesEveryMovedCellWithOldAndNewValueAndLambda) {
+    const ReportCase& c = GetParam();
+    page = c.page;
+    live.tpLoad = c.tp_load;
+    live.lambdaMillivolts = c.lambda;
+    image[kTp14Cell] = c.tp14_value;
+    if (c.coupled) image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
+    DueForCorrection();
+    EXPECT_TRUE(tuning.LastCorrections().empty());  // dwell steps move nothing
+    Step();
+    EXPECT_EQ(tuning.LastCorrections(), c.expected);
+    for (const TuningCorrection& moved : tuning.LastCorrections()) {
+        const int map = moved.map == TunedMapId::Tp14   ? kJetTp
+                        : moved.map == TunedMapId::Tp23 ? kJetTpi
+                                                        : kJetIap;
+        EXPECT_EQ(image[MapCell(map, moved.row, moved.column)], moved.newValue);
+    }
+    Step();  // the next step moves nothing and reports nothing
+    EXPECT_TRUE(tuning.LastCorrections().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CorrectionReport,
+    ::testing::Values(ReportCase{"Tp14Lean",
+                                 TuningPage::Tp14,
+                                 1,
+                                 false,
+                                 kLean,
+                                 100,
+                                 {{TunedMapId::Tp14, 4, 2, 100, 101, kLean}}},
+                      ReportCase{"Tp23Rich",
+                                 TuningPage::Tp23,
+                                 1,
+                                 false,
+                                 kRich,
+                                 100,
+                                 {{TunedMapId::Tp23, 4, 5, 100, 99, kRich}}},
+                      ReportCase{"IapLean",
+                                 TuningPage::Iap,
+                                 0,
+                                 false,
+                                 kLean,
+                                 100,
+                                 {{TunedMapId::Iap, 4, 7, 100, 101, kLean}}},
+                      ReportCase{"CoupledMovesBoth",
+                                 TuningPage::Tp14,
+                                 1,
+                                 true,
+                                 kLean,
+                                 100,
+                                 {{TunedMapId::Tp14, 4, 2, 100, 101, kLean},
+                                  {TunedMapId::Tp23, 4, 5, 100, 101, kLean}}},
+                      // Page 3 is written unchanged; nothing moved, so nothing is reported.
+                      ReportCase{"Tp14AtItsLimit", TuningPage::Tp14, 1, false, kLean, 250, {}},
+                      ReportCase{"CoupledWithTp14AtItsLimit",
+                                 TuningPage::Tp14,
+                                 1,
+                                 true,
+                                 kLean,
+                                 250,
+                                 {{TunedMapId::Tp23, 4, 5, 100, 101, kLean}}}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+TEST_F(Tuning, ClosedLoopReportsExactlyTheCellsItChanged) {
+    const ParameterImage start = image;
+    ParameterImage replayed = image;  // the start with every reported correction applied
+    int unit_cell = image[kTp14Cell];
+    int reported = 0;
+    for (int tick = 0; tick < 1000; ++tick) {
+        live.lambdaMillivolts = EngineLambda(unit_cell);
+        tuning.FrameArrived();
+        const SessionEffects fx = Step();
+        for (const TuningCorrection& moved : tuning.LastCorrections()) {
+            ASSERT_EQ(moved.map, TunedMapId::Tp14);
+            std::uint8_t& cell = replayed[MapCell(kJetTp, moved.row, moved.column)];
+            EXPECT_EQ(cell, moved.oldValue) << "tick " << tick;
+            cell = static_cast<std::uint8_t>(moved.newValue);
+            ++reported;
+        }
+        if (fx.send && (*fx.send)[0] == 0x03) {
+            unit_cell = image[kTp14Cell];
+            writer.Response(image, MakeFrame(0x83, image.page(3)));
+        }
+    }
+    EXPECT_NE(image, start);
+    EXPECT_EQ(replayed, image);
+    EXPECT_EQ(reported, 12);  // 100 up to 112, one step each
 }
 
 }  // namespace

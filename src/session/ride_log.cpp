@@ -1,0 +1,152 @@
+#include "session/ride_log.h"
+
+#include "model/image_layout.h"
+#include "model/operating_point.h"
+
+namespace fenrola {
+namespace {
+
+// A row under construction; a leading empty field still counts as a field.
+struct CsvRow {
+    std::string text;
+    bool started = false;
+};
+
+void Field(CsvRow& row, std::string_view text) {
+    if (row.started) row.text += ',';
+    row.started = true;
+    row.text += text;
+}
+void Field(CsvRow& row, std::int64_t value) {
+    Field(row, std::string_view(std::to_string(value)));
+}
+void Field(CsvRow& row, const std::optional<int>& value) {
+    if (value) {
+        Field(row, std::int64_t{*value});
+    } else {
+        Field(row, std::string_view());
+    }
+}
+void Decimal(CsvRow& row, double value) {
+    Field(row, std::string_view(OneDecimal(value)));
+}
+
+std::string Line(const auto& names) {
+    CsvRow line;
+    for (std::string_view name : names) Field(line, name);
+    return line.text + '\n';
+}
+
+std::string_view MapName(TunedMapId id) {
+    switch (id) {
+        case TunedMapId::Tp14:
+            return ActiveMapName(ActiveMap::Tp14);
+        case TunedMapId::Tp23:
+            return ActiveMapName(ActiveMap::Tp23);
+        case TunedMapId::Iap:
+            return ActiveMapName(ActiveMap::Iap);
+    }
+    return ActiveMapName(ActiveMap::None);
+}
+
+}  // namespace
+
+std::string_view ActiveMapName(ActiveMap map) {
+    switch (map) {
+        case ActiveMap::Tp14:
+            return "TP14";
+        case ActiveMap::Tp23:
+            return "TP23";
+        case ActiveMap::Iap:
+            return "IAP";
+        case ActiveMap::None:
+            break;
+    }
+    return "none";
+}
+
+MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image, TuningPage page) {
+    if (live.rpm == 0 || live.mapInactive != 0) return {};
+    const OperatingPoint point = ComputeOperatingPoint(live, image);
+    MapCellRef cell;
+    if (live.tpLoad == 0) {
+        cell = {ActiveMap::Iap, point.iapRow, point.iapSpeedIndex};
+    } else if (page == TuningPage::Tp23) {
+        cell = {ActiveMap::Tp23, point.tpRow, point.tp23SpeedIndex};
+    } else {
+        cell = {ActiveMap::Tp14, point.tpRow, point.tp14SpeedIndex};
+    }
+    // An axis the image leaves off the grid marks no cell in the editor either.
+    if (cell.row >= kMapRows || cell.column >= kMapColumns) return {};
+    return cell;
+}
+
+std::string WallTimeText(const QDateTime& time) {
+    // Qt writes "Z" for UTC; the offset is spelled out so every row reads alike.
+    const QDateTime local = time.toLocalTime();
+    const int offset = local.offsetFromUtc();
+    const int minutes = (offset < 0 ? -offset : offset) / 60;
+    const QString zone = QStringLiteral("%1%2:%3")
+                             .arg(offset < 0 ? '-' : '+')
+                             .arg(minutes / 60, 2, 10, QChar('0'))
+                             .arg(minutes % 60, 2, 10, QChar('0'));
+    return (local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + zone).toStdString();
+}
+
+std::string RideLogHeader() {
+    return std::string(kRideLogFormatLine) + '\n' + Line(kRideLogColumns);
+}
+
+std::string RideLogRow(const RideLogSample& s) {
+    const LiveReading& r = s.reading;
+    CsvRow row;
+    Field(row, s.timeMs);
+    Field(row, std::string_view(WallTimeText(s.wallTime)));
+    Field(row, std::int64_t{r.rpm});
+    Field(row, r.tpPercent);
+    Field(row, r.iapPercent);
+    Field(row, std::int64_t{r.lambdaMv});
+    Field(row, r.coolantC);
+    Field(row, r.airC);
+    if (r.apFailed) {
+        Field(row, std::string_view());
+    } else {
+        Decimal(row, r.apKpa);
+    }
+    Decimal(row, r.SupplyVolts());
+    Field(row, std::int64_t{r.advanceDeg});
+    Field(row, std::int64_t{r.inj14Us});
+    Field(row, std::int64_t{r.inj23Us});
+    Field(row, std::int64_t{r.dutyPercent});
+    Decimal(row, r.corrTwPercent);
+    Decimal(row, r.corrAtPercent);
+    Decimal(row, r.corrApPercent);
+    Decimal(row, r.corrStartPercent);
+    Field(row, std::int64_t{r.corrUUs});
+    Field(row, ActiveMapName(s.cell.map));
+    const bool none = s.cell.map == ActiveMap::None;
+    Field(row, none ? std::optional<int>() : s.cell.row + 1);
+    Field(row, none ? std::optional<int>() : s.cell.column + 1);
+    Field(row, std::int64_t{s.tuning ? 1 : 0});
+    return row.text + '\n';
+}
+
+std::string TuningJournalHeader() {
+    return std::string(kTuningJournalFormatLine) + '\n' + Line(kTuningJournalColumns);
+}
+
+std::string TuningJournalRow(std::int64_t time_ms, const QDateTime& wall,
+                             const TuningCorrection& c) {
+    CsvRow row;
+    Field(row, time_ms);
+    Field(row, std::string_view(WallTimeText(wall)));
+    Field(row, MapName(c.map));
+    Field(row, std::int64_t{c.row + 1});
+    Field(row, std::int64_t{c.column + 1});
+    Field(row, std::int64_t{c.oldValue});
+    Field(row, std::int64_t{c.newValue});
+    Field(row, std::int64_t{c.lambdaMv});
+    return row.text + '\n';
+}
+
+}  // namespace fenrola

@@ -1,0 +1,79 @@
+#pragma once
+// The ride log's CSV layout: the format line, the column names with their units and one row per
+// accepted monitor frame, numbers as the live labels show them with a decimal point whatever the
+// locale; a reading the label shows as a fault is an empty field.
+
+#include <QDateTime>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/live_values.h"
+#include "model/parameter_image.h"
+#include "monitor/live_reading.h"
+#include "session/tuning.h"
+
+namespace fenrola {
+
+inline constexpr std::string_view kRideLogFormatLine = "# fenrola04 ride log v1";
+inline constexpr std::string_view kRideLogFormatPrefix = "# fenrola04 ride log v";
+inline constexpr int kRideLogVersion = 1;
+
+// The columns of a row, in order, each with its unit.
+inline constexpr std::array<std::string_view, 23> kRideLogColumns = {
+    "time_ms",   "wall_time", "rpm",         "tp_pct",      "iap_pct",     "lambda_mV",
+    "coolant_C", "air_C",     "ap_kPa",      "supply_V",    "advance_deg", "inj14_us",
+    "inj23_us",  "duty_pct",  "corr_tw_pct", "corr_at_pct", "corr_ap_pct", "corr_start_pct",
+    "corr_u_us", "map",       "map_row",     "map_col",     "tuning"};
+
+// The map the unit runs on at the operating point, as the log names it.
+enum class ActiveMap { None, Tp14, Tp23, Iap };
+
+// "TP14", "TP23", "IAP" or "none".
+std::string_view ActiveMapName(ActiveMap map);
+
+// A map with the cell the engine holds, both from 0.
+struct MapCellRef {
+    ActiveMap map = ActiveMap::None;
+    int row = 0;
+    int column = 0;
+
+    bool operator==(const MapCellRef&) const = default;
+};
+
+// The cell the unit uses: none while the engine stands or the unit ignores its maps, the pressure
+// map without throttle load, otherwise throttle map 14, or 23 while its page is in front (both
+// throttle maps run together; the row names the one the technician looks at).
+MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image, TuningPage page);
+
+// One row's contents.
+struct RideLogSample {
+    std::int64_t timeMs = 0;  // since the log's start
+    QDateTime wallTime;
+    LiveReading reading;
+    MapCellRef cell;
+    bool tuning = false;
+};
+
+// ISO 8601 local time with milliseconds and the offset from UTC.
+std::string WallTimeText(const QDateTime& time);
+
+// The format line and the column names, each ending in a newline.
+std::string RideLogHeader();
+
+// One row ending in a newline.
+std::string RideLogRow(const RideLogSample& sample);
+
+inline constexpr std::string_view kTuningJournalFormatLine = "# fenrola04 tuning journal v1";
+inline constexpr std::array<std::string_view, 8> kTuningJournalColumns = {
+    "time_ms", "wall_time", "map", "map_row", "map_col", "old_pct", "new_pct", "lambda_mV"};
+
+// The journal's format line and column names.
+std::string TuningJournalHeader();
+
+// One journal row; rows and columns from 1 as in the log.
+std::string TuningJournalRow(std::int64_t time_ms, const QDateTime& wall,
+                             const TuningCorrection& correction);
+
+}  // namespace fenrola

@@ -1,0 +1,36 @@
+#pragma once
+// Reading a ride log back for the viewer, the replay and analysis: as much of the file as can be
+// read, with a note on the first line that could not be, never an exception.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fenrola {
+
+// A log as columns and rows. Numbers are doubles (NaN for an empty field); the text columns
+// (wall_time and map) keep their text, the number of a text cell is NaN.
+struct RideLogTable {
+    std::vector<std::string> columns;  // the known columns the header names, in file order
+    std::vector<std::vector<double>> rows;
+    std::vector<std::vector<std::string>> texts;  // per row, the text columns in column order
+    int version = 0;                              // 0: not a ride log
+    std::string notice;                           // e.g. a newer version read in part
+    std::optional<std::size_t> badLine;  // the first line not read, from 1; 0: the file itself
+    std::string problem;                 // why that line was not read
+
+    // The index of a column, or -1.
+    int Column(std::string_view name) const;
+    bool Complete() const { return !badLine.has_value(); }
+};
+
+// Reads a log's text. Stops at the first line it cannot read and keeps the rows before it.
+RideLogTable ReadRideLogText(std::string_view text);
+
+// Reads a log file; a file that cannot be read gives an empty table with the reason.
+RideLogTable ReadRideLog(const std::filesystem::path& path);
+
+}  // namespace fenrola

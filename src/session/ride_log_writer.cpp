@@ -1,0 +1,161 @@
+#include "session/ride_log_writer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "session/log.h"
+
+namespace fenrola {
+
+std::unique_ptr<QIODevice> OpenNewLogFile(const QString& path, QString& why) {
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        why = file->errorString();
+        return nullptr;
+    }
+    return file;
+}
+
+QString RideLogDirectory() {
+    const QString data = qEnvironmentVariable("FENROLA04_DATA_DIR");
+    if (!data.isEmpty()) return data + QStringLiteral("/logs");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/fenrola04/logs");
+}
+
+bool CsvLogFile::Fail(const QString& why) {
+    failure_ = why;
+    qCWarning(lcSession, "log file %s: %s", qPrintable(path_), qPrintable(why));
+    Close();
+    return false;
+}
+
+bool CsvLogFile::Open(const QString& path, const std::string& header, const LogFileOpener& opener,
+                      bool* taken) {
+    Close();
+    path_ = path;
+    failure_.clear();
+    QString why;
+    device_ = opener(path, why);
+    if (!device_ && taken) *taken = QFileInfo::exists(path);
+    if (!device_) return Fail(why.isEmpty() ? QStringLiteral("cannot be opened") : why);
+    return Write(header);
+}
+
+bool CsvLogFile::Write(const std::string& line) {
+    if (!device_) return false;
+    const qint64 size = static_cast<qint64>(line.size());
+    if (device_->write(line.data(), size) != size) return Fail(device_->errorString());
+    // A buffered device keeps the row until flushed: a crash would lose more than this row.
+    if (auto* file = qobject_cast<QFileDevice*>(device_.get()); file && !file->flush())
+        return Fail(file->errorString());
+    return true;
+}
+
+void CsvLogFile::Close() {
+    if (!device_) return;
+    device_->close();
+    device_.reset();
+}
+
+bool TuningJournal::Record(std::int64_t time_ms, const QDateTime& wall,
+                           const TuningCorrection& correction) {
+    if (stopped_ || path_.isEmpty()) return false;
+    if (!file_.IsOpen() && !file_.Open(path_, TuningJournalHeader(), opener_)) {
+        stopped_ = true;
+        return false;
+    }
+    if (file_.Write(TuningJournalRow(time_ms, wall, correction))) return true;
+    stopped_ = true;
+    return false;
+}
+
+RideLogWriter::RideLogWriter(Options options)
+    : directory_(options.directory.isEmpty() ? RideLogDirectory() : options.directory),
+      clock_(std::move(options.clock)),
+      opener_(options.opener ? std::move(options.opener) : LogFileOpener(OpenNewLogFile)),
+      journal_(opener_) {
+    if (!clock_.wall) clock_.wall = [] { return QDateTime::currentDateTime(); };
+    if (!clock_.steady) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        clock_.steady = [timer] { return timer->elapsed(); };
+    }
+}
+
+bool RideLogWriter::Start() {
+    Stop();
+    journal_.SetPath({});  // no journal without its log
+    start_failure_.clear();
+    const QDateTime start = clock_.wall();
+    start_ms_ = clock_.steady();
+    if (!QDir().mkpath(directory_)) {
+        start_failure_ = QStringLiteral("Ride log folder %1: cannot be created").arg(directory_);
+        qCWarning(lcSession, "%s", qPrintable(start_failure_));
+        return false;
+    }
+    const QString stem = directory_ + '/' + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    // Never overwrite: a name already taken gets the next suffix.
+    constexpr int kMaxSuffix = 1000;
+    for (int n = 1; n <= kMaxSuffix; ++n) {
+        const QString base = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        const QString path = base + QStringLiteral(".csv");
+        if (QFileInfo::exists(path)) continue;
+        // Another writer may take the name between the look and the exclusive open.
+        bool taken = false;
+        if (log_.Open(path, RideLogHeader(), opener_, &taken)) {
+            journal_.SetPath(base + QStringLiteral(".tuning.csv"));
+            return true;
+        }
+        if (!taken) return false;
+    }
+    start_failure_ =
+        QStringLiteral("Ride log %1.csv: every name up to -%2 is taken").arg(stem).arg(kMaxSuffix);
+    return false;
+}
+
+bool RideLogWriter::Record(const LiveReading& reading, const MapCellRef& cell, bool tuning) {
+    if (!log_.IsOpen()) return false;
+    RideLogSample sample{.timeMs = ElapsedMs(),
+                         .wallTime = clock_.wall(),
+                         .reading = reading,
+                         .cell = cell,
+                         .tuning = tuning};
+    return log_.Write(RideLogRow(sample));
+}
+
+bool RideLogWriter::Record(const MonitorDisplay& shown, const ParameterImage& image,
+                           const TickInputs& inputs) {
+    if (!shown.accepted || !shown.reading) return false;
+    return Record(*shown.reading, ActiveMapCell(shown.live, image, inputs.page_in_front),
+                  inputs.tuning_on);
+}
+
+bool RideLogWriter::RecordCorrections(const StepEffects& step) {
+    bool all = true;
+    for (const TuningCorrection& c : step.corrections) all = RecordCorrection(c) && all;
+    return all;
+}
+
+bool RideLogWriter::RecordCorrection(const TuningCorrection& correction) {
+    return journal_.Record(ElapsedMs(), clock_.wall(), correction);
+}
+
+void RideLogWriter::Stop() {
+    log_.Close();
+    journal_.Close();
+}
+
+QString RideLogWriter::Failure() const {
+    if (!start_failure_.isEmpty()) return start_failure_;
+    if (!log_.Failure().isEmpty())
+        return QStringLiteral("Ride log %1: %2").arg(log_.Path(), log_.Failure());
+    if (!journal_.Failure().isEmpty())
+        return QStringLiteral("Tuning journal %1: %2").arg(journal_.Path(), journal_.Failure());
+    return {};
+}
+
+}  // namespace fenrola

@@ -1,0 +1,167 @@
+// Reading a ride log back: a log the writer recorded comes back with its columns, numbers, empty
+// fields and texts; damaged files (empty, not a ride log, no column names, an unknown or repeated
+// column, a cut last line, a wrong field count, a field that is not a number, an unknown map) keep
+// the rows before the first bad line and name that line and why; a newer version is read by the
+// column names known here; Windows line ends are accepted; an hour's log reads completely.
+#include "session/ride_log_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cmath>
+#include <string>
+
+#include "session/ride_log_writer.h"
+
+namespace fenrola {
+namespace {
+
+const std::string kHeader = RideLogHeader();
+const std::string kRow1 =
+    "0,2026-12-13T05:40:12.250+01:00,1200,0,35,450,80,25,101.3,13.8,12,2100,2100,2,100.0,100.0,"
+    "100.0,110.0,0,TP14,1,2,0\n";
+const std::string kRow2 =
+    "330,2026-12-13T05:40:12.580+01:00,3000,20,50,855,85,25,101.3,14.8,25,4500,4800,12,100.5,"
+    "98.7,100.0,125.0,-100,TP23,5,6,1\n";
+const std::string kFaultRow =
+    "660,2026-12-13T05:40:12.910+01:00,0,,,0,,,,0.0,60,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0\n";
+
+TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
+    QTemporaryDir temp;
+    std::int64_t steady = 0;
+    RideLogWriter writer({.directory = temp.path(),
+                          .clock = {.wall = [] { return QDateTime::currentDateTime(); },
+                                    .steady = [&steady] { return steady; }},
+                          .opener = {}});
+    ASSERT_TRUE(writer.Start());
+    LiveReading fault;
+    fault.corrUUs = -1000;
+    LiveReading running;
+    running.rpm = 3000;
+    running.tpPercent = 20;
+    running.coolantC = 85;
+    running.apKpa = 101.3;
+    running.corrTwPercent = 100.5;
+    steady = 55;
+    ASSERT_TRUE(writer.Record(fault, {}, false));
+    steady = 385;
+    ASSERT_TRUE(writer.Record(running, {ActiveMap::Iap, 3, 9}, true));
+    writer.Stop();
+
+    const RideLogTable t = ReadRideLog(writer.FilePath().toStdString());
+    EXPECT_TRUE(t.Complete()) << t.problem;
+    EXPECT_EQ(t.version, 1);
+    EXPECT_TRUE(t.notice.empty());
+    ASSERT_EQ(t.columns.size(), kRideLogColumns.size());
+    for (std::size_t i = 0; i < t.columns.size(); ++i) EXPECT_EQ(t.columns[i], kRideLogColumns[i]);
+    ASSERT_EQ(t.rows.size(), 2u);
+    auto at = [&](std::size_t row, const char* column) {
+        return t.rows[row][static_cast<std::size_t>(t.Column(column))];
+    };
+    EXPECT_EQ(at(0, "time_ms"), 55);
+    EXPECT_TRUE(std::isnan(at(0, "tp_pct")));
+    EXPECT_TRUE(std::isnan(at(0, "map_row")));
+    EXPECT_EQ(at(0, "corr_u_us"), -1000);
+    EXPECT_EQ(at(1, "time_ms"), 385);
+    EXPECT_EQ(at(1, "rpm"), 3000);
+    EXPECT_EQ(at(1, "coolant_C"), 85);
+    EXPECT_DOUBLE_EQ(at(1, "ap_kPa"), 101.3);
+    EXPECT_DOUBLE_EQ(at(1, "corr_tw_pct"), 100.5);
+    EXPECT_EQ(at(1, "map_row"), 4);
+    EXPECT_EQ(at(1, "map_col"), 10);
+    EXPECT_EQ(at(1, "tuning"), 1);
+    EXPECT_EQ(t.texts[0][1], "none");
+    EXPECT_EQ(t.texts[1][1], "IAP");
+    EXPECT_EQ(t.texts[1][0].size(), std::string("2026-12-13T05:40:12.250+01:00").size());
+}
+
+// A damaged or foreign file and what is read of it.
+struct DamageCase {
+    std::string name;
+    std::string text;
+    std::size_t rows;  // rows read before the bad line
+    std::optional<std::size_t> bad_line;
+    std::string why;  // part of the problem text
+};
+
+TEST(ReadRideLog, damagedFilesKeepTheRowsBeforeTheFirstBadLine) {
+    const DamageCase cases[] = {
+        {"empty", "", 0, 1, "empty"},
+        {"a foreign CSV", "time_ms,rpm\n0,1200\n", 0, 1, "not a ride log"},
+        {"an unreadable version", "# fenrola04 ride log vX\n" + kHeader.substr(24), 0, 1,
+         "not a ride log"},
+        {"format line only", "# fenrola04 ride log v1\n", 0, 2, "column names"},
+        {"cut in the column names", kHeader.substr(0, 60), 0, 2, "column names"},
+        {"an unknown column", "# fenrola04 ride log v1\ntime_ms,gear\n", 0, 2, "gear"},
+        {"a column twice", "# fenrola04 ride log v2\ntime_ms,rpm,rpm\n", 0, 2, "rpm"},
+        {"a v1 column missing", "# fenrola04 ride log v1\ntime_ms,rpm\n", 0, 2, "missing"},
+        {"cut in the last row", kHeader + kRow1 + kRow2.substr(0, 40), 1, 4, "cut"},
+        {"cut at a comma", kHeader + kRow1 + kRow2.substr(0, kRow2.rfind(',')), 1, 4, "cut"},
+        {"a field too few", kHeader + kRow1 + kRow2.substr(0, kRow2.rfind(',')) + "\n" + kRow1, 1,
+         4, "22 fields instead of 23"},
+        {"a field too many", kHeader + kRow1 + kRow1.substr(0, kRow1.size() - 1) + ",0\n", 1, 4,
+         "24 fields"},
+        {"a letter in a number", kHeader + "0,t,12x0" + kRow1.substr(kRow1.find(",0,35")), 0, 3,
+         "rpm is not a number"},
+        {"nan as a number", kHeader + kRow1 + "nan" + kRow2.substr(3), 1, 4, "time_ms"},
+        {"an unknown map", kHeader + kRow1 + kRow2.substr(0, kRow2.find("TP23")) + "TP99,5,6,1\n",
+         1, 4, "TP99"},
+        {"an empty line", kHeader + kRow1 + "\n" + kRow2, 1, 4, "1 fields"},
+        {"a good log", kHeader + kRow1 + kRow2 + kFaultRow, 3, std::nullopt, ""},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RideLogTable t = ReadRideLogText(c.text);
+        EXPECT_EQ(t.rows.size(), c.rows);
+        EXPECT_EQ(t.texts.size(), c.rows);
+        EXPECT_EQ(t.badLine, c.bad_line);
+        EXPECT_NE(t.problem.find(c.why), std::string::npos) << t.problem;
+    }
+}
+
+TEST(ReadRideLog, windowsLineEndsAreRead) {
+    std::string text = kHeader + kRow1 + kRow2;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+        text.insert(at, "\r");
+    const RideLogTable t = ReadRideLogText(text);
+    EXPECT_TRUE(t.Complete()) << t.problem;
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[1][static_cast<std::size_t>(t.Column("tuning"))], 1);
+}
+
+TEST(ReadRideLog, newerVersionIsReadByTheColumnsKnownHereAndSaysSo) {
+    const RideLogTable t = ReadRideLogText(
+        "# fenrola04 ride log v2\n"
+        "time_ms,gear,rpm,map,wall_time\n"
+        "0,1,1200,IAP,2026-12-13T05:40:12.250+01:00\n"
+        "55,2,1300,none,2026-12-13T05:40:12.305+01:00\n");
+    EXPECT_EQ(t.version, 2);
+    EXPECT_NE(t.notice.find("version 2"), std::string::npos) << t.notice;
+    EXPECT_TRUE(t.Complete()) << t.problem;
+    EXPECT_EQ(t.columns, (std::vector<std::string>{"time_ms", "rpm", "map", "wall_time"}));
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[1][1], 1300);
+    EXPECT_EQ(t.texts[1], (std::vector<std::string>{"none", "2026-12-13T05:40:12.305+01:00"}));
+}
+
+TEST(ReadRideLog, missingFileGivesAnEmptyTableWithTheReason) {
+    const RideLogTable t = ReadRideLog("/nonexistent/fenrola04/ride.csv");
+    EXPECT_TRUE(t.rows.empty());
+    EXPECT_EQ(t.badLine, 0u);
+    EXPECT_NE(t.problem.find("/nonexistent/fenrola04/ride.csv"), std::string::npos);
+}
+
+TEST(ReadRideLog, anHourOfRowsReadsCompletely) {
+    constexpr int kRows = 11'000;  // one frame every 330 ms
+    std::string text = kHeader;
+    text.reserve(kHeader.size() + kRows * kRow2.size());
+    for (int i = 0; i < kRows; ++i) text += std::to_string(i * 330) + kRow2.substr(3);
+    const RideLogTable t = ReadRideLogText(text);
+    EXPECT_TRUE(t.Complete()) << t.problem;
+    ASSERT_EQ(t.rows.size(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(t.rows.back()[0], (kRows - 1) * 330.0);
+}
+
+}  // namespace
+}  // namespace fenrola

@@ -1,0 +1,149 @@
+// The ride log's layout: the format line and the column names with their units, a row typed by
+// hand for a healthy frame and for one full of sensor faults (empty fields), the wall time in
+// local ISO 8601 with milliseconds and offset, the map and cell a row names for each load mode
+// and page, and the tuning journal's row.
+#include "session/ride_log.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <string>
+
+#include "model/image_layout.h"
+
+namespace fenrola {
+namespace {
+
+// Three speed axes that put 3000 rpm on a different column each: 2 for TP map 14, 5 for TP map
+// 23, 7 for the pressure map.
+ParameterImage AxesImage() {
+    ParameterImage image;
+    image[kBike] = 12;
+    image[kReferenceAngle] = 60;
+    for (int i = 0; i < kAxisLength; ++i) {
+        image[kRpmJetTp + i] = static_cast<std::uint8_t>(10 + 10 * i);
+        image[kRpmJetTpi + i] = static_cast<std::uint8_t>(5 + 5 * i);
+        image[kRpmJetIap + i] = static_cast<std::uint8_t>(9 + 3 * i);
+    }
+    return image;
+}
+
+const QDateTime kWall(QDate(2026, 12, 13), QTime(5, 40, 12, 345), QTimeZone(3600));
+
+TEST(RideLogHeader, namesTheFormatAndEveryColumnWithItsUnit) {
+    EXPECT_EQ(RideLogHeader(),
+              "# fenrola04 ride log v1\n"
+              "time_ms,wall_time,rpm,tp_pct,iap_pct,lambda_mV,coolant_C,air_C,ap_kPa,supply_V,"
+              "advance_deg,inj14_us,inj23_us,duty_pct,corr_tw_pct,corr_at_pct,corr_ap_pct,"
+              "corr_start_pct,corr_u_us,map,map_row,map_col,tuning\n");
+}
+
+TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
+    MonitorValues v;
+    v.rpm = 3000;
+    v.tpPercent = 20;
+    v.iapPercent = 50;
+    v.iapRaw = 2000;
+    v.apRaw = 3000;
+    v.lambdaRaw = 700;  // 855 mV
+    v.coolantCode = 185;
+    v.airCode = 125;
+    v.pressureTenthsKpa = 1013;
+    v.voltageRaw = 1100;  // 14.8 V
+    v.advanceOffset = 35;
+    v.injection14 = 150;
+    v.injection23 = 160;
+    v.coolantCorrection = 1005;
+    v.airCorrection = 987;
+    v.pressureCorrection = 1000;
+    v.startCorrection = 1250;
+    v.voltageCorrection = 900;
+    LiveValues live;
+    live.rpm = 3000;
+    live.tpPercent = 20;
+    live.tpLoad = 1;
+    const ParameterImage image = AxesImage();
+    const RideLogSample sample{.timeMs = 1234,
+                               .wallTime = kWall,
+                               .reading = ComputeLiveReading(v, image),
+                               .cell = ActiveMapCell(live, image, TuningPage::Tp14),
+                               .tuning = true};
+    EXPECT_EQ(RideLogRow(sample), "1234," + WallTimeText(kWall) +
+                                      ",3000,20,50,855,85,25,101.3,14.8,25,4500,4800,12,100.5,"
+                                      "98.7,100.0,125.0,-100,TP14,5,3,1\n");
+}
+
+TEST(RideLogRow, faultsAreEmptyFieldsAndNoMapLeavesTheCellEmpty) {
+    MonitorValues v;
+    v.tpPercent = 101;  // out of range
+    v.iapRaw = 100;     // below the pressure sensor's band
+    v.apRaw = 100;
+    v.coolantCode = 0;  // failed
+    v.airCode = 0;
+    const RideLogSample sample{.timeMs = 0,
+                               .wallTime = kWall,
+                               .reading = ComputeLiveReading(v, AxesImage()),
+                               .cell = {},
+                               .tuning = false};
+    EXPECT_EQ(RideLogRow(sample), "0," + WallTimeText(kWall) +
+                                      ",0,,,0,,,,0.0,60,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0\n");
+}
+
+TEST(WallTimeText, isLocalIso8601WithMillisecondsAndOffset) {
+    const std::string text = WallTimeText(kWall);
+    const QRegularExpression form(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)"));
+    EXPECT_TRUE(form.match(QString::fromStdString(text)).hasMatch()) << text;
+    const QDateTime back = QDateTime::fromString(QString::fromStdString(text), Qt::ISODateWithMs);
+    EXPECT_EQ(back.toMSecsSinceEpoch(), kWall.toMSecsSinceEpoch());
+    EXPECT_EQ(back.offsetFromUtc(), kWall.toLocalTime().offsetFromUtc());
+}
+
+// The map and cell a row names.
+struct CellCase {
+    const char* name;
+    std::uint16_t rpm;
+    std::uint8_t map_inactive;
+    std::uint8_t tp_load;
+    TuningPage page;
+    MapCellRef expected;
+};
+
+TEST(ActiveMapCell, followsTheLoadModeAndThePageInFront) {
+    const CellCase cases[] = {
+        {"throttle load", 3000, 0, 1, TuningPage::Other, {ActiveMap::Tp14, 4, 2}},
+        {"throttle load, map 14 in front", 3000, 0, 1, TuningPage::Tp14, {ActiveMap::Tp14, 4, 2}},
+        {"throttle load, map 23 in front", 3000, 0, 1, TuningPage::Tp23, {ActiveMap::Tp23, 4, 5}},
+        {"pressure load", 3000, 0, 0, TuningPage::Tp14, {ActiveMap::Iap, 4, 7}},
+        {"engine stands", 0, 0, 1, TuningPage::Tp14, {}},
+        {"maps not used", 3000, 1, 0, TuningPage::Iap, {}},
+    };
+    const ParameterImage image = AxesImage();
+    for (const CellCase& c : cases) {
+        LiveValues live;
+        live.rpm = c.rpm;
+        live.mapInactive = c.map_inactive;
+        live.tpLoad = c.tp_load;
+        live.tpPercent = 20;
+        live.iapPercent = 50;
+        EXPECT_EQ(ActiveMapCell(live, image, c.page), c.expected) << c.name;
+    }
+}
+
+TEST(TuningJournal, headerAndRowCountCellsFromOne) {
+    EXPECT_EQ(TuningJournalHeader(),
+              "# fenrola04 tuning journal v1\n"
+              "time_ms,wall_time,map,map_row,map_col,old_pct,new_pct,lambda_mV\n");
+    const TuningCorrection c{.map = TunedMapId::Tp23,
+                             .row = 4,
+                             .column = 0,
+                             .oldValue = 100,
+                             .newValue = 99,
+                             .lambdaMv = 912};
+    EXPECT_EQ(TuningJournalRow(5500, kWall, c),
+              "5500," + WallTimeText(kWall) + ",TP23,5,1,100,99,912\n");
+}
+
+}  // namespace
+}  // namespace fenrola

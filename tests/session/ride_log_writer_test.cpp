@@ -1,0 +1,249 @@
+// Recording a ride to disk: the folder from the environment or the user's data location and
+// created when missing, the file named by the start time and never overwritten (suffixes -2, -3),
+// the header and each row readable from the file as soon as it is recorded, the tuning journal
+// beside the log and only once a correction comes, and the failures that stop a recording with a
+// text naming the file and the reason: a full disk (/dev/full, and a device that fills up
+// mid-ride), a folder that cannot be created and one without write permission.
+#include "session/ride_log_writer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <string>
+
+namespace fenrola {
+namespace {
+
+const QDateTime kStart(QDate(2026, 12, 13), QTime(5, 40, 12, 250));
+
+std::string Contents(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "(cannot be read)";
+    return file.readAll().toStdString();
+}
+
+// A device that takes `room` bytes and then reports a full disk, as a file does when the disk
+// fills up during a ride.
+class FillingDevice : public QIODevice {
+  public:
+    explicit FillingDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        if (size > room_) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        room_ -= size;
+        return size;
+    }
+
+  private:
+    qint64 room_;
+};
+
+LiveReading Reading(int rpm) {
+    LiveReading r;
+    r.rpm = rpm;
+    r.tpPercent = 20;
+    return r;
+}
+
+// A writer into a folder not made yet, on a clock the test moves.
+class RideLogWriterTest : public ::testing::Test {
+  protected:
+    RideLogWriter::Options Options(LogFileOpener opener = {}) const {
+        return {.directory = folder,
+                .clock = {.wall = [this] { return wall; }, .steady = [this] { return steady; }},
+                .opener = std::move(opener)};
+    }
+    // A row as the writer makes it at the current clock.
+    std::string Row(int rpm, const MapCellRef& cell = {}, bool tuning = false) const {
+        return RideLogRow({.timeMs = steady - 1000,
+                           .wallTime = wall,
+                           .reading = Reading(rpm),
+                           .cell = cell,
+                           .tuning = tuning});
+    }
+
+    QTemporaryDir temp;
+    QString folder = temp.path() + QStringLiteral("/data/logs");  // not there yet
+    QDateTime wall = kStart;
+    std::int64_t steady = 1000;
+};
+
+TEST_F(RideLogWriterTest, start_createsTheFolderAndAFileNamedByTheStartWithTheHeader) {
+    RideLogWriter writer(Options());
+    ASSERT_TRUE(writer.Start()) << writer.Failure().toStdString();
+    EXPECT_TRUE(writer.IsRecording());
+    EXPECT_EQ(writer.FilePath(), folder + QStringLiteral("/2026-12-13_05-40-12.csv"));
+    EXPECT_EQ(writer.JournalPath(), folder + QStringLiteral("/2026-12-13_05-40-12.tuning.csv"));
+    EXPECT_EQ(Contents(writer.FilePath()), RideLogHeader());
+    EXPECT_TRUE(writer.Failure().isEmpty());
+}
+
+TEST_F(RideLogWriterTest, everyRowIsInTheFileAsSoonAsItIsRecorded) {
+    RideLogWriter writer(Options());
+    ASSERT_TRUE(writer.Start());
+    std::string expected = RideLogHeader();
+    for (int i = 1; i <= 3; ++i) {
+        steady += 330;
+        wall = wall.addMSecs(330);
+        const MapCellRef cell{ActiveMap::Tp14, i, 2};
+        ASSERT_TRUE(writer.Record(Reading(1000 * i), cell, i == 2));
+        expected += Row(1000 * i, cell, i == 2);
+        EXPECT_EQ(Contents(writer.FilePath()), expected) << "after row " << i;
+    }
+    EXPECT_NE(expected.find("\n990,"), std::string::npos);  // milliseconds since the start
+}
+
+TEST_F(RideLogWriterTest, aTakenNameGetsTheNextSuffixAndTheOldFileIsLeftAlone) {
+    RideLogWriter first(Options());
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.Record(Reading(1500), {}, false));
+    const std::string first_contents = Contents(first.FilePath());
+    first.Stop();
+
+    QStringList names;
+    for (int n = 2; n <= 3; ++n) {
+        RideLogWriter again(Options());
+        ASSERT_TRUE(again.Start());
+        names << QFileInfo(again.FilePath()).fileName();
+        EXPECT_EQ(QFileInfo(again.JournalPath()).fileName(),
+                  QStringLiteral("2026-12-13_05-40-12-%1.tuning.csv").arg(n));
+        again.Stop();
+    }
+    EXPECT_EQ(names, QStringList({"2026-12-13_05-40-12-2.csv", "2026-12-13_05-40-12-3.csv"}));
+    EXPECT_EQ(Contents(folder + "/2026-12-13_05-40-12.csv"), first_contents);
+}
+
+TEST_F(RideLogWriterTest, journalStartsWithTheFirstCorrectionBesideTheLog) {
+    RideLogWriter writer(Options());
+    ASSERT_TRUE(writer.Start());
+    EXPECT_FALSE(QFile::exists(writer.JournalPath()));
+    steady += 2500;
+    const TuningCorrection c{.map = TunedMapId::Iap,
+                             .row = 3,
+                             .column = 6,
+                             .oldValue = 120,
+                             .newValue = 121,
+                             .lambdaMv = 640};
+    ASSERT_TRUE(writer.RecordCorrection(c));
+    EXPECT_EQ(Contents(writer.JournalPath()),
+              TuningJournalHeader() + TuningJournalRow(2500, wall, c));
+}
+
+TEST(RideLogDirectory, comesFromTheEnvironmentOrTheUserDataLocation) {
+    const QByteArray kept = qgetenv("FENROLA04_DATA_DIR");
+    qputenv("FENROLA04_DATA_DIR", "/somewhere/data");
+    EXPECT_EQ(RideLogDirectory(), QStringLiteral("/somewhere/data/logs"));
+    qunsetenv("FENROLA04_DATA_DIR");
+    EXPECT_EQ(RideLogDirectory(),
+              QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                  QStringLiteral("/fenrola04/logs"));
+    if (!kept.isNull()) qputenv("FENROLA04_DATA_DIR", kept);
+}
+
+// Opens /dev/full whatever the name: every write fails as on a full disk.
+std::unique_ptr<QIODevice> OpenFullDisk(const QString&, QString& why) {
+    auto file = std::make_unique<QFile>(QStringLiteral("/dev/full"));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        why = file->errorString();
+        return nullptr;
+    }
+    return file;
+}
+
+TEST_F(RideLogWriterTest, fullDisk_stopsAtTheHeaderAndSaysWhichFileAndWhy) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
+    RideLogWriter writer(Options(OpenFullDisk));
+    EXPECT_FALSE(writer.Start());
+    EXPECT_FALSE(writer.IsRecording());
+    const QString failure = writer.Failure();
+    EXPECT_TRUE(failure.contains(QStringLiteral("2026-12-13_05-40-12.csv")))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("No space left on device")))
+        << failure.toStdString();
+    EXPECT_FALSE(writer.Record(Reading(1000), {}, false));
+}
+
+TEST_F(RideLogWriterTest, diskFillingMidRide_stopsTheLogAndKeepsTheFailure) {
+    const qint64 room = static_cast<qint64>(RideLogHeader().size() + 2 * Row(1000).size());
+    RideLogWriter writer(Options([room](const QString&, QString&) -> std::unique_ptr<QIODevice> {
+        return std::make_unique<FillingDevice>(room);
+    }));
+    ASSERT_TRUE(writer.Start());
+    EXPECT_TRUE(writer.Record(Reading(1000), {}, false));
+    EXPECT_TRUE(writer.Record(Reading(1000), {}, false));
+    EXPECT_FALSE(writer.Record(Reading(1000), {}, false));
+    EXPECT_FALSE(writer.IsRecording());
+    EXPECT_FALSE(writer.Record(Reading(1000), {}, false));  // stays stopped
+    EXPECT_TRUE(writer.Failure().startsWith(QStringLiteral("Ride log ") + writer.FilePath()));
+    EXPECT_TRUE(writer.Failure().contains(QStringLiteral("No space left on device")));
+}
+
+TEST_F(RideLogWriterTest, folderThatCannotBeCreated_failsWithItsName) {
+    QFile blocker(temp.path() + QStringLiteral("/data"));  // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    RideLogWriter writer(Options());
+    EXPECT_FALSE(writer.Start());
+    EXPECT_TRUE(writer.Failure().contains(folder)) << writer.Failure().toStdString();
+    EXPECT_FALSE(writer.Record(Reading(1000), {}, false));
+    EXPECT_FALSE(writer.RecordCorrection({}));
+}
+
+TEST_F(RideLogWriterTest, restartThatFails_opensNoJournalForTheEarlierLog) {
+    bool refuse = false;
+    RideLogWriter writer(Options([&refuse](const QString& path, QString& why) {
+        if (!refuse) return OpenNewLogFile(path, why);
+        why = QStringLiteral("refused");
+        return std::unique_ptr<QIODevice>();
+    }));
+    ASSERT_TRUE(writer.Start());
+    const QString first_journal = writer.JournalPath();
+    refuse = true;
+    wall = wall.addSecs(60);
+    EXPECT_FALSE(writer.Start());
+    refuse = false;
+    EXPECT_FALSE(writer.RecordCorrection({}));
+    EXPECT_FALSE(QFile::exists(first_journal));
+}
+
+TEST_F(RideLogWriterTest, folderWithoutWritePermission_failsWithTheFileAndTheReason) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder; permissions prove nothing";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    RideLogWriter writer(Options());
+    EXPECT_FALSE(writer.Start());
+    const QString failure = writer.Failure();
+    EXPECT_TRUE(failure.contains(QStringLiteral("2026-12-13_05-40-12.csv")))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("ermission"))) << failure.toStdString();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(RideLogWriterTest, journalOnAFullDisk_stopsTheJournalAndSaysSo) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
+    // The log opens normally; the journal, opened later, lands on the full disk.
+    RideLogWriter writer(Options([](const QString& path, QString& why) {
+        return path.endsWith(QStringLiteral(".tuning.csv")) ? OpenFullDisk(path, why)
+                                                            : OpenNewLogFile(path, why);
+    }));
+    ASSERT_TRUE(writer.Start());
+    EXPECT_FALSE(writer.RecordCorrection({}));
+    EXPECT_FALSE(writer.RecordCorrection({}));
+    EXPECT_TRUE(writer.IsRecording());  // the ride log goes on
+    EXPECT_TRUE(writer.Record(Reading(1000), {}, false));
+    EXPECT_TRUE(writer.Failure().startsWith(QStringLiteral("Tuning journal ")))
+        << writer.Failure().toStdString();
+}
+
+}  // namespace
+}  // namespace fenrola
