@@ -97,6 +97,35 @@ std::string RideLogHeader() {
     return std::string(kRideLogFormatLine) + '\n' + Line(kRideLogColumns);
 }
 
+std::string FrameHex(const Frame& frame) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(frame.size() * 2);
+    for (const std::uint8_t b : frame) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 0x0F];
+    }
+    return hex;
+}
+
+std::optional<Frame> FrameFromHex(std::string_view hex) {
+    if (hex.size() != kFrameSize * 2) return std::nullopt;
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    Frame frame{};
+    for (std::size_t i = 0; i < kFrameSize; ++i) {
+        const int high = digit(hex[2 * i]);
+        const int low = digit(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        frame[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return frame;
+}
+
 std::string RideLogRow(const RideLogSample& s) {
     const LiveReading& r = s.reading;
     CsvRow row;
@@ -128,6 +157,7 @@ std::string RideLogRow(const RideLogSample& s) {
     Field(row, none ? std::optional<int>() : s.cell.row + 1);
     Field(row, none ? std::optional<int>() : s.cell.column + 1);
     Field(row, std::int64_t{s.tuning ? 1 : 0});
+    Field(row, std::string_view(s.frameHex));
     return row.text + '\n';
 }
 

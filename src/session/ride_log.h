@@ -6,9 +6,11 @@
 #include <QDateTime>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "link/frame.h"
 #include "model/live_values.h"
 #include "model/parameter_image.h"
 #include "monitor/live_reading.h"
@@ -20,12 +22,13 @@ inline constexpr std::string_view kRideLogFormatLine = "# fenrola04 ride log v1"
 inline constexpr std::string_view kRideLogFormatPrefix = "# fenrola04 ride log v";
 inline constexpr int kRideLogVersion = 1;
 
-// The columns of a row, in order, each with its unit.
-inline constexpr std::array<std::string_view, 23> kRideLogColumns = {
+// The columns of a row, in order, each with its unit; the last is the unit's frame as it came, in
+// hex, so that a replay runs through the same decoding as live frames.
+inline constexpr std::array<std::string_view, 24> kRideLogColumns = {
     "time_ms",   "wall_time", "rpm",         "tp_pct",      "iap_pct",     "lambda_mV",
     "coolant_C", "air_C",     "ap_kPa",      "supply_V",    "advance_deg", "inj14_us",
     "inj23_us",  "duty_pct",  "corr_tw_pct", "corr_at_pct", "corr_ap_pct", "corr_start_pct",
-    "corr_u_us", "map",       "map_row",     "map_col",     "tuning"};
+    "corr_u_us", "map",       "map_row",     "map_col",     "tuning",      "frame"};
 
 // The map the unit runs on at the operating point, as the log names it.
 enum class ActiveMap { None, Tp14, Tp23, Iap };
@@ -54,7 +57,12 @@ struct RideLogSample {
     LiveReading reading;
     MapCellRef cell;
     bool tuning = false;
+    std::string frameHex;  // the frame's bytes in hex, upper case
 };
+
+// A frame's bytes as upper-case hex, and back; nothing for a text that is not a whole frame.
+std::string FrameHex(const Frame& frame);
+std::optional<Frame> FrameFromHex(std::string_view hex);
 
 // ISO 8601 local time with milliseconds and the offset from UTC.
 std::string WallTimeText(const QDateTime& time);

@@ -15,7 +15,13 @@ namespace {
 constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
 
 bool IsTextColumn(std::string_view name) {
-    return name == "wall_time" || name == "map";
+    return name == "wall_time" || name == "map" || name == "frame";
+}
+
+bool Hex(std::string_view field) {
+    return field.size() % 2 == 0 && std::all_of(field.begin(), field.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+           });
 }
 
 bool Known(std::string_view name) {
@@ -145,6 +151,10 @@ class Reader {
             if (IsTextColumn(name)) {
                 if (name == "map" && !ValidMap(field)) {
                     Bad(number, "unknown map \"" + std::string(field) + "\"");
+                    return false;
+                }
+                if (name == "frame" && !Hex(field)) {
+                    Bad(number, "the frame is not hex");
                     return false;
                 }
                 texts.emplace_back(field);

@@ -117,21 +117,23 @@ bool RideLogWriter::Start() {
     return false;
 }
 
-bool RideLogWriter::Record(const LiveReading& reading, const MapCellRef& cell, bool tuning) {
+bool RideLogWriter::Record(const LiveReading& reading, const MapCellRef& cell, bool tuning,
+                           const std::string& frame_hex) {
     if (!log_.IsOpen()) return false;
     RideLogSample sample{.timeMs = ElapsedMs(),
                          .wallTime = clock_.wall(),
                          .reading = reading,
                          .cell = cell,
-                         .tuning = tuning};
+                         .tuning = tuning,
+                         .frameHex = frame_hex};
     return log_.Write(RideLogRow(sample));
 }
 
 bool RideLogWriter::Record(const MonitorDisplay& shown, const ParameterImage& image,
-                           const TickInputs& inputs) {
+                           const TickInputs& inputs, const Frame& frame) {
     if (!shown.accepted || !shown.reading) return false;
     return Record(*shown.reading, ActiveMapCell(shown.live, image, inputs.page_in_front),
-                  inputs.tuning_on);
+                  inputs.tuning_on, FrameHex(frame));
 }
 
 bool RideLogWriter::RecordCorrections(const StepEffects& step) {

@@ -91,10 +91,12 @@ class RideLogWriter {
     // writes the header. False with Failure() set when that is impossible.
     bool Start();
     // A row for one accepted monitor frame; false once the log has stopped.
-    bool Record(const LiveReading& reading, const MapCellRef& cell, bool tuning);
+    bool Record(const LiveReading& reading, const MapCellRef& cell, bool tuning,
+                const std::string& frame_hex = {});
     // The row of a shown monitor frame, with the cell at its operating point; nothing for a
     // dropped frame.
-    bool Record(const MonitorDisplay& shown, const ParameterImage& image, const TickInputs& inputs);
+    bool Record(const MonitorDisplay& shown, const ParameterImage& image, const TickInputs& inputs,
+                const Frame& frame);
     // A journal row for a cell the tuning moved; false once the journal has stopped.
     bool RecordCorrection(const TuningCorrection& correction);
     // Journal rows for every cell a tick's tuning moved.

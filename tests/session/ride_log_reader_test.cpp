@@ -20,12 +20,13 @@ namespace {
 const std::string kHeader = RideLogHeader();
 const std::string kRow1 =
     "0,2026-12-13T05:40:12.250+01:00,1200,0,35,450,80,25,101.3,13.8,12,2100,2100,2,100.0,100.0,"
-    "100.0,110.0,0,TP14,1,2,0\n";
+    "100.0,110.0,0,TP14,1,2,0,\n";
 const std::string kRow2 =
     "330,2026-12-13T05:40:12.580+01:00,3000,20,50,855,85,25,101.3,14.8,25,4500,4800,12,100.5,"
-    "98.7,100.0,125.0,-100,TP23,5,6,1\n";
+    "98.7,100.0,125.0,-100,TP23,5,6,1," +
+    FrameHex(MakeFrame(command::kMonitorAnswer)) + "\n";
 const std::string kFaultRow =
-    "660,2026-12-13T05:40:12.910+01:00,0,,,0,,,,0.0,60,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0\n";
+    "660,2026-12-13T05:40:12.910+01:00,0,,,0,,,,0.0,60,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0,\n";
 
 TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
     QTemporaryDir temp;
@@ -46,7 +47,8 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
     steady = 55;
     ASSERT_TRUE(writer.Record(fault, {}, false));
     steady = 385;
-    ASSERT_TRUE(writer.Record(running, {ActiveMap::Iap, 3, 9}, true));
+    const std::string frame = FrameHex(MakeFrame(command::kMonitorAnswer));
+    ASSERT_TRUE(writer.Record(running, {ActiveMap::Iap, 3, 9}, true, frame));
     writer.Stop();
 
     const RideLogTable t = ReadRideLog(writer.FilePath().toStdString());
@@ -74,6 +76,8 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
     EXPECT_EQ(t.texts[0][1], "none");
     EXPECT_EQ(t.texts[1][1], "IAP");
     EXPECT_EQ(t.texts[1][0].size(), std::string("2026-12-13T05:40:12.250+01:00").size());
+    EXPECT_EQ(t.texts[0][2], "");
+    EXPECT_EQ(t.texts[1][2], frame);
 }
 
 // A damaged or foreign file and what is read of it.
@@ -99,13 +103,15 @@ TEST(ReadRideLog, damagedFilesKeepTheRowsBeforeTheFirstBadLine) {
         {"cut in the last row", kHeader + kRow1 + kRow2.substr(0, 40), 1, 4, "cut"},
         {"cut at a comma", kHeader + kRow1 + kRow2.substr(0, kRow2.rfind(',')), 1, 4, "cut"},
         {"a field too few", kHeader + kRow1 + kRow2.substr(0, kRow2.rfind(',')) + "\n" + kRow1, 1,
-         4, "22 fields instead of 23"},
+         4, "23 fields instead of 24"},
         {"a field too many", kHeader + kRow1 + kRow1.substr(0, kRow1.size() - 1) + ",0\n", 1, 4,
-         "24 fields"},
+         "25 fields"},
+        {"a frame that is not hex", kHeader + kRow1 + kRow1.substr(0, kRow1.size() - 1) + "0G\n", 1,
+         4, "not hex"},
         {"a letter in a number", kHeader + "0,t,12x0" + kRow1.substr(kRow1.find(",0,35")), 0, 3,
          "rpm is not a number"},
         {"nan as a number", kHeader + kRow1 + "nan" + kRow2.substr(3), 1, 4, "time_ms"},
-        {"an unknown map", kHeader + kRow1 + kRow2.substr(0, kRow2.find("TP23")) + "TP99,5,6,1\n",
+        {"an unknown map", kHeader + kRow1 + kRow2.substr(0, kRow2.find("TP23")) + "TP99,5,6,1,\n",
          1, 4, "TP99"},
         {"an empty line", kHeader + kRow1 + "\n" + kRow2, 1, 4, "1 fields"},
         {"a good log", kHeader + kRow1 + kRow2 + kFaultRow, 3, std::nullopt, ""},

@@ -62,7 +62,7 @@ class SimRide : public ::testing::Test {
         const ReceiveEffects r = session.Receive(frame);
         if (r.monitor) {
             accepted.push_back(*frame);
-            writer.Record(*r.monitor, image, inputs);
+            writer.Record(*r.monitor, image, inputs, *frame);
         }
         if (r.transfer.send) link.Send(*r.transfer.send);
         const StepEffects s = session.Step(inputs);
@@ -145,7 +145,9 @@ TEST_F(SimRide, framesOfKnownValuesBecomeOneRowEachInOrder) {
         EXPECT_GT(ms, previous_ms);
         EXPECT_EQ(ms % 55, 0);  // a tick's time, since the start
         previous_ms = ms;
-        EXPECT_EQ(lines[i].substr(lines[i].find(',', fields[0].size() + 1) + 1), expected[i]);
+        // The numbers as the labels show them, then the very frame that came.
+        EXPECT_EQ(lines[i].substr(lines[i].find(',', fields[0].size() + 1) + 1),
+                  expected[i] + "," + FrameHex(accepted[i]));
     }
 }
 

@@ -36,7 +36,7 @@ TEST(RideLogHeader, namesTheFormatAndEveryColumnWithItsUnit) {
               "# fenrola04 ride log v1\n"
               "time_ms,wall_time,rpm,tp_pct,iap_pct,lambda_mV,coolant_C,air_C,ap_kPa,supply_V,"
               "advance_deg,inj14_us,inj23_us,duty_pct,corr_tw_pct,corr_at_pct,corr_ap_pct,"
-              "corr_start_pct,corr_u_us,map,map_row,map_col,tuning\n");
+              "corr_start_pct,corr_u_us,map,map_row,map_col,tuning,frame\n");
 }
 
 TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
@@ -68,10 +68,11 @@ TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
                                .wallTime = kWall,
                                .reading = ComputeLiveReading(v, image),
                                .cell = ActiveMapCell(live, image, TuningPage::Tp14),
-                               .tuning = true};
+                               .tuning = true,
+                               .frameHex = {}};
     EXPECT_EQ(RideLogRow(sample), "1234," + WallTimeText(kWall) +
                                       ",3000,20,50,855,85,25,101.3,14.8,25,4500,4800,12,100.5,"
-                                      "98.7,100.0,125.0,-100,TP14,5,3,1\n");
+                                      "98.7,100.0,125.0,-100,TP14,5,3,1,\n");
 }
 
 TEST(RideLogRow, faultsAreEmptyFieldsAndNoMapLeavesTheCellEmpty) {
@@ -85,9 +86,31 @@ TEST(RideLogRow, faultsAreEmptyFieldsAndNoMapLeavesTheCellEmpty) {
                                .wallTime = kWall,
                                .reading = ComputeLiveReading(v, AxesImage()),
                                .cell = {},
-                               .tuning = false};
+                               .tuning = false,
+                               .frameHex = {}};
     EXPECT_EQ(RideLogRow(sample), "0," + WallTimeText(kWall) +
-                                      ",0,,,0,,,,0.0,60,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0\n");
+                                      ",0,,,0,,,,0.0,60,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0,\n");
+}
+
+TEST(RideLogRow, frameGoesLastInHexAndComesBackWhole) {
+    Frame frame = MakeFrame(command::kMonitorAnswer);
+    frame[1] = 0xAB;
+    frame[2] = 0x0C;
+    const std::string hex = FrameHex(frame);
+    EXPECT_EQ(hex.substr(0, 6), "B0AB0C");
+    EXPECT_EQ(hex.size(), 2 * kFrameSize);
+    const RideLogSample sample{.timeMs = 0,
+                               .wallTime = kWall,
+                               .reading = {},
+                               .cell = {},
+                               .tuning = false,
+                               .frameHex = hex};
+    const std::string row = RideLogRow(sample);
+    EXPECT_EQ(row.substr(row.rfind(',') + 1), hex + "\n");
+    EXPECT_EQ(FrameFromHex(hex), frame);
+    EXPECT_EQ(FrameFromHex(QString::fromStdString(hex).toLower().toStdString()), frame);
+    for (const std::string& bad : {hex.substr(2), hex + "00", std::string(), "G" + hex.substr(1)})
+        EXPECT_FALSE(FrameFromHex(bad).has_value()) << bad;
 }
 
 TEST(WallTimeText, isLocalIso8601WithMillisecondsAndOffset) {

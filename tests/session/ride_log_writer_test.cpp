@@ -69,7 +69,8 @@ class RideLogWriterTest : public ::testing::Test {
                            .wallTime = wall,
                            .reading = Reading(rpm),
                            .cell = cell,
-                           .tuning = tuning});
+                           .tuning = tuning,
+                           .frameHex = {}});
     }
 
     QTemporaryDir temp;
