@@ -1,6 +1,7 @@
 // What a tick costs when it decodes a monitor frame, how long the window takes from start to its
 // first tick, what an edit and an undo of a whole set cost, on the offscreen platform.
 #include <benchmark/benchmark.h>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@ FormOptions BenchOptions(MemoryPortOpener& opener, Dialogs& dialogs, const QTemp
     options.opener = &opener;
     options.dialogs = &dialogs;
     options.config_dir = config.path();
+    options.data_dir = config.filePath(QStringLiteral("logs"));
     options.start_timer = false;
     options.environment = [](const char*) -> const char* { return nullptr; };
     return options;
@@ -41,6 +43,7 @@ Frame BusyMonitorFrame(std::uint16_t rpm = 6500, std::uint8_t tp = 37) {
     return EncodeMonitorFrame(v);
 }
 
+// Argument 1: each frame also becomes a row of the ride log (flushed); 0: recording off.
 void BM_TickDecodingMonitorFrame(benchmark::State& state) {
     MemoryPortOpener opener;
     RecordingDialogs dialogs;
@@ -48,6 +51,7 @@ void BM_TickDecodingMonitorFrame(benchmark::State& state) {
     TFormHlav form(BenchOptions(opener, dialogs, config));
     MemoryPort* port = opener.last;
     form.show();
+    form.findChild<QAction*>(QStringLiteral("MenuRecord"))->setChecked(state.range(0) != 0);
     // Two operating points in turn, so that texts change and the marking moves every tick.
     const Frame frames[] = {BusyMonitorFrame(6500, 37), BusyMonitorFrame(3100, 12)};
     std::size_t i = 0;
@@ -57,7 +61,7 @@ void BM_TickDecodingMonitorFrame(benchmark::State& state) {
         port->ClearWritten();
     }
 }
-BENCHMARK(BM_TickDecodingMonitorFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickDecodingMonitorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StartToFirstTick(benchmark::State& state) {
     RecordingDialogs dialogs;

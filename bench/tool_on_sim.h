@@ -23,6 +23,7 @@ class ToolOnSim {
         FormOptions options;
         options.dialogs = &dialogs_;
         options.config_dir = config_.path();
+        options.data_dir = config_.filePath(QStringLiteral("logs"));
         options.arguments = {"ENGLISH"};
         options.environment = [this](const char* name) -> const char* {
             return std::string_view(name) == "FENROLA04_COM1" ? device_.constData() : nullptr;

@@ -27,7 +27,7 @@ printf 'COM1=%s\n' "$device" >"$prev/ports.ini"
 awk 'BEGIN { for (i = 0; i < 600; i++) print (i == 111 ? 250 : i % 200) }' >"$prev/_Fenrola04.ini"
 
 run_tool() {  # config dir, then seconds before SIGTERM, then seconds from SIGTERM to SIGKILL
-    FENROLA04_CONFIG_DIR="$1" "$build/fenrola04" ENGLISH >/dev/null 2>&1 &
+    FENROLA04_CONFIG_DIR="$1" FENROLA04_DATA_DIR="$1" "$build/fenrola04" ENGLISH >/dev/null 2>&1 &
     local pid=$!
     sleep "$2"
     kill -TERM "$pid" 2>/dev/null || true

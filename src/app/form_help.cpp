@@ -67,6 +67,7 @@ void TFormHlav::ApplyLanguage(int language) {
     ApplyLanguageTexts(this, language);
     ApplyKeptTexts();
     UpdateEditMenu();
+    UpdateLogTexts();
     UpdateTitle();
     ShowConnection();
 }

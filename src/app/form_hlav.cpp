@@ -67,6 +67,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     WireLive();
     WireHelp();
     WireEdit();
+    WireRecord();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -233,6 +234,11 @@ void TFormHlav::BuildConnectionLabel() {
 }
 
 void TFormHlav::ShowConnection() {
+    if (replay_) {
+        const QString text = ReplayStatusText();
+        if (LabelConnection->text() != text) LabelConnection->setText(text);
+        return;
+    }
     const LinkStatus status{com_port_, ports_.Device(com_port_), link_.IsOpen(), connected_,
                             link_.LastOpenError()};
     const QString text = Q(ConnectionText(language_, status));
@@ -258,6 +264,7 @@ void TFormHlav::OpenLink(bool at_start) {
 
 void TFormHlav::CloseLink() {
     link_.Close();
+    if (ride_log_) ride_log_->Stop();  // the next connection gets a log of its own
 }
 
 void TFormHlav::CheckComMenu() {
@@ -274,9 +281,15 @@ void TFormHlav::MenuCom1Click(int port) {
 // --- Tick ---------------------------------------------------------------------------------
 
 void TFormHlav::Tick() {
+    if (replay_) {
+        ReplayTick(false);
+        return;
+    }
     const bool was_running = session_.Transfer().Running();
     link_.AdvanceTick();
-    ApplyReceive(session_.Receive(link_.Poll()));
+    const std::optional<Frame> frame = link_.Poll();
+    const ReceiveEffects received = session_.Receive(frame);
+    ApplyReceive(received);
     const TickInputs inputs = ReadTickInputs();
     const StepEffects step = session_.Step(inputs);
     // The tuning's corrections gather into one step, recorded when the run ends or the
@@ -284,6 +297,7 @@ void TFormHlav::Tick() {
     if (inputs.tuning_on && !was_running && step.step.show_image)
         editor_->History().Touch(Msg::ChangeTuning);
     ApplyStep(step);
+    Record(received, frame, inputs, step);
     if (was_running && !session_.Transfer().Running()) TransferEnded();
     UpdateTitle();
 }

@@ -15,6 +15,8 @@
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "model/settings_file.h"
+#include "session/log_replay.h"
+#include "session/ride_log_writer.h"
 #include "session/session.h"
 
 class QAction;
@@ -40,6 +42,7 @@ struct FormOptions {
     PortMap::Environment environment;           // null: the process environment
     QString print_pdf;                          // set: printing goes into this PDF file
     std::function<bool(const QUrl&)> open_url;  // null: the desktop's default viewer
+    QString data_dir;  // where ride logs go; empty: $FENROLA04_DATA_DIR/logs or the user's data
 };
 
 class TFormHlav : public QMainWindow {
@@ -88,6 +91,14 @@ class TFormHlav : public QMainWindow {
     // Whether the editor's set differs from the one last read, programmed, verified, opened or
     // saved; the title then carries a mark.
     bool SetModified() const;
+    // Ride logs: every connection recorded while the Log menu says so; a log played back through
+    // the live display, with nothing sent to the unit.
+    const RideLogWriter& RideLog() const { return *ride_log_; }
+    void MenuReplayClick();
+    bool StartReplay(const QString& path);
+    void StopReplay(bool finished = false);
+    const LogReplay* Replay() const { return replay_.get(); }
+    void MenuReplayStepClick();
     void MenuAboutClick();
     // Where a window that wants this position and size goes on a screen's available area: no
     // larger than the area and no smaller than a usable minimum, its top-left inside the area so
@@ -145,6 +156,15 @@ class TFormHlav : public QMainWindow {
     void UpdateTitle();
     bool UndoRefused();
     void TransferEnded();
+    void WireRecord();
+    void UpdateLogTexts();
+    void UpdateReplayItems();
+    void Record(const ReceiveEffects& received, const std::optional<Frame>& frame,
+                const TickInputs& inputs, const StepEffects& step);
+    void RecordingFailed();
+    void ReplayTick(bool step);
+    bool ReplayRefuses();
+    QString ReplayStatusText() const;
     void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
     void ShowExtMonitor();
@@ -207,6 +227,19 @@ class TFormHlav : public QMainWindow {
     QAction* MenuRedo = nullptr;
     QAction* MenuHeatMap = nullptr;
     bool reading_ = false;  // a Read runs: its end is a step of the undo history
+    std::unique_ptr<RideLogWriter> ride_log_;
+    bool record_failed_ = false;  // until the connection ends
+    QString journal_failure_;     // shown once
+    std::unique_ptr<LogReplay> replay_;
+    QString replay_file_;
+    QMenu* MenuLog = nullptr;
+    QAction* MenuRecord = nullptr;
+    QAction* MenuReplay = nullptr;
+    QAction* MenuReplayPause = nullptr;
+    QAction* MenuReplaySpeed1 = nullptr;
+    QAction* MenuReplaySpeed4 = nullptr;
+    QAction* MenuReplayStep = nullptr;
+    QAction* MenuReplayStop = nullptr;
 };
 
 }  // namespace fenrola

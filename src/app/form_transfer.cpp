@@ -34,6 +34,7 @@ void TFormHlav::WireTransfers() {
 }
 
 void TFormHlav::MenuReadClick() {
+    if (ReplayRefuses()) return;
     editor_->Settle();
     reading_ = true;
     ApplyEffects(session_.StartRead());
@@ -41,16 +42,19 @@ void TFormHlav::MenuReadClick() {
 
 // Verify and program take the editor's values over, validated, as a step of their own.
 void TFormHlav::MenuVerifyClick() {
+    if (ReplayRefuses()) return;
     editor_->Settle();
     ApplyEffects(session_.StartVerify());
 }
 
 void TFormHlav::MenuProgramClick() {
+    if (ReplayRefuses()) return;
     editor_->Settle();
     ApplyEffects(session_.StartProgram());
 }
 
 void TFormHlav::ProgramOnChange() {
+    if (replay_) return;  // the next change after the replay programs what changed
     auto* box = findChild<QCheckBox*>(QStringLiteral("CheckBoxProgHned"));
     ApplyEffects(session_.ProgramOnChange(box && box->isChecked()));
 }
@@ -88,7 +92,7 @@ void TFormHlav::ApplyEffects(const SessionEffects& fx) {
         if (const auto text = Pick(language_, *fx.result)) LabelHlaseni->setText(Q(*text));
         if (fx.result_show) LabelHlaseni->show();
     }
-    if (fx.send) link_.Send(*fx.send);
+    if (fx.send && !replay_) link_.Send(*fx.send);
     if (fx.version_box) {
         if (const auto text = Pick(language_, *fx.version_box)) MessageLater(Q(*text));
     }

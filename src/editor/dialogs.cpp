@@ -44,4 +44,15 @@ QString QtDialogs::SaveFileName(const QString& preset) {
                : QString();
 }
 
+QString QtDialogs::OpenLogName(const QString& folder) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Ride logs (*.csv)"), QStringLiteral("All Files (*)")});
+    dialog.setDirectory(folder);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().front()
+               : QString();
+}
+
 }  // namespace fenrola

@@ -20,6 +20,8 @@ class Dialogs {
     // The file to open or to save as, starting from a preset name; empty when cancelled.
     virtual QString OpenFileName(const QString& preset) = 0;
     virtual QString SaveFileName(const QString& preset) = 0;
+    // A ride log to open, starting in a folder; empty when cancelled.
+    virtual QString OpenLogName(const QString& folder) = 0;
 };
 
 // The real message boxes.
@@ -30,6 +32,7 @@ class QtDialogs : public Dialogs {
     Answer Question(const QString& text) override;
     QString OpenFileName(const QString& preset) override;
     QString SaveFileName(const QString& preset) override;
+    QString OpenLogName(const QString& folder) override;
 
   private:
     QWidget* parent_;
@@ -60,6 +63,11 @@ class RecordingDialogs : public Dialogs {
     QString SaveFileName(const QString& preset) override {
         file_presets << preset;
         return file_answer;
+    }
+    QString log_answer;  // the log chosen in the next log dialog; empty cancels
+    QString OpenLogName(const QString& folder) override {
+        file_presets << folder;
+        return log_answer;
     }
 };
 

@@ -96,6 +96,8 @@ T* Editor::Find(const QString& name) const {
 Editor::Editor(QWidget* form, EditorContext context)
     : QObject(form), form_(form), ctx_(context), grids_(form), history_(context.image) {
     history_.Restored = [this](Msg what, bool undone) { Restored(what, undone); };
+    // A read, a verification, an open or a save moves what the frames compare against.
+    connect(&history_, &SetHistory::Changed, this, &Editor::ShowChangedCells);
     bike_ = Find<QComboBox>(QStringLiteral("ComboBoxBike"));
     pages_ = Find<QTabWidget>(QStringLiteral("PageControl1"));
     ladeni_on_ = Find<QCheckBox>(QStringLiteral("CheckBoxLadeniOn"));
@@ -371,6 +373,7 @@ void Editor::ShowImage() {
     if (bike_) bike_->setCurrentIndex(ItemOfBikeCode(ctx_.image[kBike]));
     RefreshVisibility();
     if (heat_map_) ShowMarking(last_marking_);  // the tints follow the values
+    ShowChangedCells();
 }
 
 void Editor::CheckTpModeItems() {

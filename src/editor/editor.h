@@ -91,6 +91,11 @@ class Editor : public QObject {
     // Cells of the fuel maps and points of the advance curve tinted by value, under the marking.
     void SetHeatMap(bool on);
     bool HeatMap() const { return heat_map_; }
+    // Frames the map cells whose value differs from the set last read, programmed, verified,
+    // opened or saved: what the tuning or the technician changed since.
+    void ShowChangedCells();
+    // Whether a map cell's frame shows (for tests and the print).
+    bool CellFramed(Grid grid, int element) const;
     // Names in the description that have no control on the window (should be none).
     const QStringList& Missing() const { return missing_; }
 

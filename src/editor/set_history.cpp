@@ -1,6 +1,7 @@
 #include "editor/set_history.h"
 
 #include <QUndoCommand>
+#include <algorithm>
 
 #include "editor/qt_text.h"
 
@@ -31,6 +32,10 @@ class SetHistory::Step : public QUndoCommand {
     bool pushed_ = false;
 };
 
+bool SetHistory::SameSet(const ParameterImage& a, const ParameterImage& b) {
+    return std::equal(a.bytes.begin() + kPageSize, a.bytes.end(), b.bytes.begin() + kPageSize);
+}
+
 SetHistory::SetHistory(ParameterImage& image, QObject* parent)
     : QObject(parent), image_(image), seen_(image), clean_(image) {
     stack_.setUndoLimit(kLimit);
@@ -46,7 +51,10 @@ void SetHistory::Start() {
 
 bool SetHistory::Record(Msg what) {
     pending_.reset();
-    if (image_ == seen_) return false;
+    if (SameSet(image_, seen_)) {
+        seen_ = image_;  // the identity read from the unit is no step
+        return false;
+    }
     const ParameterImage before = seen_;
     seen_ = image_;
     stack_.push(new Step(*this, before, image_, what));
@@ -82,13 +90,13 @@ std::optional<Msg> SetHistory::UndoStep() const {
 }
 
 std::optional<Msg> SetHistory::RedoStep() const {
-    if (image_ != seen_) return std::nullopt;  // the change will drop it
+    if (!SameSet(image_, seen_)) return std::nullopt;  // the change will drop it
     return StepAt(stack_.index());
 }
 
 bool SetHistory::Undo() {
     // A change nobody recorded yet is the newest step, so it is the one taken back.
-    if (image_ != seen_) Record(pending_.value_or(Msg::ChangeEdit));
+    if (!SameSet(image_, seen_)) Record(pending_.value_or(Msg::ChangeEdit));
     if (!stack_.canUndo()) return false;
     stack_.undo();
     emit Changed();
@@ -97,7 +105,7 @@ bool SetHistory::Undo() {
 
 bool SetHistory::Redo() {
     // A change since the last step makes it a new branch: nothing is left to redo.
-    if (image_ != seen_) Record(pending_.value_or(Msg::ChangeEdit));
+    if (!SameSet(image_, seen_)) Record(pending_.value_or(Msg::ChangeEdit));
     if (!stack_.canRedo()) return false;
     stack_.redo();
     emit Changed();
@@ -105,8 +113,8 @@ bool SetHistory::Redo() {
 }
 
 void SetHistory::Put(const ParameterImage& set, Msg what, bool undone) {
-    image_ = set;
-    seen_ = set;
+    std::copy(set.bytes.begin() + kPageSize, set.bytes.end(), image_.bytes.begin() + kPageSize);
+    seen_ = image_;
     pending_.reset();
     if (Restored) Restored(what, undone);
 }

@@ -34,7 +34,9 @@ class SetHistory : public QObject {
 
     // The set as it stands is the one the unit or a file holds.
     void MarkClean();
-    bool Modified() const { return image_ != clean_; }
+    bool Modified() const { return !SameSet(image_, clean_); }
+    // The set last read, programmed, verified, opened or saved.
+    const ParameterImage& Clean() const { return clean_; }
 
     bool CanUndo() const { return stack_.canUndo() || Unrecorded(); }
     bool CanRedo() const { return RedoStep().has_value(); }
@@ -55,7 +57,9 @@ class SetHistory : public QObject {
   private:
     class Step;
     void Put(const ParameterImage& set, Msg what, bool undone);
-    bool Unrecorded() const { return pending_ && image_ != seen_; }
+    bool Unrecorded() const { return pending_ && !SameSet(image_, seen_); }
+    // The parameter pages; page 0 is the unit's identity, which no step takes back.
+    static bool SameSet(const ParameterImage& a, const ParameterImage& b);
     std::optional<Msg> StepAt(int index) const;
 
     ParameterImage& image_;

@@ -77,6 +77,23 @@ enum class Msg : std::uint8_t {
     LinkOpenFailed,  // the system's words follow
     // Tools menu: the maps and the advance curve tinted by value.
     HeatMap,
+    // The Log menu: recording, replay; %1 a file, a line, a speed or a time as noted.
+    LogMenu,
+    RecordRide,
+    LogViewerItem,
+    ReplayItem,
+    ReplayPause,
+    ReplaySpeed1,
+    ReplaySpeed4,
+    ReplayStep,
+    ReplayStop,
+    AnalysisItem,
+    RecordingStopped,  // the writer's English reason follows
+    ReplayStatus,      // %1 file, %2 speed, %3 time played, %4 length
+    ReplayFinished,    // %1 file
+    ReplayBusy,
+    LogUnreadable,  // %1 the reason
+    LogDamaged,     // %1 line, %2 the reason
     Count_,
 };
 

@@ -33,6 +33,7 @@ class FormFixture : public ::testing::Test {
         options.start_timer = start_timer;
         options.environment = [](const char*) -> const char* { return nullptr; };
         options.print_pdf = print_pdf;
+        options.data_dir = config.filePath(QStringLiteral("logs"));
         options.open_url = [this](const QUrl& url) {
             opened_urls << url;
             return url_opens;

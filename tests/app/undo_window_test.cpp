@@ -136,11 +136,16 @@ TEST_P(UndoKinds, oneStepBackAndForthNamedInTheMenu) {
     EXPECT_EQ(Action("MenuUndo")->text(), QStringLiteral("&Undo ") + QString::fromUtf8(c.step));
     EXPECT_FALSE(Action("MenuRedo")->isEnabled());
 
+    // The parameter pages go back; the identity the unit gave (page 0) stays the unit's.
+    const auto with_identity = [&](ParameterImage set) {
+        std::copy_n(after.bytes.begin(), kPageSize, set.bytes.begin());
+        return set;
+    };
     Action("MenuUndo")->trigger();
-    EXPECT_EQ(image(), before);
+    EXPECT_EQ(image(), with_identity(before));
     // The editor shows the set undo put back: taking its controls over changes nothing.
     editor().GatherControls();
-    EXPECT_EQ(image(), before);
+    EXPECT_EQ(image(), with_identity(before));
     EXPECT_EQ(Action("MenuRedo")->text(), QStringLiteral("&Redo ") + QString::fromUtf8(c.step));
     EXPECT_EQ(Status(), QStringLiteral("Undone: ") + QString::fromUtf8(c.step));
 

@@ -77,6 +77,7 @@ TEST(EndToEnd, toolExecutable_pollsEverySixthTickAndStopsOnSigterm) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("FENROLA04_COM1", sim.Device());
     env.insert("FENROLA04_CONFIG_DIR", config.path());
+    env.insert("FENROLA04_DATA_DIR", config.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});
@@ -103,6 +104,7 @@ TEST(EndToEnd, toolExecutable_sigtermDuringComOpeningBox_closesAsExitDoes) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("FENROLA04_COM1", config.filePath("no-such-device"));
     env.insert("FENROLA04_CONFIG_DIR", config.path());
+    env.insert("FENROLA04_DATA_DIR", config.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});
@@ -144,6 +146,8 @@ TEST(EndToEnd, toolExecutable_onALowScreen_staysWithinTheScreen) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("FENROLA04_COM1", config.filePath("no-such-device"));
         env.insert("FENROLA04_CONFIG_DIR", config.path());
+        env.insert("FENROLA04_DATA_DIR", config.path());
+    env.insert("FENROLA04_DATA_DIR", config.path());
         env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + json.fileName());
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});

@@ -1,0 +1,215 @@
+// The window's ride logs: each connection recorded while the Log menu says so, the tuning's
+// corrections beside it, and a log played back through the same decoding and display as live
+// frames, with nothing sent to the unit and no tuning.
+#include <QAction>
+#include <QActionGroup>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "app/form_hlav.h"
+#include "editor/dialogs.h"
+#include "editor/editor.h"
+#include "editor/qt_text.h"
+#include "session/ride_log_reader.h"
+
+namespace fenrola {
+
+namespace {
+
+QString Text(int language, Msg id) {
+    const auto text = Pick(language, id);
+    return text ? Q(*text) : Q(MessageText(id).en);
+}
+
+QString Clock(std::int64_t ms) {
+    const std::int64_t s = ms / 1000;
+    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+void TFormHlav::WireRecord() {
+    RideLogWriter::Options options;
+    options.directory = options_.data_dir;
+    ride_log_ = std::make_unique<RideLogWriter>(options);
+
+    MenuLog = new QMenu(this);
+    MenuLog->setObjectName(QStringLiteral("MenuLog"));
+    MenuLog->menuAction()->setObjectName(QStringLiteral("MenuLog"));
+    // Before Language, beside the other things done with the unit.
+    QAction* before = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->objectName() == QLatin1String("MenuLanguage")) before = a;
+    menuBar()->insertMenu(before, MenuLog);
+    const auto item = [this](const char* name, bool checkable) {
+        QAction* a = MenuLog->addAction(QString());
+        a->setObjectName(QLatin1String(name));
+        a->setCheckable(checkable);
+        return a;
+    };
+    MenuRecord = item("MenuRecord", true);
+    MenuRecord->setChecked(true);
+    MenuLog->addSeparator();
+    MenuReplay = item("MenuReplay", false);
+    MenuReplayPause = item("MenuReplayPause", true);
+    MenuReplaySpeed1 = item("MenuReplaySpeed1", true);
+    MenuReplaySpeed4 = item("MenuReplaySpeed4", true);
+    auto* speeds = new QActionGroup(this);
+    speeds->addAction(MenuReplaySpeed1);
+    speeds->addAction(MenuReplaySpeed4);
+    MenuReplaySpeed1->setChecked(true);
+    MenuReplayStep = item("MenuReplayStep", false);
+    MenuReplayStop = item("MenuReplayStop", false);
+
+    connect(MenuRecord, &QAction::toggled, this, [this](bool on) {
+        if (!on) ride_log_->Stop();
+        record_failed_ = false;
+    });
+    connect(MenuReplay, &QAction::triggered, this, &TFormHlav::MenuReplayClick);
+    connect(MenuReplayPause, &QAction::toggled, this, [this](bool paused) {
+        if (replay_) replay_->SetPaused(paused);
+        ShowConnection();
+    });
+    connect(MenuReplaySpeed1, &QAction::triggered, this, [this] {
+        if (replay_) replay_->SetSpeed(1);
+        ShowConnection();
+    });
+    connect(MenuReplaySpeed4, &QAction::triggered, this, [this] {
+        if (replay_) replay_->SetSpeed(4);
+        ShowConnection();
+    });
+    connect(MenuReplayStep, &QAction::triggered, this, &TFormHlav::MenuReplayStepClick);
+    connect(MenuReplayStop, &QAction::triggered, this, [this] { StopReplay(); });
+    UpdateLogTexts();
+    UpdateReplayItems();
+}
+
+void TFormHlav::UpdateLogTexts() {
+    if (!MenuLog) return;
+    MenuLog->menuAction()->setText(Text(language_, Msg::LogMenu));
+    const std::pair<QAction*, Msg> items[] = {
+        {MenuRecord, Msg::RecordRide},         {MenuReplay, Msg::ReplayItem},
+        {MenuReplayPause, Msg::ReplayPause},   {MenuReplaySpeed1, Msg::ReplaySpeed1},
+        {MenuReplaySpeed4, Msg::ReplaySpeed4}, {MenuReplayStep, Msg::ReplayStep},
+        {MenuReplayStop, Msg::ReplayStop},
+    };
+    for (const auto& [action, text] : items) action->setText(Text(language_, text));
+}
+
+void TFormHlav::UpdateReplayItems() {
+    const bool on = replay_ != nullptr;
+    for (QAction* a : {MenuReplayPause, MenuReplayStep, MenuReplayStop}) a->setEnabled(on);
+    if (!on) MenuReplayPause->setChecked(false);
+}
+
+// A monitor frame is a row of the connection's log, opened at the first; a tick's tuning
+// corrections go to the journal; the log ends with the connection.
+void TFormHlav::Record(const ReceiveEffects& received, const std::optional<Frame>& frame,
+                       const TickInputs& inputs, const StepEffects& step) {
+    if (received.monitor && frame && MenuRecord->isChecked() && !record_failed_) {
+        if (!ride_log_->IsRecording() && !ride_log_->Start()) {
+            RecordingFailed();
+        } else if (!ride_log_->Record(*received.monitor, image_, inputs, *frame)) {
+            RecordingFailed();
+        }
+    }
+    if (ride_log_->IsRecording() && !ride_log_->RecordCorrections(step)) {
+        // The journal stopped; the log goes on. Said once.
+        const QString failure = ride_log_->Failure();
+        if (failure != journal_failure_) {
+            journal_failure_ = failure;
+            statusBar()->showMessage(Text(language_, Msg::RecordingStopped) + failure);
+        }
+    }
+    if (!step.connected) {
+        ride_log_->Stop();
+        record_failed_ = false;  // a new connection tries again
+    }
+}
+
+// A full disk or a folder that cannot be written stops the recording, not the tool.
+void TFormHlav::RecordingFailed() {
+    statusBar()->showMessage(Text(language_, Msg::RecordingStopped) + ride_log_->Failure());
+    ride_log_->Stop();
+    record_failed_ = true;
+}
+
+void TFormHlav::MenuReplayClick() {
+    const QString folder = options_.data_dir.isEmpty() ? RideLogDirectory() : options_.data_dir;
+    const QString path = dialogs_->OpenLogName(folder);
+    if (!path.isEmpty()) StartReplay(path);
+}
+
+bool TFormHlav::StartReplay(const QString& path) {
+    const RideLogTable table = ReadRideLog(path.toStdString());
+    auto replay = std::make_unique<LogReplay>(table);
+    if (replay->Count() == 0) {
+        const QString why = table.problem.empty() ? QStringLiteral("no frames")
+                                                  : QString::fromStdString(table.problem);
+        statusBar()->showMessage(Text(language_, Msg::LogUnreadable).arg(why));
+        return false;
+    }
+    // A damaged log plays as far as it was read.
+    if (table.badLine) {
+        statusBar()->showMessage(Text(language_, Msg::LogDamaged)
+                                     .arg(static_cast<qulonglong>(*table.badLine))
+                                     .arg(QString::fromStdString(table.problem)));
+    }
+    ride_log_->Stop();  // a replay is not recorded
+    replay_ = std::move(replay);
+    replay_->SetSpeed(MenuReplaySpeed4->isChecked() ? 4 : 1);
+    replay_->SetPaused(MenuReplayPause->isChecked());
+    replay_file_ = path;
+    UpdateReplayItems();
+    ShowConnection();
+    return true;
+}
+
+void TFormHlav::StopReplay(bool finished) {
+    if (!replay_) return;
+    replay_.reset();
+    UpdateReplayItems();
+    ShowConnection();
+    if (finished)
+        statusBar()->showMessage(
+            Text(language_, Msg::ReplayFinished).arg(QFileInfo(replay_file_).fileName()));
+}
+
+void TFormHlav::MenuReplayStepClick() {
+    if (replay_) ReplayTick(true);
+}
+
+// One tick of a replay: the frames that fall due go through the session as if they had come
+// over the link; nothing goes out and the tuning stays off.
+void TFormHlav::ReplayTick(bool step) {
+    std::vector<Frame> frames;
+    if (step) {
+        if (const auto next = replay_->Next()) frames.push_back(*next);
+    } else {
+        if (replay_->Paused()) return;  // the display holds still
+        frames = replay_->Advance(kTickMs);
+    }
+    for (const Frame& f : frames) ApplyReceive(session_.Receive(f));
+    TickInputs inputs = ReadTickInputs();
+    inputs.tuning_on = false;
+    ApplyStep(session_.Step(inputs));
+    if (replay_->Finished()) StopReplay(true);
+}
+
+bool TFormHlav::ReplayRefuses() {
+    if (!replay_) return false;
+    statusBar()->showMessage(Text(language_, Msg::ReplayBusy));
+    return true;
+}
+
+QString TFormHlav::ReplayStatusText() const {
+    return Text(language_, Msg::ReplayStatus)
+        .arg(QFileInfo(replay_file_).fileName())
+        .arg(replay_->Speed())
+        .arg(Clock(replay_->TimeMs()), Clock(replay_->DurationMs()));
+}
+
+}  // namespace fenrola

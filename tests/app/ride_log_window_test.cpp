@@ -1,0 +1,237 @@
+// Ride logs on the window: every accepted monitor frame becomes a row of the connection's log,
+// which ends with the connection; switched off, nothing is written; a folder that cannot be
+// written stops the recording with a line in the status bar and the tool goes on; a tuning run
+// leaves its journal; a recorded log replayed shows the same texts and marking as live, sends
+// nothing and refuses transfers; and the map cells that differ from the unit's or the file's
+// set are framed.
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "editor/colours.h"
+#include "editor/editor.h"
+#include "form_fixture.h"
+#include "model/image_layout.h"
+#include "model/parameters.h"
+#include "session/ride_log_reader.h"
+
+namespace fenrola {
+namespace {
+
+constexpr int kCell = MapCell(kJetTp, 5, 3);  // row 6, column 4 of TP map 14
+constexpr int kCellElement = 53;
+
+class RideLogWindow : public testing::FormFixture {
+  protected:
+    void Start() {
+        Create({"ENGLISH"});
+        unit.memory() = form->Image();
+        unit.engine().probe().SetNoiseMv(0);
+        unit.engine().Hold(4000, 30, 50);
+    }
+    QAction* Action(const char* name) { return form->findChild<QAction*>(QLatin1String(name)); }
+    QString Status() { return form->statusBar()->currentMessage(); }
+    QStringList Logs() {
+        return QDir(config.filePath("logs")).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    }
+    // What the live display and the marking show now.
+    QStringList Shown() {
+        QStringList shown;
+        for (const char* name : {"LabelRpm", "LabelTpsMon", "LabelLambda", "LabelVoda",
+                                 "LabelPodtlak", "LabelAdvance", "LabelCasJet14", "LabelKorVoda"})
+            shown << Control<QLabel>(name)->text();
+        for (QLineEdit* e : form->EditorPart().Grids().Edits(Grid::Tp14Cells))
+            shown << Colour(e).name();
+        return shown;
+    }
+    bool UntilTransferEnds(int limit = 400) {
+        for (int i = 0; i < limit && form->SessionPart().Transfer().Running(); ++i) Tick();
+        return !form->SessionPart().Transfer().Running();
+    }
+};
+
+TEST_F(RideLogWindow, recording_eachFrameARowAndTheLogEndsWithTheConnection) {
+    Start();
+    const std::uint32_t before = MonitorRequests();
+    Tick(60);
+    const std::uint32_t answered = MonitorRequests() - before;
+    ASSERT_GE(answered, 8u);
+    ASSERT_EQ(Logs().size(), 1u);
+    EXPECT_TRUE(form->RideLog().IsRecording());
+    const QString path = form->RideLog().FilePath();
+
+    unit.faults().silentCommands = {0x30};
+    Tick(30);  // "No Connection": the log is closed
+    EXPECT_FALSE(form->RideLog().IsRecording());
+    const RideLogTable log = ReadRideLog(path.toStdString());
+    EXPECT_TRUE(log.Complete()) << log.problem;
+    EXPECT_EQ(log.rows.size(), answered);  // one row per answered request
+    const int rpm = log.Column("rpm");
+    ASSERT_GE(rpm, 0);
+    EXPECT_EQ(log.rows.back()[static_cast<std::size_t>(rpm)], 4000);
+    EXPECT_EQ(log.texts.back()[1], "TP14");  // the map the engine runs on
+
+    unit.faults().silentCommands.clear();
+    Tick(30);  // a new connection, a new log
+    EXPECT_EQ(Logs().size(), 2u);
+}
+
+TEST_F(RideLogWindow, recordingOff_writesNothing) {
+    Start();
+    Action("MenuRecord")->setChecked(false);
+    Tick(60);
+    EXPECT_TRUE(Logs().isEmpty());
+    Action("MenuRecord")->setChecked(true);
+    Tick(10);
+    EXPECT_EQ(Logs().size(), 1u);
+}
+
+TEST_F(RideLogWindow, unwritableFolder_stopsTheRecordingNotTheTool) {
+    // A file where the folder would be: no one can create the folder, not even root.
+    QFile blocker(config.filePath("logs"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Start();
+    Tick(30);
+    EXPECT_TRUE(Status().startsWith("Ride log stopped: ")) << Status().toStdString();
+    EXPECT_FALSE(form->RideLog().IsRecording());
+    EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");  // monitoring goes on
+}
+
+TEST_F(RideLogWindow, tuningRun_leavesAJournalBesideTheLog) {
+    Start();
+    Control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    Control<QCheckBox>("CheckBoxLadeniPovoleno")->click();
+    Control<QCheckBox>("CheckBoxLadeniOn")->click();
+    const std::uint8_t start = form->Image()[kCell];
+    for (int i = 0; i < 2000 && form->Image()[kCell] < start + 3; ++i) Tick();
+    ASSERT_GE(form->Image()[kCell], start + 3);
+    QFile journal(form->RideLog().JournalPath());
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly)) << journal.fileName().toStdString();
+    const QStringList lines = QString::fromUtf8(journal.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2 + 3);  // format, columns, a row per correction
+    EXPECT_TRUE(lines[2].contains(",TP14,6,4,")) << lines[2].toStdString();
+    // The cells the run changed are framed in the map.
+    EXPECT_TRUE(form->EditorPart().CellFramed(Grid::Tp14Cells, kCellElement));
+    EXPECT_FALSE(form->EditorPart().CellFramed(Grid::Tp14Cells, 0));
+}
+
+TEST_F(RideLogWindow, replay_showsWhatLiveShowedAndSendsNothing) {
+    Start();
+    // Live: what the window showed at each accepted frame, the engine moving between cells.
+    std::vector<QStringList> live;
+    const int rpms[] = {3000, 4000, 5200, 6100, 4500};
+    std::uint32_t answered = MonitorRequests();
+    for (const int rpm : rpms) {
+        unit.engine().Hold(rpm, 30, 50);
+        for (int i = 0; i < 12; ++i) {
+            Tick();
+            if (MonitorRequests() != answered) {
+                answered = MonitorRequests();
+                Tick();  // the answer arrives with the next poll
+                live.push_back(Shown());
+            }
+        }
+    }
+    ASSERT_GE(live.size(), 8u);
+    const QString path = form->RideLog().FilePath();
+
+    // Replayed a frame at a time, with tuning switched on: the same texts and marking.
+    Control<QCheckBox>("CheckBoxLadeniPovoleno")->click();
+    Control<QCheckBox>("CheckBoxLadeniOn")->click();
+    const std::uint32_t requests = MonitorRequests();
+    const std::uint32_t writes = unit.counters().requests[0x03];
+    ASSERT_TRUE(form->StartReplay(path));
+    EXPECT_TRUE(Action("MenuReplayStop")->isEnabled());
+    EXPECT_TRUE(Control<QLabel>("LabelConnection")->text().startsWith("Replay "));
+    std::vector<QStringList> replayed;
+    while (form->Replay() && !form->Replay()->Finished()) {
+        form->MenuReplayStepClick();
+        replayed.push_back(Shown());
+    }
+    ASSERT_GE(replayed.size(), live.size());
+    // The log holds every frame; those the test looked at live are among them, in order.
+    std::size_t at = 0;
+    for (const QStringList& seen : live) {
+        while (at < replayed.size() && replayed[at] != seen) ++at;
+        EXPECT_LT(at, replayed.size()) << seen.join(' ').toStdString();
+    }
+    EXPECT_EQ(form->Replay(), nullptr);  // ended after the last frame
+    EXPECT_EQ(Status(), "Replay finished: " + QFileInfo(path).fileName());
+    EXPECT_EQ(MonitorRequests(), requests);  // nothing went out
+    EXPECT_EQ(unit.counters().requests[0x03], writes);
+}
+
+TEST_F(RideLogWindow, replay_atItsPaceRefusesTransfersAndStops) {
+    Start();
+    Tick(60);
+    const QString path = form->RideLog().FilePath();
+    const RideLogTable log = ReadRideLog(path.toStdString());
+    ASSERT_TRUE(form->StartReplay(path));
+    Action("MenuRead")->trigger();
+    EXPECT_EQ(Status(), "Nothing is sent to the unit while a replay runs");
+    EXPECT_FALSE(form->SessionPart().Transfer().Running());
+
+    Action("MenuReplayPause")->setChecked(true);
+    Tick(40);
+    EXPECT_EQ(form->Replay()->Position(), 0u);  // paused: nothing played
+    Action("MenuReplayPause")->setChecked(false);
+    Action("MenuReplaySpeed4")->trigger();
+    // At 4x a log plays in about a quarter of its ticks.
+    const int ticks_at_1x = static_cast<int>(form->Replay()->DurationMs() / TFormHlav::kTickMs);
+    int ticks = 0;
+    while (form->Replay() && ticks < 1000) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(form->Replay(), nullptr);
+    EXPECT_LE(ticks, ticks_at_1x / 4 + 2);
+    EXPECT_GE(ticks, ticks_at_1x / 4 - 2);
+    EXPECT_EQ(log.rows.size() > 0, true);
+}
+
+TEST_F(RideLogWindow, replayOfAnUnreadableLog_saysWhyAndPlaysNothing) {
+    Start();
+    QFile bad(config.filePath("bad.csv"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("this is not a ride log\n1,2,3\n");
+    bad.close();
+    dialogs.log_answer = bad.fileName();
+    Action("MenuReplay")->trigger();
+    EXPECT_EQ(form->Replay(), nullptr);
+    EXPECT_TRUE(Status().startsWith("The log cannot be replayed: ")) << Status().toStdString();
+    Tick(10);  // the live display goes on
+    EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");
+}
+
+TEST_F(RideLogWindow, changedCells_framedUntilTheUnitHoldsThem) {
+    Start();
+    Editor& editor = form->EditorPart();
+    QLineEdit* edit = editor.Grids().Edits(Grid::Tp14Cells)[kCellElement];
+    edit->setText("120");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(editor.CellFramed(Grid::Tp14Cells, kCellElement));
+    // Drawn in its own colour, not the edit box's text colour.
+    const auto* frame = edit->findChild<QFrame*>(edit->objectName() + "Changed");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->palette().color(frame->foregroundRole()), QColor(0, 70, 200));
+    EXPECT_TRUE(editor.CellFramed(Grid::Tp23Cells, kCellElement));  // coupled maps move together
+    EXPECT_FALSE(editor.CellFramed(Grid::Tp14Cells, kCellElement + 1));
+    EXPECT_FALSE(editor.CellFramed(Grid::IapCells, kCellElement));
+    Action("MenuProgram")->trigger();
+    ASSERT_TRUE(UntilTransferEnds());
+    EXPECT_FALSE(editor.CellFramed(Grid::Tp14Cells, kCellElement));
+    Action("MenuUndo")->trigger();  // differs from the unit again
+    EXPECT_EQ(form->Image()[kCell], 100) << Status().toStdString();
+    EXPECT_TRUE(editor.CellFramed(Grid::Tp14Cells, kCellElement));
+}
+
+}  // namespace
+}  // namespace fenrola

@@ -1,0 +1,89 @@
+// Playing a log's frames back: rows without a whole frame are skipped, frames fall due by log
+// time at 1× and 4×, nothing falls due while paused, a step takes the next frame whatever the
+// pace, and the replay ends after the last.
+#include "session/log_replay.h"
+
+#include <gtest/gtest.h>
+
+#include "session/ride_log.h"
+
+namespace fenrola {
+namespace {
+
+// A log of frames whose byte 1 numbers them, at the given times; `holes` rows carry no frame.
+RideLogTable Log(std::initializer_list<int> times, std::initializer_list<int> holes = {}) {
+    std::string text = RideLogHeader();
+    int n = 0;
+    for (const int t : times) {
+        Frame f = MakeFrame(command::kMonitorAnswer);
+        f[1] = static_cast<std::uint8_t>(n);
+        const bool hole = std::find(holes.begin(), holes.end(), n) != holes.end();
+        text += std::to_string(t) +
+                ",2026-12-13T05:40:12.250+01:00,0,,,0,,,,0.0,0,0,0,0,0.0,0.0,0.0,0.0,0,none,,,0," +
+                (hole ? std::string() : FrameHex(f)) + "\n";
+        ++n;
+    }
+    return ReadRideLogText(text);
+}
+
+std::vector<int> Numbers(const std::vector<Frame>& frames) {
+    std::vector<int> numbers;
+    for (const Frame& f : frames) numbers.push_back(f[1]);
+    return numbers;
+}
+
+TEST(LogReplay, rowsWithoutAFrameAreSkipped) {
+    const RideLogTable table = Log({1000, 1330, 1660, 1990}, {1, 3});
+    ASSERT_TRUE(table.Complete()) << table.problem;
+    LogReplay replay(table);
+    EXPECT_EQ(replay.Count(), 2u);
+    EXPECT_EQ(replay.Skipped(), 2u);
+    EXPECT_EQ(replay.DurationMs(), 660);
+}
+
+TEST(LogReplay, framesFallDueByLogTimeAtTheChosenSpeed) {
+    struct Case {
+        const char* name;
+        int speed;
+        std::vector<std::vector<int>> per_tick;  // frame numbers due in each 55 ms tick
+    };
+    // Frames at 0, 100, 330 and 335 ms of log time.
+    const Case cases[] = {
+        {"1x", 1, {{0}, {1}, {}, {}, {}, {2}, {3}}},  // 55, 110, 165 ... 385 ms
+        {"4x", 4, {{0, 1}, {2, 3}}},                  // 220, 440 ms
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogReplay replay(Log({5000, 5100, 5330, 5335}));
+        replay.SetSpeed(c.speed);
+        for (const auto& due : c.per_tick) EXPECT_EQ(Numbers(replay.Advance(55)), due);
+        EXPECT_TRUE(replay.Finished());
+        EXPECT_EQ(replay.TimeMs(), 335);
+    }
+}
+
+TEST(LogReplay, pausedNothingFallsDueAndAStepTakesTheNextFrame) {
+    LogReplay replay(Log({0, 1000, 2000}));
+    replay.SetPaused(true);
+    EXPECT_TRUE(replay.Advance(5000).empty());
+    ASSERT_TRUE(replay.Next().has_value());
+    const auto second = replay.Next();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ((*second)[1], 1);
+    EXPECT_EQ(replay.TimeMs(), 1000);
+    // Going on from where the step left the clock.
+    replay.SetPaused(false);
+    EXPECT_TRUE(replay.Advance(500).empty());
+    EXPECT_EQ(Numbers(replay.Advance(500)), std::vector<int>{2});
+    EXPECT_FALSE(replay.Next().has_value());
+}
+
+TEST(LogReplay, aLogWithoutFramesHasNothingToPlay) {
+    LogReplay replay(ReadRideLogText("time_ms,rpm\n0,1200\n"));
+    EXPECT_EQ(replay.Count(), 0u);
+    EXPECT_TRUE(replay.Finished());
+    EXPECT_TRUE(replay.Advance(55).empty());
+}
+
+}  // namespace
+}  // namespace fenrola
