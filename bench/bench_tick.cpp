@@ -14,6 +14,7 @@
 #include "link/memory_port_opener.h"
 #include "model/parameter_file.h"
 #include "monitor/monitor_frame.h"
+#include "session/ride_log_writer.h"
 
 namespace fenrola {
 namespace {
@@ -111,6 +112,29 @@ void BM_EditRound(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditRound)->Unit(benchmark::kMicrosecond);
+
+// What a row of the ride log costs: formatting alone, and formatting with the flushed write.
+void BM_RideLogRow(benchmark::State& state) {
+    const LiveReading reading = ComputeLiveReading(ParseMonitorFrame(BusyMonitorFrame()), {});
+    const RideLogSample sample{.timeMs = 1234,
+                               .wallTime = QDateTime::currentDateTime(),
+                               .reading = reading,
+                               .cell = {ActiveMap::Tp14, 4, 5},
+                               .tuning = false,
+                               .frameHex = FrameHex(BusyMonitorFrame())};
+    for (auto _ : state) benchmark::DoNotOptimize(RideLogRow(sample));
+}
+BENCHMARK(BM_RideLogRow)->Unit(benchmark::kMicrosecond);
+
+void BM_RideLogRecord(benchmark::State& state) {
+    QTemporaryDir folder;
+    RideLogWriter writer({.directory = folder.path(), .clock = {}, .opener = {}});
+    writer.Start();
+    const LiveReading reading = ComputeLiveReading(ParseMonitorFrame(BusyMonitorFrame()), {});
+    const Frame frame = BusyMonitorFrame();
+    for (auto _ : state) writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, FrameHex(frame));
+}
+BENCHMARK(BM_RideLogRecord)->Unit(benchmark::kMicrosecond);
 
 // An undo or a redo of a whole-set step (an Open that changed every map cell and the type),
 // including the editor's refresh. Each iteration is one undo or one redo, in turn.

@@ -1,5 +1,7 @@
 #include "session/ride_log.h"
 
+#include <limits>
+
 #include "model/image_layout.h"
 #include "model/operating_point.h"
 
@@ -82,15 +84,34 @@ MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image, Tu
 }
 
 std::string WallTimeText(const QDateTime& time) {
-    // Qt writes "Z" for UTC; the offset is spelled out so every row reads alike.
-    const QDateTime local = time.toLocalTime();
-    const int offset = local.offsetFromUtc();
-    const int minutes = (offset < 0 ? -offset : offset) / 60;
-    const QString zone = QStringLiteral("%1%2:%3")
-                             .arg(offset < 0 ? '-' : '+')
-                             .arg(minutes / 60, 2, 10, QChar('0'))
-                             .arg(minutes % 60, 2, 10, QChar('0'));
-    return (local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + zone).toStdString();
+    // Rows come a few a second: the date, the second and the zone are formatted once a second
+    // and only the milliseconds per row.
+    struct Cache {
+        qint64 second = std::numeric_limits<qint64>::min();
+        std::string head, zone;
+    };
+    thread_local Cache cache;
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != cache.second) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000).toLocalTime();
+        // Qt writes "Z" for UTC; the offset is spelled out so every row reads alike.
+        const int offset = local.offsetFromUtc();
+        const int minutes = (offset < 0 ? -offset : offset) / 60;
+        cache.zone = QStringLiteral("%1%2:%3")
+                         .arg(offset < 0 ? '-' : '+')
+                         .arg(minutes / 60, 2, 10, QChar('0'))
+                         .arg(minutes % 60, 2, 10, QChar('0'))
+                         .toStdString();
+        cache.head = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.")).toStdString();
+        cache.second = second;
+    }
+    const int milli = static_cast<int>(ms - second * 1000);
+    std::string text = cache.head;
+    text += static_cast<char>('0' + milli / 100);
+    text += static_cast<char>('0' + milli / 10 % 10);
+    text += static_cast<char>('0' + milli % 10);
+    return text + cache.zone;
 }
 
 std::string RideLogHeader() {
