@@ -14,6 +14,7 @@
 #include "link/memory_port_opener.h"
 #include "model/parameter_file.h"
 #include "monitor/monitor_frame.h"
+#include "session/ride_log.h"
 #include "session/ride_log_writer.h"
 
 namespace fenrola {
@@ -135,6 +136,40 @@ void BM_RideLogRecord(benchmark::State& state) {
     for (auto _ : state) writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, FrameHex(frame));
 }
 BENCHMARK(BM_RideLogRecord)->Unit(benchmark::kMicrosecond);
+
+// A replay at 4x: one tick of the window while a log plays, frames falling due about every
+// second tick. Keeping up means a tick well inside its 55 ms.
+void BM_ReplayTickAt4x(benchmark::State& state) {
+    MemoryPortOpener opener;
+    RecordingDialogs dialogs;
+    QTemporaryDir config;
+    TFormHlav form(BenchOptions(opener, dialogs, config));
+    form.show();
+    std::string text = RideLogHeader();
+    const Frame frames[] = {BusyMonitorFrame(6500, 37), BusyMonitorFrame(3100, 12)};
+    const int rows = 11000;  // an hour at three rows a second
+    for (int i = 0; i < rows; ++i) {
+        text += std::to_string(i * 330) +
+                ",2026-12-13T05:40:12.250+01:00,0,,,0,,,,0.0,0,0,0,0,0.0,0.0,0.0,0.0,0,none,,,0," +
+                FrameHex(frames[i % 2]) + "\n";
+    }
+    const QString path = config.filePath(QStringLiteral("ride.csv"));
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        out << text;
+    }
+    form.findChild<QAction*>(QStringLiteral("MenuReplaySpeed4"))->trigger();
+    if (!form.StartReplay(path)) state.SkipWithError("the log did not replay");
+    for (auto _ : state) {
+        if (!form.Replay()) {
+            state.PauseTiming();
+            form.StartReplay(path);
+            state.ResumeTiming();
+        }
+        form.Tick();
+    }
+}
+BENCHMARK(BM_ReplayTickAt4x)->Unit(benchmark::kMicrosecond);
 
 // An undo or a redo of a whole-set step (an Open that changed every map cell and the type),
 // including the editor's refresh. Each iteration is one undo or one redo, in turn.
