@@ -11,12 +11,12 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
         return kExitUsage;
     }
     const CliArgs& a = *parsed.args;
-    const CommandSpec* spec = FindCommand(a.command);
+    const CommandRow* row = FindCommand(a.command);
     if (a.help) {
-        io.out << (spec ? CommandUsage(*spec) : Usage());
+        io.out << (row ? CommandUsage(*row) : Usage());
         return kExitOk;
     }
-    return spec->run(a, io);
+    return row->run(a, io);
 }
 
 }  // namespace fenrola::cli

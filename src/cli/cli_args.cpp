@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kTool = "fenrola04-cli";
 
 // clang-format off
-constexpr CommandSpec kCommands[] = {
+constexpr CommandRow kCommands[] = {
     {.name = "read", .synopsis = "read --port DEVICE -o FILE",
      .summary = "read the unit's set, verify it, write it to FILE (whole or not at all)",
      .port = true, .output = true, .run = RunRead},
@@ -49,13 +49,13 @@ ParseResult Fail(std::string error) {
 
 }  // namespace
 
-std::span<const CommandSpec> Commands() {
+std::span<const CommandRow> Commands() {
     return kCommands;
 }
 
-const CommandSpec* FindCommand(std::string_view name) {
-    for (const CommandSpec& spec : kCommands)
-        if (spec.name == name) return &spec;
+const CommandRow* FindCommand(std::string_view name) {
+    for (const CommandRow& row : kCommands)
+        if (row.name == name) return &row;
     return nullptr;
 }
 
@@ -64,9 +64,9 @@ std::string Usage() {
     text += "       " + std::string(kTool) + " [COMMAND] --help\n\n";
     text += "Reads, programs and verifies the Fenrola 04 unit over a serial line, and compares\n";
     text += "and makes *.ign parameter files.\n\nCommands:\n";
-    for (const CommandSpec& spec : kCommands) {
-        text += "  " + std::string(spec.synopsis) + "\n";
-        text += "      " + std::string(spec.summary) + "\n";
+    for (const CommandRow& row : kCommands) {
+        text += "  " + std::string(row.synopsis) + "\n";
+        text += "      " + std::string(row.summary) + "\n";
     }
     text += "\nExit status: 0 success (diff: the sets are identical); 1 failure: the unit, the\n";
     text += "link or a file failed (diff: the sets differ); 2 a wrong command line.\n";
@@ -74,16 +74,16 @@ std::string Usage() {
     return text;
 }
 
-std::string CommandUsage(const CommandSpec& spec) {
-    std::string text = "Usage: " + std::string(kTool) + " " + std::string(spec.synopsis) + "\n\n";
-    std::string summary(spec.summary);
+std::string CommandUsage(const CommandRow& row) {
+    std::string text = "Usage: " + std::string(kTool) + " " + std::string(row.synopsis) + "\n\n";
+    std::string summary(row.summary);
     if (!summary.empty()) summary[0] = static_cast<char>(std::toupper(summary[0]));
     text += summary + ".\n";
-    if (spec.port || spec.output || spec.type) text += "\n";
-    if (spec.port) text += "  --port DEVICE       the unit's serial device, e.g. /dev/ttyUSB0\n";
-    if (spec.output) text += "  -o, --output FILE   the parameter file to write\n";
-    if (spec.type) text += "  --type CODE         the motorcycle type, 0..28 (see: types)\n";
-    if (spec.port)
+    if (row.port || row.output || row.type) text += "\n";
+    if (row.port) text += "  --port DEVICE       the unit's serial device, e.g. /dev/ttyUSB0\n";
+    if (row.output) text += "  -o, --output FILE   the parameter file to write\n";
+    if (row.type) text += "  --type CODE         the motorcycle type, 0..28 (see: types)\n";
+    if (row.port)
         text +=
             "\nThe transfer runs on a 55 ms tick; an unanswered request goes up to five "
             "times,\nfour ticks apart.\n";
@@ -99,8 +99,8 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         if (args.size() > 1 && FindCommand(args[1])) out.command = args[1];
         return {out, {}};
     }
-    const CommandSpec* spec = FindCommand(args[0]);
-    if (!spec) return Fail("unknown command '" + args[0] + "'");
+    const CommandRow* row = FindCommand(args[0]);
+    if (!row) return Fail("unknown command '" + args[0] + "'");
     out.command = args[0];
     for (i = 1; i < args.size(); ++i) {
         std::string_view arg = args[i];
@@ -116,9 +116,9 @@ ParseResult ParseArgs(std::span<const std::string> args) {
             value = std::string(arg.substr(arg.find('=') + 1));
             has_inline_value = true;
         }
-        const bool is_port = name == "--port" && spec->port;
-        const bool is_output = (name == "-o" || name == "--output") && spec->output;
-        const bool is_type = name == "--type" && spec->type;
+        const bool is_port = name == "--port" && row->port;
+        const bool is_output = (name == "-o" || name == "--output") && row->output;
+        const bool is_type = name == "--type" && row->type;
         if (is_port || is_output || is_type) {
             if (!has_inline_value) {
                 if (i + 1 >= args.size()) return Fail(std::string(name) + " needs a value");
@@ -139,14 +139,14 @@ ParseResult ParseArgs(std::span<const std::string> args) {
             return Fail("unknown option '" + std::string(arg) + "' for " + out.command);
         out.files.push_back(std::string(arg));
     }
-    if (spec->port && out.port.empty()) return Fail(out.command + " needs --port DEVICE");
-    if (spec->output && out.output.empty()) return Fail(out.command + " needs -o FILE");
-    if (spec->type && !out.type) return Fail(out.command + " needs --type CODE");
-    if (static_cast<int>(out.files.size()) != spec->files) {
+    if (row->port && out.port.empty()) return Fail(out.command + " needs --port DEVICE");
+    if (row->output && out.output.empty()) return Fail(out.command + " needs -o FILE");
+    if (row->type && !out.type) return Fail(out.command + " needs --type CODE");
+    if (static_cast<int>(out.files.size()) != row->files) {
         return Fail(out.command + " takes " +
-                    (spec->files == 0
+                    (row->files == 0
                          ? std::string("no file")
-                         : std::to_string(spec->files) + (spec->files == 1 ? " file" : " files")) +
+                         : std::to_string(row->files) + (row->files == 1 ? " file" : " files")) +
                     ", not " + std::to_string(out.files.size()));
     }
     return {out, {}};

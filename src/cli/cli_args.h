@@ -11,6 +11,7 @@
 
 namespace fenrola::cli {
 
+// A checked command line.
 struct CliArgs {
     std::string command;
     std::string port;         // --port DEVICE
@@ -21,7 +22,7 @@ struct CliArgs {
 };
 
 // What each command takes; a command is one row of the table.
-struct CommandSpec {
+struct CommandRow {
     std::string_view name;
     std::string_view synopsis;  // after the tool's name
     std::string_view summary;
@@ -32,8 +33,8 @@ struct CommandSpec {
     int (*run)(const CliArgs&, CliIo&) = nullptr;
 };
 
-std::span<const CommandSpec> Commands();
-const CommandSpec* FindCommand(std::string_view name);
+std::span<const CommandRow> Commands();
+const CommandRow* FindCommand(std::string_view name);
 
 // The parsed line, or the reason it is not a valid one.
 struct ParseResult {
@@ -47,6 +48,6 @@ ParseResult ParseArgs(std::span<const std::string> args);
 
 // The whole tool's usage, and one command's.
 std::string Usage();
-std::string CommandUsage(const CommandSpec& spec);
+std::string CommandUsage(const CommandRow& row);
 
 }  // namespace fenrola::cli

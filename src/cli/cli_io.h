@@ -5,6 +5,7 @@
 
 namespace fenrola::cli {
 
+// The streams of one run.
 struct CliIo {
     std::ostream& out;
     std::ostream& err;

@@ -51,7 +51,12 @@ int RunProgram(const CliArgs& args, CliIo& io) {
     if (!set) return kExitFailed;
     const TransferReport report = RunTransfer(args.port, TransferMode::Program, set->image, io);
     if (!report.ok) return Failed(io, report.error);
-    io.out << args.files[0] << ": programmed into " << args.port << ", Verify OK\n";
+    io.out << args.files[0] << ": programmed into " << args.port << ", Verify OK"
+           << (report.saved ? ", saved" : "") << "\n";
+    // The set is in the unit and verified; whether it is stored for good only the unit knows.
+    if (!report.saved)
+        io.err << "fenrola04-cli: warning: " << args.port
+               << ": the unit did not report the end of storing the set\n";
     return kExitOk;
 }
 

@@ -11,6 +11,7 @@
 
 namespace fenrola::cli {
 
+// A set read from a parameter file.
 struct LoadedSet {
     ParameterImage image{};
     bool ext_monitor = false;

@@ -56,6 +56,7 @@ std::optional<TransferReport> TransferTicks::Start(TransferMode mode) {
             Apply(session_.StartVerify());
             break;
         case TransferMode::Program:
+            program_ = true;
             Apply(session_.StartProgram());
             break;
         case TransferMode::None:
@@ -77,9 +78,19 @@ void TransferTicks::Tick() {
         answered_any_ = true;
         answered_current_ = true;
     }
-    Apply(session_.Receive(frame).transfer);
+    const bool transferring = session_.Transfer().Running();
+    const ReceiveEffects received = session_.Receive(frame);
+    if (received.monitor && !transferring) saw_monitor_ = true;
+    Apply(received.transfer);
     Apply(session_.Step(TickInputs{}).step);
     ShowProgress();
+}
+
+bool TransferTicks::Running() const {
+    if (session_.Transfer().Running()) return true;
+    if (!program_ || session_.Transfer().Outcome() != Msg::VerifyOk) return false;
+    if (!session_.Connected()) return false;
+    return !saw_monitor_ || session_.Live().savingCountdown > 0;
 }
 
 // What the window's ApplyEffects does with the link; the texts go into the report.
@@ -90,9 +101,14 @@ void TransferTicks::Apply(const SessionEffects& fx) {
 
 void TransferTicks::ShowProgress() {
     if (!io_.progress || !Running()) return;
-    const int page = session_.Transfer().CurrentCommand() & command::kPageMask;
-    io_.err << "\r" << English(phase_) << " page " << page << " of " << kPageCount - 1 << "   "
-            << std::flush;
+    if (session_.Transfer().Running()) {
+        const int page = session_.Transfer().CurrentCommand() & command::kPageMask;
+        io_.err << "\r" << English(phase_) << " page " << page << " of " << kPageCount - 1 << "   ";
+    } else {
+        io_.err << "\r" << English(Msg::SavingText) << " " << session_.Live().savingCountdown
+                << "        ";
+    }
+    io_.err << std::flush;
     shown_progress_ = true;
 }
 
@@ -100,7 +116,8 @@ TransferReport TransferTicks::Finish() {
     link_.Close();
     if (shown_progress_) io_.err << "\n";
     const std::optional<Msg> outcome = session_.Transfer().Outcome();
-    if (outcome == Msg::VerifyOk) return {true, {}};
+    if (outcome == Msg::VerifyOk)
+        return {true, {}, program_ && saw_monitor_ && session_.Live().savingCountdown == 0};
     if (!outcome) return {false, device_ + ": the transfer did not end"};
     std::string text = device_ + ": " + English(*outcome) + " (";
     const int page = session_.Transfer().CurrentCommand() & command::kPageMask;

@@ -15,9 +15,12 @@
 
 namespace fenrola::cli {
 
+// How a transfer ended, in English.
 struct TransferReport {
     bool ok = false;    // the transfer ended in "Verify OK"
     std::string error;  // otherwise: the device, the session's message and the reason
+    // After a program: whether the unit reported the end of storing the set.
+    bool saved = false;
 };
 
 // One transfer over image (a read fills it) on one device, tick by tick, keeping what the ticks
@@ -30,7 +33,10 @@ class TransferTicks {
     std::optional<TransferReport> Start(TransferMode mode);
     // One tick of the window's timer.
     void Tick();
-    bool Running() const { return session_.Transfer().Running(); }
+    // The transfer runs, or a programmed unit is still storing the set: its monitor answers
+    // count down to 0 (the window's saving gauge). A unit that stops answering ends the wait once
+    // the session calls it not connected.
+    bool Running() const;
     // How it ended; closes the device.
     TransferReport Finish();
 
@@ -46,6 +52,8 @@ class TransferTicks {
     const ParameterImage& image_;
     Msg phase_ = Msg::ReadStart;
     std::uint8_t last_command_ = 0xFF;
+    bool program_ = false;
+    bool saw_monitor_ = false;       // a monitor answer came after the transfer
     bool answered_any_ = false;      // a transfer's answer came at all
     bool answered_current_ = false;  // the current request was answered
     bool lost_ = false;

@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What one run of the tool gave.
 struct CliRun {
     int status = -1;
     std::string out, err;
@@ -80,11 +81,13 @@ ParameterImage Defaults(int code) {
     return image;
 }
 
+// A command line and the reason it is refused.
 struct UsageCase {
     std::vector<std::string> args;
     std::string reason;  // part of the first line
 };
 
+// Wrong command lines, one per case.
 class CliUsage : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(CliUsage, wrongCommandLine_status2WithReasonAndUsageOnStderr) {
@@ -123,17 +126,17 @@ TEST(CliHelp, toolAndEachCommand_status0OnStdout) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.status, kExitOk);
         EXPECT_TRUE(r.err.empty());
-        for (const CommandSpec& spec : Commands())
-            EXPECT_TRUE(Contains(r.out, std::string(spec.synopsis))) << spec.name;
+        for (const CommandRow& row : Commands())
+            EXPECT_TRUE(Contains(r.out, std::string(row.synopsis))) << row.name;
         EXPECT_TRUE(Contains(r.out, "Exit status"));
     }
-    for (const CommandSpec& spec : Commands()) {
+    for (const CommandRow& row : Commands()) {
         // Help wins over the missing required options.
-        const CliRun r = Cli({std::string(spec.name), "--help"});
-        EXPECT_EQ(r.status, kExitOk) << spec.name;
+        const CliRun r = Cli({std::string(row.name), "--help"});
+        EXPECT_EQ(r.status, kExitOk) << row.name;
         EXPECT_TRUE(r.err.empty());
-        EXPECT_TRUE(Contains(r.out, "Usage: fenrola04-cli " + std::string(spec.synopsis))) << r.out;
-        EXPECT_EQ(Cli({"help", std::string(spec.name)}).out, r.out);
+        EXPECT_TRUE(Contains(r.out, "Usage: fenrola04-cli " + std::string(row.synopsis))) << r.out;
+        EXPECT_EQ(Cli({"help", std::string(row.name)}).out, r.out);
     }
 }
 

@@ -17,6 +17,7 @@
 namespace fenrola::cli {
 namespace {
 
+// The command line's transfer against an in-process unit, on a clock the test advances.
 class CliTransfer : public ::testing::Test {
   protected:
     CliTransfer() {
@@ -82,6 +83,28 @@ TEST_F(CliTransfer, verifyAgainstADifferingPage_namesThePage) {
     EXPECT_TRUE(Run(TransferMode::Verify).ok);
 }
 
+TEST_F(CliTransfer, program_waitsUntilTheUnitHasStoredTheSet) {
+    image = unit.memory();
+    image[kLimiter1] = 90;
+    const TransferReport r = Run(TransferMode::Program);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(unit.memory()[kLimiter1], 90);
+    EXPECT_EQ(unit.SavingCountdown(now), 0);
+    // Storing counts down from 503 at 5 ms a count after the last page written.
+    EXPECT_GE(now, sim::kSavingCountdownStart * unit.SavingMsPerCount());
+}
+
+TEST_F(CliTransfer, programmedUnitSilentToMonitorRequests_endsUnconfirmedOnceNotConnected) {
+    unit.faults().silentCommands = {command::kMonitor};
+    image = unit.memory();
+    const TransferReport r = Run(TransferMode::Program);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.saved);
+    // 12 pages and their answers, then the session's 18 ticks without a frame.
+    EXPECT_LE(ticks_run, 12 + Session::kNoFrameLimit + 2);
+}
+
 TEST_F(CliTransfer, deviceGoneDuringProgram_saysSo) {
     image = unit.memory();
     const TransferReport r = Run(TransferMode::Program, false, 3);
@@ -122,6 +145,10 @@ TEST_F(CliTransfer, progress_onlyForATerminal) {
     EXPECT_NE(shown.find("\rRead device: page 2 of 5"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\rVerify device: page 5 of 5"), std::string::npos) << shown;
     EXPECT_EQ(shown.back(), '\n');
+    err.str("");
+    image = unit.memory();
+    EXPECT_TRUE(Run(TransferMode::Program, true).ok);
+    EXPECT_NE(err.str().find("\rSaving: "), std::string::npos) << err.str();
     err.str("");
     EXPECT_TRUE(Run(TransferMode::Read, false).ok);
     EXPECT_TRUE(err.str().empty());

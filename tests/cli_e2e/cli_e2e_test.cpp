@@ -1,5 +1,6 @@
 // fenrola04-cli end to end against the simulated unit as its own process on a pseudo-terminal:
-// a program followed by a read into another file gives the same file byte for byte; verify
+// a program (which waits until the unit has stored the set) followed by a read into another file
+// gives the same file byte for byte; verify
 // succeeds, then fails once a value in the file changes, and diff lists exactly the changed keys;
 // a silent unit fails a read with status 1 within the resend time and leaves an existing output
 // file as it was; a unit of protocol version 37 fails read and program with status 1 and its
@@ -23,6 +24,7 @@ namespace {
 
 using testing::SimProcess;
 
+// What one run of the tool's process gave, and how long it took.
 struct CliResult {
     int status = -1;
     QString out, err;
@@ -63,6 +65,7 @@ void WriteChanged(const QString& from, const QString& to,
     WriteParameterFile(out, image, false);
 }
 
+// A scratch folder for the files of one test.
 class CliOnSim : public ::testing::Test {
   protected:
     QString Path(const QString& name) const { return dir_.filePath(name); }
@@ -78,7 +81,9 @@ TEST_F(CliOnSim, programReadBackVerifyAndDiff) {
 
     const CliResult program = Cli({"program", "--port", sim.Device(), Path("set.ign")});
     ASSERT_EQ(program.status, 0) << program.err.toStdString();
-    EXPECT_TRUE(program.out.contains("Verify OK")) << program.out.toStdString();
+    // The unit has also reported the end of storing the set.
+    EXPECT_TRUE(program.out.contains("Verify OK, saved")) << program.out.toStdString();
+    EXPECT_TRUE(program.err.isEmpty()) << program.err.toStdString();
     const CliResult read = Cli({"read", "--port", sim.Device(), "-o", Path("back.ign")});
     ASSERT_EQ(read.status, 0) << read.err.toStdString();
     EXPECT_FALSE(Bytes(Path("back.ign")).isEmpty());

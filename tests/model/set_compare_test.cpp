@@ -35,6 +35,7 @@ TEST(SetCompare, equalSets_identical) {
     EXPECT_TRUE(GridsWithDifferences(c).empty());
 }
 
+// A byte to change and how the comparison must report it.
 struct SingleChange {
     const char* what;
     int index;
@@ -45,6 +46,7 @@ struct SingleChange {
     int shown_factor;  // b - a in shown units for a stored step of 1
 };
 
+// One changed byte of each kind of parameter.
 class SetCompareSingle : public ::testing::TestWithParam<SingleChange> {};
 
 TEST_P(SetCompareSingle, oneByteChanged_listedWithLabelValuesAndPlace) {
