@@ -44,6 +44,7 @@ struct TypeSettingDifference {
     std::uint8_t b = 0;
 };
 
+// Everything that differs between two sets.
 struct SetComparison {
     std::vector<ParameterDifference> parameters;  // in the order of the parameter file
     std::vector<TypeSettingDifference> type_settings;

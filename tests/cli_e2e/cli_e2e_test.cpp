@@ -1,10 +1,10 @@
 // fenrola04-cli end to end against the simulated unit as its own process on a pseudo-terminal:
 // a program (which waits until the unit has stored the set) followed by a read into another file
-// gives the same file byte for byte; verify
-// succeeds, then fails once a value in the file changes, and diff lists exactly the changed keys;
-// a silent unit fails a read with status 1 within the resend time and leaves an existing output
-// file as it was; a unit of protocol version 37 fails read and program with status 1 and its
-// version; a missing device fails with 1 and its name; a usage error gives 2 and help 0.
+// gives the same file byte for byte; verify succeeds, then fails once a value in the file
+// changes, and diff lists exactly the changed keys; a silent unit fails a read with status 1 within
+// the resend time and leaves an existing output file as it was; a unit of protocol version 37 fails
+// read and program with status 1 and its version; a missing device fails with 1 and its name; a
+// usage error gives 2 and help 0.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
