@@ -19,7 +19,7 @@ constexpr CommandRow kCommands[] = {
      .summary = "read the unit's set, verify it, write it to FILE (whole or not at all)",
      .port = true, .output = true, .run = RunRead},
     {.name = "program", .synopsis = "program --port DEVICE FILE",
-     .summary = "program the set of FILE into the unit, then verify it",
+     .summary = "program the set of FILE into the unit, verify it, wait until it is stored",
      .port = true, .files = 1, .run = RunProgram},
     {.name = "verify", .synopsis = "verify --port DEVICE FILE",
      .summary = "compare the unit's set with the set of FILE",
