@@ -96,7 +96,10 @@ ParseResult ParseArgs(std::span<const std::string> args) {
     std::size_t i = 0;
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         out.help = true;
-        if (args.size() > 1 && FindCommand(args[1])) out.command = args[1];
+        if (args.size() > 1) {
+            if (!FindCommand(args[1])) return Fail("unknown command '" + args[1] + "'");
+            out.command = args[1];
+        }
         return {out, {}};
     }
     const CommandRow* row = FindCommand(args[0]);

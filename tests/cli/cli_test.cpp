@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsage,
     ::testing::Values(
         UsageCase{{}, "no command given"}, UsageCase{{"flash"}, "unknown command 'flash'"},
+        UsageCase{{"help", "flash"}, "unknown command 'flash'"},
         UsageCase{{"read", "-o", "x.ign"}, "read needs --port DEVICE"},
         UsageCase{{"read", "--port", "/dev/ttyUSB0"}, "read needs -o FILE"},
         UsageCase{{"read", "--port"}, "--port needs a value"},
