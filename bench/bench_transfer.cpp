@@ -1,9 +1,12 @@
 // Wall time of a clean read and a clean program on a pseudo-terminal, against the simulated unit
 // pacing its bytes like a 57600-baud line, beside what the line itself needs (22 frames of 102
-// bytes at 5760 bytes/s). Prints the figures; run by hand.
+// bytes at 5760 bytes/s): from the window, and from fenrola04-cli as a whole process (its start
+// included) on the paced line. Prints the figures; run by hand.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +22,47 @@ using namespace fenrola;
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Milliseconds of one run of the command-line tool; negative when it failed.
+double TimeCli(const QStringList& args) {
+    QProcess cli;
+    QElapsedTimer clock;
+    clock.start();
+    cli.start(QStringLiteral(FENROLA_CLI_EXE), args);
+    if (!cli.waitForFinished(20000) || cli.exitStatus() != QProcess::NormalExit ||
+        cli.exitCode() != 0) {
+        std::printf("fenrola04-cli %s failed: %s\n", qPrintable(args.join(' ')),
+                    cli.readAllStandardError().constData());
+        return -1;
+    }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// fenrola04-cli read and program on the paced line.
+bool BenchCli(int runs) {
+    QProcess sim;
+    sim.start(QStringLiteral(FENROLA_SIM_EXE), {"--pace"});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) return false;
+    const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
+    QTemporaryDir dir;
+    const QString set = dir.filePath("set.ign");
+    if (TimeCli({"defaults", "--type", "12", "-o", set}) < 0) return false;
+    std::vector<double> read_ms, program_ms;
+    for (int i = 0; i < runs; ++i) {
+        const double read = TimeCli({"read", "--port", device, "-o", dir.filePath("back.ign")});
+        const double program = TimeCli({"program", "--port", device, set});
+        if (read < 0 || program < 0) return false;
+        read_ms.push_back(read);
+        program_ms.push_back(program);
+    }
+    std::printf(
+        "fenrola04-cli on the paced line: read %.0f ms, program %.0f ms (median of %d, "
+        "process start included)\n",
+        Median(read_ms), Median(program_ms), runs);
+    sim.terminate();
+    sim.waitForFinished(3000);
+    return true;
 }
 
 }  // namespace
@@ -56,5 +100,5 @@ int main(int argc, char** argv) {
             pace ? "paced 57600-baud" : "unpaced pty", Median(read_ms), Median(program_ms), runs,
             22.0 * 102.0 / 5760.0 * 1000.0);
     }
-    return 0;
+    return BenchCli(runs) ? 0 : 1;
 }

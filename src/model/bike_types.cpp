@@ -458,6 +458,15 @@ void ApplyTypeSettings(ParameterImage& image) {
     if (settings->table2) WriteStored(image, kTypeTable2, *settings->table2);
 }
 
+bool IsTypeSettingByte(int image_index) {
+    const auto in_run = [image_index](int first) {
+        return image_index >= first && image_index < first + kAxisLength;
+    };
+    return image_index == kReferenceAngle || image_index == kTypeByte10 ||
+           image_index == kTypeByte26 || image_index == kTypeByte27 || image_index == kTypeByte39 ||
+           in_run(kTypeTable1) || in_run(kTypeTable2);
+}
+
 // The common defaults go first: the per-type rows then overwrite the points they share with them
 // (WATER_TEMP at 80 and AIR_TEMP at 50 degrees C, RPM_PRIV point 9), with the same values.
 void LoadDefaults(ParameterImage& image) {

@@ -61,6 +61,9 @@ std::optional<TypeSettings> TypeSettingsOf(int code);
 // Writes the type settings of the image's BIKE code; a code outside 0..28 writes nothing.
 void ApplyTypeSettings(ParameterImage& image);
 
+// Whether a type setting of some type lives at that image index (the bytes of TypeSettings).
+bool IsTypeSettingByte(int image_index);
+
 // Writes the defaults common to all types and those of the image's BIKE code, then its type
 // settings. Page 0, BIKE and bytes no parameter holds are left alone.
 void LoadDefaults(ParameterImage& image);

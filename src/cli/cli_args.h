@@ -1,0 +1,53 @@
+#pragma once
+// The command line: which command, its options and files, checked against the command table.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_io.h"
+
+namespace fenrola::cli {
+
+// A checked command line.
+struct CliArgs {
+    std::string command;
+    std::string port;         // --port DEVICE
+    std::string output;       // -o FILE
+    std::optional<int> type;  // --type CODE
+    std::vector<std::string> files;
+    bool help = false;
+};
+
+// What each command takes; a command is one row of the table.
+struct CommandRow {
+    std::string_view name;
+    std::string_view synopsis;  // after the tool's name
+    std::string_view summary;
+    bool port = false;    // --port DEVICE required
+    bool output = false;  // -o FILE required
+    bool type = false;    // --type CODE required
+    int files = 0;        // file arguments, exactly
+    int (*run)(const CliArgs&, CliIo&) = nullptr;
+};
+
+std::span<const CommandRow> Commands();
+const CommandRow* FindCommand(std::string_view name);
+
+// The parsed line, or the reason it is not a valid one.
+struct ParseResult {
+    std::optional<CliArgs> args;
+    std::string error;
+};
+
+// args without the program's name. "--help" (anywhere, or as the only argument) asks for help
+// and skips the checks of required options.
+ParseResult ParseArgs(std::span<const std::string> args);
+
+// The whole tool's usage, and one command's.
+std::string Usage();
+std::string CommandUsage(const CommandRow& row);
+
+}  // namespace fenrola::cli

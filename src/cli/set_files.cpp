@@ -1,0 +1,84 @@
+#include "cli/set_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lang/messages.h"
+#include "model/bike_types.h"
+#include "model/parameter_file.h"
+#include "model/settings_file.h"
+#include "model/validate.h"
+
+namespace fenrola::cli {
+
+namespace {
+
+std::string English(Msg id) {
+    return std::string(MessageText(id).en);
+}
+
+// Why a path cannot be opened for reading; empty when it can.
+std::string UnreadableReason(const std::filesystem::path& path, std::ifstream& in) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (std::filesystem::is_directory(status)) return "a folder, not a file";
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    errno = 0;
+    in.open(path, std::ios::binary);
+    if (!in.is_open() || !in) return errno != 0 ? std::strerror(errno) : "cannot be read";
+    return {};
+}
+
+}  // namespace
+
+std::string JoinKeys(const std::vector<std::string_view>& keys) {
+    std::string text;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += keys[i];
+    }
+    return text;
+}
+
+std::optional<LoadedSet> LoadSet(const std::string& path, std::string* error) {
+    std::ifstream in;
+    const std::string reason = UnreadableReason(std::filesystem::path(path), in);
+    if (!reason.empty()) {
+        *error = path + ": " + English(Msg::OpenFileError) + " (" + reason + ")";
+        return std::nullopt;
+    }
+    LoadedSet set;
+    const ParameterFileResult result = ReadParameterFile(in, set.image);
+    if (!result.accepted) {
+        *error = path + ": " + English(Msg::FileVersionError) + " (not a parameter file: no " +
+                 std::string(kParameterFileHeader) + " " + std::to_string(kProtocolVersion) +
+                 " at its start)";
+        return std::nullopt;
+    }
+    set.ext_monitor = result.ext_monitor.value_or(false);
+    set.missing_keys = result.missing_keys;
+    ApplyTypeSettings(set.image);
+    ValidateImage(set.image);
+    return set;
+}
+
+bool SaveSet(const std::string& path, const ParameterImage& image, bool ext_monitor,
+             std::string* error) {
+    std::ostringstream text;
+    WriteParameterFile(text, image, ext_monitor);
+    if (ReplaceFileContents(std::filesystem::path(path), text.str())) return true;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
+    const bool folder_exists = std::filesystem::is_directory(folder, ec);
+    *error = path + ": cannot be written (" +
+             (folder_exists ? std::string("no permission, a folder in the way, or the disk full")
+                            : "no such folder " + folder.string()) +
+             "); nothing was changed";
+    return false;
+}
+
+}  // namespace fenrola::cli

@@ -1,0 +1,33 @@
+#pragma once
+// Parameter files as the window's Open and Save take them, with the reason in English when one
+// cannot be read or written.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/parameter_image.h"
+
+namespace fenrola::cli {
+
+// A set read from a parameter file.
+struct LoadedSet {
+    ParameterImage image{};
+    bool ext_monitor = false;
+    std::vector<std::string_view> missing_keys;  // keys the file ended without
+};
+
+// The file's values over an image of zeros, then, as Open does, the type settings of its BIKE and
+// the validation. Page 0 and the bytes no parameter holds stay 0. On failure: nothing, and error
+// names the file and the reason.
+std::optional<LoadedSet> LoadSet(const std::string& path, std::string* error);
+
+// Written whole or not at all; an existing file is replaced only by a whole new one.
+bool SaveSet(const std::string& path, const ParameterImage& image, bool ext_monitor,
+             std::string* error);
+
+// "KEY, KEY, ..."
+std::string JoinKeys(const std::vector<std::string_view>& keys);
+
+}  // namespace fenrola::cli

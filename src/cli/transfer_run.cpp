@@ -1,0 +1,161 @@
+#include "cli/transfer_run.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include "link/port_map.h"
+#include "link/qt_serial_port.h"
+#include "link/serial_link.h"
+#include "model/image_layout.h"
+#include "session/session.h"
+
+namespace fenrola::cli {
+
+namespace {
+
+constexpr int kTickMs = 55;
+
+std::string English(Msg id) {
+    return std::string(MessageText(id).en);
+}
+
+std::string OpenFailure(const OpenError& e) {
+    switch (e.kind) {
+        case OpenError::Kind::NoSuchDevice:
+            return English(Msg::LinkNoSuchDevice);
+        case OpenError::Kind::PermissionDenied:
+            return English(Msg::LinkPermissionDenied);
+        case OpenError::Kind::Busy:
+            return English(Msg::LinkBusy);
+        case OpenError::Kind::Other:
+            break;
+    }
+    return English(Msg::LinkOpenFailed) + e.detail;
+}
+
+}  // namespace
+
+TransferTicks::TransferTicks(PortOpener& opener, const std::string& device, ParameterImage& image,
+                             CliIo& io)
+    : device_(device), session_(image), link_(opener, ports_), io_(io), image_(image) {
+    // The device is given directly: the environment's COM settings must not replace it.
+    ports_.SetEnvironment([](const char*) -> const char* { return nullptr; });
+    ports_.Load("COM1=" + device);
+}
+
+std::optional<TransferReport> TransferTicks::Start(TransferMode mode) {
+    if (!link_.Open(1)) {
+        const OpenError e = link_.LastOpenError().value_or(OpenError{});
+        return TransferReport{false, device_ + " " + OpenFailure(e)};
+    }
+    switch (mode) {
+        case TransferMode::Read:
+            Apply(session_.StartRead());
+            break;
+        case TransferMode::Verify:
+            Apply(session_.StartVerify());
+            break;
+        case TransferMode::Program:
+            program_ = true;
+            Apply(session_.StartProgram());
+            break;
+        case TransferMode::None:
+            return TransferReport{false, "no transfer"};
+    }
+    return std::nullopt;
+}
+
+void TransferTicks::Tick() {
+    const std::uint8_t command = session_.Transfer().CurrentCommand();
+    if (command != last_command_) {
+        last_command_ = command;
+        answered_current_ = false;
+    }
+    link_.AdvanceTick();
+    const std::optional<Frame> frame = link_.Poll();
+    if (link_.LostOnLastPoll()) lost_ = true;
+    if (frame && FrameIsCorrect(*frame) && (*frame)[0] == (command ^ command::kAnswerBit)) {
+        answered_any_ = true;
+        answered_current_ = true;
+    }
+    const bool transferring = session_.Transfer().Running();
+    const ReceiveEffects received = session_.Receive(frame);
+    if (received.monitor && !transferring) saw_monitor_ = true;
+    Apply(received.transfer);
+    Apply(session_.Step(TickInputs{}).step);
+    ShowProgress();
+}
+
+bool TransferTicks::Running() const {
+    if (session_.Transfer().Running()) return true;
+    if (!program_ || session_.Transfer().Outcome() != Msg::VerifyOk) return false;
+    if (!session_.Connected()) return false;
+    return !saw_monitor_ || session_.Live().savingCountdown > 0;
+}
+
+// What the window's ApplyEffects does with the link; the texts go into the report.
+void TransferTicks::Apply(const SessionEffects& fx) {
+    if (fx.phase) phase_ = *fx.phase;
+    if (fx.send) link_.Send(*fx.send);
+}
+
+void TransferTicks::ShowProgress() {
+    if (!io_.progress || !Running()) return;
+    if (session_.Transfer().Running()) {
+        const int page = session_.Transfer().CurrentCommand() & command::kPageMask;
+        io_.err << "\r" << English(phase_) << " page " << page << " of " << kPageCount - 1 << "   ";
+    } else {
+        io_.err << "\r" << English(Msg::SavingText) << " " << session_.Live().savingCountdown
+                << "        ";
+    }
+    io_.err << std::flush;
+    shown_progress_ = true;
+}
+
+TransferReport TransferTicks::Finish() {
+    link_.Close();
+    if (shown_progress_) io_.err << "\n";
+    const std::optional<Msg> outcome = session_.Transfer().Outcome();
+    if (outcome == Msg::VerifyOk)
+        return {true, {}, program_ && saw_monitor_ && session_.Live().savingCountdown == 0};
+    if (!outcome) return {false, device_ + ": the transfer did not end"};
+    std::string text = device_ + ": " + English(*outcome) + " (";
+    const int page = session_.Transfer().CurrentCommand() & command::kPageMask;
+    if (*outcome == Msg::VersionRead || *outcome == Msg::VersionProgram) {
+        text += "the unit speaks protocol version " + std::to_string(image_[kIdentityProtocol]) +
+                ", this tool " + std::to_string(kProtocolVersion);
+    } else if (lost_) {
+        text += "the device went away";
+    } else if (!answered_any_) {
+        text +=
+            "the unit does not answer: " + std::to_string(kMaxSends) + " sends without an answer";
+    } else if (answered_current_ && *outcome == Msg::VerifyError) {
+        text += "page " + std::to_string(page) + " of the unit differs from the set";
+    } else if (answered_current_ && *outcome == Msg::ProgramError) {
+        text += "the unit did not take page " + std::to_string(page);
+    } else {
+        text += "the unit stopped answering at page " + std::to_string(page);
+    }
+    return {false, text + ")"};
+}
+
+TransferReport RunTransfer(const std::string& device, TransferMode mode, ParameterImage& image,
+                           CliIo& io) {
+    QtSerialPortOpener opener;
+    TransferTicks ticks(opener, device, image, io);
+    if (auto failed = ticks.Start(mode)) return *failed;
+    QEventLoop loop;
+    QTimer timer;
+    // The coarse timer runs about 5 % fast; the unit is paced by these ticks.
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(kTickMs);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        ticks.Tick();
+        if (!ticks.Running()) loop.quit();
+    });
+    timer.start();
+    loop.exec();
+    return ticks.Finish();
+}
+
+}  // namespace fenrola::cli

@@ -1,0 +1,153 @@
+#include "model/set_compare.h"
+
+#include <algorithm>
+
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+
+namespace fenrola {
+
+namespace {
+
+void AppendCell(std::string& line, std::string_view text, std::size_t width) {
+    line.append(width > text.size() ? width - text.size() : 0, ' ');
+    line += text;
+}
+
+std::string Signed(int value) {
+    return (value > 0 ? "+" : "") + std::to_string(value);
+}
+
+}  // namespace
+
+std::string ParameterDifference::Label() const {
+    std::string label(key);
+    if (position > 0) label += "[" + std::to_string(position) + "]";
+    return label;
+}
+
+SetComparison CompareSets(const ParameterImage& a, const ParameterImage& b) {
+    SetComparison out;
+    for (const FileKey& key : FileKeys()) {
+        for (std::size_t i = 0; i < key.values.size(); ++i) {
+            const ParameterElement& value = key.values[i];
+            if (!InImage(*value.def)) continue;  // EXT_MON lives in the program
+            const int index = ElementIndex(*value.def, value.element);
+            if (a[index] == b[index]) continue;
+            ParameterDifference d;
+            d.def = value.def;
+            d.element = value.element;
+            d.key = key.key;
+            d.position = key.value_count > 1 ? static_cast<int>(i) + 1 : 0;
+            d.a = ToShown(*value.def, a[index]);
+            d.b = ToShown(*value.def, b[index]);
+            d.stored_a = a[index];
+            d.stored_b = b[index];
+            d.grid = value.def->grid;
+            if (d.grid != Grid::None) {
+                d.row = value.element / GridColumns(d.grid);
+                d.column = value.element % GridColumns(d.grid);
+            }
+            out.parameters.push_back(d);
+        }
+    }
+    for (int index = kPageSize; index < kImageSize; ++index) {
+        if (IsTypeSettingByte(index) && a[index] != b[index])
+            out.type_settings.push_back({index, a[index], b[index]});
+    }
+    return out;
+}
+
+int GridRows(Grid grid) {
+    if (grid == Grid::None) return 0;
+    return KindOf(grid) == GridKind::kCell ? kMapRows : 1;
+}
+
+int GridColumns(Grid grid) {
+    switch (KindOf(grid)) {
+        case GridKind::kSingle:
+            return 0;
+        case GridKind::kCell:
+            return kMapColumns;
+        case GridKind::kTemperaturePoint:
+            return kTempCorrectionLength;
+        case GridKind::kSpeedAxis:
+        case GridKind::kCurve:
+            return kAxisLength;
+    }
+    return 0;
+}
+
+std::vector<Grid> GridsWithDifferences(const SetComparison& comparison) {
+    std::vector<Grid> grids;
+    for (Grid grid : kGrids) {
+        const bool differs =
+            std::any_of(comparison.parameters.begin(), comparison.parameters.end(),
+                        [grid](const ParameterDifference& d) { return d.grid == grid; });
+        if (differs) grids.push_back(grid);
+    }
+    return grids;
+}
+
+std::vector<int> GridDeltas(const SetComparison& comparison, Grid grid) {
+    const int columns = GridColumns(grid);
+    std::vector<int> deltas(static_cast<std::size_t>(GridRows(grid) * columns), 0);
+    for (const ParameterDifference& d : comparison.parameters) {
+        if (d.grid == grid)
+            deltas[static_cast<std::size_t>(d.row * columns + d.column)] = d.b - d.a;
+    }
+    return deltas;
+}
+
+std::string FormatGridDeltas(const SetComparison& comparison, Grid grid) {
+    const int rows = GridRows(grid);
+    const int columns = GridColumns(grid);
+    const std::vector<int> deltas = GridDeltas(comparison, grid);
+    std::vector<std::string> cells;
+    std::size_t width = std::to_string(columns).size();
+    for (int delta : deltas) {
+        cells.push_back(delta == 0 ? "." : Signed(delta));
+        width = std::max(width, cells.back().size());
+    }
+    ++width;  // a blank between cells
+    const ParameterDef* def = ParameterOfGrid(grid);
+    std::string text(def ? def->file_key : std::string_view("?"));
+    text += " (b - a):\n";
+    std::string line(3, ' ');
+    for (int c = 0; c < columns; ++c) AppendCell(line, std::to_string(c + 1), width);
+    text += line + "\n";
+    for (int r = 0; r < rows; ++r) {
+        line.clear();
+        AppendCell(line, rows > 1 ? std::to_string(r + 1) : "", 3);
+        for (int c = 0; c < columns; ++c)
+            AppendCell(line, cells[static_cast<std::size_t>(r * columns + c)], width);
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string FormatComparison(const SetComparison& comparison) {
+    if (comparison.Identical()) return "Identical\n";
+    std::string text;
+    for (const ParameterDifference& d : comparison.parameters) {
+        text += d.Label();
+        if (KindOf(d.grid) == GridKind::kCell)
+            text += " (row " + std::to_string(d.row + 1) + ", column " +
+                    std::to_string(d.column + 1) + ")";
+        text += ": " + std::to_string(d.a) + " -> " + std::to_string(d.b);
+        if (d.a == d.b)
+            text += " (stored " + std::to_string(d.stored_a) + " -> " + std::to_string(d.stored_b) +
+                    ")";
+        text += "\n";
+    }
+    for (const TypeSettingDifference& t : comparison.type_settings) {
+        text += "type setting, page " + std::to_string(t.image_index / kPageSize) + " byte " +
+                std::to_string(t.image_index % kPageSize) + ": " + std::to_string(t.a) + " -> " +
+                std::to_string(t.b) + "\n";
+    }
+    for (Grid grid : GridsWithDifferences(comparison))
+        text += "\n" + FormatGridDeltas(comparison, grid);
+    return text;
+}
+
+}  // namespace fenrola

@@ -1,0 +1,75 @@
+#pragma once
+// The differences between two parameter sets, element by element in the order of the parameter
+// file, in the units the editor shows, with each map or curve cell's place in its grid. The
+// window and the command line both show this list; the texts below are its English rendering.
+//
+// Only the bytes of pages 1..5 count that a parameter describes or that a motorcycle type sets.
+// Page 0 (the unit's identity), the bytes nothing uses and EXT_MON (a program setting kept in the
+// file, not in the image) never count. The type settings are listed apart: no file holds them and
+// the user never sees them; they follow from BIKE, so they differ where the types differ, or where
+// a set came from a unit that holds other bytes than its type writes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/parameter_image.h"
+#include "model/parameters.h"
+
+namespace fenrola {
+
+// One parameter element that differs.
+struct ParameterDifference {
+    const ParameterDef* def = nullptr;
+    int element = 0;       // within def's run
+    std::string_view key;  // the file key
+    int position = 0;      // among the key's values, from 1; 0 when the key holds one value
+    int a = 0;             // shown values
+    int b = 0;
+    std::uint8_t stored_a = 0;  // stored bytes: a flag shows 1 for any byte but 0
+    std::uint8_t stored_b = 0;
+    Grid grid = Grid::None;
+    int row = 0;  // within the grid, from 0; curves, axes and corrections have one row
+    int column = 0;
+
+    // "JET_TP[45]" for a key with several values, "LIMITER1" otherwise.
+    std::string Label() const;
+};
+
+// A type-setting byte that differs.
+struct TypeSettingDifference {
+    int image_index = 0;
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+};
+
+// Everything that differs between two sets.
+struct SetComparison {
+    std::vector<ParameterDifference> parameters;  // in the order of the parameter file
+    std::vector<TypeSettingDifference> type_settings;
+
+    bool Identical() const { return parameters.empty() && type_settings.empty(); }
+};
+
+SetComparison CompareSets(const ParameterImage& a, const ParameterImage& b);
+
+// Rows and columns of a grid: 10 x 10 for a map, one row otherwise; 0 x 0 for Grid::None.
+int GridRows(Grid grid);
+int GridColumns(Grid grid);
+
+// The grids with at least one difference, in the order of kGrids.
+std::vector<Grid> GridsWithDifferences(const SetComparison& comparison);
+
+// A grid's cells, row-major: b - a in shown units, 0 where equal.
+std::vector<int> GridDeltas(const SetComparison& comparison, Grid grid);
+
+// The grid as text: "." for an equal cell and the signed difference b - a otherwise, rows and
+// columns numbered from 1; lines end in '\n'.
+std::string FormatGridDeltas(const SetComparison& comparison, Grid grid);
+
+// "Identical\n", or one line per difference followed by the grid of each map or curve that
+// differs.
+std::string FormatComparison(const SetComparison& comparison);
+
+}  // namespace fenrola

@@ -1,0 +1,279 @@
+// The command line of fenrola04-cli without a unit: usage errors (no or unknown command, unknown
+// option, a missing option or value, the wrong number of files, a type code out of range) give
+// status 2 with the usage on standard error; --help for the tool and each command gives status 0
+// on standard output; diff gives 0 for equal sets and 1 with the changed keys otherwise; files that
+// are missing, folders or not parameter files fail with 1 naming the file and the reason; defaults
+// writes the type's set and never a file into a missing folder; types lists the 29 types; and a
+// missing device fails with 1 naming the device, before any file is written, while a cut file is
+// refused before the device is tried.
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_args.h"
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+#include "model/parameter_file.h"
+#include "model/parameters.h"
+#include "model/validate.h"
+
+namespace fenrola::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one run of the tool gave.
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+CliRun Cli(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    CliIo io{out, err, false};
+    CliRun r;
+    r.status = RunCli(args, io);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A folder of its own for each test, removed afterwards.
+class CliFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("fenrola_cli_test_" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    void WriteSet(const std::string& name, const ParameterImage& image) const {
+        std::ofstream out(Path(name), std::ios::binary);
+        WriteParameterFile(out, image, false);
+    }
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path dir_;
+};
+
+ParameterImage Defaults(int code) {
+    ParameterImage image;
+    image[kBike] = static_cast<std::uint8_t>(code);
+    LoadDefaults(image);
+    ValidateImage(image);
+    return image;
+}
+
+// A command line and the reason it is refused.
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string reason;  // part of the first line
+};
+
+// Wrong command lines, one per case.
+class CliUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsage, wrongCommandLine_status2WithReasonAndUsageOnStderr) {
+    const CliRun r = Cli(GetParam().args);
+    EXPECT_EQ(r.status, kExitUsage);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_TRUE(Contains(r.err, GetParam().reason)) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Usage: fenrola04-cli COMMAND")) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUsage,
+    ::testing::Values(
+        UsageCase{{}, "no command given"}, UsageCase{{"flash"}, "unknown command 'flash'"},
+        UsageCase{{"help", "flash"}, "unknown command 'flash'"},
+        UsageCase{{"read", "-o", "x.ign"}, "read needs --port DEVICE"},
+        UsageCase{{"read", "--port", "/dev/ttyUSB0"}, "read needs -o FILE"},
+        UsageCase{{"read", "--port"}, "--port needs a value"},
+        UsageCase{{"read", "--port=", "-o", "x.ign"}, "--port needs a value"},
+        UsageCase{{"read", "--port", "/dev/ttyUSB0", "-o", "x.ign", "--baud", "9600"},
+                  "unknown option '--baud' for read"},
+        // An option of another command is no option of this one.
+        UsageCase{{"diff", "--port", "/dev/ttyUSB0", "a.ign", "b.ign"},
+                  "unknown option '--port' for diff"},
+        UsageCase{{"program", "--port", "/dev/ttyUSB0"}, "program takes 1 file, not 0"},
+        UsageCase{{"verify", "--port", "/dev/ttyUSB0", "a.ign", "b.ign"},
+                  "verify takes 1 file, not 2"},
+        UsageCase{{"diff", "a.ign"}, "diff takes 2 files, not 1"},
+        UsageCase{{"types", "extra"}, "types takes no file, not 1"},
+        UsageCase{{"defaults", "--type", "29", "-o", "x.ign"}, "--type wants a motorcycle type"},
+        UsageCase{{"defaults", "--type", "3x", "-o", "x.ign"}, "not '3x'"},
+        UsageCase{{"defaults", "-o", "x.ign"}, "defaults needs --type CODE"}));
+
+TEST(CliHelp, toolAndEachCommand_status0OnStdout) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, kExitOk);
+        EXPECT_TRUE(r.err.empty());
+        for (const CommandRow& row : Commands())
+            EXPECT_TRUE(Contains(r.out, std::string(row.synopsis))) << row.name;
+        EXPECT_TRUE(Contains(r.out, "Exit status"));
+    }
+    for (const CommandRow& row : Commands()) {
+        // Help wins over the missing required options.
+        const CliRun r = Cli({std::string(row.name), "--help"});
+        EXPECT_EQ(r.status, kExitOk) << row.name;
+        EXPECT_TRUE(r.err.empty());
+        EXPECT_TRUE(Contains(r.out, "Usage: fenrola04-cli " + std::string(row.synopsis))) << r.out;
+        EXPECT_EQ(Cli({"help", std::string(row.name)}).out, r.out);
+    }
+}
+
+TEST(CliArgs, optionsInBothFormsAndFilesInAnyOrder) {
+    const std::vector<std::string> args = {"read", "-o", "x.ign", "--port=/dev/ttyS1"};
+    const ParseResult r = ParseArgs(args);
+    ASSERT_TRUE(r.args) << r.error;
+    EXPECT_EQ(r.args->port, "/dev/ttyS1");
+    EXPECT_EQ(r.args->output, "x.ign");
+    const std::vector<std::string> args2 = {"defaults", "--output=y.ign", "--type", "28"};
+    const ParseResult r2 = ParseArgs(args2);
+    ASSERT_TRUE(r2.args) << r2.error;
+    EXPECT_EQ(r2.args->output, "y.ign");
+    EXPECT_EQ(r2.args->type, 28);
+    const std::vector<std::string> args3 = {"verify", "set.ign", "--port", "/dev/ttyUSB1"};
+    const ParseResult r3 = ParseArgs(args3);
+    ASSERT_TRUE(r3.args) << r3.error;
+    EXPECT_EQ(r3.args->files, std::vector<std::string>{"set.ign"});
+}
+
+TEST_F(CliFiles, diffEqualSets_status0Identical) {
+    WriteSet("a.ign", Defaults(7));
+    WriteSet("b.ign", Defaults(7));
+    const CliRun r = Cli({"diff", Path("a.ign"), Path("b.ign")});
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.out, "Identical\n");
+    EXPECT_TRUE(r.err.empty());
+}
+
+TEST_F(CliFiles, diffChangedValues_status1ListsExactlyThoseKeys) {
+    const ParameterImage a = Defaults(7);
+    ParameterImage b = a;
+    b[kLimiter1] = static_cast<std::uint8_t>(a[kLimiter1] - 5);
+    b[MapCell(kJetIap, 2, 3)] = static_cast<std::uint8_t>(a[MapCell(kJetIap, 2, 3)] + 4);
+    WriteSet("a.ign", a);
+    WriteSet("b.ign", b);
+    const CliRun r = Cli({"diff", Path("a.ign"), Path("b.ign")});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(lines, line) && !line.empty();)
+        listed.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(listed, (std::vector<std::string>{"LIMITER1", "JET_IAP[24] (row 3, column 4)"}));
+    EXPECT_TRUE(Contains(r.out, "JET_IAP (b - a):")) << r.out;
+}
+
+TEST_F(CliFiles, unreadableOrForeignFiles_status1NamingFileAndReason) {
+    WriteSet("good.ign", Defaults(7));
+    std::ofstream(Path("notes.txt")) << "KORVELAN_KEY 37\r\nBIKE 3\r\n";
+    fs::create_directory(Path("folder.ign"));
+    struct Case {
+        std::string file, reason;
+    };
+    for (const Case& c : {Case{Path("missing.ign"), "Open file error! (no such file)"},
+                          Case{Path("folder.ign"), "Open file error! (a folder, not a file)"},
+                          Case{Path("notes.txt"),
+                               "Unmatched version of *.ign file! (not a "
+                               "parameter file"}}) {
+        for (const bool first : {true, false}) {
+            const CliRun r = first ? Cli({"diff", c.file, Path("good.ign")})
+                                   : Cli({"diff", Path("good.ign"), c.file});
+            EXPECT_EQ(r.status, kExitFailed) << c.file;
+            EXPECT_TRUE(r.out.empty());
+            EXPECT_TRUE(Contains(r.err, c.file + ": " + c.reason)) << r.err;
+        }
+    }
+}
+
+TEST_F(CliFiles, defaults_writesTheTypesSetAsNewDoes) {
+    for (const int code : {0, 12, 25, 28}) {
+        const std::string file = Path("type" + std::to_string(code) + ".ign");
+        const CliRun r = Cli({"defaults", "--type", std::to_string(code), "-o", file});
+        ASSERT_EQ(r.status, kExitOk) << r.err;
+        ParameterImage read;
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(ReadParameterFile(in, read).accepted);
+        ApplyTypeSettings(read);
+        const ParameterImage expected = Defaults(code);
+        for (int i = kPageSize; i < kImageSize; ++i) {
+            if (!ParameterAt(i) && !IsTypeSettingByte(i)) continue;
+            ASSERT_EQ(read[i], expected[i]) << "type " << code << " byte " << i;
+        }
+    }
+}
+
+TEST_F(CliFiles, defaultsIntoMissingFolder_status1NoFile) {
+    const std::string file = Path("no/such/folder/x.ign");
+    const CliRun r = Cli({"defaults", "--type", "3", "-o", file});
+    EXPECT_EQ(r.status, kExitFailed);
+    EXPECT_TRUE(Contains(r.err, file + ": cannot be written (no such folder")) << r.err;
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(CliTypes, listsEveryCodeWithItsName) {
+    const CliRun r = Cli({"types"});
+    EXPECT_EQ(r.status, kExitOk);
+    std::istringstream lines(r.out);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_EQ(std::stoi(line), count) << line;
+    EXPECT_EQ(count, kBikeTypeCount);
+    EXPECT_TRUE(Contains(r.out, "12  Suzuki GSX-R600 01-03\n")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "25  Harley\n")) << r.out;
+}
+
+TEST_F(CliFiles, missingDevice_status1NamingDeviceAndNoFileWritten) {
+    const std::string device = Path("ttyUSB9");
+    const std::string out = Path("read.ign");
+    std::ofstream(out, std::ios::binary) << "earlier";
+    const CliRun read = Cli({"read", "--port", device, "-o", out});
+    EXPECT_EQ(read.status, kExitFailed);
+    EXPECT_TRUE(Contains(read.err, device + " cannot be opened: no such device")) << read.err;
+    EXPECT_EQ(ReadAll(out), "earlier");
+
+    WriteSet("set.ign", Defaults(7));
+    for (const char* command : {"program", "verify"}) {
+        const CliRun r = Cli({command, "--port", device, Path("set.ign")});
+        EXPECT_EQ(r.status, kExitFailed);
+        EXPECT_TRUE(Contains(r.err, device + " cannot be opened: no such device")) << r.err;
+    }
+}
+
+TEST_F(CliFiles, cutFile_refusedForProgramAndVerifyBeforeTheDevice) {
+    std::ostringstream whole;
+    WriteParameterFile(whole, Defaults(7), false);
+    const std::string text = whole.str();
+    std::ofstream(Path("cut.ign"), std::ios::binary) << text.substr(0, text.find("JET_TP "));
+    for (const char* command : {"program", "verify"}) {
+        const CliRun r = Cli({command, "--port", Path("ttyUSB9"), Path("cut.ign")});
+        EXPECT_EQ(r.status, kExitFailed);
+        EXPECT_TRUE(Contains(r.err, Path("cut.ign") + ": the file ended early; missing keys: "))
+            << r.err;
+        EXPECT_FALSE(Contains(r.err, "ttyUSB9")) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace fenrola::cli

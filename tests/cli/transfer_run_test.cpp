@@ -1,0 +1,159 @@
+// The command line's transfers driven tick by tick against the simulated unit in-process: a read
+// ends in "Verify OK" with the unit's pages; each way a transfer fails gives the session's message
+// with its reason (a unit that never answers, one that stops at a page, a verify against a
+// differing page, the device going away, another protocol version); a device that cannot be
+// opened is named with the reason of its kind; and progress is written only for a terminal.
+#include "cli/transfer_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "link/memory_port_opener.h"
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+#include "sim/simulated_port.h"
+
+namespace fenrola::cli {
+namespace {
+
+// The command line's transfer against an in-process unit, on a clock the test advances.
+class CliTransfer : public ::testing::Test {
+  protected:
+    CliTransfer() {
+        opener.make = [this](const std::string&) -> std::unique_ptr<Port> {
+            auto port = std::make_unique<sim::SimulatedPort>(unit, [this] { return now; });
+            port_ = port.get();
+            return port;
+        };
+        unit.memory()[kBike] = 12;
+        LoadDefaults(unit.memory());
+    }
+    // Runs a transfer to its end; the port is pulled out after lose_after ticks when given.
+    TransferReport Run(TransferMode mode, bool progress = false, int lose_after = -1) {
+        CliIo io{out, err, progress};
+        TransferTicks ticks(opener, "/dev/ttyUSB0", image, io);
+        if (auto failed = ticks.Start(mode)) return *failed;
+        for (ticks_run = 0; ticks.Running() && ticks_run < 1000; ++ticks_run) {
+            if (ticks_run == lose_after) port_->SetLost(true);
+            now += 55;
+            ticks.Tick();
+        }
+        return ticks.Finish();
+    }
+
+    sim::SimUnit unit{5};
+    std::int64_t now = 0;
+    MemoryPortOpener opener;
+    sim::SimulatedPort* port_ = nullptr;
+    ParameterImage image;
+    std::ostringstream out, err;
+    int ticks_run = 0;
+};
+
+TEST_F(CliTransfer, cleanRead_verifyOkWithTheUnitsPages) {
+    const TransferReport r = Run(TransferMode::Read);
+    EXPECT_TRUE(r.ok) << r.error;
+    for (int i = kPageSize; i < kImageSize; ++i) ASSERT_EQ(image[i], unit.memory()[i]) << i;
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"/dev/ttyUSB0"});
+    EXPECT_TRUE(err.str().empty());
+}
+
+TEST_F(CliTransfer, silentUnit_failsAfterFiveSendsSayingItDoesNotAnswer) {
+    unit.faults().silentCommands = {0x40};
+    const TransferReport r = Run(TransferMode::Read);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error,
+              "/dev/ttyUSB0: Read error! (the unit does not answer: 5 sends without an answer)");
+    EXPECT_EQ(ticks_run, 20);
+}
+
+TEST_F(CliTransfer, unitStoppingAtAPage_namesThePage) {
+    unit.faults().silentCommands = {0x43};
+    const TransferReport r = Run(TransferMode::Read);
+    EXPECT_EQ(r.error, "/dev/ttyUSB0: Read error! (the unit stopped answering at page 3)");
+}
+
+TEST_F(CliTransfer, verifyAgainstADifferingPage_namesThePage) {
+    image = unit.memory();
+    image[MapCell(kJetTpi, 1, 1)] ^= 1;
+    const TransferReport r = Run(TransferMode::Verify);
+    EXPECT_EQ(r.error, "/dev/ttyUSB0: Verify error! (page 4 of the unit differs from the set)");
+    image[MapCell(kJetTpi, 1, 1)] ^= 1;
+    EXPECT_TRUE(Run(TransferMode::Verify).ok);
+}
+
+TEST_F(CliTransfer, program_waitsUntilTheUnitHasStoredTheSet) {
+    image = unit.memory();
+    image[kLimiter1] = 90;
+    const TransferReport r = Run(TransferMode::Program);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(unit.memory()[kLimiter1], 90);
+    EXPECT_EQ(unit.SavingCountdown(now), 0);
+    // Storing counts down from 503 at 5 ms a count after the last page written.
+    EXPECT_GE(now, sim::kSavingCountdownStart * unit.SavingMsPerCount());
+}
+
+TEST_F(CliTransfer, programmedUnitSilentToMonitorRequests_endsUnconfirmedOnceNotConnected) {
+    unit.faults().silentCommands = {command::kMonitor};
+    image = unit.memory();
+    const TransferReport r = Run(TransferMode::Program);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.saved);
+    // 12 pages and their answers, then the session's 18 ticks without a frame.
+    EXPECT_LE(ticks_run, 12 + Session::kNoFrameLimit + 2);
+}
+
+TEST_F(CliTransfer, deviceGoneDuringProgram_saysSo) {
+    image = unit.memory();
+    const TransferReport r = Run(TransferMode::Program, false, 3);
+    EXPECT_EQ(r.error, "/dev/ttyUSB0: Program error! (the device went away)");
+}
+
+TEST_F(CliTransfer, otherProtocolVersion_namesBothVersions) {
+    unit.faults().protocolVersion = 37;
+    EXPECT_EQ(Run(TransferMode::Read).error,
+              "/dev/ttyUSB0: Unmatched version of PC and Ignition programs! (the unit speaks "
+              "protocol version 37, this tool 38)");
+    EXPECT_EQ(Run(TransferMode::Program).error,
+              "/dev/ttyUSB0: Unmatched version of PC and Ignition programs! (the unit speaks "
+              "protocol version 37, this tool 38)");
+}
+
+TEST_F(CliTransfer, unopenableDevice_namedWithTheReasonOfItsKind) {
+    struct Case {
+        OpenError::Kind kind;
+        std::string text;
+    };
+    for (const Case& c :
+         {Case{OpenError::Kind::NoSuchDevice, "cannot be opened: no such device"},
+          Case{OpenError::Kind::PermissionDenied,
+               "cannot be opened: permission denied (the user must be in the group dialout)"},
+          Case{OpenError::Kind::Busy, "cannot be opened: in use by another program"},
+          Case{OpenError::Kind::Other, "cannot be opened: Input/output error"}}) {
+        opener.refused["/dev/ttyUSB0"] = c.kind;
+        const TransferReport r = Run(TransferMode::Read);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "/dev/ttyUSB0 " + c.text);
+    }
+}
+
+TEST_F(CliTransfer, progress_onlyForATerminal) {
+    EXPECT_TRUE(Run(TransferMode::Read, true).ok);
+    const std::string shown = err.str();
+    EXPECT_NE(shown.find("\rRead device: page 2 of 5"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\rVerify device: page 5 of 5"), std::string::npos) << shown;
+    EXPECT_EQ(shown.back(), '\n');
+    err.str("");
+    image = unit.memory();
+    EXPECT_TRUE(Run(TransferMode::Program, true).ok);
+    EXPECT_NE(err.str().find("\rSaving: "), std::string::npos) << err.str();
+    err.str("");
+    EXPECT_TRUE(Run(TransferMode::Read, false).ok);
+    EXPECT_TRUE(err.str().empty());
+    EXPECT_TRUE(out.str().empty());
+}
+
+}  // namespace
+}  // namespace fenrola::cli

@@ -1,0 +1,9 @@
+// Runs the command-line end-to-end tests inside a QCoreApplication, which QProcess wants.
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,173 @@
+// fenrola04-cli end to end against the simulated unit as its own process on a pseudo-terminal:
+// a program (which waits until the unit has stored the set) followed by a read into another file
+// gives the same file byte for byte; verify succeeds, then fails once a value in the file
+// changes, and diff lists exactly the changed keys; a silent unit fails a read with status 1 within
+// the resend time and leaves an existing output file as it was; a unit of protocol version 37 fails
+// read and program with status 1 and its version; a missing device fails with 1 and its name; a
+// usage error gives 2 and help 0.
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+#include "model/image_layout.h"
+#include "model/parameter_file.h"
+#include "sim_process.h"
+
+namespace fenrola {
+namespace {
+
+using testing::SimProcess;
+
+// What one run of the tool's process gave, and how long it took.
+struct CliResult {
+    int status = -1;
+    QString out, err;
+    qint64 ms = 0;
+};
+
+CliResult Cli(const QStringList& args) {
+    QProcess p;
+    QElapsedTimer clock;
+    clock.start();
+    p.start(QStringLiteral(FENROLA_CLI_EXE), args);
+    CliResult r;
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return r;
+    }
+    r.ms = clock.elapsed();
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy of a parameter file with some image bytes set, written as the file writes them.
+void WriteChanged(const QString& from, const QString& to,
+                  std::initializer_list<std::pair<int, int>> changes) {
+    ParameterImage image;
+    std::ifstream in(from.toStdString(), std::ios::binary);
+    ASSERT_TRUE(ReadParameterFile(in, image).accepted);
+    for (const auto& [index, value] : changes) image[index] = static_cast<std::uint8_t>(value);
+    std::ofstream out(to.toStdString(), std::ios::binary);
+    WriteParameterFile(out, image, false);
+}
+
+// A scratch folder for the files of one test.
+class CliOnSim : public ::testing::Test {
+  protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(CliOnSim, programReadBackVerifyAndDiff) {
+    SimProcess sim({"--pace"});
+    ASSERT_FALSE(sim.Device().isEmpty());
+    ASSERT_EQ(Cli({"defaults", "--type", "18", "-o", Path("base.ign")}).status, 0);
+    WriteChanged(Path("base.ign"), Path("set.ign"),
+                 {{kLimiter1, 97}, {MapCell(kJetTp, 5, 6), 140}});
+
+    const CliResult program = Cli({"program", "--port", sim.Device(), Path("set.ign")});
+    ASSERT_EQ(program.status, 0) << program.err.toStdString();
+    // The unit has also reported the end of storing the set.
+    EXPECT_TRUE(program.out.contains("Verify OK, saved")) << program.out.toStdString();
+    EXPECT_TRUE(program.err.isEmpty()) << program.err.toStdString();
+    const CliResult read = Cli({"read", "--port", sim.Device(), "-o", Path("back.ign")});
+    ASSERT_EQ(read.status, 0) << read.err.toStdString();
+    EXPECT_FALSE(Bytes(Path("back.ign")).isEmpty());
+    EXPECT_EQ(Bytes(Path("back.ign")), Bytes(Path("set.ign")));
+
+    const CliResult same = Cli({"verify", "--port", sim.Device(), Path("set.ign")});
+    EXPECT_EQ(same.status, 0) << same.err.toStdString();
+    WriteChanged(Path("set.ign"), Path("changed.ign"), {{MapCell(kJetIap, 9, 0), 77}});
+    const CliResult changed = Cli({"verify", "--port", sim.Device(), Path("changed.ign")});
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_TRUE(changed.err.contains(sim.Device() + ": Verify error! (page 5 of the unit differs"))
+        << changed.err.toStdString();
+
+    const CliResult diff = Cli({"diff", Path("base.ign"), Path("back.ign")});
+    EXPECT_EQ(diff.status, 1);
+    QStringList listed;
+    for (const QString& line : diff.out.section("\n\n", 0, 0).split('\n', Qt::SkipEmptyParts))
+        listed << line.section(':', 0, 0);
+    EXPECT_EQ(listed, (QStringList{"LIMITER1", "JET_TP[57] (row 6, column 7)"}))
+        << diff.out.toStdString();
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST_F(CliOnSim, silentUnit_readFailsWithin5SendsAndKeepsTheEarlierFile) {
+    SimProcess sim({"--silent", "0x40"});
+    ASSERT_FALSE(sim.Device().isEmpty());
+    {
+        QFile earlier(Path("out.ign"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    const CliResult r = Cli({"read", "--port", sim.Device(), "-o", Path("out.ign")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(sim.Device() + ": Read error! (the unit does not answer"))
+        << r.err.toStdString();
+    // Five sends four ticks of 55 ms apart: 20 ticks after the first, and the start-up.
+    EXPECT_GT(r.ms, 900);
+    EXPECT_LT(r.ms, 2500);
+    EXPECT_EQ(Bytes(Path("out.ign")), "earlier");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"out.ign"});
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST_F(CliOnSim, unitOfVersion37_readAndProgramFailWithItsVersion) {
+    SimProcess sim({"--version", "37"});
+    ASSERT_FALSE(sim.Device().isEmpty());
+    ASSERT_EQ(Cli({"defaults", "--type", "3", "-o", Path("set.ign")}).status, 0);
+    const CliResult read = Cli({"read", "--port", sim.Device(), "-o", Path("out.ign")});
+    const CliResult program = Cli({"program", "--port", sim.Device(), Path("set.ign")});
+    for (const CliResult& r : {read, program}) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(sim.Device() +
+                                   ": Unmatched version of PC and Ignition programs! (the unit "
+                                   "speaks protocol version 37, this tool 38)"))
+            << r.err.toStdString();
+        EXPECT_LT(r.ms, 2500);
+    }
+    EXPECT_FALSE(QFile::exists(Path("out.ign")));
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST_F(CliOnSim, missingDevice_status1NamingIt) {
+    const QString device = Path("ttyUSB7");
+    const CliResult r = Cli({"read", "--port", device, "-o", Path("out.ign")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(device + " cannot be opened: no such device"))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("out.ign")));
+}
+
+TEST_F(CliOnSim, usageErrorGives2HelpGives0) {
+    const CliResult wrong = Cli({"read", "-o", Path("out.ign")});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.contains("read needs --port DEVICE")) << wrong.err.toStdString();
+    EXPECT_TRUE(wrong.out.isEmpty());
+    const CliResult unknown = Cli({"monitr"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.contains("Usage: fenrola04-cli")) << unknown.err.toStdString();
+    const CliResult help = Cli({"program", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: fenrola04-cli program --port DEVICE FILE"))
+        << help.out.toStdString();
+    EXPECT_TRUE(help.err.isEmpty());
+}
+
+}  // namespace
+}  // namespace fenrola

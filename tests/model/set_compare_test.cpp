@@ -1,0 +1,202 @@
+// Comparing two parameter sets: equal sets are "Identical"; a single changed element of each kind
+// of key (a single value, one of several values, a map cell, a speed axis point, a temperature
+// correction) is found with its label, shown values and place in its grid; page 0 and bytes no
+// parameter describes never count, type settings are listed apart; a flag whose stored bytes
+// differ but show the same is still listed with its bytes; differences come in file order; and
+// the text with a map's grid of signed differences.
+#include "model/set_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+#include "model/validate.h"
+
+namespace fenrola {
+namespace {
+
+ParameterImage Defaults(int code) {
+    ParameterImage image;
+    image[kBike] = static_cast<std::uint8_t>(code);
+    LoadDefaults(image);
+    ValidateImage(image);
+    return image;
+}
+
+TEST(SetCompare, equalSets_identical) {
+    const ParameterImage a = Defaults(3);
+    const SetComparison c = CompareSets(a, a);
+    EXPECT_TRUE(c.Identical());
+    EXPECT_EQ(FormatComparison(c), "Identical\n");
+    EXPECT_TRUE(GridsWithDifferences(c).empty());
+}
+
+// A byte to change and how the comparison must report it.
+struct SingleChange {
+    const char* what;
+    int index;
+    std::uint8_t value;
+    std::string label;
+    Grid grid;
+    int row, column;
+    int shown_factor;  // b - a in shown units for a stored step of 1
+};
+
+// One changed byte of each kind of parameter.
+class SetCompareSingle : public ::testing::TestWithParam<SingleChange> {};
+
+TEST_P(SetCompareSingle, oneByteChanged_listedWithLabelValuesAndPlace) {
+    const SingleChange& t = GetParam();
+    const ParameterImage a = Defaults(3);
+    ParameterImage b = a;
+    b[t.index] = t.value;
+    ASSERT_NE(a[t.index], b[t.index]) << t.what;
+    const SetComparison c = CompareSets(a, b);
+    ASSERT_EQ(c.parameters.size(), 1u) << t.what;
+    EXPECT_TRUE(c.type_settings.empty());
+    const ParameterDifference& d = c.parameters[0];
+    EXPECT_EQ(d.Label(), t.label);
+    EXPECT_EQ(d.grid, t.grid);
+    EXPECT_EQ(d.row, t.row);
+    EXPECT_EQ(d.column, t.column);
+    EXPECT_EQ(d.a, ToShown(*d.def, a[t.index]));
+    EXPECT_EQ(d.b, ToShown(*d.def, b[t.index]));
+    EXPECT_EQ(d.b - d.a, (b[t.index] - a[t.index]) * t.shown_factor);
+    EXPECT_EQ(d.stored_a, a[t.index]);
+    EXPECT_EQ(d.stored_b, b[t.index]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SetCompareSingle,
+                         ::testing::Values(SingleChange{"single value", kLimiter1, 50, "LIMITER1",
+                                                        Grid::None, 0, 0, 100},
+                                           SingleChange{"fourth of five values", kGasDelay, 7,
+                                                        "N2O[4]", Grid::None, 0, 0, 100},
+                                           SingleChange{"map cell", MapCell(kJetTp, 4, 7), 201,
+                                                        "JET_TP[48]", Grid::Tp14Cells, 4, 7, 1},
+                                           SingleChange{"last map cell", MapCell(kJetIap, 9, 9), 3,
+                                                        "JET_IAP[100]", Grid::IapCells, 9, 9, 1},
+                                           SingleChange{"speed axis point", kRpmJetTpi + 2, 1,
+                                                        "RPM_JET_TPi[3]", Grid::Tp23Speed, 0, 2,
+                                                        100},
+                                           SingleChange{"temperature correction", kAirTemp + 4, 99,
+                                                        "AIR_TEMP[5]", Grid::Air, 0, 4, 1}));
+
+// The first byte of pages 1..5 that neither a parameter nor a type setting uses.
+std::optional<int> UnusedByte() {
+    for (int i = kPageSize; i < kImageSize; ++i)
+        if (!ParameterAt(i) && !IsTypeSettingByte(i)) return i;
+    return std::nullopt;
+}
+
+TEST(SetCompare, identityAndUnusedBytes_neverCount) {
+    const ParameterImage a = Defaults(3);
+    ParameterImage b = a;
+    b[kIdentityProtocol] = 37;
+    b[kIdentityText] = 'X';
+    const auto unused = UnusedByte();
+    ASSERT_TRUE(unused);
+    b[*unused] ^= 0xFF;
+    EXPECT_TRUE(CompareSets(a, b).Identical());
+}
+
+TEST(SetCompare, typeSettingBytes_listedApartFromParameters) {
+    const ParameterImage a = Defaults(3);
+    ParameterImage b = a;
+    b[kReferenceAngle] = static_cast<std::uint8_t>(a[kReferenceAngle] + 2);
+    b[kTypeTable2 + 9] = static_cast<std::uint8_t>(a[kTypeTable2 + 9] + 1);
+    const SetComparison c = CompareSets(a, b);
+    EXPECT_TRUE(c.parameters.empty());
+    ASSERT_EQ(c.type_settings.size(), 2u);
+    EXPECT_EQ(c.type_settings[0].image_index, kReferenceAngle);
+    EXPECT_EQ(c.type_settings[1].image_index, kTypeTable2 + 9);
+    EXPECT_FALSE(c.Identical());
+    const std::string text = FormatComparison(c);
+    EXPECT_NE(text.find("type setting, page 1 byte 7: "), std::string::npos) << text;
+    EXPECT_NE(text.find("type setting, page 2 byte 99: "), std::string::npos) << text;
+}
+
+TEST(SetCompare, otherType_listsBikeAndItsTypeSettings) {
+    const SetComparison c = CompareSets(Defaults(3), Defaults(12));
+    const auto bike = std::find_if(c.parameters.begin(), c.parameters.end(),
+                                   [](const ParameterDifference& d) { return d.key == "BIKE"; });
+    ASSERT_NE(bike, c.parameters.end());
+    EXPECT_EQ(bike->Label(), "BIKE");
+    EXPECT_EQ(bike->a, 3);
+    EXPECT_EQ(bike->b, 12);
+    EXPECT_FALSE(c.type_settings.empty());
+}
+
+TEST(SetCompare, flagBytesDifferingButShowingOne_listedWithStoredBytes) {
+    ParameterImage a = Defaults(3);
+    a[kActRpm] = 1;
+    ParameterImage b = a;
+    b[kActRpm] = 2;
+    const SetComparison c = CompareSets(a, b);
+    ASSERT_EQ(c.parameters.size(), 1u);
+    EXPECT_EQ(c.parameters[0].a, 1);
+    EXPECT_EQ(c.parameters[0].b, 1);
+    EXPECT_EQ(FormatComparison(c), "ACT_RPM: 1 -> 1 (stored 1 -> 2)\n");
+}
+
+TEST(SetCompare, severalDifferences_inFileOrder) {
+    const ParameterImage a = Defaults(3);
+    ParameterImage b = a;
+    // Changed in the reverse of the file's order.
+    b[MapCell(kJetIap, 0, 0)] = static_cast<std::uint8_t>(a[MapCell(kJetIap, 0, 0)] + 1);
+    b[kLimiter2] = static_cast<std::uint8_t>(a[kLimiter2] - 1);
+    b[kRpmAdv] = static_cast<std::uint8_t>(a[kRpmAdv] + 1);
+    const SetComparison c = CompareSets(a, b);
+    ASSERT_EQ(c.parameters.size(), 3u);
+    EXPECT_EQ(c.parameters[0].Label(), "RPM_ADV[1]");
+    EXPECT_EQ(c.parameters[1].Label(), "LIMITER2");
+    EXPECT_EQ(c.parameters[2].Label(), "JET_IAP[1]");
+}
+
+TEST(SetCompare, mapCells_textListsThemAndDrawsTheGrid) {
+    ParameterImage a = Defaults(3);
+    a[MapCell(kJetTp, 0, 1)] = 100;
+    a[MapCell(kJetTp, 9, 9)] = 100;
+    ParameterImage b = a;
+    b[MapCell(kJetTp, 0, 1)] = 112;
+    b[MapCell(kJetTp, 9, 9)] = 95;
+    const SetComparison c = CompareSets(a, b);
+    ASSERT_EQ(GridsWithDifferences(c), std::vector<Grid>{Grid::Tp14Cells});
+    std::vector<int> deltas(100, 0);
+    deltas[1] = 12;
+    deltas[99] = -5;
+    EXPECT_EQ(GridDeltas(c, Grid::Tp14Cells), deltas);
+    EXPECT_EQ(FormatComparison(c),
+              "JET_TP[2] (row 1, column 2): 100 -> 112\n"
+              "JET_TP[100] (row 10, column 10): 100 -> 95\n"
+              "\n"
+              "JET_TP (b - a):\n"
+              "      1   2   3   4   5   6   7   8   9  10\n"
+              "  1   . +12   .   .   .   .   .   .   .   .\n"
+              "  2   .   .   .   .   .   .   .   .   .   .\n"
+              "  3   .   .   .   .   .   .   .   .   .   .\n"
+              "  4   .   .   .   .   .   .   .   .   .   .\n"
+              "  5   .   .   .   .   .   .   .   .   .   .\n"
+              "  6   .   .   .   .   .   .   .   .   .   .\n"
+              "  7   .   .   .   .   .   .   .   .   .   .\n"
+              "  8   .   .   .   .   .   .   .   .   .   .\n"
+              "  9   .   .   .   .   .   .   .   .   .   .\n"
+              " 10   .   .   .   .   .   .   .   .   .  -5\n");
+}
+
+TEST(SetCompare, curvePoint_gridIsOneRow) {
+    const ParameterImage a = Defaults(3);
+    ParameterImage b = a;
+    b[kRpmAdv + 9] = static_cast<std::uint8_t>(a[kRpmAdv + 9] - 2);
+    const SetComparison c = CompareSets(a, b);
+    EXPECT_EQ(FormatGridDeltas(c, Grid::AdvanceSpeed),
+              "RPM_ADV (b - a):\n"
+              "       1    2    3    4    5    6    7    8    9   10\n"
+              "       .    .    .    .    .    .    .    .    . -200\n");
+}
+
+}  // namespace
+}  // namespace fenrola
