@@ -77,6 +77,18 @@ enum class Msg : std::uint8_t {
     LinkOpenFailed,  // the system's words follow
     // Tools menu: the maps and the advance curve tinted by value.
     HeatMap,
+    // Log analysis.
+    ChangeAnalysis,
+    AnalysisTitle,
+    AnalysisMap,
+    AnalysisLegend,
+    // %1 cells changed, %2 rows in the map, %3 rows read, %4 rows outside it, %5 rows without a
+    // usable frame.
+    AnalysisSummary,
+    AnalysisDamaged,  // %1 the first line not read
+    AnalysisUnreadable,
+    AnalysisApply,
+    AnalysisClose,
     Count_,
 };
 
