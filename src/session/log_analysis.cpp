@@ -73,10 +73,13 @@ struct LogColumns {
     }
 };
 
+// A number of a row; none when empty or so large that no log holds it (a damaged file may), so
+// that it converts to an integer safely.
 std::optional<double> NumberAt(const std::vector<double>& row, int column) {
+    constexpr double kLargest = 1e12;
     if (column < 0 || static_cast<std::size_t>(column) >= row.size()) return std::nullopt;
     const double value = row[static_cast<std::size_t>(column)];
-    if (std::isnan(value)) return std::nullopt;
+    if (!(value >= -kLargest && value <= kLargest)) return std::nullopt;
     return value;
 }
 
@@ -92,11 +95,11 @@ std::optional<std::pair<int, int>> CellOfRow(const std::vector<double>& row,
     const bool same = map_name == NameOf(map);
     if (!same && !(map != TunedMapId::Iap && IsThrottleMap(map_name))) return std::nullopt;
     const std::optional<double> r = NumberAt(row, at.row);
-    if (!r) return std::nullopt;
+    if (!r || *r < 1 || *r > kMapRows) return std::nullopt;
     int column = 0;
     if (same) {
         const std::optional<double> c = NumberAt(row, at.column);
-        if (!c) return std::nullopt;
+        if (!c || *c < 1 || *c > kMapColumns) return std::nullopt;
         column = static_cast<int>(*c) - 1;
     } else {
         // The other throttle map's column lies on its own speed axis: place the rpm on ours.
@@ -119,7 +122,8 @@ class Replay {
     Replay(const ParameterImage& image, TunedMapId map)
         : image_(image), inputs_{.tuning_on = true, .page_in_front = PageOf(map)} {}
 
-    // A row at its time; a row without a correct frame lets the time pass all the same.
+    // A row at its time (without one, a tuning pace later); a row without a correct frame lets
+    // the time pass all the same.
     void Row(std::optional<double> time_ms, const std::optional<Frame>& frame) {
         std::int64_t ticks = kTuningPaceTicks;  // the tuning's own request pace
         if (time_ms) {

@@ -211,6 +211,37 @@ TEST(LogAnalysis, damagedLogIsAnalysedUpToTheDamage) {
     ExpectOnlyCells(a, 2, read);
 }
 
+TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
+    const ParameterImage image = AnalysisImage();
+    const std::string good = LogText({Running(20, kLean599)}, image);
+    const std::string row = good.substr(RideLogHeader().size());
+    // The fields of the row: time_ms first, lambda_mV sixth, map_row and map_col 21st and 22nd.
+    const auto with = [&](int field, const std::string& value) {
+        std::string text = row;
+        std::size_t start = 0;
+        for (int i = 0; i < field; ++i) start = text.find(',', start) + 1;
+        text.replace(start, text.find(',', start) - start, value);
+        return RideLogHeader() + text;
+    };
+    const struct {
+        int field;
+        std::string value;
+        int used;
+    } cases[] = {
+        {20, "1e300", 0}, {20, "-3", 0},   {20, "11", 0},    {21, "0", 0},
+        {21, "1e300", 0}, {0, "1e300", 1}, {0, "-1e300", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " = " + c.value);
+        const RideLogTable log = ReadRideLogText(with(c.field, c.value));
+        ASSERT_EQ(log.rows.size(), 1u) << log.problem;
+        const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14);
+        EXPECT_EQ(a.summary.rowsUsed, c.used);
+        EXPECT_EQ(a.summary.rowsOutside, 1 - c.used);
+        EXPECT_TRUE(a.changes.empty());
+    }
+}
+
 // A ride on the simulated engine, ticked as the window ticks, recorded into a log: one cell of
 // throttle map 14 at 20 % throttle the engine needs richer, then one it needs leaner, each held
 // for 20 s.
