@@ -65,8 +65,9 @@ AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const Para
     table_ = new QTableWidget(kMapRows, kMapColumns, this);
     table_->setObjectName(QStringLiteral("TableAnalysis"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Equal cells filling the dialog, as the editor's grid has them.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("LabelAnalysisSummary"));
