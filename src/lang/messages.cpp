@@ -108,6 +108,26 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "Die Aufzeichnung kann nicht abgespielt werden: %1"},
     {"Záznam přečten jen zčásti, řádek %1: %2", "The log was read only in part; line %1: %2",
      "Die Aufzeichnung wurde nur teilweise gelesen; Zeile %1: %2"},
+    // Log analysis.
+    {"analýza záznamu", "log analysis", "Auswertung der Aufzeichnung"},
+    {"Analýza záznamu jízdy", "Ride log analysis", "Auswertung der Fahrtaufzeichnung"},
+    {"Mapa:", "Map:", "Karte:"},
+    {"V buňce: počet vzorků, průměrná lambda [mV], původní → nová hodnota [%]",
+     "Each cell: samples, mean lambda [mV], old → new value [%]",
+     "In jeder Zelle: Anzahl der Messwerte, mittleres Lambda [mV], alter → neuer Wert [%]"},
+    {"Změněných buněk: %1. Řádků v mapě: %2 z %3, mimo ni: %4. Řádků bez použitelného rámce "
+     "(započteny, nepřehrány): %5.",
+     "Cells changed: %1. Rows in the map: %2 of %3, outside it: %4. Rows without a usable frame "
+     "(counted, not replayed): %5.",
+     "Geänderte Zellen: %1. Zeilen in der Karte: %2 von %3, außerhalb: %4. Zeilen ohne "
+     "verwendbaren Rahmen (gezählt, nicht abgespielt): %5."},
+    {"Záznam je poškozený od řádku %1: vyhodnoceny jsou jen řádky před ním.",
+     "The log is damaged from line %1: only the rows before it are analysed.",
+     "Die Aufzeichnung ist ab Zeile %1 beschädigt: nur die Zeilen davor sind ausgewertet."},
+    {"Záznam nelze přečíst.", "The log cannot be read.",
+     "Die Aufzeichnung kann nicht gelesen werden."},
+    {"&Použít", "&Apply", "&Übernehmen"},
+    {"&Zavřít", "&Close", "&Schließen"},
 }};
 
 struct TpTabCaptions {

@@ -94,6 +94,18 @@ enum class Msg : std::uint8_t {
     ReplayBusy,
     LogUnreadable,  // %1 the reason
     LogDamaged,     // %1 line, %2 the reason
+    // Log analysis.
+    ChangeAnalysis,
+    AnalysisTitle,
+    AnalysisMap,
+    AnalysisLegend,
+    // %1 cells changed, %2 rows in the map, %3 rows read, %4 rows outside it, %5 rows without a
+    // usable frame.
+    AnalysisSummary,
+    AnalysisDamaged,  // %1 the first line not read
+    AnalysisUnreadable,
+    AnalysisApply,
+    AnalysisClose,
     Count_,
 };
 

@@ -1,0 +1,274 @@
+#include "session/log_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <span>
+#include <string_view>
+#include <tuple>
+
+#include "link/frame.h"
+#include "model/operating_point.h"
+#include "session/ride_log.h"
+#include "session/session.h"
+
+namespace fenrola {
+namespace {
+
+constexpr int kTickMs = 55;
+// A longer gap ends the connection and restarts tuning; ticking it out in full changes nothing.
+constexpr std::int64_t kLongestGapTicks = 200;
+
+TuningPage PageOf(TunedMapId map) {
+    switch (map) {
+        case TunedMapId::Tp14:
+            return TuningPage::Tp14;
+        case TunedMapId::Tp23:
+            return TuningPage::Tp23;
+        case TunedMapId::Iap:
+            return TuningPage::Iap;
+    }
+    return TuningPage::Other;
+}
+
+bool IsThrottleMap(std::string_view name) {
+    return name == ActiveMapName(ActiveMap::Tp14) || name == ActiveMapName(ActiveMap::Tp23);
+}
+
+std::string_view NameOf(TunedMapId map) {
+    switch (map) {
+        case TunedMapId::Tp14:
+            return ActiveMapName(ActiveMap::Tp14);
+        case TunedMapId::Tp23:
+            return ActiveMapName(ActiveMap::Tp23);
+        case TunedMapId::Iap:
+            return ActiveMapName(ActiveMap::Iap);
+    }
+    return ActiveMapName(ActiveMap::None);
+}
+
+// Where a log keeps what the analysis reads; -1 for a column it lacks.
+struct LogColumns {
+    int time = -1, rpm = -1, lambda = -1, row = -1, column = -1;
+    int map_text = -1, frame_text = -1;  // indexes into a row's texts
+
+    explicit LogColumns(const RideLogTable& log)
+        : time(log.Column("time_ms")),
+          rpm(log.Column("rpm")),
+          lambda(log.Column("lambda_mV")),
+          row(log.Column("map_row")),
+          column(log.Column("map_col")),
+          map_text(TextIndex(log, "map")),
+          frame_text(TextIndex(log, "frame")) {}
+
+    // The texts of a row hold the text columns in column order.
+    static int TextIndex(const RideLogTable& log, std::string_view name) {
+        int index = 0;
+        for (const std::string& c : log.columns) {
+            if (c == name) return index;
+            if (c == "wall_time" || c == "map" || c == "frame") ++index;
+        }
+        return -1;
+    }
+};
+
+// A number of a row; none when empty or so large that no log holds it (a damaged file may), so
+// that it converts to an integer safely.
+std::optional<double> NumberAt(const std::vector<double>& row, int column) {
+    constexpr double kLargest = 1e12;
+    if (column < 0 || static_cast<std::size_t>(column) >= row.size()) return std::nullopt;
+    const double value = row[static_cast<std::size_t>(column)];
+    if (!(value >= -kLargest && value <= kLargest)) return std::nullopt;
+    return value;
+}
+
+std::string_view TextAt(const std::vector<std::string>& texts, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= texts.size()) return {};
+    return texts[static_cast<std::size_t>(index)];
+}
+
+// The cell of the analysed map a row names, if any.
+std::optional<std::pair<int, int>> CellOfRow(const std::vector<double>& row,
+                                             std::string_view map_name, const LogColumns& at,
+                                             const ParameterImage& image, TunedMapId map) {
+    const bool same = map_name == NameOf(map);
+    if (!same && !(map != TunedMapId::Iap && IsThrottleMap(map_name))) return std::nullopt;
+    const std::optional<double> r = NumberAt(row, at.row);
+    if (!r || *r < 1 || *r > kMapRows) return std::nullopt;
+    int column = 0;
+    if (same) {
+        const std::optional<double> c = NumberAt(row, at.column);
+        if (!c || *c < 1 || *c > kMapColumns) return std::nullopt;
+        column = static_cast<int>(*c) - 1;
+    } else {
+        // The other throttle map's column lies on its own speed axis: place the rpm on ours.
+        const std::optional<double> rpm = NumberAt(row, at.rpm);
+        if (!rpm || *rpm < 0 || *rpm > 0xFFFF) return std::nullopt;
+        const std::span<const std::uint8_t, kAxisLength> axis(
+            image.bytes.data() + SpeedAxisStart(map), kAxisLength);
+        column = SpeedIndex(axis, static_cast<std::uint16_t>(*rpm), nullptr);
+    }
+    const int map_row = static_cast<int>(*r) - 1;
+    if (map_row < 0 || map_row >= kMapRows || column < 0 || column >= kMapColumns)
+        return std::nullopt;
+    return std::pair{map_row, column};
+}
+
+// The session on a copy of the set, fed the log's frames at their times with tuning on and the
+// map's page in front; a page write is echoed at once, as a unit that always takes it would.
+class Replay {
+  public:
+    Replay(const ParameterImage& image, TunedMapId map)
+        : image_(image), inputs_{.tuning_on = true, .page_in_front = PageOf(map)} {}
+
+    // A row at its time (without one, a tuning pace later); a row without a correct frame lets
+    // the time pass all the same.
+    void Row(std::optional<double> time_ms, const std::optional<Frame>& frame) {
+        std::int64_t ticks = kTuningPaceTicks;  // the tuning's own request pace
+        if (time_ms) {
+            const auto tick = static_cast<std::int64_t>(std::llround(*time_ms / kTickMs));
+            if (last_tick_)
+                ticks = std::clamp<std::int64_t>(tick - *last_tick_, 1, kLongestGapTicks);
+            last_tick_ = tick;
+        }
+        if (!started_) ticks = 1;
+        started_ = true;
+        for (std::int64_t i = 1; i < ticks; ++i) Tick(std::nullopt);
+        Tick(frame);
+    }
+
+    const ParameterImage& Image() const { return image_; }
+    const std::vector<TuningCorrection>& Corrections() const { return corrections_; }
+
+  private:
+    void Tick(const std::optional<Frame>& frame) {
+        session_.Receive(frame);
+        const StepEffects s = session_.Step(inputs_);
+        corrections_.insert(corrections_.end(), s.corrections.begin(), s.corrections.end());
+        std::optional<Frame> sent = s.step.send;
+        // Coupled maps: the echo of page 3 asks for page 4, echoed in turn.
+        while (sent && session_.Transfer().WriteAwaiting()) {
+            Frame echo = *sent;
+            echo[0] ^= command::kAnswerBit;
+            echo[kFrameSize - 1] = CheckByte(echo);
+            sent = session_.Receive(echo).transfer.send;
+        }
+    }
+
+    ParameterImage image_;
+    Session session_{image_};
+    TickInputs inputs_;
+    std::optional<std::int64_t> last_tick_;
+    bool started_ = false;
+    std::vector<TuningCorrection> corrections_;
+};
+
+}  // namespace
+
+int MapStart(TunedMapId map) {
+    switch (map) {
+        case TunedMapId::Tp14:
+            return kJetTp;
+        case TunedMapId::Tp23:
+            return kJetTpi;
+        case TunedMapId::Iap:
+            return kJetIap;
+    }
+    return kJetTp;
+}
+
+int SpeedAxisStart(TunedMapId map) {
+    switch (map) {
+        case TunedMapId::Tp14:
+            return kRpmJetTp;
+        case TunedMapId::Tp23:
+            return kRpmJetTpi;
+        case TunedMapId::Iap:
+            return kRpmJetIap;
+    }
+    return kRpmJetTp;
+}
+
+LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, TunedMapId map) {
+    LogAnalysis out;
+    out.map = map;
+    AnalysisSummary& sum = out.summary;
+    sum.badLine = log.badLine;
+    sum.problem = log.problem;
+    const LogColumns at(log);
+
+    std::array<std::int64_t, kMapSize> lambda_sum{};
+    std::array<int, kMapSize> lambda_count{};
+    std::optional<Replay> replay;
+    if (at.frame_text >= 0) replay.emplace(image, map);
+
+    for (std::size_t i = 0; i < log.rows.size(); ++i) {
+        const std::vector<double>& row = log.rows[i];
+        const std::vector<std::string>& texts = log.texts[i];
+        ++sum.rowsRead;
+
+        const std::string_view hex = TextAt(texts, at.frame_text);
+        std::optional<Frame> frame;
+        if (hex.empty()) {
+            ++sum.rowsWithoutFrame;
+        } else {
+            frame = FrameFromHex(hex);
+            if (!frame || (*frame)[0] != command::kMonitorAnswer || !FrameIsCorrect(*frame)) {
+                frame.reset();
+                ++sum.rowsBadFrame;
+            }
+        }
+        if (replay) replay->Row(NumberAt(row, at.time), frame);
+
+        const auto cell = CellOfRow(row, TextAt(texts, at.map_text), at, image, map);
+        if (!cell) {
+            ++sum.rowsOutside;
+            continue;
+        }
+        ++sum.rowsUsed;
+        const auto index = static_cast<std::size_t>(cell->first * kMapColumns + cell->second);
+        ++out.cells[index].samples;
+        if (const std::optional<double> mv = NumberAt(row, at.lambda)) {
+            lambda_sum[index] += std::llround(*mv);
+            ++lambda_count[index];
+        }
+    }
+
+    const ParameterImage& tuned = replay ? replay->Image() : image;
+    for (std::size_t i = 0; i < out.cells.size(); ++i) {
+        CellAnalysis& c = out.cells[i];
+        if (lambda_count[i] > 0)
+            c.meanLambdaMv = static_cast<int>((2 * lambda_sum[i] + lambda_count[i]) /
+                                              (2 * std::int64_t{lambda_count[i]}));
+        const int index = MapStart(map) + static_cast<int>(i);
+        c.oldValue = image[index];
+        c.newValue = image[index];
+    }
+    if (!replay) return out;
+
+    out.corrections = replay->Corrections();
+    // Only cells the tuning moved: validation may touch other bytes of the copy.
+    std::set<std::tuple<int, int, int>> moved;
+    for (const TuningCorrection& c : out.corrections)
+        moved.insert({c.map == map ? 0 : 1 + static_cast<int>(c.map), c.row, c.column});
+    for (const auto& [order, row, column] : moved) {
+        const TunedMapId id = order == 0 ? map : static_cast<TunedMapId>(order - 1);
+        const int index = MapCell(MapStart(id), row, column);
+        if (tuned[index] == image[index]) continue;
+        out.changes.push_back({id, row, column, image[index], tuned[index]});
+        if (id != map) continue;
+        out.cells[static_cast<std::size_t>(row * kMapColumns + column)].newValue = tuned[index];
+        ++sum.cellsChanged;
+    }
+    return out;
+}
+
+ParameterImage ApplyAnalysis(const ParameterImage& image, const LogAnalysis& analysis) {
+    ParameterImage out = image;
+    for (const CellChange& c : analysis.changes)
+        out[MapCell(MapStart(c.map), c.row, c.column)] = static_cast<std::uint8_t>(c.newValue);
+    return out;
+}
+
+}  // namespace fenrola

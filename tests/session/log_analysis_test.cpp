@@ -1,0 +1,345 @@
+// The analysis of a ride log for one fuel map: a small log typed by hand (a lean, an in-band and a
+// rich cell of the throttle maps, then the engine standing) gives the samples, mean lambda and the
+// one step each out-of-band cell earns by the tuning's dwell and pace, for throttle map 14 and for
+// map 23 on its own speed axis; the pressure map counts only its own rows; coupled throttle maps
+// move together and applying writes exactly the moved cells; rows without a frame still give
+// samples and lambda but no corrections; an empty log and a damaged one give what was read and
+// say why. A ride on the simulated engine recorded with tuning off is analysed and compared with
+// a live tuning run on the same engine.
+#include "session/log_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis_log_fixture.h"
+#include "link/memory_port_opener.h"
+#include "link/serial_link.h"
+#include "model/image_layout.h"
+#include "model/operating_point.h"
+#include "monitor/live_reading.h"
+#include "monitor/monitor_frame.h"
+#include "session/ride_log.h"
+#include "session/ride_log_writer.h"
+#include "session/session.h"
+#include "sim/simulated_port.h"
+
+namespace fenrola {
+namespace {
+
+using namespace analysis_fixture;
+
+struct ExpectedCell {
+    int row, samples;
+    std::optional<int> mean;
+    int newValue;
+};
+
+// The throttle rows of ThreeCellRide: 20 % is row 4, 40 % row 6, 60 % row 7.
+constexpr ExpectedCell kThreeCells[] = {
+    {4, 6, 620, 101},  // (3 * 599 + 3 * 640) / 6 = 619.5, rounded up
+    {6, 4, 800, 100},
+    {7, 6, 905, 99},
+};
+
+void ExpectOnlyCells(const LogAnalysis& a, int column, const ExpectedCell (&cells)[3]) {
+    for (int r = 0; r < kMapRows; ++r) {
+        for (int c = 0; c < kMapColumns; ++c) {
+            SCOPED_TRACE("cell " + std::to_string(r) + "," + std::to_string(c));
+            CellAnalysis expected{
+                .samples = 0, .meanLambdaMv = {}, .oldValue = 100, .newValue = 100};
+            for (const ExpectedCell& e : cells)
+                if (e.row == r && c == column) expected = {e.samples, e.mean, 100, e.newValue};
+            EXPECT_EQ(a.Cell(r, c), expected);
+        }
+    }
+}
+
+TEST(LogAnalysis, throttleMapsGetSamplesMeanLambdaAndOneStepPerDwellOnTheirOwnAxis) {
+    const ParameterImage image = AnalysisImage();
+    const RideLogTable log = ReadRideLogText(LogText(ThreeCellRide(), image));
+    ASSERT_TRUE(log.Complete()) << log.problem;
+    // The log names throttle map 14; map 23 places the same rows on its own axis by rpm.
+    const struct {
+        TunedMapId map;
+        int column;
+    } cases[] = {{TunedMapId::Tp14, 2}, {TunedMapId::Tp23, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("map " + std::to_string(static_cast<int>(c.map)));
+        const LogAnalysis a = AnalyseRideLog(log, image, c.map);
+        ExpectOnlyCells(a, c.column, kThreeCells);
+        EXPECT_EQ(a.summary.rowsRead, 17);
+        EXPECT_EQ(a.summary.rowsUsed, 16);
+        EXPECT_EQ(a.summary.rowsOutside, 1);
+        EXPECT_EQ(a.summary.rowsWithoutFrame, 0);
+        EXPECT_EQ(a.summary.rowsBadFrame, 0);
+        EXPECT_EQ(a.summary.cellsChanged, 2);
+        EXPECT_FALSE(a.summary.badLine.has_value());
+        const std::vector<CellChange> changes = {{c.map, 4, c.column, 100, 101},
+                                                 {c.map, 7, c.column, 100, 99}};
+        EXPECT_EQ(a.changes, changes);
+        ASSERT_EQ(a.corrections.size(), 2u);
+        // Row i comes on tick 1 + 6 i: tick 25 holds row 4's frame, tick 85 row 14's.
+        EXPECT_EQ(a.corrections[0].lambdaMv, 599);
+        EXPECT_EQ(a.corrections[1].lambdaMv, 900);
+    }
+}
+
+TEST(LogAnalysis, pressureMapCountsOnlyItsOwnRows) {
+    const ParameterImage image = AnalysisImage();
+    std::vector<MonitorValues> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(Running(20, kLean599));
+    // Without throttle load: 50 % pressure is row 4, held lean long enough for one step.
+    for (int i = 0; i < 6; ++i) rows.push_back(Running(20, kLean599, false, 50));
+    const RideLogTable log = ReadRideLogText(LogText(rows, image));
+    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Iap);
+    EXPECT_EQ(a.Cell(4, 7), (CellAnalysis{6, 599, 100, 101}));
+    EXPECT_EQ(a.summary.rowsUsed, 6);
+    EXPECT_EQ(a.summary.rowsOutside, 3);
+    EXPECT_EQ(a.changes, (std::vector<CellChange>{{TunedMapId::Iap, 4, 7, 100, 101}}));
+    // The throttle maps see only the three throttle rows, too short a stay to move anything.
+    const LogAnalysis tp = AnalyseRideLog(log, image, TunedMapId::Tp14);
+    EXPECT_EQ(tp.Cell(4, 2), (CellAnalysis{3, 599, 100, 100}));
+    EXPECT_TRUE(tp.changes.empty());
+}
+
+TEST(LogAnalysis, coupledThrottleMapsMoveTogetherAndApplyWritesExactlyTheMovedCells) {
+    ParameterImage image = AnalysisImage();
+    for (int i = 0; i < kAxisLength; ++i) image[kRpmJetTpi + i] = image[kRpmJetTp + i];
+    image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
+    image[MapCell(kJetTpi, 4, 2)] = 120;  // the coupled map keeps its own value, moved by a step
+    const RideLogTable log = ReadRideLogText(LogText(ThreeCellRide(), image));
+    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14);
+
+    const std::vector<CellChange> changes = {{TunedMapId::Tp14, 4, 2, 100, 101},
+                                             {TunedMapId::Tp14, 7, 2, 100, 99},
+                                             {TunedMapId::Tp23, 4, 2, 120, 121},
+                                             {TunedMapId::Tp23, 7, 2, 100, 99}};
+    EXPECT_EQ(a.changes, changes);
+    EXPECT_EQ(a.summary.cellsChanged, 2);  // of the analysed map
+
+    ParameterImage expected = image;
+    expected[MapCell(kJetTp, 4, 2)] = 101;
+    expected[MapCell(kJetTp, 7, 2)] = 99;
+    expected[MapCell(kJetTpi, 4, 2)] = 121;
+    expected[MapCell(kJetTpi, 7, 2)] = 99;
+    EXPECT_EQ(ApplyAnalysis(image, a), expected);
+}
+
+TEST(LogAnalysis, applyLeavesEverythingButTheChangedCellsAsTheyAre) {
+    ParameterImage image = AnalysisImage();
+    const LogAnalysis a =
+        AnalyseRideLog(ReadRideLogText(LogText(ThreeCellRide(), image)), image, TunedMapId::Tp23);
+    // Applied onto a set edited since: only the two cells take the analysis' values.
+    image[kTuningTime] = 20;
+    image[MapCell(kJetTpi, 0, 0)] = 7;
+    ParameterImage expected = image;
+    expected[MapCell(kJetTpi, 4, 5)] = 101;
+    expected[MapCell(kJetTpi, 7, 5)] = 99;
+    EXPECT_EQ(ApplyAnalysis(image, a), expected);
+}
+
+TEST(LogAnalysis, rowsWithoutAFrameGiveSamplesAndLambdaButNoCorrection) {
+    const ParameterImage image = AnalysisImage();
+    const RideLogTable log = ReadRideLogText(LogText(ThreeCellRide(), image, false));
+    ASSERT_TRUE(log.Complete()) << log.problem;
+    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14);
+    const ExpectedCell unchanged[] = {{4, 6, 620, 100}, {6, 4, 800, 100}, {7, 6, 905, 100}};
+    ExpectOnlyCells(a, 2, unchanged);
+    EXPECT_EQ(a.summary.rowsWithoutFrame, 17);
+    EXPECT_EQ(a.summary.rowsUsed, 16);
+    EXPECT_EQ(a.summary.cellsChanged, 0);
+    EXPECT_TRUE(a.changes.empty());
+    EXPECT_EQ(ApplyAnalysis(image, a), image);
+}
+
+TEST(LogAnalysis, aFrameThatIsNotAMonitorAnswerIsCountedButNotReplayed) {
+    const ParameterImage image = AnalysisImage();
+    std::string text = LogText(ThreeCellRide(), image);
+    // Row 5's frame (line 7) gets a wrong check byte: the session would drop it too.
+    std::size_t line_start = 0;
+    for (int line = 1; line < 7; ++line) line_start = text.find('\n', line_start) + 1;
+    const std::size_t line_end = text.find('\n', line_start);
+    text[line_end - 1] = text[line_end - 1] == '0' ? '1' : '0';
+    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14);
+    EXPECT_EQ(a.summary.rowsBadFrame, 1);
+    EXPECT_EQ(a.Cell(4, 2).samples, 6);
+    // The check on tick 25 finds row 4's frame all the same; the lean step stands.
+    EXPECT_EQ(a.Cell(4, 2).newValue, 101);
+}
+
+TEST(LogAnalysis, emptyAndUnreadableLogsGiveNoCellsAndSayWhy) {
+    const ParameterImage image = AnalysisImage();
+    const struct {
+        std::string text;
+        std::optional<std::size_t> bad_line;
+    } cases[] = {
+        {"", 1}, {"not a log\n", 1}, {RideLogHeader(), std::nullopt},  // the columns and no row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LogAnalysis a = AnalyseRideLog(ReadRideLogText(c.text), image, TunedMapId::Tp14);
+        EXPECT_EQ(a.summary.rowsRead, 0);
+        EXPECT_EQ(a.summary.badLine, c.bad_line);
+        EXPECT_EQ(a.summary.problem.empty(), !c.bad_line.has_value());
+        EXPECT_TRUE(a.changes.empty());
+        for (const CellAnalysis& cell : a.cells) {
+            EXPECT_EQ(cell.samples, 0);
+            EXPECT_FALSE(cell.meanLambdaMv.has_value());
+        }
+    }
+}
+
+TEST(LogAnalysis, damagedLogIsAnalysedUpToTheDamage) {
+    const ParameterImage image = AnalysisImage();
+    std::string text = LogText(ThreeCellRide(), image);
+    // Row 13 (line 15) cut short: rows 1..12 are read, the rich cell holds only two of them.
+    std::size_t line_start = 0;
+    for (int line = 1; line < 15; ++line) line_start = text.find('\n', line_start) + 1;
+    text.resize(line_start + 20);
+    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14);
+    EXPECT_EQ(a.summary.badLine, std::optional<std::size_t>(15));
+    EXPECT_FALSE(a.summary.problem.empty());
+    EXPECT_EQ(a.summary.rowsRead, 12);
+    const ExpectedCell read[] = {{4, 6, 620, 101}, {6, 4, 800, 100}, {7, 2, 905, 100}};
+    ExpectOnlyCells(a, 2, read);
+}
+
+TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
+    const ParameterImage image = AnalysisImage();
+    const std::string good = LogText({Running(20, kLean599)}, image);
+    const std::string row = good.substr(RideLogHeader().size());
+    // The fields of the row: time_ms first, lambda_mV sixth, map_row and map_col 21st and 22nd.
+    const auto with = [&](int field, const std::string& value) {
+        std::string text = row;
+        std::size_t start = 0;
+        for (int i = 0; i < field; ++i) start = text.find(',', start) + 1;
+        text.replace(start, text.find(',', start) - start, value);
+        return RideLogHeader() + text;
+    };
+    const struct {
+        int field;
+        std::string value;
+        int used;
+    } cases[] = {
+        {20, "1e300", 0}, {20, "-3", 0},   {20, "11", 0},    {21, "0", 0},
+        {21, "1e300", 0}, {0, "1e300", 1}, {0, "-1e300", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " = " + c.value);
+        const RideLogTable log = ReadRideLogText(with(c.field, c.value));
+        ASSERT_EQ(log.rows.size(), 1u) << log.problem;
+        const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14);
+        EXPECT_EQ(a.summary.rowsUsed, c.used);
+        EXPECT_EQ(a.summary.rowsOutside, 1 - c.used);
+        EXPECT_TRUE(a.changes.empty());
+    }
+}
+
+// A ride on the simulated engine, ticked as the window ticks, recorded into a log: one cell of
+// throttle map 14 at 20 % throttle the engine needs richer, then one it needs leaner, each held
+// for 20 s.
+class SimRideRun {
+  public:
+    static constexpr int kLeanColumn = 3, kRichColumn = 6;
+
+    explicit SimRideRun(bool tuning) {
+        ports.SetEnvironment([](const char*) -> const char* { return nullptr; });
+        opener.make = [this](const std::string&) -> std::unique_ptr<Port> {
+            return std::make_unique<sim::SimulatedPort>(unit, [this] { return now; });
+        };
+        EXPECT_TRUE(link.Open(1));
+        EXPECT_TRUE(writer.Start()) << writer.Failure().toStdString();
+        inputs = {.tuning_on = tuning, .page_in_front = TuningPage::Tp14};
+        // The band around the probe's reading at the need, in the unit and the tool alike.
+        for (ParameterImage* set : {&unit.memory(), &image, &start}) {
+            (*set)[kTuningLambda] = 80;
+            (*set)[kTuningAccuracy] = 5;
+        }
+        const int row = ThrottleRow(20);
+        for (const auto& [column, offset] : {std::pair{kLeanColumn, 12}, {kRichColumn, -12}})
+            unit.engine().SetNeedCell({sim::FuelMap::kTp14, row, column},
+                                      image[MapCell(kJetTp, row, column)] + offset);
+        const auto at = [&](int column) {
+            return sim::EnginePoint{image[kRpmJetTp + column] * 100, 20, 50};
+        };
+        unit.engine().SetRide(sim::Ride{.steps = {{.point = at(kLeanColumn), .durationMs = 20000},
+                                                  {.point = at(kRichColumn), .durationMs = 20000}},
+                                        .repeat = false});
+        for (int tick = 0; tick < 40000 / 55; ++tick) Tick();
+        writer.Stop();
+    }
+
+    void Tick() {
+        now += 55;
+        const std::optional<Frame> frame = link.Poll();
+        const ReceiveEffects r = session.Receive(frame);
+        if (r.monitor) writer.Record(*r.monitor, image, inputs, *frame);
+        if (r.transfer.send) link.Send(*r.transfer.send);
+        const StepEffects s = session.Step(inputs);
+        writer.RecordCorrections(s);
+        if (s.step.send) link.Send(*s.step.send);
+    }
+
+    sim::SimUnit unit{7};
+    std::int64_t now = 0;
+    PortMap ports;
+    MemoryPortOpener opener;
+    SerialLink link{opener, ports};
+    ParameterImage image = unit.memory();
+    ParameterImage start = image;
+    Session session{image};
+    TickInputs inputs;
+    QTemporaryDir temp;
+    RideLogWriter writer{{.directory = temp.path(),
+                          .clock = {.wall = [] { return QDateTime::currentDateTime(); },
+                                    .steady = [this] { return now; }},
+                          .opener = {}}};
+};
+
+int Sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+// The recorded lambda never answers a correction, so the replay keeps stepping for as long as
+// the engine stays out of band, where the live run stops once its cell comes into band: the
+// cells and their directions agree, the size of the move need not.
+TEST(LogAnalysisSim, recordedRideSuggestsTheCellsAndDirectionsALiveTuningRunMoves) {
+    const SimRideRun recorded(false);
+    ASSERT_EQ(recorded.image, recorded.start);  // tuning off: nothing moved
+    const RideLogTable log = ReadRideLog(recorded.writer.FilePath().toStdString());
+    ASSERT_TRUE(log.Complete()) << log.problem;
+    const LogAnalysis a = AnalyseRideLog(log, recorded.start, TunedMapId::Tp14);
+
+    const SimRideRun live(true);
+    ASSERT_EQ(live.start, recorded.start);
+    const int row = ThrottleRow(20);
+    for (int r = 0; r < kMapRows; ++r) {
+        for (int c = 0; c < kMapColumns; ++c) {
+            SCOPED_TRACE("cell " + std::to_string(r) + "," + std::to_string(c));
+            const int index = MapCell(kJetTp, r, c);
+            const int live_move = live.image[index] - live.start[index];
+            const CellAnalysis& cell = a.Cell(r, c);
+            EXPECT_EQ(cell.oldValue, live.start[index]);
+            EXPECT_EQ(Sign(cell.newValue - cell.oldValue), Sign(live_move));
+            if (r == row && (c == SimRideRun::kLeanColumn || c == SimRideRun::kRichColumn)) {
+                EXPECT_GT(cell.samples, 0);
+                EXPECT_NE(live_move, 0);
+                EXPECT_GE(std::abs(cell.newValue - cell.oldValue), std::abs(live_move));
+            }
+        }
+    }
+    EXPECT_GT(a.Cell(row, SimRideRun::kLeanColumn).newValue,
+              a.Cell(row, SimRideRun::kLeanColumn).oldValue);
+    EXPECT_LT(a.Cell(row, SimRideRun::kRichColumn).newValue,
+              a.Cell(row, SimRideRun::kRichColumn).oldValue);
+}
+
+}  // namespace
+}  // namespace fenrola
