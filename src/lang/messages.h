@@ -77,6 +77,50 @@ enum class Msg : std::uint8_t {
     LinkOpenFailed,  // the system's words follow
     // Tools menu: the maps and the advance curve tinted by value.
     HeatMap,
+    // The log viewer.
+    ViewerTitle,
+    ViewerFileMenu,
+    ViewerOpen,
+    ViewerClose,
+    ViewerViewMenu,
+    ViewerWholeRide,
+    ViewerOpenFilter,
+    ViewerBadLine,     // %1 the line, from 1; %2 why, as the reader says it
+    ViewerCannotRead,  // %1 the file
+    ViewerOpened,      // %1 the file, %2 the number of rows
+    ViewerFollowing,   // %1 the file, %2 the number of rows
+    ViewerTimeAxis,
+    ViewerLambdaBand,
+    ViewerChannels,
+    ViewerCursorValues,
+    ViewerQuantity,
+    ViewerValue,
+    ViewerUnitRpm,
+    // The log's columns with their units, in the order of the log.
+    ColumnTime,
+    ColumnWallTime,
+    ColumnRpm,
+    ColumnTp,
+    ColumnIap,
+    ColumnLambda,
+    ColumnCoolant,
+    ColumnAir,
+    ColumnAp,
+    ColumnSupply,
+    ColumnAdvance,
+    ColumnInj14,
+    ColumnInj23,
+    ColumnDuty,
+    ColumnCorrTw,
+    ColumnCorrAt,
+    ColumnCorrAp,
+    ColumnCorrStart,
+    ColumnCorrU,
+    ColumnMap,
+    ColumnMapRow,
+    ColumnMapCol,
+    ColumnTuning,
+    ColumnFrame,
     Count_,
 };
 
