@@ -98,7 +98,7 @@ void LogViewer::BuildUi() {
     chart_->addAxis(time_axis_, Qt::AlignBottom);
     connect(time_axis_, &QValueAxis::rangeChanged, this, [this] {
         if (!setting_range_) whole_ride_ = false;
-        UpdateTimeTicks();
+        UpdateTimeTicks(time_axis_->max() - time_axis_->min());
     });
     // The cursor's line spans the plot's height on an axis of its own, whatever is shown.
     cursor_axis_ = new QValueAxis(chart_);
@@ -358,7 +358,6 @@ void LogViewer::RebuildChart() {
         auto* series = new QLineSeries();
         series->setObjectName(FromUtf8(channel.info->name));
         series->setPen(QPen(ColourOf(*channel.info), 1.5));
-        series->replace(Points(channel.column, 0));
         chart_->addSeries(series);
         series->attachAxis(time_axis_);
         QValueAxis*& axis = value_axes_[channel.info->unit];
@@ -405,6 +404,10 @@ void LogViewer::RebuildChart() {
         whole_ride_ = false;
     } else {
         SetTimeRange(first, last);
+    }
+    // The points go in last: every change of an axis maps each point anew.
+    for (const Channel& channel : channels_) {
+        if (channel.series) channel.series->replace(Points(channel.column, 0));
     }
     ShowCursor();
 }
@@ -465,14 +468,14 @@ void LogViewer::UpdateValueAxes() {
 }
 
 void LogViewer::SetTimeRange(double min, double max) {
+    // The ticks first: the old interval over a wider range would lay out thousands of labels.
+    UpdateTimeTicks(max - min);
     setting_range_ = true;
     time_axis_->setRange(min, max);
     setting_range_ = false;
-    UpdateTimeTicks();
 }
 
-void LogViewer::UpdateTimeTicks() {
-    const double span = time_axis_->max() - time_axis_->min();
+void LogViewer::UpdateTimeTicks(double span) {
     if (!(span > 0)) return;
     const double interval = NiceInterval(span);
     time_axis_->setTickInterval(interval);

@@ -102,7 +102,7 @@ class LogViewer : public QMainWindow {
     void UpdateValueAxes();
     void UpdateBand();
     void SetTimeRange(double min, double max);
-    void UpdateTimeTicks();
+    void UpdateTimeTicks(double span);
     std::pair<double, double> RideSpan() const;
     void ShowCursor();
     void ChannelItemChanged(QListWidgetItem* item);
