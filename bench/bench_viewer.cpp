@@ -1,12 +1,13 @@
 // What opening a one-hour ride log costs the viewer (11,000 rows at three a second): reading the
 // file alone, and reading it, building the lines and painting the window once, on the offscreen
-// platform. With --show the same log is shown in a window to look at.
+// platform. With --show [SECONDS] the same log is shown in a window to look at.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "session/ride_log.h"
 #include "session/ride_log_reader.h"
 #include "viewer/log_viewer.h"
+#include "viewer/ride_chart_view.h"
 
 namespace fenrola {
 namespace {
@@ -109,14 +111,16 @@ void BM_NewViewerOnHourLog(benchmark::State& state) {
 }
 BENCHMARK(BM_NewViewerOnHourLog)->Unit(benchmark::kMillisecond);
 
-// Shows the hour's log with the band and the cursor a third of the way in.
-int ShowHourLog() {
+// Shows the hour's log with the band and the cursor twenty minutes in; a number of seconds after
+// --show zooms to that much of the ride around the cursor.
+int ShowHourLog(double span) {
     QTemporaryDir dir;
     LogViewer viewer(kEnglish);
     viewer.Open(WriteHourLog(dir));
     viewer.SetLambdaBand(400, 500);
     viewer.SetCursorTime(1200);
     viewer.show();
+    if (span > 0) viewer.ChartView()->ZoomTime(span / viewer.TimeAxis()->max(), 1200);
     return QApplication::exec();
 }
 
@@ -127,7 +131,7 @@ int main(int argc, char** argv) {
     const bool show = argc > 1 && std::strcmp(argv[1], "--show") == 0;
     if (!show) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (show) return fenrola::ShowHourLog();
+    if (show) return fenrola::ShowHourLog(argc > 2 ? std::atof(argv[2]) : 0);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -38,9 +38,10 @@ QColor ColourOf(const LogColumnInfo& info) {
 // Rows come about three a second, so a third of a second keeps the chart as fresh as the log.
 constexpr int kFollowIntervalMs = 300;
 
-// The lambda band's colour: the lambda line's green, light enough to read the lines over it.
-const QColor kBandFill(44, 160, 44, 45);
-const QColor kBandEdge(44, 160, 44, 150);
+// The lambda band's colour: amber, apart from the lambda line's green, and light enough to read
+// the lines over it.
+const QColor kBandFill(255, 190, 0, 60);
+const QColor kBandEdge(200, 140, 0);
 
 // A tick every 1, 2 or 5 times a power of ten, about eight across the axis.
 double NiceInterval(double span) {
@@ -88,7 +89,7 @@ QString LogViewer::Text(Msg id) const {
 }
 
 void LogViewer::BuildUi() {
-    resize(1200, 760);
+    resize(1280, 800);
     chart_ = new QChart();
     chart_->legend()->setAlignment(Qt::AlignBottom);
     chart_->setMargins(QMargins(4, 4, 4, 4));
@@ -141,7 +142,7 @@ void LogViewer::BuildUi() {
     splitter->addWidget(view_);
     splitter->addWidget(values_box_);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({230, 640, 330});
+    splitter->setSizes({250, 630, 400});
     setCentralWidget(splitter);
 
     open_action_ = new QAction(this);
@@ -187,7 +188,10 @@ void LogViewer::Retranslate() {
     values_->setHorizontalHeaderLabels({Text(Msg::ViewerQuantity), Text(Msg::ViewerValue)});
     {
         const QSignalBlocker quiet(channel_list_);
-        for (Channel& channel : channels_) channel.item->setText(Text(channel.info->caption));
+        for (Channel& channel : channels_) {
+            channel.item->setText(Text(channel.info->caption));
+            channel.item->setToolTip(channel.item->text());
+        }
     }
     for (const Channel& channel : channels_) {
         if (channel.series) channel.series->setName(Text(channel.info->caption));
