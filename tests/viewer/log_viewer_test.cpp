@@ -238,6 +238,12 @@ TEST_F(LogViewerTest, ZoomPanAndTheWholeRide) {
     EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0);
     EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 3.0);
     view->ZoomTime(0.25, 1.0);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0.75);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 1.5);
+    // Another channel keeps the zoom.
+    viewer_.ShowChannel(QStringLiteral("coolant_C"), true);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0.75);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 1.5);
     viewer_.findChild<QAction*>(QStringLiteral("WholeRide"))->trigger();
     EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0);
     EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 3.0);
