@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -283,6 +284,21 @@ TEST_F(LogViewerTest, CursorListsTheNearestRowsValues) {
     viewer_.ShowChannel(QStringLiteral("coolant_C"), true);
     EXPECT_EQ(viewer_.CursorRow(), std::optional<std::size_t>(2));
     EXPECT_EQ(viewer_.CursorValue(QStringLiteral("rpm")), QStringLiteral("5600"));
+}
+
+TEST_F(LogViewerTest, CursorFollowsTheMouseOverThePlot) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    viewer_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer_));
+    QApplication::processEvents();
+    RideChartView* view = viewer_.ChartView();
+    const QRectF plot = viewer_.Chart()->plotArea();
+    ASSERT_GT(plot.width(), 100);
+    // 0.9 s of the 3 s ride: nearest to the row at 1 s.
+    const QPointF at(plot.left() + plot.width() * 0.3, plot.center().y());
+    QTest::mouseMove(view->viewport(), view->mapFromScene(viewer_.Chart()->mapToScene(at)));
+    EXPECT_EQ(viewer_.CursorRow(), std::optional<std::size_t>(1));
+    EXPECT_EQ(viewer_.CursorValue(QStringLiteral("rpm")), QStringLiteral("3400"));
 }
 
 TEST_F(LogViewerTest, LanguageChangesEveryText) {
