@@ -1,0 +1,99 @@
+#include "viewer/log_tail.h"
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "session/ride_log.h"
+
+namespace fenrola {
+namespace {
+
+std::size_t CountLines(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The text up to and with its last newline.
+std::string_view WholeLines(std::string_view text) {
+    const std::size_t end = text.rfind('\n');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+void RideLogTail::Restart(RideLogTable& table) {
+    table = {};
+    offset_ = 0;
+    header_.clear();
+    lines_ = 0;
+    stopped_ = false;
+}
+
+RideLogTail::Poll RideLogTail::Read(RideLogTable& table) {
+    Poll poll;
+    if (stopped_) return poll;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path_, error);
+    std::ifstream in(path_, std::ios::binary);
+    if (error || !in || !std::filesystem::is_regular_file(path_, error)) {
+        table.badLine = 0;
+        table.problem = "cannot open " + path_.string();
+        return poll;
+    }
+    if (table.badLine == std::size_t{0}) {
+        table.badLine.reset();
+        table.problem.clear();
+    }
+    if (size < offset_) {
+        Restart(table);
+        poll.restarted = true;
+    }
+    in.seekg(static_cast<std::streamoff>(offset_));
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        // A read that fails midway is tried again at the next call.
+        return poll;
+    }
+    const std::string_view whole = WholeLines(text);
+
+    if (header_.empty()) {
+        // Until the column names are whole, the format line alone is no error: the writer is
+        // about to add them.
+        const std::size_t lines = CountLines(whole);
+        if (lines == 0 || (lines == 1 && whole.starts_with(kRideLogFormatPrefix))) return poll;
+        table = ReadRideLogText(whole);
+        poll.added = table.rows.size();
+        if (table.badLine && *table.badLine <= 2) {
+            stopped_ = true;
+            return poll;
+        }
+        const std::size_t names_end = whole.find('\n', whole.find('\n') + 1);
+        header_ = std::string(whole.substr(0, names_end + 1));
+        offset_ = whole.size();
+        lines_ = lines;
+        stopped_ = table.badLine.has_value();
+        return poll;
+    }
+
+    if (whole.empty()) return poll;
+    RideLogTable part = ReadRideLogText(header_ + std::string(whole));
+    poll.added = part.rows.size();
+    table.rows.insert(table.rows.end(), std::make_move_iterator(part.rows.begin()),
+                      std::make_move_iterator(part.rows.end()));
+    table.texts.insert(table.texts.end(), std::make_move_iterator(part.texts.begin()),
+                       std::make_move_iterator(part.texts.end()));
+    if (part.badLine) {
+        table.badLine = lines_ + (*part.badLine - 2);
+        table.problem = part.problem;
+        stopped_ = true;
+    }
+    offset_ += whole.size();
+    lines_ += CountLines(whole);
+    return poll;
+}
+
+}  // namespace fenrola

@@ -1,0 +1,581 @@
+#include "viewer/log_viewer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLegendMarker>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "session/ride_log_writer.h"
+#include "viewer/nearest_row.h"
+#include "viewer/ride_chart_view.h"
+
+namespace fenrola {
+namespace {
+
+QString FromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QColor ColourOf(const LogColumnInfo& info) {
+    return QColor::fromRgb(static_cast<QRgb>(info.colour));
+}
+
+// Rows come about three a second, so a third of a second keeps the chart as fresh as the log.
+constexpr int kFollowIntervalMs = 300;
+
+// The lambda band's colour: amber, apart from the lambda line's green, and light enough to read
+// the lines over it.
+const QColor kBandFill(255, 190, 0, 60);
+const QColor kBandEdge(200, 140, 0);
+
+// A tick every 1, 2 or 5 times a power of ten, about eight across the axis.
+double NiceInterval(double span) {
+    const double rough = span / 8;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double step : {1.0, 2.0, 5.0}) {
+        if (step * power >= rough) return step * power;
+    }
+    return 10 * power;
+}
+
+// Reads a log; a folder or a read that fails midway is a file that cannot be read (the standard
+// stream throws on a folder instead of failing).
+RideLogTable ReadLogFile(const QString& path) {
+    RideLogTable table;
+    if (QFileInfo(path).isFile()) {
+        try {
+            return ReadRideLog(std::filesystem::path(QFile::encodeName(path).toStdString()));
+        } catch (const std::exception& error) {
+            table.problem = error.what();
+        }
+    }
+    table.badLine = 0;
+    return table;
+}
+
+}  // namespace
+
+LogViewer::LogViewer(int language, QWidget* parent) : QMainWindow(parent), language_(language) {
+    setObjectName(QStringLiteral("LogViewer"));
+    for (const LogColumnInfo& info : LogColumns()) {
+        if (info.unit != UnitGroup::None) channels_.push_back({&info});
+    }
+    BuildUi();
+    timer_.setInterval(kFollowIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &LogViewer::Refresh);
+    Retranslate();
+    RebuildChart();
+}
+
+LogViewer::~LogViewer() = default;
+
+QString LogViewer::Text(Msg id) const {
+    return FromUtf8(Pick(language_, id).value_or(Pick(kEnglish, id).value()));
+}
+
+void LogViewer::BuildUi() {
+    resize(1280, 800);
+    chart_ = new QChart();
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+    time_axis_ = new QValueAxis(chart_);
+    time_axis_->setTickType(QValueAxis::TicksDynamic);
+    time_axis_->setTickAnchor(0);
+    chart_->addAxis(time_axis_, Qt::AlignBottom);
+    connect(time_axis_, &QValueAxis::rangeChanged, this, [this] {
+        if (!setting_range_) whole_ride_ = false;
+        UpdateTimeTicks(time_axis_->max() - time_axis_->min());
+    });
+    // The cursor's line spans the plot's height on an axis of its own, whatever is shown.
+    cursor_axis_ = new QValueAxis(chart_);
+    cursor_axis_->setRange(0, 1);
+    cursor_axis_->setVisible(false);
+    chart_->addAxis(cursor_axis_, Qt::AlignLeft);
+
+    view_ = new RideChartView(chart_);
+    view_->setObjectName(QStringLiteral("Chart"));
+    view_->SetTimeAxis(time_axis_);
+    connect(view_, &RideChartView::CursorMoved, this, &LogViewer::SetCursorTime);
+
+    channel_list_ = new QListWidget();
+    channel_list_->setObjectName(QStringLiteral("Channels"));
+    for (Channel& channel : channels_) {
+        channel.item = new QListWidgetItem(channel_list_);
+        QPixmap swatch(14, 14);
+        swatch.fill(ColourOf(*channel.info));
+        channel.item->setIcon(QIcon(swatch));
+        channel.item->setData(Qt::UserRole, FromUtf8(channel.info->name));
+        channel.shown = channel.info->shownFirst;
+        channel.item->setCheckState(channel.shown ? Qt::Checked : Qt::Unchecked);
+    }
+    connect(channel_list_, &QListWidget::itemChanged, this, &LogViewer::ChannelItemChanged);
+    channel_box_ = new QGroupBox();
+    (new QVBoxLayout(channel_box_))->addWidget(channel_list_);
+
+    values_ = new QTableWidget(0, 2);
+    values_->setObjectName(QStringLiteral("CursorValues"));
+    values_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    values_->verticalHeader()->hide();
+    values_->verticalHeader()->setDefaultSectionSize(values_->fontMetrics().height() + 4);
+    values_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    values_->horizontalHeader()->setStretchLastSection(true);
+    values_box_ = new QGroupBox();
+    (new QVBoxLayout(values_box_))->addWidget(values_);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(channel_box_);
+    splitter->addWidget(view_);
+    splitter->addWidget(values_box_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({250, 630, 400});
+    setCentralWidget(splitter);
+
+    open_action_ = new QAction(this);
+    open_action_->setObjectName(QStringLiteral("OpenLog"));
+    open_action_->setShortcut(QKeySequence::Open);
+    connect(open_action_, &QAction::triggered, this, &LogViewer::OpenAsked);
+    close_action_ = new QAction(this);
+    close_action_->setShortcut(QKeySequence::Close);
+    connect(close_action_, &QAction::triggered, this, &QWidget::close);
+    whole_action_ = new QAction(this);
+    whole_action_->setObjectName(QStringLiteral("WholeRide"));
+    whole_action_->setShortcut(QKeySequence(Qt::Key_Home));
+    connect(whole_action_, &QAction::triggered, this, &LogViewer::WholeRide);
+    file_menu_ = menuBar()->addMenu(QString());
+    file_menu_->addAction(open_action_);
+    file_menu_->addSeparator();
+    file_menu_->addAction(close_action_);
+    view_menu_ = menuBar()->addMenu(QString());
+    view_menu_->addAction(whole_action_);
+    QToolBar* tools = addToolBar(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("ViewerTools"));
+    tools->setMovable(false);
+    tools->addAction(open_action_);
+    tools->addAction(whole_action_);
+}
+
+void LogViewer::SetLanguage(int language) {
+    language_ = language;
+    Retranslate();
+}
+
+void LogViewer::Retranslate() {
+    const QString title = Text(Msg::ViewerTitle);
+    setWindowTitle(path_.isEmpty() ? title
+                                   : title + QStringLiteral(" – ") + QFileInfo(path_).fileName());
+    file_menu_->setTitle(Text(Msg::ViewerFileMenu));
+    view_menu_->setTitle(Text(Msg::ViewerViewMenu));
+    open_action_->setText(Text(Msg::ViewerOpen));
+    close_action_->setText(Text(Msg::ViewerClose));
+    whole_action_->setText(Text(Msg::ViewerWholeRide));
+    channel_box_->setTitle(Text(Msg::ViewerChannels));
+    values_box_->setTitle(Text(Msg::ViewerCursorValues));
+    values_->setHorizontalHeaderLabels({Text(Msg::ViewerQuantity), Text(Msg::ViewerValue)});
+    {
+        const QSignalBlocker quiet(channel_list_);
+        for (Channel& channel : channels_) {
+            channel.item->setText(Text(channel.info->caption));
+            channel.item->setToolTip(channel.item->text());
+        }
+    }
+    for (const Channel& channel : channels_) {
+        if (channel.series) channel.series->setName(Text(channel.info->caption));
+    }
+    if (band_) band_->setName(Text(Msg::ViewerLambdaBand));
+    time_axis_->setTitleText(Text(Msg::ViewerTimeAxis));
+    for (const auto& [unit, axis] : value_axes_)
+        axis->setTitleText(FromUtf8(UnitText(unit, language_)));
+    for (int row = 0; row < values_->rowCount(); ++row) {
+        const LogColumnInfo* info = FindLogColumn(bound_columns_[static_cast<std::size_t>(row)]);
+        values_->item(row, 0)->setText(
+            info ? Text(info->caption) : FromUtf8(bound_columns_[static_cast<std::size_t>(row)]));
+    }
+    UpdateStatus();
+}
+
+QString LogViewer::Problem() const {
+    if (!table_.badLine) return {};
+    if (*table_.badLine == 0) return Text(Msg::ViewerCannotRead).arg(path_);
+    return Text(Msg::ViewerBadLine).arg(*table_.badLine).arg(FromUtf8(table_.problem));
+}
+
+void LogViewer::UpdateStatus() {
+    QString text = Problem();
+    if (text.isEmpty() && !path_.isEmpty()) {
+        const QString name = QFileInfo(path_).fileName();
+        text = Text(tail_ ? Msg::ViewerFollowing : Msg::ViewerOpened)
+                   .arg(name)
+                   .arg(table_.rows.size());
+        if (!table_.notice.empty()) text += QStringLiteral("; ") + FromUtf8(table_.notice);
+    }
+    statusBar()->showMessage(text);
+}
+
+bool LogViewer::Open(const QString& path) {
+    timer_.stop();
+    tail_.reset();
+    path_ = path;
+    table_ = ReadLogFile(path);
+    Reload();
+    return !table_.badLine || *table_.badLine > 2;
+}
+
+void LogViewer::Follow(const QString& path) {
+    timer_.stop();
+    path_ = path;
+    table_ = {};
+    tail_ =
+        std::make_unique<RideLogTail>(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    Reload();
+    timer_.start();
+    Refresh();
+}
+
+void LogViewer::Refresh() {
+    if (!tail_) return;
+    const std::size_t before = table_.rows.size();
+    const RideLogTail::Poll poll = tail_->Read(table_);
+    if (tail_->Stopped()) timer_.stop();
+    if (poll.restarted || table_.columns != bound_columns_) {
+        Reload();
+    } else if (poll.added > 0) {
+        AppendRows(before);
+    }
+    UpdateStatus();
+}
+
+void LogViewer::OpenAsked() {
+    const QString dir = path_.isEmpty() ? RideLogDirectory() : QFileInfo(path_).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(
+        this, Text(Msg::ViewerOpen).remove(QLatin1Char('&')), dir, Text(Msg::ViewerOpenFilter));
+    if (!path.isEmpty()) Open(path);
+}
+
+void LogViewer::BindColumns() {
+    bound_columns_ = table_.columns;
+    text_index_.assign(table_.columns.size(), -1);
+    int texts = 0;
+    for (std::size_t c = 0; c < table_.columns.size(); ++c) {
+        const std::string& name = table_.columns[c];
+        if (name == "wall_time" || name == "map" || name == "frame") text_index_[c] = texts++;
+    }
+    {
+        const QSignalBlocker quiet(channel_list_);
+        for (Channel& channel : channels_) {
+            channel.column = table_.Column(channel.info->name);
+            // A log without the column (an older version) cannot draw it.
+            const bool usable = channel.column >= 0 || table_.columns.empty();
+            channel.item->setFlags(usable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                                          : Qt::ItemIsUserCheckable);
+        }
+    }
+    values_->setRowCount(static_cast<int>(table_.columns.size()));
+    for (int row = 0; row < values_->rowCount(); ++row) {
+        values_->setItem(row, 0, new QTableWidgetItem());
+        values_->setItem(row, 1, new QTableWidgetItem());
+    }
+}
+
+void LogViewer::Reload() {
+    if (table_.columns != bound_columns_) BindColumns();
+    const int time_column = table_.Column("time_ms");
+    times_.clear();
+    times_.reserve(table_.rows.size());
+    double last = -std::numeric_limits<double>::infinity();
+    for (const std::vector<double>& row : table_.rows) {
+        const double t = time_column >= 0 ? row[static_cast<std::size_t>(time_column)] / 1000 : NAN;
+        // The lookup wants ascending times: a row without one (or out of order) keeps the last.
+        last = std::isfinite(t) && t >= last ? t : last;
+        times_.push_back(std::isfinite(last) ? last : 0);
+    }
+    cursor_row_.reset();
+    whole_ride_ = true;
+    RebuildChart();
+    Retranslate();
+    ShowCursor();
+}
+
+std::pair<double, double> LogViewer::RideSpan() const {
+    if (times_.empty()) return {0, 10};
+    const double first = times_.front(), last = times_.back();
+    return last > first ? std::pair(first, last) : std::pair(first - 1, first + 1);
+}
+
+QList<QPointF> LogViewer::Points(int column, std::size_t from) const {
+    QList<QPointF> points;
+    if (column < 0) return points;
+    points.reserve(static_cast<qsizetype>(table_.rows.size() - std::min(from, table_.rows.size())));
+    for (std::size_t r = from; r < table_.rows.size(); ++r) {
+        const double value = table_.rows[r][static_cast<std::size_t>(column)];
+        // An empty field (a failed sensor) is left out; the line bridges it.
+        if (!std::isnan(value)) points.append(QPointF(times_[r], value));
+    }
+    return points;
+}
+
+void LogViewer::RebuildChart() {
+    const bool keep_range = !whole_ride_;
+    const double min = time_axis_->min(), max = time_axis_->max();
+    chart_->removeAllSeries();
+    for (Channel& channel : channels_) channel.series = nullptr;
+    band_ = nullptr;
+    cursor_line_ = nullptr;
+    for (const auto& [unit, axis] : value_axes_) {
+        chart_->removeAxis(axis);
+        delete axis;
+    }
+    value_axes_.clear();
+
+    const bool lambda_shown = std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) {
+        return c.shown && c.column >= 0 && c.info->unit == UnitGroup::Millivolt;
+    });
+    // The band goes in first so that the lines are drawn over it.
+    if (band_range_ && lambda_shown) {
+        band_ = new QAreaSeries(new QLineSeries(), new QLineSeries());
+        band_->upperSeries()->setParent(band_);
+        band_->lowerSeries()->setParent(band_);
+        band_->setObjectName(QStringLiteral("LambdaBand"));
+        band_->setColor(kBandFill);
+        band_->setPen(QPen(kBandEdge, 1, Qt::DashLine));
+        chart_->addSeries(band_);
+        band_->attachAxis(time_axis_);
+    }
+    // One value axis per unit, the first on the left and the others on the right, so that no
+    // line is squeezed flat by another's range (rpm in thousands beside a percentage).
+    for (Channel& channel : channels_) {
+        if (!channel.shown || channel.column < 0) continue;
+        auto* series = new QLineSeries();
+        series->setObjectName(FromUtf8(channel.info->name));
+        series->setPen(QPen(ColourOf(*channel.info), 1.5));
+        chart_->addSeries(series);
+        series->attachAxis(time_axis_);
+        QValueAxis*& axis = value_axes_[channel.info->unit];
+        if (!axis) {
+            axis = new QValueAxis(chart_);
+            axis->setTickCount(6);
+            axis->setLabelFormat(channel.info->unit == UnitGroup::Volt ? QStringLiteral("%.1f")
+                                                                       : QStringLiteral("%.0f"));
+            chart_->addAxis(axis, value_axes_.size() == 1 ? Qt::AlignLeft : Qt::AlignRight);
+        }
+        series->attachAxis(axis);
+        channel.series = series;
+    }
+    if (band_) band_->attachAxis(value_axes_.at(UnitGroup::Millivolt));
+    // An axis with one line takes the line's colour, so it is plain which axis a line reads on.
+    for (const auto& [unit, axis] : value_axes_) {
+        QColor colour = Qt::black;
+        int lines = 0;
+        for (const Channel& channel : channels_) {
+            if (channel.series && channel.info->unit == unit) {
+                ++lines;
+                colour = ColourOf(*channel.info);
+            }
+        }
+        if (lines > 1) colour = Qt::black;
+        axis->setLabelsColor(colour);
+        axis->setTitleBrush(colour);
+    }
+
+    cursor_line_ = new QLineSeries();
+    cursor_line_->setObjectName(QStringLiteral("Cursor"));
+    cursor_line_->setPen(QPen(QColor(60, 60, 60), 1, Qt::DashLine));
+    chart_->addSeries(cursor_line_);
+    cursor_line_->attachAxis(time_axis_);
+    cursor_line_->attachAxis(cursor_axis_);
+    for (QLegendMarker* marker : chart_->legend()->markers(cursor_line_)) marker->setVisible(false);
+
+    UpdateBand();
+    UpdateValueAxes();
+    const auto [first, last] = RideSpan();
+    view_->SetLimits(first, last);
+    if (keep_range) {
+        SetTimeRange(std::max(min, first), std::min(max, last));
+        whole_ride_ = false;
+    } else {
+        SetTimeRange(first, last);
+    }
+    // The points go in last: every change of an axis maps each point anew.
+    for (const Channel& channel : channels_) {
+        if (channel.series) channel.series->replace(Points(channel.column, 0));
+    }
+    ShowCursor();
+}
+
+void LogViewer::AppendRows(std::size_t from) {
+    const int time_column = table_.Column("time_ms");
+    double last = times_.empty() ? -std::numeric_limits<double>::infinity() : times_.back();
+    for (std::size_t r = times_.size(); r < table_.rows.size(); ++r) {
+        const double t =
+            time_column >= 0 ? table_.rows[r][static_cast<std::size_t>(time_column)] / 1000 : NAN;
+        last = std::isfinite(t) && t >= last ? t : last;
+        times_.push_back(std::isfinite(last) ? last : 0);
+    }
+    for (const Channel& channel : channels_) {
+        if (channel.series) channel.series->append(Points(channel.column, from));
+    }
+    UpdateBand();
+    UpdateValueAxes();
+    const auto [first, last_time] = RideSpan();
+    view_->SetLimits(first, last_time);
+    if (whole_ride_) SetTimeRange(first, last_time);
+}
+
+void LogViewer::UpdateBand() {
+    if (!band_ || !band_range_) return;
+    const auto [first, last] = RideSpan();
+    band_->upperSeries()->replace(
+        {QPointF(first, band_range_->second), QPointF(last, band_range_->second)});
+    band_->lowerSeries()->replace(
+        {QPointF(first, band_range_->first), QPointF(last, band_range_->first)});
+}
+
+void LogViewer::UpdateValueAxes() {
+    for (const auto& [unit, axis] : value_axes_) {
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        for (const Channel& channel : channels_) {
+            if (!channel.series || channel.info->unit != unit) continue;
+            for (const std::vector<double>& row : table_.rows) {
+                const double value = row[static_cast<std::size_t>(channel.column)];
+                if (std::isnan(value)) continue;
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+        }
+        if (unit == UnitGroup::Millivolt && band_ && band_range_) {
+            low = std::min(low, band_range_->first);
+            high = std::max(high, band_range_->second);
+        }
+        if (!std::isfinite(low)) low = 0, high = 1;
+        // Readings that never move still get an axis with some room around them.
+        if (high - low < 1e-9) low -= 1, high += 1;
+        // Percentages and speeds read best from zero.
+        if (low > 0 && (unit == UnitGroup::Rpm || unit == UnitGroup::Percent)) low = 0;
+        axis->setRange(low, high);
+        axis->applyNiceNumbers();
+    }
+}
+
+void LogViewer::SetTimeRange(double min, double max) {
+    // The ticks first: the old interval over a wider range would lay out thousands of labels.
+    UpdateTimeTicks(max - min);
+    setting_range_ = true;
+    time_axis_->setRange(min, max);
+    setting_range_ = false;
+}
+
+void LogViewer::UpdateTimeTicks(double span) {
+    if (!(span > 0)) return;
+    const double interval = NiceInterval(span);
+    time_axis_->setTickInterval(interval);
+    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(interval))));
+    time_axis_->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+}
+
+void LogViewer::WholeRide() {
+    const auto [first, last] = RideSpan();
+    SetTimeRange(first, last);
+    whole_ride_ = true;
+}
+
+void LogViewer::SetLambdaBand(double low_mV, double high_mV) {
+    if (std::isnan(low_mV) || std::isnan(high_mV) || high_mV < low_mV) {
+        band_range_.reset();
+    } else {
+        band_range_ = std::pair(low_mV, high_mV);
+    }
+    RebuildChart();
+    Retranslate();
+}
+
+QStringList LogViewer::ShownChannels() const {
+    QStringList names;
+    for (const Channel& channel : channels_) {
+        if (channel.shown) names.append(FromUtf8(channel.info->name));
+    }
+    return names;
+}
+
+void LogViewer::ShowChannel(const QString& column, bool shown) {
+    for (Channel& channel : channels_) {
+        if (FromUtf8(channel.info->name) != column || channel.shown == shown) continue;
+        channel.shown = shown;
+        {
+            const QSignalBlocker quiet(channel_list_);
+            channel.item->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+        }
+        RebuildChart();
+        Retranslate();
+        return;
+    }
+}
+
+void LogViewer::ChannelItemChanged(QListWidgetItem* item) {
+    ShowChannel(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
+}
+
+QLineSeries* LogViewer::Series(const QString& column) const {
+    for (const Channel& channel : channels_) {
+        if (FromUtf8(channel.info->name) == column) return channel.series;
+    }
+    return nullptr;
+}
+
+QValueAxis* LogViewer::ValueAxis(const QString& column) const {
+    const LogColumnInfo* info = FindLogColumn(column.toStdString());
+    if (!info || !Series(column)) return nullptr;
+    const auto it = value_axes_.find(info->unit);
+    return it == value_axes_.end() ? nullptr : it->second;
+}
+
+void LogViewer::SetCursorTime(double seconds) {
+    cursor_row_ = NearestRow(times_, seconds);
+    ShowCursor();
+}
+
+void LogViewer::ShowCursor() {
+    if (cursor_line_) {
+        if (cursor_row_ && *cursor_row_ < times_.size()) {
+            const double t = times_[*cursor_row_];
+            cursor_line_->replace({QPointF(t, 0), QPointF(t, 1)});
+        } else {
+            cursor_line_->clear();
+        }
+    }
+    const bool row_ok = cursor_row_ && *cursor_row_ < table_.rows.size();
+    for (int c = 0; c < values_->rowCount(); ++c) {
+        QString text;
+        if (row_ok) {
+            const std::size_t r = *cursor_row_;
+            const int t = text_index_[static_cast<std::size_t>(c)];
+            text = t >= 0 ? FromUtf8(table_.texts[r][static_cast<std::size_t>(t)])
+                          : FromUtf8(ValueText(table_.rows[r][static_cast<std::size_t>(c)]));
+        }
+        QTableWidgetItem* item = values_->item(c, 1);
+        item->setText(text);
+        item->setToolTip(text);
+    }
+}
+
+QString LogViewer::CursorValue(const QString& column) const {
+    const int c = table_.Column(column.toStdString());
+    if (c < 0 || c >= values_->rowCount()) return {};
+    return values_->item(c, 1)->text();
+}
+
+}  // namespace fenrola

@@ -1,0 +1,107 @@
+// Following a log while it is written: the format line alone or a header without its newline is
+// waited for, a row without its newline waits for its rest, only appended lines are read, a bad
+// line is numbered in the whole file and stops the following, a file that got shorter is read
+// anew, and a file that is not there yet is noted and found later.
+#include "viewer/log_tail.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "ride_log_fixture.h"
+#include "session/ride_log.h"
+
+namespace fenrola {
+namespace {
+
+class RideLogTailTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QString Path() const { return dir_.filePath(QStringLiteral("ride.csv")); }
+    RideLogTail::Poll Read() { return tail_.Read(table_); }
+
+    QTemporaryDir dir_;
+    RideLogTail tail_{
+        std::filesystem::path(dir_.filePath(QStringLiteral("ride.csv")).toStdString())};
+    RideLogTable table_;
+};
+
+TEST_F(RideLogTailTest, HeaderInPiecesIsWaitedForThenRowsCome) {
+    const std::string header = RideLogHeader();
+    const std::size_t names = header.find('\n') + 1;
+    WriteFile(dir_, "ride.csv", header.substr(0, names));
+    EXPECT_EQ(Read().added, 0u);
+    EXPECT_TRUE(table_.Complete());
+    AppendFile(Path(), header.substr(names, 20));  // the column names, cut
+    EXPECT_EQ(Read().added, 0u);
+    EXPECT_TRUE(table_.Complete());
+    EXPECT_TRUE(table_.columns.empty());
+    AppendFile(Path(), header.substr(names + 20));
+    EXPECT_EQ(Read().added, 0u);
+    EXPECT_EQ(table_.columns.size(), kRideLogColumns.size());
+    AppendFile(Path(), LogRow(0, "1200", "0", "450") + LogRow(330, "1300", "1", "460"));
+    EXPECT_EQ(Read().added, 2u);
+    EXPECT_EQ(table_.rows.size(), 2u);
+    EXPECT_FALSE(tail_.Stopped());
+}
+
+TEST_F(RideLogTailTest, PartialRowWaitsForItsRestAndNothingIsReadTwice) {
+    WriteFile(dir_, "ride.csv", RideLogHeader() + LogRow(0, "1200", "0", "450"));
+    EXPECT_EQ(Read().added, 1u);
+    const std::string row = LogRow(330, "2222", "5", "470");
+    AppendFile(Path(), row.substr(0, 17));
+    EXPECT_EQ(Read().added, 0u);
+    EXPECT_TRUE(table_.Complete()) << table_.problem;
+    AppendFile(Path(), row.substr(17));
+    EXPECT_EQ(Read().added, 1u);
+    EXPECT_EQ(Read().added, 0u);
+    ASSERT_EQ(table_.rows.size(), 2u);
+    EXPECT_EQ(table_.rows[1][static_cast<std::size_t>(table_.Column("rpm"))], 2222);
+    EXPECT_EQ(table_.texts.size(), 2u);
+}
+
+TEST_F(RideLogTailTest, BadLineIsNumberedInTheWholeFileAndStopsFollowing) {
+    WriteFile(dir_, "ride.csv", RideLogHeader() + LogRow(0, "1200", "0", "450"));
+    Read();
+    AppendFile(Path(), LogRow(330, "1300", "1", "460") + LogRow(660, "x", "1", "460") +
+                           LogRow(990, "1400", "1", "460"));
+    EXPECT_EQ(Read().added, 1u);
+    EXPECT_TRUE(tail_.Stopped());
+    EXPECT_EQ(table_.badLine, std::optional<std::size_t>(5));
+    EXPECT_EQ(table_.problem, "rpm is not a number");
+    AppendFile(Path(), LogRow(1320, "1500", "1", "460"));
+    EXPECT_EQ(Read().added, 0u);
+    EXPECT_EQ(table_.rows.size(), 2u);
+}
+
+TEST_F(RideLogTailTest, NotALogStopsAtOnce) {
+    WriteFile(dir_, "ride.csv", "time,rpm\n");
+    Read();
+    EXPECT_TRUE(tail_.Stopped());
+    EXPECT_EQ(table_.badLine, std::optional<std::size_t>(1));
+}
+
+TEST_F(RideLogTailTest, ShorterFileIsReadAnew) {
+    WriteFile(dir_, "ride.csv",
+              RideLogHeader() + LogRow(0, "1200", "0", "450") + LogRow(330, "1300", "1", "460"));
+    EXPECT_EQ(Read().added, 2u);
+    WriteFile(dir_, "ride.csv", RideLogHeader() + LogRow(0, "900", "0", "450"));
+    const RideLogTail::Poll poll = Read();
+    EXPECT_TRUE(poll.restarted);
+    ASSERT_EQ(table_.rows.size(), 1u);
+    EXPECT_EQ(table_.rows[0][static_cast<std::size_t>(table_.Column("rpm"))], 900);
+}
+
+TEST_F(RideLogTailTest, MissingFileIsNotedThenFound) {
+    EXPECT_EQ(Read().added, 0u);
+    EXPECT_EQ(table_.badLine, std::optional<std::size_t>(0));
+    EXPECT_FALSE(tail_.Stopped());
+    WriteFile(dir_, "ride.csv", RideLogHeader() + LogRow(0, "1200", "0", "450"));
+    EXPECT_EQ(Read().added, 1u);
+    EXPECT_TRUE(table_.Complete());
+}
+
+}  // namespace
+}  // namespace fenrola

@@ -1,0 +1,322 @@
+// The ride log viewer on the offscreen platform: a small log's lines match its table point for
+// point (an empty field left out), channels drawn and hidden through the list with one value axis
+// per unit, the lambda band only beside the lambda line, a damaged log shown up to its bad line
+// with the line named in the window's language, unreadable files refused, a followed log growing
+// with appended rows and waiting for a row's rest, zoom, pan and the whole ride, and the cursor
+// listing the nearest row's values.
+#include "viewer/log_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+#include "ride_log_fixture.h"
+#include "viewer/ride_chart_view.h"
+
+namespace fenrola {
+namespace {
+
+class LogViewerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QListWidgetItem* ChannelItem(const QString& column) {
+        auto* list = viewer_.findChild<QListWidget*>(QStringLiteral("Channels"));
+        for (int i = 0; list && i < list->count(); ++i) {
+            if (list->item(i)->data(Qt::UserRole).toString() == column) return list->item(i);
+        }
+        return nullptr;
+    }
+
+    double Value(std::size_t row, const char* column) const {
+        return viewer_.Table().rows[row][static_cast<std::size_t>(viewer_.Table().Column(column))];
+    }
+
+    QTemporaryDir dir_;
+    LogViewer viewer_{kEnglish};
+};
+
+TEST_F(LogViewerTest, OpenedLogDrawsTheDefaultChannelsPointForPoint) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    EXPECT_EQ(viewer_.Table().rows.size(), 4u);
+    EXPECT_TRUE(viewer_.Problem().isEmpty());
+    EXPECT_EQ(viewer_.ShownChannels(), QStringList({QStringLiteral("rpm"), QStringLiteral("tp_pct"),
+                                                    QStringLiteral("lambda_mV")}));
+    for (const char* column : {"rpm", "tp_pct", "lambda_mV"}) {
+        QLineSeries* series = viewer_.Series(QString::fromLatin1(column));
+        ASSERT_NE(series, nullptr) << column;
+        const QList<QPointF> points = series->points();
+        std::size_t p = 0;
+        for (std::size_t row = 0; row < viewer_.Table().rows.size(); ++row) {
+            if (std::isnan(Value(row, column))) continue;
+            ASSERT_LT(p, static_cast<std::size_t>(points.size())) << column;
+            EXPECT_DOUBLE_EQ(points[static_cast<qsizetype>(p)].x(), Value(row, "time_ms") / 1000);
+            EXPECT_DOUBLE_EQ(points[static_cast<qsizetype>(p)].y(), Value(row, column));
+            ++p;
+        }
+        EXPECT_EQ(p, static_cast<std::size_t>(points.size())) << column;
+    }
+    EXPECT_EQ(viewer_.Series(QStringLiteral("lambda_mV"))->count(), 3);  // one field empty
+    EXPECT_EQ(viewer_.Series(QStringLiteral("coolant_C")), nullptr);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 3);
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(), QStringLiteral("ride.csv: 4 rows"));
+    EXPECT_EQ(viewer_.windowTitle(), QStringLiteral("Ride log – ride.csv"));
+}
+
+TEST_F(LogViewerTest, ChannelsToggleThroughTheListWithOneAxisPerUnit) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    QListWidgetItem* coolant = ChannelItem(QStringLiteral("coolant_C"));
+    ASSERT_NE(coolant, nullptr);
+    EXPECT_EQ(coolant->text(), QStringLiteral("Coolant temperature (°C)"));
+    coolant->setCheckState(Qt::Checked);
+    ASSERT_NE(viewer_.Series(QStringLiteral("coolant_C")), nullptr);
+    EXPECT_EQ(viewer_.Series(QStringLiteral("coolant_C"))->count(), 4);
+    EXPECT_EQ(viewer_.Series(QStringLiteral("coolant_C"))->name(), coolant->text());
+
+    ChannelItem(QStringLiteral("iap_pct"))->setCheckState(Qt::Checked);
+    ChannelItem(QStringLiteral("rpm"))->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm")), nullptr);
+    EXPECT_EQ(viewer_.ShownChannels(),
+              QStringList({QStringLiteral("tp_pct"), QStringLiteral("iap_pct"),
+                           QStringLiteral("lambda_mV"), QStringLiteral("coolant_C")}));
+    // Throttle and intake pressure are both percentages: one axis; the others each their own.
+    QValueAxis* percent = viewer_.ValueAxis(QStringLiteral("tp_pct"));
+    ASSERT_NE(percent, nullptr);
+    EXPECT_EQ(viewer_.ValueAxis(QStringLiteral("iap_pct")), percent);
+    EXPECT_EQ(percent->titleText(), QStringLiteral("%"));
+    EXPECT_NE(viewer_.ValueAxis(QStringLiteral("coolant_C")), percent);
+    EXPECT_NE(viewer_.ValueAxis(QStringLiteral("lambda_mV")), percent);
+    EXPECT_EQ(viewer_.ValueAxis(QStringLiteral("coolant_C"))->titleText(), QStringLiteral("°C"));
+    // Every drawn value lies within its axis.
+    for (const QString& column : viewer_.ShownChannels()) {
+        const QValueAxis* axis = viewer_.ValueAxis(column);
+        for (const QPointF& point : viewer_.Series(column)->points()) {
+            EXPECT_GE(point.y(), axis->min()) << column.toStdString();
+            EXPECT_LE(point.y(), axis->max()) << column.toStdString();
+        }
+    }
+    viewer_.ShowChannel(QStringLiteral("coolant_C"), false);
+    EXPECT_EQ(coolant->checkState(), Qt::Unchecked);
+    EXPECT_EQ(viewer_.Series(QStringLiteral("coolant_C")), nullptr);
+}
+
+TEST_F(LogViewerTest, LambdaBandOnlyBesideTheLambdaLine) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    EXPECT_EQ(viewer_.LambdaBand(), nullptr);  // no band given yet
+    viewer_.SetLambdaBand(380, 700);
+    QAreaSeries* band = viewer_.LambdaBand();
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->name(), QStringLiteral("Lambda target band"));
+    EXPECT_EQ(band->upperSeries()->points(), QList<QPointF>({{0, 700}, {3, 700}}));
+    EXPECT_EQ(band->lowerSeries()->points(), QList<QPointF>({{0, 380}, {3, 380}}));
+    // The lambda readings stay within 450..610; the axis reaches out to the band.
+    const QValueAxis* millivolts = viewer_.ValueAxis(QStringLiteral("lambda_mV"));
+    EXPECT_LE(millivolts->min(), 380);
+    EXPECT_GE(millivolts->max(), 700);
+
+    viewer_.ShowChannel(QStringLiteral("lambda_mV"), false);
+    EXPECT_EQ(viewer_.LambdaBand(), nullptr);
+    viewer_.ShowChannel(QStringLiteral("lambda_mV"), true);
+    ASSERT_NE(viewer_.LambdaBand(), nullptr);
+    EXPECT_EQ(viewer_.LambdaBand()->upperSeries()->points().value(0).y(), 700);
+    viewer_.SetLambdaBand(500, 400);  // no band
+    EXPECT_EQ(viewer_.LambdaBand(), nullptr);
+}
+
+TEST_F(LogViewerTest, DamagedLogShowsItsGoodRowsAndNamesTheBadLine) {
+    const std::string text =
+        RideLogHeader() + LogRow(0, "1200", "0", "450") + LogRow(1000, "3400", "12", "520") +
+        LogRow(2000, "5600", "40", "500", "TP14", "3,5", "XYZ") + LogRow(3000, "4100", "25", "610");
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", text)));
+    EXPECT_EQ(viewer_.Table().rows.size(), 2u);
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 2);
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Line 5: the frame is not hex"));
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(), viewer_.Problem());
+    viewer_.SetLanguage(kGerman);
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Zeile 5: the frame is not hex"));
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(), viewer_.Problem());
+    viewer_.SetLanguage(kCzech);
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Řádek 5: the frame is not hex"));
+}
+
+TEST_F(LogViewerTest, UnreadableFilesAreRefusedWithTheReason) {
+    const struct {
+        const char* what;
+        QString path;
+        QString problem;
+    } cases[] = {
+        {"missing", dir_.filePath(QStringLiteral("none.csv")),
+         QStringLiteral("The log cannot be read: ") + dir_.filePath(QStringLiteral("none.csv"))},
+        {"a folder", dir_.path(), QStringLiteral("The log cannot be read: ") + dir_.path()},
+        {"not a log", WriteFile(dir_, "other.csv", "time,rpm\n0,1200\n"),
+         QStringLiteral("Line 1: not a ride log (the first line is not the format line)")},
+        {"no column names", WriteFile(dir_, "cut.csv", "# fenrola04 ride log v1\n"),
+         QStringLiteral("Line 2: the column names are missing")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+        EXPECT_FALSE(viewer_.Open(c.path)) << c.what;
+        EXPECT_EQ(viewer_.Problem(), c.problem) << c.what;
+        EXPECT_EQ(viewer_.statusBar()->currentMessage(), c.problem) << c.what;
+        EXPECT_TRUE(viewer_.Table().rows.empty()) << c.what;
+        EXPECT_EQ(viewer_.Series(QStringLiteral("rpm")), nullptr) << c.what;  // no columns
+    }
+}
+
+TEST_F(LogViewerTest, FollowedLogGrowsAndWaitsForARowsRest) {
+    const QString path = WriteFile(
+        dir_, "live.csv",
+        RideLogHeader() + LogRow(0, "1200", "0", "450") + LogRow(330, "1300", "2", "460"));
+    viewer_.Follow(path);
+    EXPECT_TRUE(viewer_.Following());
+    ASSERT_NE(viewer_.Series(QStringLiteral("rpm")), nullptr);
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 2);
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(), QStringLiteral("Live live.csv: 2 rows"));
+
+    const std::string cut = LogRow(990, "2500", "9", "");
+    AppendFile(path, LogRow(660, "1800", "5", "480") + cut.substr(0, 12));
+    viewer_.Refresh();
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 3);
+    EXPECT_TRUE(viewer_.Problem().isEmpty()) << viewer_.Problem().toStdString();
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 0.66);
+
+    AppendFile(path, cut.substr(12));
+    viewer_.Refresh();
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 4);
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->at(3), QPointF(0.99, 2500));
+    EXPECT_EQ(viewer_.Series(QStringLiteral("lambda_mV"))->count(), 3);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 0.99);  // the whole ride grows with the log
+    EXPECT_GE(viewer_.ValueAxis(QStringLiteral("rpm"))->max(), 2500);
+
+    // Zoomed in, the view stays where the technician put it while rows come.
+    viewer_.TimeAxis()->setRange(0.1, 0.5);
+    AppendFile(path, LogRow(1320, "2600", "9", "500"));
+    viewer_.Refresh();
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 5);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 0.5);
+
+    // A bad line ends the following and is named.
+    AppendFile(path, LogRow(1650, "x", "9", "500"));
+    viewer_.Refresh();
+    EXPECT_FALSE(viewer_.Following());
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Line 8: rpm is not a number"));
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 5);
+}
+
+TEST_F(LogViewerTest, FollowTheTimerReadsNewRows) {
+    const QString path =
+        WriteFile(dir_, "live.csv", RideLogHeader() + LogRow(0, "1200", "0", "450"));
+    viewer_.Follow(path);
+    AppendFile(path, LogRow(330, "1300", "2", "460"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer_.Table().rows.size() == 2; }, 3000));
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 2);
+    // Opening another log ends the following.
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    EXPECT_FALSE(viewer_.Following());
+}
+
+TEST_F(LogViewerTest, ZoomPanAndTheWholeRide) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    viewer_.show();
+    RideChartView* view = viewer_.ChartView();
+    view->ZoomTime(0.5, 1.0);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0.5);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 2.0);
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0.65);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 2.15);
+    // Panning stops at the ride's end and zooming out at the whole ride.
+    for (int i = 0; i < 20; ++i) QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 3.0);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 1.5);
+    view->ZoomTime(10, 2.0);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 3.0);
+    view->ZoomTime(0.25, 1.0);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0.75);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 1.5);
+    // Another channel keeps the zoom.
+    viewer_.ShowChannel(QStringLiteral("coolant_C"), true);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0.75);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 1.5);
+    viewer_.findChild<QAction*>(QStringLiteral("WholeRide"))->trigger();
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->min(), 0);
+    EXPECT_DOUBLE_EQ(viewer_.TimeAxis()->max(), 3.0);
+}
+
+TEST_F(LogViewerTest, CursorListsTheNearestRowsValues) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    EXPECT_EQ(viewer_.CursorRow(), std::nullopt);
+    EXPECT_EQ(viewer_.CursorValue(QStringLiteral("rpm")), QString());
+    viewer_.SetCursorTime(0.4);
+    EXPECT_EQ(viewer_.CursorRow(), std::optional<std::size_t>(0));
+    EXPECT_EQ(viewer_.CursorValue(QStringLiteral("map")), QStringLiteral("IAP"));
+    EXPECT_EQ(viewer_.CursorValue(QStringLiteral("map_row")), QStringLiteral("2"));
+    EXPECT_EQ(viewer_.CursorValue(QStringLiteral("map_col")), QStringLiteral("3"));
+    viewer_.SetCursorTime(1.7);
+    EXPECT_EQ(viewer_.CursorRow(), std::optional<std::size_t>(2));
+    const struct {
+        const char* column;
+        const char* text;
+    } cases[] = {
+        {"time_ms", "2000"},    {"wall_time", "2026-12-13T06:00:00.000+01:00"},
+        {"rpm", "5600"},        {"lambda_mV", "—"},  // an empty field
+        {"ap_kPa", "98.5"},     {"supply_V", "13.8"},
+        {"corr_at_pct", "1.5"}, {"map", "TP14"},
+        {"map_row", "3"},       {"map_col", "5"},
+        {"tuning", "0"},        {"frame", "0A0B"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(viewer_.CursorValue(QString::fromLatin1(c.column)), QString::fromUtf8(c.text))
+            << c.column;
+    }
+    // The line stands at the row's time, not the mouse's.
+    const QLineSeries* cursor = viewer_.Chart()->findChild<QLineSeries*>(QStringLiteral("Cursor"));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->points(), QList<QPointF>({{2, 0}, {2, 1}}));
+    // A channel shown later keeps the cursor.
+    viewer_.ShowChannel(QStringLiteral("coolant_C"), true);
+    EXPECT_EQ(viewer_.CursorRow(), std::optional<std::size_t>(2));
+    EXPECT_EQ(viewer_.CursorValue(QStringLiteral("rpm")), QStringLiteral("5600"));
+}
+
+TEST_F(LogViewerTest, CursorFollowsTheMouseOverThePlot) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    viewer_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer_));
+    QApplication::processEvents();
+    RideChartView* view = viewer_.ChartView();
+    const QRectF plot = viewer_.Chart()->plotArea();
+    ASSERT_GT(plot.width(), 100);
+    // 0.9 s of the 3 s ride: nearest to the row at 1 s.
+    const QPointF at(plot.left() + plot.width() * 0.3, plot.center().y());
+    QTest::mouseMove(view->viewport(), view->mapFromScene(viewer_.Chart()->mapToScene(at)));
+    EXPECT_EQ(viewer_.CursorRow(), std::optional<std::size_t>(1));
+    EXPECT_EQ(viewer_.CursorValue(QStringLiteral("rpm")), QStringLiteral("3400"));
+}
+
+TEST_F(LogViewerTest, LanguageChangesEveryText) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    viewer_.SetLambdaBand(400, 600);
+    viewer_.SetLanguage(kCzech);
+    EXPECT_EQ(viewer_.windowTitle(), QStringLiteral("Záznam jízdy – ride.csv"));
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->name(), QStringLiteral("Otáčky (ot/min)"));
+    EXPECT_EQ(viewer_.ValueAxis(QStringLiteral("rpm"))->titleText(), QStringLiteral("ot/min"));
+    EXPECT_EQ(viewer_.TimeAxis()->titleText(), QStringLiteral("Čas (s)"));
+    EXPECT_EQ(viewer_.LambdaBand()->name(), QStringLiteral("Cílové pásmo lambda"));
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(), QStringLiteral("ride.csv: 4 řádků"));
+    EXPECT_EQ(ChannelItem(QStringLiteral("tp_pct"))->text(), QStringLiteral("Škrticí klapka (%)"));
+    viewer_.SetLanguage(kGerman);
+    EXPECT_EQ(viewer_.findChild<QAction*>(QStringLiteral("WholeRide"))->text(),
+              QStringLiteral("&Ganze Fahrt"));
+    EXPECT_EQ(viewer_.ValueAxis(QStringLiteral("rpm"))->titleText(), QStringLiteral("U/min"));
+}
+
+}  // namespace
+}  // namespace fenrola
