@@ -193,14 +193,23 @@ RideLogTable ReadRideLogText(std::string_view text) {
 }
 
 RideLogTable ReadRideLog(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto refused = [&path](const char* why) {
         RideLogTable table;
         table.badLine = 0;
-        table.problem = "cannot open " + path.string();
+        table.problem = std::string(why) + " " + path.string();
         return table;
+    };
+    // A folder opens as a stream whose first read throws; it is no log.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return refused("no file at");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return refused("cannot open");
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return refused("cannot read");
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return ReadRideLogText(text);
 }
 

@@ -151,11 +151,16 @@ TEST(ReadRideLog, newerVersionIsReadByTheColumnsKnownHereAndSaysSo) {
     EXPECT_EQ(t.texts[1], (std::vector<std::string>{"none", "2026-12-13T05:40:12.305+01:00"}));
 }
 
-TEST(ReadRideLog, missingFileGivesAnEmptyTableWithTheReason) {
-    const RideLogTable t = ReadRideLog("/nonexistent/fenrola04/ride.csv");
-    EXPECT_TRUE(t.rows.empty());
-    EXPECT_EQ(t.badLine, 0u);
-    EXPECT_NE(t.problem.find("/nonexistent/fenrola04/ride.csv"), std::string::npos);
+TEST(ReadRideLog, noFileGivesAnEmptyTableWithTheReason) {
+    QTemporaryDir folder;
+    // A missing file, and a folder, whose stream would throw on its first read.
+    for (const std::string& path :
+         {std::string("/nonexistent/fenrola04/ride.csv"), folder.path().toStdString()}) {
+        const RideLogTable t = ReadRideLog(path);
+        EXPECT_TRUE(t.rows.empty());
+        EXPECT_EQ(t.badLine, 0u);
+        EXPECT_NE(t.problem.find(path), std::string::npos) << t.problem;
+    }
 }
 
 TEST(ReadRideLog, anHourOfRowsReadsCompletely) {
