@@ -21,6 +21,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -31,6 +32,7 @@ namespace fenrola {
 class Dialogs;
 class Editor;
 class Gauge;
+class LogViewer;
 
 // What the window is built with; tests replace the port, the dialogs and the timer.
 struct FormOptions {
@@ -43,6 +45,8 @@ struct FormOptions {
     QString print_pdf;                          // set: printing goes into this PDF file
     std::function<bool(const QUrl&)> open_url;  // null: the desktop's default viewer
     QString data_dir;  // where ride logs go; empty: $FENROLA04_DATA_DIR/logs or the user's data
+    // Set: a dialog of the window's own is shown and handed to this instead of running modally.
+    std::function<void(QDialog&)> dialog_open;
 };
 
 class TFormHlav : public QMainWindow {
@@ -99,6 +103,11 @@ class TFormHlav : public QMainWindow {
     void StopReplay(bool finished = false);
     const LogReplay* Replay() const { return replay_.get(); }
     void MenuReplayStepClick();
+    // The viewer of ride logs, following the log being written when there is one.
+    void MenuLogViewerClick();
+    LogViewer* Viewer() const { return viewer_; }
+    // A log analysed for a map; applied, the suggestions are one step of the undo history.
+    void MenuAnalysisClick();
     void MenuAboutClick();
     // Where a window that wants this position and size goes on a screen's available area: no
     // larger than the area and no smaller than a usable minimum, its top-left inside the area so
@@ -165,6 +174,7 @@ class TFormHlav : public QMainWindow {
     void ReplayTick(bool step);
     bool ReplayRefuses();
     QString ReplayStatusText() const;
+    QString LogFolder() const;
     void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
     void ShowExtMonitor();
@@ -240,6 +250,9 @@ class TFormHlav : public QMainWindow {
     QAction* MenuReplaySpeed4 = nullptr;
     QAction* MenuReplayStep = nullptr;
     QAction* MenuReplayStop = nullptr;
+    QAction* MenuLogViewer = nullptr;
+    QAction* MenuAnalysis = nullptr;
+    LogViewer* viewer_ = nullptr;
 };
 
 }  // namespace fenrola

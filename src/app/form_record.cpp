@@ -10,10 +10,13 @@
 #include <QStatusBar>
 
 #include "app/form_hlav.h"
+#include "editor/analysis_dialog.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/qt_text.h"
+#include "model/image_layout.h"
 #include "session/ride_log_reader.h"
+#include "viewer/log_viewer.h"
 
 namespace fenrola {
 
@@ -52,6 +55,8 @@ void TFormHlav::WireRecord() {
     };
     MenuRecord = item("MenuRecord", true);
     MenuRecord->setChecked(true);
+    MenuLogViewer = item("MenuLogViewer", false);
+    MenuAnalysis = item("MenuAnalysis", false);
     MenuLog->addSeparator();
     MenuReplay = item("MenuReplay", false);
     MenuReplayPause = item("MenuReplayPause", true);
@@ -68,6 +73,8 @@ void TFormHlav::WireRecord() {
         if (!on) ride_log_->Stop();
         record_failed_ = false;
     });
+    connect(MenuLogViewer, &QAction::triggered, this, &TFormHlav::MenuLogViewerClick);
+    connect(MenuAnalysis, &QAction::triggered, this, &TFormHlav::MenuAnalysisClick);
     connect(MenuReplay, &QAction::triggered, this, &TFormHlav::MenuReplayClick);
     connect(MenuReplayPause, &QAction::toggled, this, [this](bool paused) {
         if (replay_) replay_->SetPaused(paused);
@@ -91,12 +98,14 @@ void TFormHlav::UpdateLogTexts() {
     if (!MenuLog) return;
     MenuLog->menuAction()->setText(Text(language_, Msg::LogMenu));
     const std::pair<QAction*, Msg> items[] = {
-        {MenuRecord, Msg::RecordRide},         {MenuReplay, Msg::ReplayItem},
+        {MenuRecord, Msg::RecordRide},         {MenuLogViewer, Msg::LogViewerItem},
+        {MenuAnalysis, Msg::AnalysisItem},     {MenuReplay, Msg::ReplayItem},
         {MenuReplayPause, Msg::ReplayPause},   {MenuReplaySpeed1, Msg::ReplaySpeed1},
         {MenuReplaySpeed4, Msg::ReplaySpeed4}, {MenuReplayStep, Msg::ReplayStep},
         {MenuReplayStop, Msg::ReplayStop},
     };
     for (const auto& [action, text] : items) action->setText(Text(language_, text));
+    if (viewer_) viewer_->SetLanguage(language_);
 }
 
 void TFormHlav::UpdateReplayItems() {
@@ -137,9 +146,60 @@ void TFormHlav::RecordingFailed() {
     record_failed_ = true;
 }
 
+void TFormHlav::MenuLogViewerClick() {
+    if (!viewer_) {
+        viewer_ = new LogViewer(language_, this);
+        viewer_->setWindowFlag(Qt::Window);
+    }
+    // The band the tuning holds lambda in, as the Tuning page sets it.
+    const int target = image_[kTuningLambda];
+    const int accuracy = image_[kTuningAccuracy];
+    viewer_->SetLambdaBand((target - accuracy) * 10.0, (target + accuracy) * 10.0);
+    if (ride_log_->IsRecording()) {
+        viewer_->Follow(ride_log_->FilePath());
+    } else {
+        const QString path = dialogs_->OpenLogName(LogFolder());
+        if (path.isEmpty()) return;
+        viewer_->Open(path);
+    }
+    viewer_->show();
+    viewer_->raise();
+}
+
+void TFormHlav::MenuAnalysisClick() {
+    const QString path = dialogs_->OpenLogName(LogFolder());
+    if (path.isEmpty()) return;
+    const RideLogTable table = ReadRideLog(path.toStdString());
+    if (table.rows.empty()) {
+        const QString why = table.problem.empty() ? QStringLiteral("no rows")
+                                                  : QString::fromStdString(table.problem);
+        statusBar()->showMessage(Text(language_, Msg::LogUnreadable).arg(why));
+        return;
+    }
+    editor_->Settle();
+    AnalysisDialog dialog(language_, table, image_, this);
+    connect(&dialog, &AnalysisDialog::Applied, this, [this](const ParameterImage& suggested) {
+        // Only the parameter pages: the identity stays the unit's.
+        std::copy(suggested.bytes.begin() + kPageSize, suggested.bytes.end(),
+                  image_.bytes.begin() + kPageSize);
+        editor_->AfterEdit();
+        editor_->History().Record(Msg::ChangeAnalysis);
+    });
+    if (options_.dialog_open) {
+        // Tests answer it without an event loop of its own.
+        dialog.show();
+        options_.dialog_open(dialog);
+        return;
+    }
+    dialog.exec();
+}
+
+QString TFormHlav::LogFolder() const {
+    return options_.data_dir.isEmpty() ? RideLogDirectory() : options_.data_dir;
+}
+
 void TFormHlav::MenuReplayClick() {
-    const QString folder = options_.data_dir.isEmpty() ? RideLogDirectory() : options_.data_dir;
-    const QString path = dialogs_->OpenLogName(folder);
+    const QString path = dialogs_->OpenLogName(LogFolder());
     if (!path.isEmpty()) StartReplay(path);
 }
 

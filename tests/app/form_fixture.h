@@ -34,6 +34,7 @@ class FormFixture : public ::testing::Test {
         options.environment = [](const char*) -> const char* { return nullptr; };
         options.print_pdf = print_pdf;
         options.data_dir = config.filePath(QStringLiteral("logs"));
+        options.dialog_open = dialog_open;
         options.open_url = [this](const QUrl& url) {
             opened_urls << url;
             return url_opens;
@@ -69,6 +70,8 @@ class FormFixture : public ::testing::Test {
     bool url_opens = true;
     // Printing goes into this PDF file when set.
     QString print_pdf;
+    // Answers the window's own dialogs (the log analysis) while they are shown.
+    std::function<void(QDialog&)> dialog_open;
     // Feeds frames by hand through opener.last instead of the simulated unit.
     bool use_memory_port = false;
     MemoryPort* Memory() { return opener.last; }

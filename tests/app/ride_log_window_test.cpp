@@ -6,14 +6,18 @@
 // set are framed.
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QLineSeries>
 
 #include "editor/colours.h"
 #include "editor/editor.h"
@@ -21,6 +25,7 @@
 #include "model/image_layout.h"
 #include "model/parameters.h"
 #include "session/ride_log_reader.h"
+#include "viewer/log_viewer.h"
 
 namespace fenrola {
 namespace {
@@ -209,6 +214,59 @@ TEST_F(RideLogWindow, replayOfAnUnreadableLog_saysWhyAndPlaysNothing) {
     EXPECT_TRUE(Status().startsWith("The log cannot be replayed: ")) << Status().toStdString();
     Tick(10);  // the live display goes on
     EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");
+}
+
+TEST_F(RideLogWindow, logViewer_followsTheLogBeingWrittenWithTheTuningBand) {
+    Start();
+    Tick(30);
+    Action("MenuLogViewer")->trigger();
+    LogViewer* viewer = form->Viewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->Following());
+    const std::size_t rows = viewer->Table().rows.size();
+    EXPECT_GE(rows, 3u);
+    ASSERT_NE(viewer->LambdaBand(), nullptr);
+    const int target = form->Image()[kTuningLambda] * 10;
+    const int accuracy = form->Image()[kTuningAccuracy] * 10;
+    const QList<QPointF> upper = viewer->LambdaBand()->upperSeries()->points();
+    ASSERT_FALSE(upper.isEmpty());
+    EXPECT_EQ(upper.front().y(), target + accuracy);
+    Tick(30);
+    viewer->Refresh();
+    EXPECT_GT(viewer->Table().rows.size(), rows);  // the chart grows with the ride
+}
+
+TEST_F(RideLogWindow, logViewer_withoutARecordingOpensTheChosenLog) {
+    Start();
+    Tick(30);
+    const QString path = form->RideLog().FilePath();
+    Action("MenuRecord")->setChecked(false);
+    dialogs.log_answer = path;
+    Action("MenuLogViewer")->trigger();
+    ASSERT_NE(form->Viewer(), nullptr);
+    EXPECT_FALSE(form->Viewer()->Following());
+    EXPECT_EQ(form->Viewer()->Table().rows.size(), ReadRideLog(path.toStdString()).rows.size());
+}
+
+TEST_F(RideLogWindow, analysis_appliedIsOneUndoableStep) {
+    bool applied = false;
+    dialog_open = [&](QDialog& dialog) {
+        auto* apply = dialog.findChild<QPushButton*>("ButtonAnalysisApply");
+        ASSERT_NE(apply, nullptr);
+        ASSERT_TRUE(apply->isEnabled());
+        apply->click();
+        applied = true;
+    };
+    Start();  // the engine holds a cell of TP map 14 that is lean for it
+    Tick(800);
+    dialogs.log_answer = form->RideLog().FilePath();
+    const ParameterImage before = form->Image();
+    Action("MenuAnalysis")->trigger();
+    ASSERT_TRUE(applied);
+    EXPECT_GT(form->Image()[kCell], before[kCell]);  // lean: more fuel
+    EXPECT_EQ(Action("MenuUndo")->text(), "&Undo log analysis");
+    Action("MenuUndo")->trigger();
+    EXPECT_EQ(form->Image()[kCell], before[kCell]);
 }
 
 TEST_F(RideLogWindow, changedCells_framedUntilTheUnitHoldsThem) {
