@@ -91,6 +91,10 @@ bool TFormHlav::SetModified() const {
 // A Read is one step however it ended, since a failed one may have replaced part of the set; a
 // verification that found the unit equal makes the set the unit's.
 void TFormHlav::TransferEnded() {
+    if (comparing_) {
+        CompareEnded();  // the editor's set was not part of it
+        return;
+    }
     SetHistory& history = editor_->History();
     if (reading_) {
         reading_ = false;

@@ -68,6 +68,7 @@ void TFormHlav::ApplyLanguage(int language) {
     ApplyKeptTexts();
     UpdateEditMenu();
     UpdateLogTexts();
+    UpdateCompareTexts();
     UpdateTitle();
     ShowConnection();
 }

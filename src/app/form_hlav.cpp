@@ -68,6 +68,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     WireHelp();
     WireEdit();
     WireRecord();
+    WireCompare();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);

@@ -14,6 +14,7 @@
 #include "link/port_map.h"
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
+#include "model/set_compare.h"
 #include "model/settings_file.h"
 #include "session/log_replay.h"
 #include "session/ride_log_writer.h"
@@ -108,6 +109,11 @@ class TFormHlav : public QMainWindow {
     LogViewer* Viewer() const { return viewer_; }
     // A log analysed for a map; applied, the suggestions are one step of the undo history.
     void MenuAnalysisClick();
+    // The editor's set against the unit's (read into a buffer of its own), against a file, or
+    // two files against each other.
+    void MenuCompareUnitClick();
+    void MenuCompareFileClick();
+    void MenuCompareFilesClick();
     void MenuAboutClick();
     // Where a window that wants this position and size goes on a screen's available area: no
     // larger than the area and no smaller than a usable minimum, its top-left inside the area so
@@ -175,6 +181,11 @@ class TFormHlav : public QMainWindow {
     bool ReplayRefuses();
     QString ReplayStatusText() const;
     QString LogFolder() const;
+    void WireCompare();
+    void UpdateCompareTexts();
+    void CompareEnded();
+    std::optional<ParameterImage> LoadForCompare(const QString& path);
+    void ShowComparison(const SetComparison& comparison, const QString& a, const QString& b);
     void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
     void ShowExtMonitor();
@@ -184,7 +195,7 @@ class TFormHlav : public QMainWindow {
     void ReadSettingsAndSnapshot();
     void WriteSettingsAndSnapshot();
     void CheckTestFile();
-    void ApplyEffects(const SessionEffects& fx);
+    void ApplyEffects(const SessionEffects& effects);
     void MessageLater(const QString& text);
     void ProgramOnChange();
 
@@ -253,6 +264,11 @@ class TFormHlav : public QMainWindow {
     QAction* MenuLogViewer = nullptr;
     QAction* MenuAnalysis = nullptr;
     LogViewer* viewer_ = nullptr;
+    QAction* MenuCompareUnit = nullptr;
+    QAction* MenuCompareFile = nullptr;
+    QAction* MenuCompareFiles = nullptr;
+    std::unique_ptr<ParameterImage> compare_buffer_;
+    bool comparing_ = false;  // a read into compare_buffer_ runs
 };
 
 }  // namespace fenrola

@@ -171,9 +171,8 @@ void TFormHlav::MenuAnalysisClick() {
     if (path.isEmpty()) return;
     const RideLogTable table = ReadRideLog(path.toStdString());
     if (table.rows.empty()) {
-        const QString why = table.problem.empty() ? QStringLiteral("no rows")
-                                                  : QString::fromStdString(table.problem);
-        statusBar()->showMessage(Text(language_, Msg::LogUnreadable).arg(why));
+        statusBar()->showMessage(Text(language_, Msg::AnalysisUnreadable) + QLatin1Char(' ') +
+                                 QString::fromStdString(table.problem));
         return;
     }
     editor_->Settle();

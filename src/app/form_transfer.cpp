@@ -35,6 +35,7 @@ void TFormHlav::WireTransfers() {
 
 void TFormHlav::MenuReadClick() {
     if (ReplayRefuses()) return;
+    comparing_ = false;  // a transfer started by hand replaces a compare read
     editor_->Settle();
     reading_ = true;
     ApplyEffects(session_.StartRead());
@@ -43,12 +44,14 @@ void TFormHlav::MenuReadClick() {
 // Verify and program take the editor's values over, validated, as a step of their own.
 void TFormHlav::MenuVerifyClick() {
     if (ReplayRefuses()) return;
+    comparing_ = false;
     editor_->Settle();
     ApplyEffects(session_.StartVerify());
 }
 
 void TFormHlav::MenuProgramClick() {
     if (ReplayRefuses()) return;
+    comparing_ = false;
     editor_->Settle();
     ApplyEffects(session_.StartProgram());
 }
@@ -56,7 +59,10 @@ void TFormHlav::MenuProgramClick() {
 void TFormHlav::ProgramOnChange() {
     if (replay_) return;  // the next change after the replay programs what changed
     auto* box = findChild<QCheckBox*>(QStringLiteral("CheckBoxProgHned"));
-    ApplyEffects(session_.ProgramOnChange(box && box->isChecked()));
+    const SessionEffects fx = session_.ProgramOnChange(box && box->isChecked());
+    // Programming after a change replaced a compare read that was still running.
+    if (comparing_ && !session_.ReadingIntoBuffer()) comparing_ = false;
+    ApplyEffects(fx);
 }
 
 // Opened once the tick has returned: a box opened inside the timer's slot would stop the timer
@@ -65,7 +71,14 @@ void TFormHlav::MessageLater(const QString& text) {
     QTimer::singleShot(0, this, [this, text] { dialogs_->Message(text); });
 }
 
-void TFormHlav::ApplyEffects(const SessionEffects& fx) {
+void TFormHlav::ApplyEffects(const SessionEffects& effects) {
+    // A read for comparing leaves the editor, its identity and its file name alone.
+    SessionEffects fx = effects;
+    if (comparing_) {
+        fx.identity_changed = false;
+        fx.show_image = false;
+        fx.clear_file_name = false;
+    }
     if (fx.identity_changed) {
         const IdentityTexts t = BuildIdentityTexts(image_);
         editor_->SetIdentityTexts(Q(t.version), Q(t.date), Q(t.time));

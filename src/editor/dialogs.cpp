@@ -55,4 +55,15 @@ QString QtDialogs::OpenLogName(const QString& folder) {
                : QString();
 }
 
+QString QtDialogs::SaveTextName(const QString& preset) {
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*)")});
+    if (!preset.isEmpty()) dialog.selectFile(preset);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().front()
+               : QString();
+}
+
 }  // namespace fenrola

@@ -22,6 +22,8 @@ class Dialogs {
     virtual QString SaveFileName(const QString& preset) = 0;
     // A ride log to open, starting in a folder; empty when cancelled.
     virtual QString OpenLogName(const QString& folder) = 0;
+    // A text file to save (a comparison); empty when cancelled.
+    virtual QString SaveTextName(const QString& preset) = 0;
 };
 
 // The real message boxes.
@@ -33,6 +35,7 @@ class QtDialogs : public Dialogs {
     QString OpenFileName(const QString& preset) override;
     QString SaveFileName(const QString& preset) override;
     QString OpenLogName(const QString& folder) override;
+    QString SaveTextName(const QString& preset) override;
 
   private:
     QWidget* parent_;
@@ -45,7 +48,8 @@ class RecordingDialogs : public Dialogs {
     QStringList questions;
     QStringList file_presets;
     Answer answer = Answer::Yes;
-    QString file_answer;  // the file chosen in the next file dialog; empty cancels
+    QString file_answer;       // the file chosen in the next file dialog; empty cancels
+    QStringList file_answers;  // when not empty, the next file dialogs take these in turn
     // Runs while a message is open, as the event loop of a modal box would.
     std::function<void()> while_open;
     void Message(const QString& text) override {
@@ -58,7 +62,7 @@ class RecordingDialogs : public Dialogs {
     }
     QString OpenFileName(const QString& preset) override {
         file_presets << preset;
-        return file_answer;
+        return file_answers.isEmpty() ? file_answer : file_answers.takeFirst();
     }
     QString SaveFileName(const QString& preset) override {
         file_presets << preset;
@@ -68,6 +72,11 @@ class RecordingDialogs : public Dialogs {
     QString OpenLogName(const QString& folder) override {
         file_presets << folder;
         return log_answer;
+    }
+    QString text_answer;  // the text file chosen in the next save dialog; empty cancels
+    QString SaveTextName(const QString& preset) override {
+        file_presets << preset;
+        return text_answer;
     }
 };
 

@@ -175,6 +175,18 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Sloupec mapy", "Map column", "Kartenspalte"},
     {"Automatické ladění", "Automatic tuning", "Automatische Abstimmung"},
     {"Rámec (hex)", "Frame (hex)", "Rahmen (hex)"},
+    {"Porovnat s &jednotkou", "Compare with &unit", "Mit der &Einheit vergleichen"},
+    {"Po&rovnat se souborem…", "Compa&re with file…", "Mit Datei &vergleichen…"},
+    {"Porovnat &dva soubory…", "Compare &two files…", "Zwei Dateien ver&gleichen…"},
+    {"&Uložit jako text…", "&Save as text…", "Als Text &speichern…"},
+    {"Porovnání: %1 – %2", "Comparison: %1 – %2", "Vergleich: %1 – %2"},
+    {"Shodné", "Identical", "Identisch"},
+    {"Rozdílů: %1", "Differences: %1", "Unterschiede: %1"},
+    {"Parametr|Stránka|Místo|%1|%2", "Parameter|Page|Place|%1|%2", "Parameter|Seite|Stelle|%1|%2"},
+    {"editor", "editor", "Editor"},
+    {"jednotka", "unit", "Einheit"},
+    {"Porovnání počká, až skončí přenos", "The comparison waits until the transfer has ended",
+     "Der Vergleich wartet, bis die Übertragung beendet ist"},
 }};
 
 struct TpTabCaptions {

@@ -150,6 +150,18 @@ enum class Msg : std::uint8_t {
     ColumnMapCol,
     ColumnTuning,
     ColumnFrame,
+    // Comparing sets; %1 and %2 name the two sides.
+    CompareUnitItem,
+    CompareFileItem,
+    CompareFilesItem,
+    CompareSave,
+    CompareTitle,
+    CompareIdentical,
+    CompareCount,    // %1 the number of differences
+    CompareHeaders,  // "|"-separated: parameter, page, place, then %1 and %2
+    CompareEditor,
+    CompareUnit,
+    CompareReadFirst,  // while another transfer runs
     Count_,
 };
 

@@ -1,4 +1,6 @@
 #include "model/parameter_file.h"
+#include "model/bike_types.h"
+#include "model/validate.h"
 
 #include <cstdint>
 #include <istream>
@@ -221,6 +223,16 @@ ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) n
     for (std::size_t k = 0; k < complete.size(); ++k)
         if (!complete[k]) result.missing_keys.push_back(FileKeys()[k].key);
     return result;
+}
+
+std::optional<ParameterImage> LoadParameterSet(std::istream& in, ParameterFileResult* result) {
+    ParameterImage image{};
+    const ParameterFileResult read = ReadParameterFile(in, image);
+    if (result) *result = read;
+    if (!read.accepted) return std::nullopt;
+    ApplyTypeSettings(image);
+    ValidateImage(image);
+    return image;
 }
 
 }  // namespace fenrola

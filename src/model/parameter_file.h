@@ -40,4 +40,10 @@ struct ParameterFileResult {
 // the stream end reading as if the file ended there; no exception leaves this function.
 ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) noexcept;
 
+// The set a file holds on its own, as comparing and the command line take it: its values over
+// zeros, then the type settings of its BIKE and the validation, as Open does. Nothing for a file
+// that is not a parameter file; `result` (if given) says what reading found.
+std::optional<ParameterImage> LoadParameterSet(std::istream& in,
+                                               ParameterFileResult* result = nullptr);
+
 }  // namespace fenrola

@@ -50,7 +50,8 @@ ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
     }
     if (!FrameIsCorrect(*frame)) return out;
     no_frame_ticks_ = 0;
-    out.transfer = Track(transfer_.Response(image_, *frame));
+    out.transfer = Track(transfer_.Response(Target(), *frame));
+    if (!transfer_.Running()) buffer_ = nullptr;
     return out;
 }
 
@@ -75,7 +76,8 @@ SessionEffects Session::IdleStep(StepEffects& out) {
 StepEffects Session::Step(const TickInputs& inputs) {
     StepEffects out;
     if (transfer_.Running()) {
-        out.step = Track(transfer_.Timeout(image_));
+        out.step = Track(transfer_.Timeout(Target()));
+        if (!transfer_.Running()) buffer_ = nullptr;
         pace_ = transfer_.TickCounter();
     } else if (inputs.tuning_on && Connected() && live_.mapInactive == 0 && live_.rpm != 0) {
         // Tuning paces its own monitor requests and writes. Without a connection the values are
@@ -103,18 +105,27 @@ StepEffects Session::Step(const TickInputs& inputs) {
     return out;
 }
 
+SessionEffects Session::StartReadInto(ParameterImage& buffer) {
+    buffer_ = &buffer;
+    return Track(transfer_.StartRead(buffer));
+}
+
 SessionEffects Session::StartRead() {
+    buffer_ = nullptr;
     return Track(transfer_.StartRead(image_));
 }
 SessionEffects Session::StartVerify() {
+    buffer_ = nullptr;
     return Track(transfer_.StartVerify(image_));
 }
 SessionEffects Session::StartProgram() {
+    buffer_ = nullptr;
     return Track(transfer_.StartProgram(image_));
 }
 
 SessionEffects Session::ProgramOnChange(bool enabled) {
     if (!program_on_change_.Changed(enabled, image_)) return {};
+    buffer_ = nullptr;
     return Track(transfer_.StartProgramOnChange(pace_));
 }
 

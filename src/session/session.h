@@ -61,6 +61,10 @@ class Session {
 
     // Commands; the caller gathers, validates and shows the editor before verify and program.
     SessionEffects StartRead();
+    // A read (with its verification) into another set than the editor's, which stays as it is:
+    // comparing with the unit. The buffer must live until the transfer ends.
+    SessionEffects StartReadInto(ParameterImage& buffer);
+    bool ReadingIntoBuffer() const { return buffer_ != nullptr; }
     SessionEffects StartVerify();
     SessionEffects StartProgram();
     // Programming after a change when enabled and pages 1..5 changed.
@@ -88,8 +92,10 @@ class Session {
   private:
     SessionEffects Track(SessionEffects fx);
     SessionEffects IdleStep(StepEffects& out);
+    ParameterImage& Target() { return buffer_ ? *buffer_ : image_; }
 
     ParameterImage& image_;
+    ParameterImage* buffer_ = nullptr;  // a read for comparing goes here instead
     TransferMachine transfer_;
     ProgramOnChangeWatch program_on_change_;
     AutoTuning tuning_;

@@ -147,7 +147,7 @@ TEST(EndToEnd, toolExecutable_onALowScreen_staysWithinTheScreen) {
         env.insert("FENROLA04_COM1", config.filePath("no-such-device"));
         env.insert("FENROLA04_CONFIG_DIR", config.path());
         env.insert("FENROLA04_DATA_DIR", config.path());
-    env.insert("FENROLA04_DATA_DIR", config.path());
+        env.insert("FENROLA04_DATA_DIR", config.path());
         env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + json.fileName());
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});

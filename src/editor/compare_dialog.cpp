@@ -1,0 +1,203 @@
+#include "editor/compare_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "editor/colours.h"
+#include "editor/dialogs.h"
+#include "editor/qt_text.h"
+#include "lang/messages.h"
+#include "lang/ui_texts.h"
+#include "model/settings_file.h"
+
+namespace fenrola {
+
+namespace {
+
+QString Said(int language, Msg id) {
+    const auto text = Pick(language, id);
+    return text ? Q(*text) : Q(MessageText(id).en);
+}
+
+// The tab a parameter's control sits on, in the window's language.
+QString PageCaption(int language, EditorPage page) {
+    if (page == EditorPage::kTp14) return Said(language, Msg::TableTp14);
+    if (page == EditorPage::kTp23) return Said(language, Msg::TableTp23);
+    const char* name = nullptr;
+    switch (page) {
+        case EditorPage::kIgnition:
+            name = "TabSheet_Ign";
+            break;
+        case EditorPage::kIap:
+            name = "TabSheet_Iap";
+            break;
+        case EditorPage::kGas:
+            name = "TabSheet_Gas";
+            break;
+        case EditorPage::kServo:
+            name = "TabSheet_Servo";
+            break;
+        case EditorPage::kMisc:
+            name = "TabSheet5";
+            break;
+        case EditorPage::kTuning:
+            name = "TabSheetLadeni";
+            break;
+        default:
+            return {};
+    }
+    for (const UiText& row : PageCaptions()) {
+        if (row.name == name)
+            if (const auto text = Pick(language, row.text)) return Q(*text);
+    }
+    return {};
+}
+
+// Positive differences warm, negative cool, both pale enough to read.
+QColor DeltaColour(int delta) {
+    if (delta > 0) return QColor(255, 170, 150);
+    if (delta < 0) return QColor(150, 190, 255);
+    return kWhite;
+}
+
+QTableWidgetItem* Cell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+}  // namespace
+
+CompareDialog::CompareDialog(int language, SetComparison comparison, const QString& a_name,
+                             const QString& b_name, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent),
+      language_(language),
+      comparison_(std::move(comparison)),
+      a_name_(a_name),
+      b_name_(b_name),
+      dialogs_(dialogs) {
+    setObjectName(QStringLiteral("CompareDialog"));
+    setWindowTitle(Said(language_, Msg::CompareTitle).arg(a_name_, b_name_));
+    auto* layout = new QVBoxLayout(this);
+    auto* summary = new QLabel(this);
+    summary->setObjectName(QStringLiteral("LabelCompareSummary"));
+    QFont bold = summary->font();
+    bold.setBold(true);
+    summary->setFont(bold);
+    const int count =
+        static_cast<int>(comparison_.parameters.size() + comparison_.type_settings.size());
+    summary->setText(comparison_.Identical() ? Said(language_, Msg::CompareIdentical)
+                                             : Said(language_, Msg::CompareCount).arg(count));
+    layout->addWidget(summary);
+    if (!comparison_.Identical()) {
+        layout->addWidget(MakeList(), 1);
+        auto* grids = new QWidget;
+        auto* grids_layout = new QVBoxLayout(grids);
+        for (const Grid grid : GridsWithDifferences(comparison_)) {
+            const ParameterDef* def = ParameterOfGrid(grid);
+            grids_layout->addWidget(
+                new QLabel(QString::fromLatin1(def->file_key.data(), def->file_key.size()) +
+                           QStringLiteral(" – ") + PageCaption(language_, def->page)));
+            grids_layout->addWidget(MakeGrid(grid));
+        }
+        grids_layout->addStretch();
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("ScrollCompareGrids"));
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(grids);
+        layout->addWidget(scroll, 1);
+    }
+    auto* buttons = new QDialogButtonBox(this);
+    auto* save =
+        buttons->addButton(Said(language_, Msg::CompareSave), QDialogButtonBox::ActionRole);
+    save->setObjectName(QStringLiteral("ButtonCompareSave"));
+    auto* close =
+        buttons->addButton(Said(language_, Msg::AnalysisClose), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("ButtonCompareClose"));
+    connect(save, &QPushButton::clicked, this, [this] { SaveAsText(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(720, 640);
+}
+
+QTableWidget* CompareDialog::MakeList() {
+    auto* list = new QTableWidget(this);
+    list->setObjectName(QStringLiteral("TableCompareList"));
+    const QStringList headers =
+        Said(language_, Msg::CompareHeaders).arg(a_name_, b_name_).split(QLatin1Char('|'));
+    list->setColumnCount(static_cast<int>(headers.size()));
+    list->setHorizontalHeaderLabels(headers);
+    list->verticalHeader()->hide();
+    int row = 0;
+    list->setRowCount(
+        static_cast<int>(comparison_.parameters.size() + comparison_.type_settings.size()));
+    for (const ParameterDifference& d : comparison_.parameters) {
+        QString place;
+        if (d.grid != Grid::None && GridRows(d.grid) > 1) {
+            place = Said(language_, Msg::CellAt).arg(d.row + 1).arg(d.column + 1);
+        } else if (d.grid != Grid::None) {
+            place = Said(language_, Msg::PointAt).arg(d.column + 1);
+        }
+        list->setItem(row, 0, Cell(QString::fromStdString(d.Label())));
+        list->setItem(row, 1, Cell(PageCaption(language_, d.def->page)));
+        list->setItem(row, 2, Cell(place));
+        list->setItem(row, 3, Cell(QString::number(d.a)));
+        auto* b = Cell(QString::number(d.b));
+        b->setBackground(DeltaColour(d.b - d.a));
+        list->setItem(row, 4, b);
+        ++row;
+    }
+    for (const TypeSettingDifference& t : comparison_.type_settings) {
+        list->setItem(row, 0, Cell(QStringLiteral("type setting %1").arg(t.image_index)));
+        list->setItem(row, 3, Cell(QString::number(t.a)));
+        list->setItem(row, 4, Cell(QString::number(t.b)));
+        ++row;
+    }
+    list->resizeColumnsToContents();
+    return list;
+}
+
+QTableWidget* CompareDialog::MakeGrid(Grid grid) {
+    const int rows = GridRows(grid);
+    const int columns = GridColumns(grid);
+    const std::vector<int> deltas = GridDeltas(comparison_, grid);
+    auto* table = new QTableWidget(rows, columns);
+    table->setObjectName(QStringLiteral("TableCompareGrid%1").arg(static_cast<int>(grid)));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int delta = deltas[static_cast<std::size_t>(r * columns + c)];
+            auto* item = Cell(delta == 0 ? QStringLiteral(".")
+                                         : (delta > 0 ? QStringLiteral("+") : QString()) +
+                                               QString::number(delta));
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setBackground(DeltaColour(delta));
+            table->setItem(r, c, item);
+        }
+    }
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->setFixedHeight(table->horizontalHeader()->height() +
+                          rows * table->verticalHeader()->defaultSectionSize() + 4);
+    return table;
+}
+
+QString CompareDialog::Text() const {
+    return QString::fromStdString(FormatComparison(comparison_));
+}
+
+bool CompareDialog::SaveAsText() {
+    const QString path = dialogs_.SaveTextName(QString());
+    if (path.isEmpty()) return false;
+    if (!ReplaceFileContents(std::filesystem::path(path.toStdString()), Text().toStdString())) {
+        if (const auto text = Pick(language_, Msg::OpenFileError)) dialogs_.Message(Q(*text));
+        return false;
+    }
+    saved_to_ = path;
+    return true;
+}
+
+}  // namespace fenrola

@@ -1,0 +1,152 @@
+// Comparing sets from the window: with the unit (read into a buffer of its own, so the editor,
+// its file name, its modified mark and its undo history stay as they were), with a file, and
+// two files; the list names exactly the keys that differ, says "Identical" when nothing does, and
+// is saved as the same text the command line prints.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <fstream>
+
+#include "editor/compare_dialog.h"
+#include "editor/editor.h"
+#include "form_fixture.h"
+#include "model/image_layout.h"
+#include "model/parameter_file.h"
+
+namespace fenrola {
+namespace {
+
+constexpr int kCell = MapCell(kJetTp, 5, 3);
+
+class CompareWindow : public testing::FormFixture {
+  protected:
+    void Start() {
+        dialog_open = [this](QDialog& dialog) {
+            auto* compare = qobject_cast<CompareDialog*>(&dialog);
+            ASSERT_NE(compare, nullptr);
+            shown.push_back(compare->Comparison());
+            summary = dialog.findChild<QLabel*>("LabelCompareSummary")->text();
+            if (auto* list = dialog.findChild<QTableWidget*>("TableCompareList")) {
+                keys.clear();
+                for (int r = 0; r < list->rowCount(); ++r) keys << list->item(r, 0)->text();
+            }
+            if (save) dialog.findChild<QPushButton*>("ButtonCompareSave")->click();
+            text = compare->Text();
+        };
+        Create({"ENGLISH"});
+        unit.memory() = form->Image();
+    }
+    QAction* Action(const char* name) { return form->findChild<QAction*>(QLatin1String(name)); }
+    bool UntilTransferEnds(int limit = 400) {
+        for (int i = 0; i < limit && form->SessionPart().Transfer().Running(); ++i) Tick();
+        return !form->SessionPart().Transfer().Running();
+    }
+    QString WriteFile(const char* name, const ParameterImage& set) {
+        const QString path = config.filePath(QLatin1String(name));
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        WriteParameterFile(out, set, false);
+        return path;
+    }
+
+    std::vector<SetComparison> shown;
+    QString summary;
+    QStringList keys;
+    QString text;
+    bool save = false;
+};
+
+TEST_F(CompareWindow, withUnit_listsWhatDiffersAndLeavesTheEditorAlone) {
+    Start();
+    dialogs.file_answer = config.filePath("bike.ign");
+    Action("MenuSave")->trigger();
+    unit.memory()[kLimiter1] = static_cast<std::uint8_t>(unit.memory()[kLimiter1] + 5);
+    unit.memory()[kCell] = 130;
+    const ParameterImage editor = form->Image();
+    const int steps = form->EditorPart().History().Steps();
+    const QString title = form->windowTitle();
+
+    Action("MenuCompareUnit")->trigger();
+    ASSERT_TRUE(form->SessionPart().Transfer().Running());
+    ASSERT_TRUE(UntilTransferEnds());
+    QCoreApplication::processEvents();  // the list opens once the tick has returned
+    ASSERT_EQ(shown.size(), 1u);
+    // The cell and its coupled partner on TP map 23 moved in the unit; the limiter too.
+    EXPECT_EQ(keys.size(), 2);
+    EXPECT_TRUE(keys.contains("LIMITER1")) << keys.join(' ').toStdString();
+    EXPECT_TRUE(keys.filter("JET_TP[").size() == 1) << keys.join(' ').toStdString();
+    EXPECT_EQ(summary, "Differences: 2");
+    EXPECT_EQ(form->Image(), editor);
+    EXPECT_EQ(form->CurrentFile(), config.filePath("bike.ign"));
+    EXPECT_EQ(form->windowTitle(), title);
+    EXPECT_EQ(form->EditorPart().History().Steps(), steps);
+}
+
+TEST_F(CompareWindow, withUnit_identicalSaysSo) {
+    Start();
+    Action("MenuCompareUnit")->trigger();
+    ASSERT_TRUE(UntilTransferEnds());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].Identical());
+    EXPECT_EQ(summary, "Identical");
+}
+
+TEST_F(CompareWindow, withUnit_waitsForARunningTransfer) {
+    Start();
+    Action("MenuRead")->trigger();
+    Action("MenuCompareUnit")->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              "The comparison waits until the transfer has ended");
+    ASSERT_TRUE(UntilTransferEnds());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(CompareWindow, withFile_savedAsTheCommandLineText) {
+    Start();
+    dialogs.file_answer = WriteFile("saved.ign", form->Image());
+    QLineEdit* edit = form->EditorPart().Grids().Edits(Grid::Tp14Cells)[53];
+    edit->setText("140");
+    QTest::keyClick(edit, Qt::Key_Return);
+    save = true;
+    dialogs.text_answer = config.filePath("differences.txt");
+    Action("MenuCompareFile")->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(FormatComparison(shown[0])), text);
+    QFile saved(config.filePath("differences.txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), text);
+    EXPECT_TRUE(text.contains("JET_TP[54]")) << text.toStdString();
+}
+
+TEST_F(CompareWindow, twoFiles_andFilesThatCannotBeCompared) {
+    Start();
+    ParameterImage other = form->Image();
+    other[kLimiter1] = static_cast<std::uint8_t>(other[kLimiter1] + 1);
+    dialogs.file_answers = {WriteFile("a.ign", form->Image()), WriteFile("b.ign", other)};
+    Action("MenuCompareFiles")->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(keys, QStringList{"LIMITER1"});
+
+    QFile foreign(config.filePath("foreign.ign"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("not a parameter file\n");
+    foreign.close();
+    dialogs.file_answers = {foreign.fileName()};
+    Action("MenuCompareFile")->trigger();
+    dialogs.file_answers = {config.filePath("missing.ign")};
+    Action("MenuCompareFile")->trigger();
+    EXPECT_EQ(shown.size(), 1u);  // no list for either
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{"Unmatched version of *.ign file!", "Open file error!"}));
+}
+
+}  // namespace
+}  // namespace fenrola
