@@ -36,18 +36,6 @@ bool IsThrottleMap(std::string_view name) {
     return name == ActiveMapName(ActiveMap::Tp14) || name == ActiveMapName(ActiveMap::Tp23);
 }
 
-std::string_view NameOf(TunedMapId map) {
-    switch (map) {
-        case TunedMapId::Tp14:
-            return ActiveMapName(ActiveMap::Tp14);
-        case TunedMapId::Tp23:
-            return ActiveMapName(ActiveMap::Tp23);
-        case TunedMapId::Iap:
-            return ActiveMapName(ActiveMap::Iap);
-    }
-    return ActiveMapName(ActiveMap::None);
-}
-
 // Where a log keeps what the analysis reads; -1 for a column it lacks.
 struct LogColumns {
     int time = -1, rpm = -1, lambda = -1, row = -1, column = -1;
@@ -92,7 +80,7 @@ std::string_view TextAt(const std::vector<std::string>& texts, int index) {
 std::optional<std::pair<int, int>> CellOfRow(const std::vector<double>& row,
                                              std::string_view map_name, const LogColumns& at,
                                              const ParameterImage& image, TunedMapId map) {
-    const bool same = map_name == NameOf(map);
+    const bool same = map_name == TunedMapName(map);
     if (!same && !(map != TunedMapId::Iap && IsThrottleMap(map_name))) return std::nullopt;
     const std::optional<double> r = NumberAt(row, at.row);
     if (!r || *r < 1 || *r > kMapRows) return std::nullopt;

@@ -39,18 +39,6 @@ std::string Line(const auto& names) {
     return line.text + '\n';
 }
 
-std::string_view MapName(TunedMapId id) {
-    switch (id) {
-        case TunedMapId::Tp14:
-            return ActiveMapName(ActiveMap::Tp14);
-        case TunedMapId::Tp23:
-            return ActiveMapName(ActiveMap::Tp23);
-        case TunedMapId::Iap:
-            return ActiveMapName(ActiveMap::Iap);
-    }
-    return ActiveMapName(ActiveMap::None);
-}
-
 }  // namespace
 
 std::string_view ActiveMapName(ActiveMap map) {
@@ -65,6 +53,18 @@ std::string_view ActiveMapName(ActiveMap map) {
             break;
     }
     return "none";
+}
+
+std::string_view TunedMapName(TunedMapId id) {
+    switch (id) {
+        case TunedMapId::Tp14:
+            return ActiveMapName(ActiveMap::Tp14);
+        case TunedMapId::Tp23:
+            return ActiveMapName(ActiveMap::Tp23);
+        case TunedMapId::Iap:
+            return ActiveMapName(ActiveMap::Iap);
+    }
+    return ActiveMapName(ActiveMap::None);
 }
 
 MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image, TuningPage page) {
@@ -191,7 +191,7 @@ std::string TuningJournalRow(std::int64_t time_ms, const QDateTime& wall,
     CsvRow row;
     Field(row, time_ms);
     Field(row, std::string_view(WallTimeText(wall)));
-    Field(row, MapName(c.map));
+    Field(row, TunedMapName(c.map));
     Field(row, std::int64_t{c.row + 1});
     Field(row, std::int64_t{c.column + 1});
     Field(row, std::int64_t{c.oldValue});

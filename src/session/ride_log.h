@@ -35,6 +35,8 @@ enum class ActiveMap { None, Tp14, Tp23, Iap };
 
 // "TP14", "TP23", "IAP" or "none".
 std::string_view ActiveMapName(ActiveMap map);
+// The same names for the maps the tuning corrects.
+std::string_view TunedMapName(TunedMapId map);
 
 // A map with the cell the engine holds, both from 0.
 struct MapCellRef {
