@@ -1,7 +1,7 @@
 // The monitor command's ticks against the simulated unit in-process: the header, then a row per
 // accepted monitor answer with the unit's values, the command's time and the map cell; a unit that
 // falls silent is reported once as "no connection" and once when it answers again, with no rows in
-// between; a device that cannot be opened writes nothing to the output.
+// between; a device that goes away ends it; one that cannot be opened writes nothing to the output.
 #include "cli/monitor_run.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,9 @@ class CliMonitor : public ::testing::Test {
   protected:
     CliMonitor() {
         opener.make = [this](const std::string&) -> std::unique_ptr<Port> {
-            return std::make_unique<sim::SimulatedPort>(unit, [this] { return now; });
+            auto port = std::make_unique<sim::SimulatedPort>(unit, [this] { return now; });
+            port_ = port.get();
+            return port;
         };
         unit.memory()[kBike] = 12;
         LoadDefaults(unit.memory());
@@ -44,6 +46,7 @@ class CliMonitor : public ::testing::Test {
     sim::SimUnit unit{5};
     std::int64_t now = 0;
     MemoryPortOpener opener;
+    sim::SimulatedPort* port_ = nullptr;
     ParameterImage image;
     std::ostringstream out, err;
 };
@@ -107,6 +110,17 @@ TEST_F(CliMonitor, silentUnit_reportedOnceAndAgainWhenItAnswers) {
     EXPECT_LE(rows_at_return, rows_before_silence + 1);
     EXPECT_GT(ReadRideLogText(out.str()).rows.size(), rows_at_return);
     EXPECT_FALSE(ticks.Lost());
+}
+
+TEST_F(CliMonitor, deviceGoingAway_endsTheMonitor) {
+    CliIo io{out, err, false};
+    MonitorTicks ticks(opener, "/dev/ttyUSB0", image, io, Clock());
+    ASSERT_FALSE(ticks.Start().has_value());
+    Run(ticks, 20);
+    EXPECT_FALSE(ticks.Lost());
+    port_->SetLost(true);
+    Run(ticks, 20);
+    EXPECT_TRUE(ticks.Lost());
 }
 
 TEST_F(CliMonitor, deviceThatCannotBeOpened_namedWithReasonNothingWritten) {
