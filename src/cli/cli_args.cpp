@@ -32,6 +32,16 @@ constexpr CommandRow kCommands[] = {
      .output = true, .type = true, .run = RunDefaults},
     {.name = "types", .synopsis = "types",
      .summary = "list the motorcycle types: code and name", .run = RunTypes},
+    {.name = "monitor", .synopsis = "monitor --port DEVICE [--seconds N] [--set FILE]",
+     .summary = "write the unit's live values as CSV rows of the ride log to standard output",
+     .port = true, .seconds = true, .set = true,
+     .notes = "The header comes first, then a row per monitor answer, about three a second (a\n"
+              "request every sixth tick of 55 ms); time_ms counts from the start of the\n"
+              "command. map_row and map_col come from the map axes of FILE, or of the default\n"
+              "set of type 0 without --set; tuning is always 0. A unit that stops answering\n"
+              "is reported on standard error (\"no connection\", and again when it answers\n"
+              "again) and waited for. Ctrl-C or SIGTERM end the command with status 0.\n",
+     .run = RunMonitor},
 };
 // clang-format on
 
@@ -40,6 +50,15 @@ std::optional<int> ParseTypeCode(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     if (value < 0 || value >= kBikeTypeCount) return std::nullopt;
+    return value;
+}
+
+// A whole number of seconds, at least 1.
+std::optional<int> ParseSeconds(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    if (value < 1) return std::nullopt;
     return value;
 }
 
@@ -62,8 +81,8 @@ const CommandRow* FindCommand(std::string_view name) {
 std::string Usage() {
     std::string text = "Usage: " + std::string(kTool) + " COMMAND [OPTIONS]\n";
     text += "       " + std::string(kTool) + " [COMMAND] --help\n\n";
-    text += "Reads, programs and verifies the Fenrola 04 unit over a serial line, and compares\n";
-    text += "and makes *.ign parameter files.\n\nCommands:\n";
+    text += "Reads, programs, verifies and monitors the Fenrola 04 unit over a serial line, and\n";
+    text += "compares and makes *.ign parameter files.\n\nCommands:\n";
     for (const CommandRow& row : kCommands) {
         text += "  " + std::string(row.synopsis) + "\n";
         text += "      " + std::string(row.summary) + "\n";
@@ -79,14 +98,21 @@ std::string CommandUsage(const CommandRow& row) {
     std::string summary(row.summary);
     if (!summary.empty()) summary[0] = static_cast<char>(std::toupper(summary[0]));
     text += summary + ".\n";
-    if (row.port || row.output || row.type) text += "\n";
+    if (row.port || row.output || row.type || row.seconds || row.set) text += "\n";
     if (row.port) text += "  --port DEVICE       the unit's serial device, e.g. /dev/ttyUSB0\n";
     if (row.output) text += "  -o, --output FILE   the parameter file to write\n";
     if (row.type) text += "  --type CODE         the motorcycle type, 0..28 (see: types)\n";
-    if (row.port)
+    if (row.seconds)
+        text += "  --seconds N         stop after N seconds (default: until interrupted)\n";
+    if (row.set)
+        text += "  --set FILE          the parameter file whose map axes name the map cell\n";
+    if (!row.notes.empty()) {
+        text += "\n" + std::string(row.notes);
+    } else if (row.port) {
         text +=
             "\nThe transfer runs on a 55 ms tick; an unanswered request goes up to five "
             "times,\nfour ticks apart.\n";
+    }
     return text;
 }
 
@@ -122,7 +148,9 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         const bool is_port = name == "--port" && row->port;
         const bool is_output = (name == "-o" || name == "--output") && row->output;
         const bool is_type = name == "--type" && row->type;
-        if (is_port || is_output || is_type) {
+        const bool is_seconds = name == "--seconds" && row->seconds;
+        const bool is_set = name == "--set" && row->set;
+        if (is_port || is_output || is_type || is_seconds || is_set) {
             if (!has_inline_value) {
                 if (i + 1 >= args.size()) return Fail(std::string(name) + " needs a value");
                 value = args[++i];
@@ -130,6 +158,13 @@ ParseResult ParseArgs(std::span<const std::string> args) {
             if (value.empty()) return Fail(std::string(name) + " needs a value");
             if (is_port) out.port = value;
             if (is_output) out.output = value;
+            if (is_set) out.set = value;
+            if (is_seconds) {
+                out.seconds = ParseSeconds(value);
+                if (!out.seconds)
+                    return Fail("--seconds wants a whole number of seconds from 1, not '" + value +
+                                "'");
+            }
             if (is_type) {
                 out.type = ParseTypeCode(value);
                 if (!out.type)

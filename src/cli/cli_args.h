@@ -14,9 +14,11 @@ namespace fenrola::cli {
 // A checked command line.
 struct CliArgs {
     std::string command;
-    std::string port;         // --port DEVICE
-    std::string output;       // -o FILE
-    std::optional<int> type;  // --type CODE
+    std::string port;            // --port DEVICE
+    std::string output;          // -o FILE
+    std::optional<int> type;     // --type CODE
+    std::optional<int> seconds;  // --seconds N
+    std::string set;             // --set FILE
     std::vector<std::string> files;
     bool help = false;
 };
@@ -26,10 +28,13 @@ struct CommandRow {
     std::string_view name;
     std::string_view synopsis;  // after the tool's name
     std::string_view summary;
-    bool port = false;    // --port DEVICE required
-    bool output = false;  // -o FILE required
-    bool type = false;    // --type CODE required
-    int files = 0;        // file arguments, exactly
+    bool port = false;            // --port DEVICE required
+    bool output = false;          // -o FILE required
+    bool type = false;            // --type CODE required
+    int files = 0;                // file arguments, exactly
+    bool seconds = false;         // --seconds N allowed
+    bool set = false;             // --set FILE allowed
+    std::string_view notes = {};  // the end of the command's help
     int (*run)(const CliArgs&, CliIo&) = nullptr;
 };
 

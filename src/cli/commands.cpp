@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/monitor_run.h"
 #include "cli/set_files.h"
 #include "cli/transfer_run.h"
 #include "model/bike_types.h"
@@ -109,6 +110,24 @@ int RunTypes(const CliArgs&, CliIo& io) {
         io.out << (code < 10 ? " " : "") << code << "  " << name << "\n";
     }
     return kExitOk;
+}
+
+// The map axes of the given set, or of type 0's defaults: reading the unit's set first would hold
+// up the rows for seconds.
+int RunMonitor(const CliArgs& args, CliIo& io) {
+    ParameterImage image;
+    bool ext_monitor = false;
+    if (!args.set.empty()) {
+        std::optional<LoadedSet> set = LoadWholeSet(args.set, io);
+        if (!set) return kExitFailed;
+        image = set->image;
+        ext_monitor = set->ext_monitor;
+    } else {
+        ApplyTypeSettings(image);
+        LoadDefaults(image);
+        ValidateImage(image);
+    }
+    return RunMonitorLoop(args.port, args.seconds, image, ext_monitor, io);
 }
 
 }  // namespace fenrola::cli

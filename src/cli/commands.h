@@ -12,5 +12,6 @@ int RunVerify(const CliArgs& args, CliIo& io);
 int RunDiff(const CliArgs& args, CliIo& io);
 int RunDefaults(const CliArgs& args, CliIo& io);
 int RunTypes(const CliArgs& args, CliIo& io);
+int RunMonitor(const CliArgs& args, CliIo& io);
 
 }  // namespace fenrola::cli

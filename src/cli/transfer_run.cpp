@@ -19,6 +19,8 @@ std::string English(Msg id) {
     return std::string(MessageText(id).en);
 }
 
+}  // namespace
+
 std::string OpenFailure(const OpenError& e) {
     switch (e.kind) {
         case OpenError::Kind::NoSuchDevice:
@@ -32,8 +34,6 @@ std::string OpenFailure(const OpenError& e) {
     }
     return English(Msg::LinkOpenFailed) + e.detail;
 }
-
-}  // namespace
 
 TransferTicks::TransferTicks(PortOpener& opener, const std::string& device, ParameterImage& image,
                              CliIo& io)

@@ -15,6 +15,9 @@
 
 namespace fenrola::cli {
 
+// Why a device could not be opened, in English, to follow its name.
+std::string OpenFailure(const OpenError& e);
+
 // How a transfer ended, in English.
 struct TransferReport {
     bool ok = false;    // the transfer ended in "Verify OK"

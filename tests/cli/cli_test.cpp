@@ -5,7 +5,8 @@
 // are missing, folders or not parameter files fail with 1 naming the file and the reason; defaults
 // writes the type's set and never a file into a missing folder; types lists the 29 types; and a
 // missing device fails with 1 naming the device, before any file is written, while a cut file is
-// refused before the device is tried.
+// refused before the device is tried (monitor's --set alike); monitor's --seconds is a whole
+// number of seconds from 1.
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,17 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"types", "extra"}, "types takes no file, not 1"},
         UsageCase{{"defaults", "--type", "29", "-o", "x.ign"}, "--type wants a motorcycle type"},
         UsageCase{{"defaults", "--type", "3x", "-o", "x.ign"}, "not '3x'"},
-        UsageCase{{"defaults", "-o", "x.ign"}, "defaults needs --type CODE"}));
+        UsageCase{{"defaults", "-o", "x.ign"}, "defaults needs --type CODE"},
+        UsageCase{{"monitor", "--seconds", "2"}, "monitor needs --port DEVICE"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--seconds"}, "--seconds needs a value"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--seconds", "-3"}, "not '-3'"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--seconds", "0"}, "not '0'"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--seconds=2s"}, "not '2s'"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--seconds", "ten"}, "not 'ten'"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--set"}, "--set needs a value"},
+        UsageCase{{"read", "--port", "/dev/ttyUSB0", "-o", "x.ign", "--seconds", "2"},
+                  "unknown option '--seconds' for read"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "a.ign"}, "monitor takes no file, not 1"}));
 
 TEST(CliHelp, toolAndEachCommand_status0OnStdout) {
     for (const std::vector<std::string>& args :
@@ -152,6 +163,16 @@ TEST(CliArgs, optionsInBothFormsAndFilesInAnyOrder) {
     ASSERT_TRUE(r2.args) << r2.error;
     EXPECT_EQ(r2.args->output, "y.ign");
     EXPECT_EQ(r2.args->type, 28);
+    const std::vector<std::string> args4 = {"monitor", "--seconds=12", "--set",
+                                            "s.ign",   "--port",       "/dev/ttyUSB2"};
+    const ParseResult r4 = ParseArgs(args4);
+    ASSERT_TRUE(r4.args) << r4.error;
+    EXPECT_EQ(r4.args->seconds, 12);
+    EXPECT_EQ(r4.args->set, "s.ign");
+    const std::vector<std::string> args5 = {"monitor", "--port", "/dev/ttyUSB2"};
+    const ParseResult r5 = ParseArgs(args5);
+    ASSERT_TRUE(r5.args) << r5.error;
+    EXPECT_FALSE(r5.args->seconds.has_value());
     const std::vector<std::string> args3 = {"verify", "set.ign", "--port", "/dev/ttyUSB1"};
     const ParseResult r3 = ParseArgs(args3);
     ASSERT_TRUE(r3.args) << r3.error;
@@ -259,6 +280,11 @@ TEST_F(CliFiles, missingDevice_status1NamingDeviceAndNoFileWritten) {
         EXPECT_EQ(r.status, kExitFailed);
         EXPECT_TRUE(Contains(r.err, device + " cannot be opened: no such device")) << r.err;
     }
+    // Not even the header: nothing came from the unit.
+    const CliRun monitor = Cli({"monitor", "--port", device, "--seconds", "1"});
+    EXPECT_EQ(monitor.status, kExitFailed);
+    EXPECT_TRUE(Contains(monitor.err, device + " cannot be opened: no such device")) << monitor.err;
+    EXPECT_TRUE(monitor.out.empty()) << monitor.out;
 }
 
 TEST_F(CliFiles, cutFile_refusedForProgramAndVerifyBeforeTheDevice) {
@@ -266,8 +292,11 @@ TEST_F(CliFiles, cutFile_refusedForProgramAndVerifyBeforeTheDevice) {
     WriteParameterFile(whole, Defaults(7), false);
     const std::string text = whole.str();
     std::ofstream(Path("cut.ign"), std::ios::binary) << text.substr(0, text.find("JET_TP "));
-    for (const char* command : {"program", "verify"}) {
-        const CliRun r = Cli({command, "--port", Path("ttyUSB9"), Path("cut.ign")});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"program", "--port", Path("ttyUSB9"), Path("cut.ign")},
+          {"verify", "--port", Path("ttyUSB9"), Path("cut.ign")},
+          {"monitor", "--port", Path("ttyUSB9"), "--set", Path("cut.ign")}}) {
+        const CliRun r = Cli(args);
         EXPECT_EQ(r.status, kExitFailed);
         EXPECT_TRUE(Contains(r.err, Path("cut.ign") + ": the file ended early; missing keys: "))
             << r.err;

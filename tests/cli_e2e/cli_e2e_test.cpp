@@ -4,7 +4,10 @@
 // changes, and diff lists exactly the changed keys; a silent unit fails a read with status 1 within
 // the resend time and leaves an existing output file as it was; a unit of protocol version 37 fails
 // read and program with status 1 and its version; a missing device fails with 1 and its name; a
-// usage error gives 2 and help 0.
+// usage error gives 2 and help 0. monitor writes the ride log's header and a row about every
+// 330 ms with the values the unit sends, ends with 0 after --seconds or on SIGINT and SIGTERM
+// with every row written, reports a silent unit as "no connection" and still ends with 0, and
+// fails a missing device with 1 and its name.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,11 +15,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
+#include "session/ride_log.h"
+#include "session/ride_log_reader.h"
 #include "sim_process.h"
 
 namespace fenrola {
@@ -167,6 +173,89 @@ TEST_F(CliOnSim, usageErrorGives2HelpGives0) {
     EXPECT_TRUE(help.out.startsWith("Usage: fenrola04-cli program --port DEVICE FILE"))
         << help.out.toStdString();
     EXPECT_TRUE(help.err.isEmpty());
+}
+
+TEST_F(CliOnSim, monitor_rowsWithTheUnitsValuesForTheGivenSeconds) {
+    SimProcess sim({"--rpm", "4321", "--tp", "37", "--iap", "55", "--lambda-mv", "620", "--coolant",
+                    "71", "--air", "19", "--voltage-mv", "13200"});
+    ASSERT_FALSE(sim.Device().isEmpty());
+    const CliResult r = Cli({"monitor", "--port", sim.Device(), "--seconds", "2"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_GE(r.ms, 2000);
+    EXPECT_LT(r.ms, 4000);
+    const std::string text = r.out.toStdString();
+    EXPECT_TRUE(text.starts_with(RideLogHeader())) << text;
+    const RideLogTable log = ReadRideLogText(text);
+    ASSERT_TRUE(log.Complete()) << log.problem;
+    // A request every 330 ms for 2 s.
+    EXPECT_GE(log.rows.size(), 4U);
+    EXPECT_LE(log.rows.size(), 8U);
+    struct Expected {
+        const char* column;
+        double value;
+    };
+    double previous_ms = -1;
+    for (const std::vector<double>& row : log.rows) {
+        for (const Expected& e :
+             {Expected{"rpm", 4321}, Expected{"tp_pct", 37}, Expected{"iap_pct", 55},
+              Expected{"lambda_mV", 620}, Expected{"coolant_C", 71}, Expected{"air_C", 19},
+              Expected{"supply_V", 13.2}, Expected{"tuning", 0}})
+            EXPECT_NEAR(row[static_cast<std::size_t>(log.Column(e.column))], e.value, 0.051)
+                << e.column;
+        const double ms = row[static_cast<std::size_t>(log.Column("time_ms"))];
+        EXPECT_GT(ms, previous_ms);
+        EXPECT_LT(ms, 2600);
+        previous_ms = ms;
+    }
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST_F(CliOnSim, monitorUntilASignal_endsWith0AfterItsRows) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SimProcess sim({"--rpm", "2500"});
+        ASSERT_FALSE(sim.Device().isEmpty());
+        QProcess p;
+        p.start(QStringLiteral(FENROLA_CLI_EXE), {"monitor", "--port", sim.Device()});
+        ASSERT_TRUE(p.waitForStarted(5000));
+        // Rows come as they are made, not when the command ends.
+        QByteArray out;
+        QElapsedTimer clock;
+        clock.start();
+        while (ReadRideLogText(out.toStdString()).rows.size() < 2 && clock.elapsed() < 5000) {
+            p.waitForReadyRead(500);
+            out += p.readAllStandardOutput();
+        }
+        ASSERT_GE(ReadRideLogText(out.toStdString()).rows.size(), 2U) << signal;
+        ::kill(static_cast<pid_t>(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(5000)) << signal;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(p.exitCode(), 0) << signal;
+        out += p.readAllStandardOutput();
+        const RideLogTable log = ReadRideLogText(out.toStdString());
+        EXPECT_TRUE(log.Complete()) << log.problem;
+        EXPECT_EQ(log.rows.back()[static_cast<std::size_t>(log.Column("rpm"))], 2500);
+        EXPECT_EQ(sim.Stop(), 0);
+    }
+}
+
+TEST_F(CliOnSim, monitorOfASilentUnit_saysNoConnectionOnceAndEndsWith0) {
+    SimProcess sim({"--silent", "0x30"});
+    ASSERT_FALSE(sim.Device().isEmpty());
+    const CliResult r = Cli({"monitor", "--port", sim.Device(), "--seconds", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "fenrola04-cli: " + sim.Device() + ": no connection\n");
+    EXPECT_EQ(r.out.toStdString(), RideLogHeader());
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST_F(CliOnSim, monitorOfAMissingDevice_status1NamingIt) {
+    const QString device = Path("ttyUSB8");
+    const CliResult r = Cli({"monitor", "--port", device, "--seconds", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(device + " cannot be opened: no such device"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
 }
 
 }  // namespace

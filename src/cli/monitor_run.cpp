@@ -1,0 +1,158 @@
+#include "cli/monitor_run.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <array>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "cli/transfer_run.h"
+#include "link/qt_serial_port.h"
+#include "session/ride_log.h"
+
+namespace fenrola::cli {
+
+namespace {
+
+constexpr int kTickMs = 55;
+
+// A signal handler may only write to a descriptor: the loop reads the other end and stops.
+int g_signal_write_fd = -1;
+
+void OnStopSignal(int) {
+    const char byte = 1;
+    // Nothing can be done in a handler when the pipe is full; one byte is enough anyway.
+    [[maybe_unused]] const ssize_t written = write(g_signal_write_fd, &byte, 1);
+}
+
+// SIGINT and SIGTERM while it lives, the previous handlers restored afterwards.
+class StopSignals {
+  public:
+    StopSignals() {
+        if (pipe2(fds_.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
+        g_signal_write_fd = fds_[1];
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, &old_int_);
+        sigaction(SIGTERM, &action, &old_term_);
+        installed_ = true;
+    }
+    ~StopSignals() {
+        if (!installed_) return;
+        sigaction(SIGINT, &old_int_, nullptr);
+        sigaction(SIGTERM, &old_term_, nullptr);
+        g_signal_write_fd = -1;
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    int ReadFd() const { return installed_ ? fds_[0] : -1; }
+
+  private:
+    std::array<int, 2> fds_{-1, -1};
+    struct sigaction old_int_ {};
+    struct sigaction old_term_ {};
+    bool installed_ = false;
+};
+
+}  // namespace
+
+MonitorTicks::MonitorTicks(PortOpener& opener, const std::string& device, ParameterImage& image,
+                           CliIo& io, MonitorClock clock)
+    : device_(device),
+      image_(image),
+      session_(image),
+      link_(opener, ports_),
+      io_(io),
+      clock_(std::move(clock)) {
+    // The device is given directly: the environment's COM settings must not replace it.
+    ports_.SetEnvironment([](const char*) -> const char* { return nullptr; });
+    ports_.Load("COM1=" + device);
+}
+
+std::optional<std::string> MonitorTicks::Start() {
+    if (!link_.Open(1))
+        return device_ + " " + OpenFailure(link_.LastOpenError().value_or(OpenError{}));
+    io_.out << RideLogHeader() << std::flush;
+    return std::nullopt;
+}
+
+void MonitorTicks::Tick() {
+    link_.AdvanceTick();
+    const std::optional<Frame> frame = link_.Poll();
+    if (link_.LostOnLastPoll()) lost_ = true;
+    const ReceiveEffects received = session_.Receive(frame);
+    if (received.monitor && received.monitor->accepted && received.monitor->reading && frame) {
+        const RideLogSample sample{
+            .timeMs = clock_.elapsed_ms(),
+            .wallTime = clock_.wall(),
+            .reading = *received.monitor->reading,
+            .cell = ActiveMapCell(received.monitor->live, image_, TuningPage::Other),
+            .tuning = false,
+            .frameHex = FrameHex(*frame)};
+        // Flushed per row: a reader on a pipe sees each row as it comes.
+        io_.out << RideLogRow(sample) << std::flush;
+    }
+    if (received.transfer.send) link_.Send(*received.transfer.send);
+    const StepEffects step = session_.Step(TickInputs{});
+    if (step.step.send) link_.Send(*step.step.send);
+    if (step.connected != connected_) {
+        connected_ = step.connected;
+        io_.err << "fenrola04-cli: " << device_ << ": "
+                << (connected_ ? "connection back" : "no connection") << "\n"
+                << std::flush;
+    }
+}
+
+void MonitorTicks::Finish() {
+    link_.Close();
+    io_.out << std::flush;
+}
+
+int RunMonitorLoop(const std::string& device, std::optional<int> seconds, ParameterImage& image,
+                   bool ext_monitor, CliIo& io) {
+    QElapsedTimer started;
+    started.start();
+    QtSerialPortOpener opener;
+    MonitorTicks ticks(opener, device, image, io,
+                       {[&started] { return static_cast<std::int64_t>(started.elapsed()); },
+                        [] { return QDateTime::currentDateTime(); }});
+    ticks.SetExtMonitor(ext_monitor);
+    if (auto failed = ticks.Start()) {
+        io.err << "fenrola04-cli: " << *failed << "\n";
+        return kExitFailed;
+    }
+    StopSignals stop_signals;
+    QEventLoop loop;
+    std::optional<QSocketNotifier> stop;
+    if (stop_signals.ReadFd() >= 0) {
+        stop.emplace(stop_signals.ReadFd(), QSocketNotifier::Read);
+        QObject::connect(&*stop, &QSocketNotifier::activated, &loop, [&loop] { loop.quit(); });
+    }
+    QTimer timer;
+    // The coarse timer runs about 5 % fast; the unit is paced by these ticks.
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(kTickMs);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        ticks.Tick();
+        if (ticks.Lost() || (seconds && started.elapsed() >= qint64{*seconds} * 1000)) loop.quit();
+    });
+    timer.start();
+    loop.exec();
+    ticks.Finish();
+    if (ticks.Lost()) {
+        io.err << "fenrola04-cli: " << device << ": the device went away\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace fenrola::cli

@@ -1,0 +1,61 @@
+#pragma once
+// The unit's live values as the window's ride log rows on a stream: the session's idle pacing on a
+// 55 ms tick asks for a monitor frame every sixth tick, and each accepted one becomes a row.
+
+#include <QDateTime>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cli/cli_io.h"
+#include "link/port.h"
+#include "link/port_map.h"
+#include "link/serial_link.h"
+#include "model/parameter_image.h"
+#include "session/session.h"
+
+namespace fenrola::cli {
+
+// The time sources of the rows, replaceable by tests.
+struct MonitorClock {
+    std::function<std::int64_t()> elapsed_ms;  // since the command started
+    std::function<QDateTime()> wall;
+};
+
+// One monitoring session on one device, tick by tick; rows to io.out, connection notes to io.err.
+class MonitorTicks {
+  public:
+    // image names the map cell of a row; it is not sent to the unit.
+    MonitorTicks(PortOpener& opener, const std::string& device, ParameterImage& image, CliIo& io,
+                 MonitorClock clock);
+
+    // Opens the device and writes the header; the reason, after the device's name, when it
+    // cannot be opened.
+    std::optional<std::string> Start();
+    // One tick of the window's timer.
+    void Tick();
+    // The device went away: nothing more will come.
+    bool Lost() const { return lost_; }
+    void Finish();
+
+    void SetExtMonitor(bool on) { session_.SetExtMonitor(on); }
+
+  private:
+    std::string device_;
+    PortMap ports_;
+    ParameterImage& image_;
+    Session session_;
+    SerialLink link_;
+    CliIo& io_;
+    MonitorClock clock_;
+    bool connected_ = true;
+    bool lost_ = false;
+};
+
+// Monitors the real serial device until `seconds` have passed (none: until SIGINT or SIGTERM).
+// Needs a QCoreApplication; returns the exit status.
+int RunMonitorLoop(const std::string& device, std::optional<int> seconds, ParameterImage& image,
+                   bool ext_monitor, CliIo& io);
+
+}  // namespace fenrola::cli
