@@ -52,17 +52,17 @@ std::optional<LoadedSet> LoadSet(const std::string& path, std::string* error) {
         return std::nullopt;
     }
     LoadedSet set;
-    const ParameterFileResult result = ReadParameterFile(in, set.image);
-    if (!result.accepted) {
+    ParameterFileResult result;
+    const std::optional<ParameterImage> image = LoadParameterSet(in, &result);
+    if (!image) {
         *error = path + ": " + English(Msg::FileVersionError) + " (not a parameter file: no " +
                  std::string(kParameterFileHeader) + " " + std::to_string(kProtocolVersion) +
                  " at its start)";
         return std::nullopt;
     }
+    set.image = *image;
     set.ext_monitor = result.ext_monitor.value_or(false);
     set.missing_keys = result.missing_keys;
-    ApplyTypeSettings(set.image);
-    ValidateImage(set.image);
     return set;
 }
 
