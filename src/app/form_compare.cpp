@@ -16,15 +16,6 @@
 
 namespace fenrola {
 
-namespace {
-
-QString Said(int language, Msg id) {
-    const auto text = Pick(language, id);
-    return text ? Q(*text) : Q(MessageText(id).en);
-}
-
-}  // namespace
-
 void TFormHlav::WireCompare() {
     const auto add = [this](const char* menu_name, const char* name, const char* before) {
         auto* menu = findChild<QMenu*>(QLatin1String(menu_name));

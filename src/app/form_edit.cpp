@@ -14,15 +14,6 @@
 
 namespace fenrola {
 
-namespace {
-
-QString Text(int language, Msg id) {
-    const auto text = Pick(language, id);
-    return text ? Q(*text) : Q(MessageText(id).en);
-}
-
-}  // namespace
-
 void TFormHlav::WireEdit() {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("MenuEdit"));
@@ -57,13 +48,13 @@ void TFormHlav::WireEdit() {
 
 void TFormHlav::UpdateEditMenu() {
     if (!MenuUndo) return;
-    MenuEdit->setText(Text(language_, Msg::EditMenu));
-    if (MenuHeatMap) MenuHeatMap->setText(Text(language_, Msg::HeatMap));
+    MenuEdit->setText(Said(language_, Msg::EditMenu));
+    if (MenuHeatMap) MenuHeatMap->setText(Said(language_, Msg::HeatMap));
     const SetHistory& history = editor_->History();
     const auto item = [this](QAction* action, std::optional<Msg> step, Msg with, Msg without) {
         action->setEnabled(step.has_value());
-        action->setText(step ? Text(language_, with).arg(Text(language_, *step))
-                             : Text(language_, without));
+        action->setText(step ? Said(language_, with).arg(Said(language_, *step))
+                             : Said(language_, without));
     };
     item(MenuUndo, history.UndoStep(), Msg::UndoItem, Msg::UndoNothing);
     item(MenuRedo, history.RedoStep(), Msg::RedoItem, Msg::RedoNothing);
@@ -72,7 +63,7 @@ void TFormHlav::UpdateEditMenu() {
 bool TFormHlav::UndoRefused() {
     // Half the unit's set and half the editor's would be neither.
     if (!session_.Transfer().Running() && !CheckBoxLadeniOn->isChecked()) return false;
-    statusBar()->showMessage(Text(language_, Msg::UndoRefused));
+    statusBar()->showMessage(Said(language_, Msg::UndoRefused));
     return true;
 }
 

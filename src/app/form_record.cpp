@@ -22,11 +22,6 @@ namespace fenrola {
 
 namespace {
 
-QString Text(int language, Msg id) {
-    const auto text = Pick(language, id);
-    return text ? Q(*text) : Q(MessageText(id).en);
-}
-
 QString Clock(std::int64_t ms) {
     const std::int64_t s = ms / 1000;
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
@@ -96,7 +91,7 @@ void TFormHlav::WireRecord() {
 
 void TFormHlav::UpdateLogTexts() {
     if (!MenuLog) return;
-    MenuLog->menuAction()->setText(Text(language_, Msg::LogMenu));
+    MenuLog->menuAction()->setText(Said(language_, Msg::LogMenu));
     const std::pair<QAction*, Msg> items[] = {
         {MenuRecord, Msg::RecordRide},         {MenuLogViewer, Msg::LogViewerItem},
         {MenuAnalysis, Msg::AnalysisItem},     {MenuReplay, Msg::ReplayItem},
@@ -104,7 +99,7 @@ void TFormHlav::UpdateLogTexts() {
         {MenuReplaySpeed4, Msg::ReplaySpeed4}, {MenuReplayStep, Msg::ReplayStep},
         {MenuReplayStop, Msg::ReplayStop},
     };
-    for (const auto& [action, text] : items) action->setText(Text(language_, text));
+    for (const auto& [action, text] : items) action->setText(Said(language_, text));
     if (viewer_) viewer_->SetLanguage(language_);
 }
 
@@ -130,7 +125,7 @@ void TFormHlav::Record(const ReceiveEffects& received, const std::optional<Frame
         const QString failure = ride_log_->Failure();
         if (failure != journal_failure_) {
             journal_failure_ = failure;
-            statusBar()->showMessage(Text(language_, Msg::RecordingStopped) + failure);
+            statusBar()->showMessage(Said(language_, Msg::RecordingStopped) + failure);
         }
     }
     if (!step.connected) {
@@ -141,7 +136,7 @@ void TFormHlav::Record(const ReceiveEffects& received, const std::optional<Frame
 
 // A full disk or a folder that cannot be written stops the recording, not the tool.
 void TFormHlav::RecordingFailed() {
-    statusBar()->showMessage(Text(language_, Msg::RecordingStopped) + ride_log_->Failure());
+    statusBar()->showMessage(Said(language_, Msg::RecordingStopped) + ride_log_->Failure());
     ride_log_->Stop();
     record_failed_ = true;
 }
@@ -171,7 +166,7 @@ void TFormHlav::MenuAnalysisClick() {
     if (path.isEmpty()) return;
     const RideLogTable table = ReadRideLog(path.toStdString());
     if (table.rows.empty()) {
-        statusBar()->showMessage(Text(language_, Msg::AnalysisUnreadable) + QLatin1Char(' ') +
+        statusBar()->showMessage(Said(language_, Msg::AnalysisUnreadable) + QLatin1Char(' ') +
                                  QString::fromStdString(table.problem));
         return;
     }
@@ -208,12 +203,12 @@ bool TFormHlav::StartReplay(const QString& path) {
     if (replay->Count() == 0) {
         const QString why = table.problem.empty() ? QStringLiteral("no frames")
                                                   : QString::fromStdString(table.problem);
-        statusBar()->showMessage(Text(language_, Msg::LogUnreadable).arg(why));
+        statusBar()->showMessage(Said(language_, Msg::LogUnreadable).arg(why));
         return false;
     }
     // A damaged log plays as far as it was read.
     if (table.badLine) {
-        statusBar()->showMessage(Text(language_, Msg::LogDamaged)
+        statusBar()->showMessage(Said(language_, Msg::LogDamaged)
                                      .arg(static_cast<qulonglong>(*table.badLine))
                                      .arg(QString::fromStdString(table.problem)));
     }
@@ -234,7 +229,7 @@ void TFormHlav::StopReplay(bool finished) {
     ShowConnection();
     if (finished)
         statusBar()->showMessage(
-            Text(language_, Msg::ReplayFinished).arg(QFileInfo(replay_file_).fileName()));
+            Said(language_, Msg::ReplayFinished).arg(QFileInfo(replay_file_).fileName()));
 }
 
 void TFormHlav::MenuReplayStepClick() {
@@ -260,12 +255,12 @@ void TFormHlav::ReplayTick(bool step) {
 
 bool TFormHlav::ReplayRefuses() {
     if (!replay_) return false;
-    statusBar()->showMessage(Text(language_, Msg::ReplayBusy));
+    statusBar()->showMessage(Said(language_, Msg::ReplayBusy));
     return true;
 }
 
 QString TFormHlav::ReplayStatusText() const {
-    return Text(language_, Msg::ReplayStatus)
+    return Said(language_, Msg::ReplayStatus)
         .arg(QFileInfo(replay_file_).fileName())
         .arg(replay_->Speed())
         .arg(Clock(replay_->TimeMs()), Clock(replay_->DurationMs()));

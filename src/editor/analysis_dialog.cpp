@@ -17,10 +17,6 @@
 namespace fenrola {
 namespace {
 
-QString Text(int language, Msg id) {
-    return Q(Pick(language, id).value_or(MessageText(id).en));
-}
-
 // The editor's row captions of a map.
 QString RowCaption(TunedMapId map, int row) {
     const auto r = static_cast<std::size_t>(row);
@@ -45,21 +41,21 @@ AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const Para
                                QWidget* parent)
     : QDialog(parent), language_(language), log_(log), image_(image) {
     setObjectName(QStringLiteral("AnalysisDialog"));
-    setWindowTitle(Text(language, Msg::AnalysisTitle));
+    setWindowTitle(Said(language, Msg::AnalysisTitle));
 
     auto* chooser_row = new QHBoxLayout;
-    auto* map_label = new QLabel(Text(language, Msg::AnalysisMap), this);
+    auto* map_label = new QLabel(Said(language, Msg::AnalysisMap), this);
     map_ = new QComboBox(this);
     map_->setObjectName(QStringLiteral("ComboAnalysisMap"));
-    map_->addItem(Text(language, Msg::TableTp14), static_cast<int>(TunedMapId::Tp14));
-    map_->addItem(Text(language, Msg::TableTp23), static_cast<int>(TunedMapId::Tp23));
-    map_->addItem(Text(language, Msg::TableIap), static_cast<int>(TunedMapId::Iap));
+    map_->addItem(Said(language, Msg::TableTp14), static_cast<int>(TunedMapId::Tp14));
+    map_->addItem(Said(language, Msg::TableTp23), static_cast<int>(TunedMapId::Tp23));
+    map_->addItem(Said(language, Msg::TableIap), static_cast<int>(TunedMapId::Iap));
     map_label->setBuddy(map_);
     chooser_row->addWidget(map_label);
     chooser_row->addWidget(map_);
     chooser_row->addStretch();
 
-    auto* legend = new QLabel(Text(language, Msg::AnalysisLegend), this);
+    auto* legend = new QLabel(Said(language, Msg::AnalysisLegend), this);
     legend->setObjectName(QStringLiteral("LabelAnalysisLegend"));
 
     table_ = new QTableWidget(kMapRows, kMapColumns, this);
@@ -74,10 +70,10 @@ AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const Para
     summary_->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    apply_ = buttons->addButton(Text(language, Msg::AnalysisApply), QDialogButtonBox::AcceptRole);
+    apply_ = buttons->addButton(Said(language, Msg::AnalysisApply), QDialogButtonBox::AcceptRole);
     apply_->setObjectName(QStringLiteral("ButtonAnalysisApply"));
     QPushButton* close =
-        buttons->addButton(Text(language, Msg::AnalysisClose), QDialogButtonBox::RejectRole);
+        buttons->addButton(Said(language, Msg::AnalysisClose), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("ButtonAnalysisClose"));
     connect(apply_, &QPushButton::clicked, this, &AnalysisDialog::Apply);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -125,7 +121,7 @@ void AnalysisDialog::ShowTable() {
 
 void AnalysisDialog::ShowSummary() {
     const AnalysisSummary& s = analysis_.summary;
-    QString text = Text(language_, Msg::AnalysisSummary)
+    QString text = Said(language_, Msg::AnalysisSummary)
                        .arg(s.cellsChanged)
                        .arg(s.rowsUsed)
                        .arg(s.rowsRead)
@@ -134,8 +130,8 @@ void AnalysisDialog::ShowSummary() {
     if (s.badLine) {
         // Nothing read at all: the file is not a log; otherwise the rows before the damage count.
         text += QLatin1Char(' ') + (s.rowsRead == 0 && *s.badLine <= 2
-                                        ? Text(language_, Msg::AnalysisUnreadable)
-                                        : Text(language_, Msg::AnalysisDamaged).arg(*s.badLine));
+                                        ? Said(language_, Msg::AnalysisUnreadable)
+                                        : Said(language_, Msg::AnalysisDamaged).arg(*s.badLine));
     }
     summary_->setText(text);
 }

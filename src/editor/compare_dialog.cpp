@@ -19,11 +19,6 @@ namespace fenrola {
 
 namespace {
 
-QString Said(int language, Msg id) {
-    const auto text = Pick(language, id);
-    return text ? Q(*text) : Q(MessageText(id).en);
-}
-
 // The tab a parameter's control sits on, in the window's language.
 QString PageCaption(int language, EditorPage page) {
     if (page == EditorPage::kTp14) return Said(language, Msg::TableTp14);
