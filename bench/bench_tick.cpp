@@ -45,7 +45,8 @@ Frame BusyMonitorFrame(std::uint16_t rpm = 6500, std::uint8_t tp = 37) {
     return EncodeMonitorFrame(v);
 }
 
-// Argument 1: each frame also becomes a row of the ride log (flushed); 0: recording off.
+// Argument 1: each frame also becomes a row of the ride log, handed to the writing thread; 0:
+// recording off.
 void BM_TickDecodingMonitorFrame(benchmark::State& state) {
     MemoryPortOpener opener;
     RecordingDialogs dialogs;
@@ -127,15 +128,39 @@ void BM_RideLogRow(benchmark::State& state) {
 }
 BENCHMARK(BM_RideLogRow)->Unit(benchmark::kMicrosecond);
 
+// What a row costs the tick: the hand-over to the writing thread. Every 100 rows the benchmark
+// waits, untimed, for the thread to catch up, as the 330 ms between rows let it.
 void BM_RideLogRecord(benchmark::State& state) {
     QTemporaryDir folder;
     RideLogWriter writer({.directory = folder.path(), .clock = {}, .opener = {}});
     writer.Start();
     const LiveReading reading = ComputeLiveReading(ParseMonitorFrame(BusyMonitorFrame()), {});
-    const Frame frame = BusyMonitorFrame();
-    for (auto _ : state) writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, FrameHex(frame));
+    const std::string frame = FrameHex(BusyMonitorFrame());
+    int rows = 0;
+    for (auto _ : state) {
+        writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, frame);
+        if (++rows % 100 != 0) continue;
+        state.PauseTiming();
+        writer.Drain();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_RideLogRecord)->Unit(benchmark::kMicrosecond);
+
+// A row from the hand-over until it is in the file: formatted and written with its flush on the
+// writing thread, and the wait for it.
+void BM_RideLogRowToDisk(benchmark::State& state) {
+    QTemporaryDir folder;
+    RideLogWriter writer({.directory = folder.path(), .clock = {}, .opener = {}});
+    writer.Start();
+    const LiveReading reading = ComputeLiveReading(ParseMonitorFrame(BusyMonitorFrame()), {});
+    const std::string frame = FrameHex(BusyMonitorFrame());
+    for (auto _ : state) {
+        writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, frame);
+        writer.Drain();
+    }
+}
+BENCHMARK(BM_RideLogRowToDisk)->Unit(benchmark::kMicrosecond);
 
 // A replay at 4x: one tick of the window while a log plays, frames falling due about every
 // second tick. Keeping up means a tick well inside its 55 ms.

@@ -46,6 +46,7 @@ struct FormOptions {
     QString print_pdf;                          // set: printing goes into this PDF file
     std::function<bool(const QUrl&)> open_url;  // null: the desktop's default viewer
     QString data_dir;  // where ride logs go; empty: $FENROLA04_DATA_DIR/logs or the user's data
+    LogFileOpener log_opener;  // null: new files on disk
     // Set: a dialog of the window's own is shown and handed to this instead of running modally.
     std::function<void(QDialog&)> dialog_open;
 };
@@ -177,6 +178,7 @@ class TFormHlav : public QMainWindow {
     void Record(const ReceiveEffects& received, const std::optional<Frame>& frame,
                 const TickInputs& inputs, const StepEffects& step);
     void RecordingFailed();
+    void SayRecordingFailures();
     void ReplayTick(bool step);
     bool ReplayRefuses();
     QString ReplayStatusText() const;
@@ -250,7 +252,7 @@ class TFormHlav : public QMainWindow {
     bool reading_ = false;  // a Read runs: its end is a step of the undo history
     std::unique_ptr<RideLogWriter> ride_log_;
     bool record_failed_ = false;  // until the connection ends
-    QString journal_failure_;     // shown once
+    unsigned failures_said_ = 0;  // of the ride log's failures
     std::unique_ptr<LogReplay> replay_;
     QString replay_file_;
     QMenu* MenuLog = nullptr;

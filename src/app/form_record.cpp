@@ -32,6 +32,7 @@ QString Clock(std::int64_t ms) {
 void TFormHlav::WireRecord() {
     RideLogWriter::Options options;
     options.directory = options_.data_dir;
+    options.opener = options_.log_opener;
     ride_log_ = std::make_unique<RideLogWriter>(options);
 
     MenuLog = new QMenu(this);
@@ -114,29 +115,28 @@ void TFormHlav::UpdateReplayItems() {
 void TFormHlav::Record(const ReceiveEffects& received, const std::optional<Frame>& frame,
                        const TickInputs& inputs, const StepEffects& step) {
     if (received.monitor && frame && MenuRecord->isChecked() && !record_failed_) {
-        if (!ride_log_->IsRecording() && !ride_log_->Start()) {
-            RecordingFailed();
-        } else if (!ride_log_->Record(*received.monitor, image_, inputs, *frame)) {
-            RecordingFailed();
-        }
+        // Started, not recording: a log the writing thread found failing is not begun again.
+        if (ride_log_->Started() || ride_log_->Start())
+            ride_log_->Record(*received.monitor, image_, inputs, *frame);
     }
-    if (ride_log_->IsRecording() && !ride_log_->RecordCorrections(step)) {
-        // The journal stopped; the log goes on. Said once.
-        const QString failure = ride_log_->Failure();
-        if (failure != journal_failure_) {
-            journal_failure_ = failure;
-            statusBar()->showMessage(Said(language_, Msg::RecordingStopped) + failure);
-        }
-    }
-    if (!step.connected) {
-        ride_log_->Stop();
-        record_failed_ = false;  // a new connection tries again
-    }
+    if (ride_log_->IsRecording()) ride_log_->RecordCorrections(step);
+    if (!step.connected) ride_log_->Stop();
+    // The rows are written on a thread of their own: a failure there shows a tick or so later.
+    SayRecordingFailures();
+    if (!step.connected) record_failed_ = false;  // a new connection tries again
 }
 
-// A full disk or a folder that cannot be written stops the recording, not the tool.
+void TFormHlav::SayRecordingFailures() {
+    if (ride_log_->Failures() == failures_said_) return;
+    failures_said_ = ride_log_->Failures();
+    RecordingFailed();
+}
+
+// A full disk or a folder that cannot be written stops the recording, not the tool; a journal
+// that stops leaves the log going.
 void TFormHlav::RecordingFailed() {
     statusBar()->showMessage(Said(language_, Msg::RecordingStopped) + ride_log_->Failure());
+    if (ride_log_->IsRecording()) return;
     ride_log_->Stop();
     record_failed_ = true;
 }
@@ -151,6 +151,7 @@ void TFormHlav::MenuLogViewerClick() {
     const int accuracy = image_[kTuningAccuracy];
     viewer_->SetLambdaBand((target - accuracy) * 10.0, (target + accuracy) * 10.0);
     if (ride_log_->IsRecording()) {
+        ride_log_->Drain();  // the viewer starts with every row up to now
         viewer_->Follow(ride_log_->FilePath());
     } else {
         const QString path = dialogs_->OpenLogName(LogFolder());
@@ -164,6 +165,7 @@ void TFormHlav::MenuLogViewerClick() {
 void TFormHlav::MenuAnalysisClick() {
     const QString path = dialogs_->OpenLogName(LogFolder());
     if (path.isEmpty()) return;
+    ride_log_->Drain();  // the log being recorded may be the one chosen
     const RideLogTable table = ReadRideLog(path.toStdString());
     if (table.rows.empty()) {
         statusBar()->showMessage(Said(language_, Msg::AnalysisUnreadable) + QLatin1Char(' ') +
@@ -198,6 +200,7 @@ void TFormHlav::MenuReplayClick() {
 }
 
 bool TFormHlav::StartReplay(const QString& path) {
+    ride_log_->Drain();  // the log being recorded may be the one chosen
     const RideLogTable table = ReadRideLog(path.toStdString());
     auto replay = std::make_unique<LogReplay>(table);
     if (replay->Count() == 0) {

@@ -124,7 +124,7 @@ int RunMonitorLoop(const std::string& device, std::optional<int> seconds, Parame
     QtSerialPortOpener opener;
     MonitorTicks ticks(opener, device, image, io,
                        {[&started] { return static_cast<std::int64_t>(started.elapsed()); },
-                        [] { return QDateTime::currentDateTime(); }});
+                        [] { return QDateTime::currentDateTimeUtc(); }});
     ticks.SetExtMonitor(ext_monitor);
     if (auto failed = ticks.Start()) {
         io.err << "fenrola04-cli: " << *failed << "\n";

@@ -78,7 +78,7 @@ RideLogWriter::RideLogWriter(Options options)
       clock_(std::move(options.clock)),
       opener_(options.opener ? std::move(options.opener) : LogFileOpener(OpenNewLogFile)),
       journal_(opener_) {
-    if (!clock_.wall) clock_.wall = [] { return QDateTime::currentDateTime(); };
+    if (!clock_.wall) clock_.wall = [] { return QDateTime::currentDateTimeUtc(); };
     if (!clock_.steady) {
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
@@ -86,15 +86,28 @@ RideLogWriter::RideLogWriter(Options options)
     }
 }
 
-bool RideLogWriter::Start() {
+RideLogWriter::~RideLogWriter() {
     Stop();
+}
+
+bool RideLogWriter::Start() {
+    Stop();                // the writing thread is idle from here on
     journal_.SetPath({});  // no journal without its log
+    journal_path_.clear();
+    file_path_.clear();
     start_failure_.clear();
-    const QDateTime start = clock_.wall();
+    {
+        std::lock_guard lock(failure_mutex_);
+        log_failure_.clear();
+        journal_failure_.clear();
+    }
+    journal_stopped_ = false;
+    const QDateTime start = clock_.wall().toLocalTime();
     start_ms_ = clock_.steady();
     if (!QDir().mkpath(directory_)) {
         start_failure_ = QStringLiteral("Ride log folder %1: cannot be created").arg(directory_);
         qCWarning(lcSession, "%s", qPrintable(start_failure_));
+        ++failures_;
         return false;
     }
     const QString stem = directory_ + '/' + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
@@ -104,29 +117,40 @@ bool RideLogWriter::Start() {
         const QString base = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
         const QString path = base + QStringLiteral(".csv");
         if (QFileInfo::exists(path)) continue;
+        file_path_ = path;
         // Another writer may take the name between the look and the exclusive open.
         bool taken = false;
         if (log_.Open(path, RideLogHeader(), opener_, &taken)) {
-            journal_.SetPath(base + QStringLiteral(".tuning.csv"));
+            journal_path_ = base + QStringLiteral(".tuning.csv");
+            journal_.SetPath(journal_path_);
+            recording_ = true;
+            started_ = true;
             return true;
         }
-        if (!taken) return false;
+        if (!taken) {
+            LogFailed();
+            return false;
+        }
     }
     start_failure_ =
         QStringLiteral("Ride log %1.csv: every name up to -%2 is taken").arg(stem).arg(kMaxSuffix);
+    ++failures_;
     return false;
 }
 
 bool RideLogWriter::Record(const LiveReading& reading, const MapCellRef& cell, bool tuning,
                            const std::string& frame_hex) {
-    if (!log_.IsOpen()) return false;
+    if (!IsRecording()) return false;
     RideLogSample sample{.timeMs = ElapsedMs(),
                          .wallTime = clock_.wall(),
                          .reading = reading,
                          .cell = cell,
                          .tuning = tuning,
                          .frameHex = frame_hex};
-    return log_.Write(RideLogRow(sample));
+    thread_.Post([this, sample = std::move(sample)] {
+        if (log_.IsOpen() && !log_.Write(RideLogRow(sample))) LogFailed();
+    });
+    return true;
 }
 
 bool RideLogWriter::Record(const MonitorDisplay& shown, const ParameterImage& image,
@@ -143,20 +167,46 @@ bool RideLogWriter::RecordCorrections(const StepEffects& step) {
 }
 
 bool RideLogWriter::RecordCorrection(const TuningCorrection& correction) {
-    return journal_.Record(ElapsedMs(), clock_.wall(), correction);
+    if (!IsRecording() || journal_stopped_) return false;  // a journal only beside its log
+    thread_.Post([this, time = ElapsedMs(), wall = clock_.wall(), correction] {
+        if (!journal_.Record(time, wall, correction)) JournalFailed();
+    });
+    return true;
 }
 
 void RideLogWriter::Stop() {
+    thread_.Wait();
+    recording_ = false;
+    started_ = false;
     log_.Close();
     journal_.Close();
 }
 
+void RideLogWriter::Failed(QString& kept, const QString& why) {
+    {
+        std::lock_guard lock(failure_mutex_);
+        kept = why;
+    }
+    ++failures_;
+}
+
+void RideLogWriter::LogFailed() {
+    recording_ = false;
+    Failed(log_failure_, log_.Failure());
+}
+
+void RideLogWriter::JournalFailed() {
+    if (journal_stopped_.exchange(true)) return;  // said once
+    Failed(journal_failure_, journal_.Failure());
+}
+
 QString RideLogWriter::Failure() const {
     if (!start_failure_.isEmpty()) return start_failure_;
-    if (!log_.Failure().isEmpty())
-        return QStringLiteral("Ride log %1: %2").arg(log_.Path(), log_.Failure());
-    if (!journal_.Failure().isEmpty())
-        return QStringLiteral("Tuning journal %1: %2").arg(journal_.Path(), journal_.Failure());
+    std::lock_guard lock(failure_mutex_);
+    if (!log_failure_.isEmpty())
+        return QStringLiteral("Ride log %1: %2").arg(file_path_, log_failure_);
+    if (!journal_failure_.isEmpty())
+        return QStringLiteral("Tuning journal %1: %2").arg(journal_path_, journal_failure_);
     return {};
 }
 

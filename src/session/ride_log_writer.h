@@ -1,17 +1,21 @@
 #pragma once
 // Records a ride: one CSV log per connection, named by its start, and the tuning journal beside
 // it. A failure to open or write stops the recording and leaves a text for the status bar; the
-// writer never throws and never waits.
+// writer never throws. Rows are formatted and written on a thread of their own, each flushed at
+// once, so that the disk never holds up the tick.
 
 #include <QDateTime>
 #include <QIODevice>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "monitor/monitor_display.h"
+#include "session/job_thread.h"
 #include "session/ride_log.h"
 #include "session/session.h"
 
@@ -28,7 +32,9 @@ QString RideLogDirectory();
 
 // The time sources of a recording, replaceable by tests.
 struct RideLogClock {
-    std::function<QDateTime()> wall;       // default: the current local time
+    // Default: the current time in UTC, which costs no look at the time zone; rows and file names
+    // are written in local time.
+    std::function<QDateTime()> wall;
     std::function<std::int64_t()> steady;  // milliseconds, default: a monotonic timer
 };
 
@@ -75,7 +81,9 @@ class TuningJournal {
     bool stopped_ = false;
 };
 
-// The ride log of one connection with its tuning journal.
+// The ride log of one connection with its tuning journal. The time of a row is taken when it is
+// recorded; the file sees it a moment later. Failures found by the writing thread show in
+// IsRecording(), Failure() and Failures() from then on.
 class RideLogWriter {
   public:
     struct Options {
@@ -86,39 +94,66 @@ class RideLogWriter {
 
     RideLogWriter() : RideLogWriter(Options{}) {}
     explicit RideLogWriter(Options options);
+    // Everything recorded is in its file before the writer goes.
+    ~RideLogWriter();
 
     // Creates the folder and a new file named by the start time, `-2`, `-3`... when taken, and
     // writes the header. False with Failure() set when that is impossible.
     bool Start();
-    // A row for one accepted monitor frame; false once the log has stopped.
+    // Hands over a row for one accepted monitor frame; false once the log has stopped.
     bool Record(const LiveReading& reading, const MapCellRef& cell, bool tuning,
                 const std::string& frame_hex = {});
     // The row of a shown monitor frame, with the cell at its operating point; nothing for a
     // dropped frame.
     bool Record(const MonitorDisplay& shown, const ParameterImage& image, const TickInputs& inputs,
                 const Frame& frame);
-    // A journal row for a cell the tuning moved; false once the journal has stopped.
+    // Hands over a journal row for a cell the tuning moved; false once the journal has stopped.
     bool RecordCorrection(const TuningCorrection& correction);
     // Journal rows for every cell a tick's tuning moved.
     bool RecordCorrections(const StepEffects& step);
+    // Returns when every row handed over is in its file.
+    void Drain() const { thread_.Wait(); }
+    // Writes what was handed over and closes both files.
     void Stop();
 
-    bool IsRecording() const { return log_.IsOpen(); }
-    const QString& FilePath() const { return log_.Path(); }
-    const QString& JournalPath() const { return journal_.Path(); }
+    bool IsRecording() const { return recording_.load(std::memory_order_relaxed); }
+    // Start succeeded and no Stop came since, even when the writing thread has failed since.
+    bool Started() const { return started_; }
+    const QString& FilePath() const { return file_path_; }
+    const QString& JournalPath() const { return journal_path_; }
     // "Ride log <file>: <why>", empty while everything went well; the journal's when it failed.
     QString Failure() const;
+    // How often the log or the journal has stopped on a failure, so that each is said once.
+    unsigned Failures() const { return failures_.load(std::memory_order_relaxed); }
 
   private:
     std::int64_t ElapsedMs() const { return clock_.steady() - start_ms_; }
+    // On the writing thread: keeps a file's failure for the caller's thread.
+    void LogFailed();
+    void JournalFailed();
+    void Failed(QString& kept, const QString& why);
 
     QString directory_;
     RideLogClock clock_;
     LogFileOpener opener_;
+    std::int64_t start_ms_ = 0;
+    QString file_path_;
+    QString journal_path_;
+    QString start_failure_;
+    bool started_ = false;
+
+    // Touched by the writing thread, and by the caller only while that thread is idle.
     CsvLogFile log_;
     TuningJournal journal_;
-    std::int64_t start_ms_ = 0;
-    QString start_failure_;
+
+    std::atomic<bool> recording_{false};
+    std::atomic<bool> journal_stopped_{false};
+    std::atomic<unsigned> failures_{0};
+    mutable std::mutex failure_mutex_;
+    QString log_failure_;      // guarded by failure_mutex_
+    QString journal_failure_;  // guarded by failure_mutex_
+
+    JobThread thread_;  // last: ends, with its rows written, before the files go
 };
 
 }  // namespace fenrola

@@ -35,6 +35,7 @@ class FormFixture : public ::testing::Test {
         options.print_pdf = print_pdf;
         options.data_dir = config.filePath(QStringLiteral("logs"));
         options.dialog_open = dialog_open;
+        options.log_opener = log_opener;
         options.open_url = [this](const QUrl& url) {
             opened_urls << url;
             return url_opens;
@@ -72,6 +73,7 @@ class FormFixture : public ::testing::Test {
     QString print_pdf;
     // Answers the window's own dialogs (the log analysis) while they are shown.
     std::function<void(QDialog&)> dialog_open;
+    LogFileOpener log_opener;
     // Feeds frames by hand through opener.last instead of the simulated unit.
     bool use_memory_port = false;
     MemoryPort* Memory() { return opener.last; }

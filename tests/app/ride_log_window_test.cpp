@@ -19,6 +19,7 @@
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
 
+#include "../session/filling_device.h"
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "form_fixture.h"
@@ -110,6 +111,32 @@ TEST_F(RideLogWindow, unwritableFolder_stopsTheRecordingNotTheTool) {
     EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");  // monitoring goes on
 }
 
+TEST_F(RideLogWindow, diskFillingMidRide_saysSoAndRecordsAgainOnlyWithTheNextConnection) {
+    int opened = 0;
+    log_opener = [&opened](const QString&, QString&) -> std::unique_ptr<QIODevice> {
+        ++opened;
+        return std::make_unique<testing::FillingDevice>(
+            static_cast<qint64>(RideLogHeader().size()) + 300);
+    };
+    Start();
+    Tick(60);  // the rows fill the room; the writing thread finds the one that does not fit
+    form->RideLog().Drain();
+    Tick();  // and the window hears of it
+    EXPECT_TRUE(Status().startsWith("Ride log stopped: Ride log ")) << Status().toStdString();
+    EXPECT_TRUE(Status().endsWith("No space left on device")) << Status().toStdString();
+    EXPECT_FALSE(form->RideLog().IsRecording());
+    EXPECT_EQ(opened, 1);  // not tried again while the connection lasts
+    EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");  // monitoring goes on
+
+    form->statusBar()->clearMessage();
+    unit.faults().silentCommands = {0x30};
+    Tick(30);
+    EXPECT_TRUE(Status().isEmpty()) << "said once: " << Status().toStdString();
+    unit.faults().silentCommands.clear();
+    Tick(30);
+    EXPECT_EQ(opened, 2);  // a new connection, a new log
+}
+
 TEST_F(RideLogWindow, tuningRun_leavesAJournalBesideTheLog) {
     Start();
     Control<QTabWidget>("PageControl1")->setCurrentIndex(1);
@@ -118,6 +145,7 @@ TEST_F(RideLogWindow, tuningRun_leavesAJournalBesideTheLog) {
     const std::uint8_t start = form->Image()[kCell];
     for (int i = 0; i < 2000 && form->Image()[kCell] < start + 3; ++i) Tick();
     ASSERT_GE(form->Image()[kCell], start + 3);
+    form->RideLog().Drain();
     QFile journal(form->RideLog().JournalPath());
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly)) << journal.fileName().toStdString();
     const QStringList lines = QString::fromUtf8(journal.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -177,6 +205,7 @@ TEST_F(RideLogWindow, replay_showsWhatLiveShowedAndSendsNothing) {
 TEST_F(RideLogWindow, replay_atItsPaceRefusesTransfersAndStops) {
     Start();
     Tick(60);
+    form->RideLog().Drain();
     const QString path = form->RideLog().FilePath();
     const RideLogTable log = ReadRideLog(path.toStdString());
     ASSERT_TRUE(form->StartReplay(path));
@@ -232,6 +261,7 @@ TEST_F(RideLogWindow, logViewer_followsTheLogBeingWrittenWithTheTuningBand) {
     ASSERT_FALSE(upper.isEmpty());
     EXPECT_EQ(upper.front().y(), target + accuracy);
     Tick(30);
+    form->RideLog().Drain();
     viewer->Refresh();
     EXPECT_GT(viewer->Table().rows.size(), rows);  // the chart grows with the ride
 }

@@ -134,6 +134,7 @@ TEST_F(SimRide, framesOfKnownValuesBecomeOneRowEachInOrder) {
     ASSERT_EQ(accepted.size(), std::size(sent));
     EXPECT_EQ(ParseMonitorFrame(accepted[1]).tpPercent, 101);  // the faults went over the line
 
+    writer.Drain();
     const std::vector<std::string> lines = DataLines(writer.FilePath());
     ASSERT_EQ(lines.size(), std::size(sent));
     std::int64_t previous_ms = -1;

@@ -1,10 +1,13 @@
 // Recording a ride to disk: the folder from the environment or the user's data location and
 // created when missing, the file named by the start time and never overwritten (suffixes -2, -3),
-// the header and each row readable from the file as soon as it is recorded, the tuning journal
+// the header and each row readable from the file once the writing thread has it, without a close,
+// the tuning journal
 // beside the log and only once a correction comes, and the failures that stop a recording with a
 // text naming the file and the reason: a full disk (/dev/full, and a device that fills up
-// mid-ride), a folder that cannot be created and one without write permission.
+// mid-ride), a folder that cannot be created and one without write permission. Failures found by
+// the writing thread show from the next row on, and are counted once each.
 #include "session/ride_log_writer.h"
+#include "filling_device.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,27 +29,6 @@ std::string Contents(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return "(cannot be read)";
     return file.readAll().toStdString();
 }
-
-// A device that takes `room` bytes and then reports a full disk, as a file does when the disk
-// fills up during a ride.
-class FillingDevice : public QIODevice {
-  public:
-    explicit FillingDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
-
-  protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 size) override {
-        if (size > room_) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        room_ -= size;
-        return size;
-    }
-
-  private:
-    qint64 room_;
-};
 
 LiveReading Reading(int rpm) {
     LiveReading r;
@@ -89,7 +71,7 @@ TEST_F(RideLogWriterTest, start_createsTheFolderAndAFileNamedByTheStartWithTheHe
     EXPECT_TRUE(writer.Failure().isEmpty());
 }
 
-TEST_F(RideLogWriterTest, everyRowIsInTheFileAsSoonAsItIsRecorded) {
+TEST_F(RideLogWriterTest, everyRowIsInTheFileOnceWrittenWithoutAClose) {
     RideLogWriter writer(Options());
     ASSERT_TRUE(writer.Start());
     std::string expected = RideLogHeader();
@@ -99,6 +81,7 @@ TEST_F(RideLogWriterTest, everyRowIsInTheFileAsSoonAsItIsRecorded) {
         const MapCellRef cell{ActiveMap::Tp14, i, 2};
         ASSERT_TRUE(writer.Record(Reading(1000 * i), cell, i == 2));
         expected += Row(1000 * i, cell, i == 2);
+        writer.Drain();
         EXPECT_EQ(Contents(writer.FilePath()), expected) << "after row " << i;
     }
     EXPECT_NE(expected.find("\n990,"), std::string::npos);  // milliseconds since the start
@@ -108,6 +91,7 @@ TEST_F(RideLogWriterTest, aTakenNameGetsTheNextSuffixAndTheOldFileIsLeftAlone) {
     RideLogWriter first(Options());
     ASSERT_TRUE(first.Start());
     ASSERT_TRUE(first.Record(Reading(1500), {}, false));
+    first.Drain();
     const std::string first_contents = Contents(first.FilePath());
     first.Stop();
 
@@ -136,6 +120,7 @@ TEST_F(RideLogWriterTest, journalStartsWithTheFirstCorrectionBesideTheLog) {
                              .newValue = 121,
                              .lambdaMv = 640};
     ASSERT_TRUE(writer.RecordCorrection(c));
+    writer.Drain();
     EXPECT_EQ(Contents(writer.JournalPath()),
               TuningJournalHeader() + TuningJournalRow(2500, wall, c));
 }
@@ -172,19 +157,23 @@ TEST_F(RideLogWriterTest, fullDisk_stopsAtTheHeaderAndSaysWhichFileAndWhy) {
     EXPECT_TRUE(failure.contains(QStringLiteral("No space left on device")))
         << failure.toStdString();
     EXPECT_FALSE(writer.Record(Reading(1000), {}, false));
+    EXPECT_EQ(writer.Failures(), 1U);
 }
 
 TEST_F(RideLogWriterTest, diskFillingMidRide_stopsTheLogAndKeepsTheFailure) {
     const qint64 room = static_cast<qint64>(RideLogHeader().size() + 2 * Row(1000).size());
     RideLogWriter writer(Options([room](const QString&, QString&) -> std::unique_ptr<QIODevice> {
-        return std::make_unique<FillingDevice>(room);
+        return std::make_unique<testing::FillingDevice>(room);
     }));
     ASSERT_TRUE(writer.Start());
-    EXPECT_TRUE(writer.Record(Reading(1000), {}, false));
-    EXPECT_TRUE(writer.Record(Reading(1000), {}, false));
-    EXPECT_FALSE(writer.Record(Reading(1000), {}, false));
+    // The writing thread finds the third row does not fit; the rows after it are refused.
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(writer.Record(Reading(1000), {}, false)) << i;
+    writer.Drain();
     EXPECT_FALSE(writer.IsRecording());
+    EXPECT_EQ(writer.Failures(), 1U);
     EXPECT_FALSE(writer.Record(Reading(1000), {}, false));  // stays stopped
+    writer.Drain();
+    EXPECT_EQ(writer.Failures(), 1U);
     EXPECT_TRUE(writer.Failure().startsWith(QStringLiteral("Ride log ") + writer.FilePath()));
     EXPECT_TRUE(writer.Failure().contains(QStringLiteral("No space left on device")));
 }
@@ -238,10 +227,14 @@ TEST_F(RideLogWriterTest, journalOnAFullDisk_stopsTheJournalAndSaysSo) {
                                                             : OpenNewLogFile(path, why);
     }));
     ASSERT_TRUE(writer.Start());
+    EXPECT_TRUE(writer.RecordCorrection({}));  // handed over; the writing thread finds it fails
+    writer.Drain();
     EXPECT_FALSE(writer.RecordCorrection({}));
-    EXPECT_FALSE(writer.RecordCorrection({}));
+    EXPECT_EQ(writer.Failures(), 1U);
     EXPECT_TRUE(writer.IsRecording());  // the ride log goes on
     EXPECT_TRUE(writer.Record(Reading(1000), {}, false));
+    writer.Drain();
+    EXPECT_EQ(writer.Failures(), 1U);
     EXPECT_TRUE(writer.Failure().startsWith(QStringLiteral("Tuning journal ")))
         << writer.Failure().toStdString();
 }
