@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
@@ -61,10 +63,20 @@ void BM_TickDecodingMonitorFrame(benchmark::State& state) {
     for (auto _ : state) {
         port->Feed(frames[i++ % 2]);
         form.Tick();
+        // Between ticks the tool waits 55 ms, and the writing thread writes the row meanwhile:
+        // both untimed, and alike in both arms, so that neither runs on warmer caches.
+        state.PauseTiming();
         port->ClearWritten();
+        form.RideLog().Drain();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_TickDecodingMonitorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickDecodingMonitorFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_StartToFirstTick(benchmark::State& state) {
     RecordingDialogs dialogs;
@@ -145,7 +157,8 @@ void BM_RideLogRecord(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RideLogRecord)->Unit(benchmark::kMicrosecond);
+// Fixed rounds: the untimed catching up, with a sync per row, would otherwise run for minutes.
+BENCHMARK(BM_RideLogRecord)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 // A row from the hand-over until it is in the file: formatted and written with its flush on the
 // writing thread, and the wait for it.

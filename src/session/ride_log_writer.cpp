@@ -1,10 +1,13 @@
 #include "session/ride_log_writer.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 
 #include "session/log.h"
 
@@ -49,9 +52,13 @@ bool CsvLogFile::Write(const std::string& line) {
     if (!device_) return false;
     const qint64 size = static_cast<qint64>(line.size());
     if (device_->write(line.data(), size) != size) return Fail(device_->errorString());
+    auto* file = qobject_cast<QFileDevice*>(device_.get());
+    if (!file) return true;
     // A buffered device keeps the row until flushed: a crash would lose more than this row.
-    if (auto* file = qobject_cast<QFileDevice*>(device_.get()); file && !file->flush())
-        return Fail(file->errorString());
+    if (!file->flush()) return Fail(file->errorString());
+    // And the system keeps it in memory for half a minute: a laptop whose battery dies would
+    // lose the end of the ride. Devices that cannot be synced (EINVAL) are written as they are.
+    if (::fdatasync(file->handle()) != 0 && errno != EINVAL) return Fail(qt_error_string(errno));
     return true;
 }
 

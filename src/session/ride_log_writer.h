@@ -38,7 +38,8 @@ struct RideLogClock {
     std::function<std::int64_t()> steady;  // milliseconds, default: a monotonic timer
 };
 
-// One CSV file written a line at a time and flushed per line; stops at the first failure.
+// One CSV file written a line at a time, each line flushed and synced to the disk; stops at the
+// first failure.
 class CsvLogFile {
   public:
     // Opens `path` and writes the header; false with Failure() on error, and `taken` (if given)
