@@ -17,7 +17,9 @@ namespace fenrola {
 
 class JobThread {
   public:
-    explicit JobThread(std::chrono::milliseconds poll = std::chrono::milliseconds(20));
+    // 50 ms: a ride log row reaches the disk well before the next comes (330 ms), with fewer
+    // wake-ups than the tick's own.
+    explicit JobThread(std::chrono::milliseconds poll = std::chrono::milliseconds(50));
     // Runs every job posted so far, then ends the thread.
     ~JobThread();
     JobThread(const JobThread&) = delete;
