@@ -135,7 +135,8 @@ void TFormHlav::SayRecordingFailures() {
 // A full disk or a folder that cannot be written stops the recording, not the tool; a journal
 // that stops leaves the log going.
 void TFormHlav::RecordingFailed() {
-    statusBar()->showMessage(Said(language_, Msg::RecordingStopped) + ride_log_->Failure());
+    statusBar()->showMessage(Said(language_, Msg::RecordingStopped) +
+                             ride_log_->Failure(language_));
     if (ride_log_->IsRecording()) return;
     ride_log_->Stop();
     record_failed_ = true;

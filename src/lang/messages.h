@@ -88,9 +88,13 @@ enum class Msg : std::uint8_t {
     ReplayStep,
     ReplayStop,
     AnalysisItem,
-    RecordingStopped,  // the writer's English reason follows
-    ReplayStatus,      // %1 file, %2 speed, %3 time played, %4 length
-    ReplayFinished,    // %1 file
+    RecordingStopped,     // the writer's reason follows
+    RideLogFolderFailed,  // %1 the folder
+    RideLogNamesTaken,    // %1 the name without ".csv", %2 the last suffix tried
+    RideLogFileFailed,    // %1 the file, %2 the system's reason
+    TuningJournalFailed,  // %1 the file, %2 the system's reason
+    ReplayStatus,         // %1 file, %2 speed, %3 time played, %4 length
+    ReplayFinished,       // %1 file
     ReplayBusy,
     LogUnreadable,  // %1 the reason
     LogDamaged,     // %1 line, %2 the reason

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 
+#include "lang/messages.h"
 #include "session/log.h"
 
 namespace fenrola {
@@ -102,7 +103,7 @@ bool RideLogWriter::Start() {
     journal_.SetPath({});  // no journal without its log
     journal_path_.clear();
     file_path_.clear();
-    start_failure_.clear();
+    start_failure_.reset();
     {
         std::lock_guard lock(failure_mutex_);
         log_failure_.clear();
@@ -112,8 +113,8 @@ bool RideLogWriter::Start() {
     const QDateTime start = clock_.wall().toLocalTime();
     start_ms_ = clock_.steady();
     if (!QDir().mkpath(directory_)) {
-        start_failure_ = QStringLiteral("Ride log folder %1: cannot be created").arg(directory_);
-        qCWarning(lcSession, "%s", qPrintable(start_failure_));
+        start_failure_ = {Msg::RideLogFolderFailed, directory_, {}};
+        qCWarning(lcSession, "%s", qPrintable(Failure()));
         ++failures_;
         return false;
     }
@@ -139,8 +140,8 @@ bool RideLogWriter::Start() {
             return false;
         }
     }
-    start_failure_ =
-        QStringLiteral("Ride log %1.csv: every name up to -%2 is taken").arg(stem).arg(kMaxSuffix);
+    start_failure_ = {Msg::RideLogNamesTaken, stem, QString::number(kMaxSuffix)};
+    qCWarning(lcSession, "%s", qPrintable(Failure()));
     ++failures_;
     return false;
 }
@@ -207,13 +208,19 @@ void RideLogWriter::JournalFailed() {
     Failed(journal_failure_, journal_.Failure());
 }
 
-QString RideLogWriter::Failure() const {
-    if (!start_failure_.isEmpty()) return start_failure_;
+QString RideLogWriter::Failure(int language) const {
+    const auto said = [language](Msg id, const QString& first, const QString& second) {
+        const std::string_view text = Pick(language, id).value_or(MessageText(id).en);
+        const QString form = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        // Both at once: a path may hold "%2" itself.
+        return id == Msg::RideLogFolderFailed ? form.arg(first) : form.arg(first, second);
+    };
+    if (start_failure_)
+        return said(start_failure_->what, start_failure_->first, start_failure_->second);
     std::lock_guard lock(failure_mutex_);
-    if (!log_failure_.isEmpty())
-        return QStringLiteral("Ride log %1: %2").arg(file_path_, log_failure_);
+    if (!log_failure_.isEmpty()) return said(Msg::RideLogFileFailed, file_path_, log_failure_);
     if (!journal_failure_.isEmpty())
-        return QStringLiteral("Tuning journal %1: %2").arg(journal_path_, journal_failure_);
+        return said(Msg::TuningJournalFailed, journal_path_, journal_failure_);
     return {};
 }
 

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "lang/messages.h"
 #include "monitor/monitor_display.h"
 #include "session/job_thread.h"
 #include "session/ride_log.h"
@@ -122,8 +124,9 @@ class RideLogWriter {
     bool Started() const { return started_; }
     const QString& FilePath() const { return file_path_; }
     const QString& JournalPath() const { return journal_path_; }
-    // "Ride log <file>: <why>", empty while everything went well; the journal's when it failed.
-    QString Failure() const;
+    // "Ride log <file>: <why>" in a language, empty while everything went well; the journal's
+    // when only that failed.
+    QString Failure(int language = kEnglish) const;
     // How often the log or the journal has stopped on a failure, so that each is said once.
     unsigned Failures() const { return failures_.load(std::memory_order_relaxed); }
 
@@ -140,7 +143,12 @@ class RideLogWriter {
     std::int64_t start_ms_ = 0;
     QString file_path_;
     QString journal_path_;
-    QString start_failure_;
+    // A failure to start, before any file: the message and what fills it.
+    struct StartFailure {
+        Msg what;
+        QString first, second;
+    };
+    std::optional<StartFailure> start_failure_;
     bool started_ = false;
 
     // Touched by the writing thread, and by the caller only while that thread is idle.

@@ -178,6 +178,44 @@ TEST_F(RideLogWriterTest, diskFillingMidRide_stopsTheLogAndKeepsTheFailure) {
     EXPECT_TRUE(writer.Failure().contains(QStringLiteral("No space left on device")));
 }
 
+// The status bar says a failure in the window's language; the system's reason stays as it came.
+TEST_F(RideLogWriterTest, failureTexts_inEachLanguage) {
+    struct Case {
+        int language;
+        const char* folder;
+        const char* log;
+    };
+    const Case cases[] = {
+        {kCzech, "Složka záznamů jízdy %1: nelze ji vytvořit", "Záznam jízdy %1: %2"},
+        {kEnglish, "Ride log folder %1: cannot be created", "Ride log %1: %2"},
+        {kGerman, "Ordner der Fahrtaufzeichnungen %1: kann nicht angelegt werden",
+         "Fahrtaufzeichnung %1: %2"},
+        {7, "Ride log folder %1: cannot be created", "Ride log %1: %2"},  // no such language
+    };
+    RideLogWriter no_folder({.directory = temp.path() + QStringLiteral("/blocked/logs"),
+                             .clock = {.wall = [this] { return wall; }, .steady = {}},
+                             .opener = {}});
+    QFile blocker(temp.path() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_FALSE(no_folder.Start());
+
+    RideLogWriter full(Options([](const QString&, QString&) -> std::unique_ptr<QIODevice> {
+        return std::make_unique<testing::FillingDevice>(
+            static_cast<qint64>(RideLogHeader().size()));
+    }));
+    ASSERT_TRUE(full.Start());
+    full.Record(Reading(1000), {}, false);
+    full.Drain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(no_folder.Failure(c.language),
+                  QString::fromUtf8(c.folder).arg(temp.path() + QStringLiteral("/blocked/logs")));
+        EXPECT_EQ(full.Failure(c.language),
+                  QString::fromUtf8(c.log).arg(full.FilePath(), "No space left on device"));
+    }
+}
+
 TEST_F(RideLogWriterTest, folderThatCannotBeCreated_failsWithItsName) {
     QFile blocker(temp.path() + QStringLiteral("/data"));  // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
