@@ -127,7 +127,7 @@ void BM_EditRound(benchmark::State& state) {
 }
 BENCHMARK(BM_EditRound)->Unit(benchmark::kMicrosecond);
 
-// What a row of the ride log costs: formatting alone, and formatting with the flushed write.
+// What a row of the ride log costs: its formatting, which the writing thread does.
 void BM_RideLogRow(benchmark::State& state) {
     const LiveReading reading = ComputeLiveReading(ParseMonitorFrame(BusyMonitorFrame()), {});
     const RideLogSample sample{.timeMs = 1234,
@@ -140,37 +140,40 @@ void BM_RideLogRow(benchmark::State& state) {
 }
 BENCHMARK(BM_RideLogRow)->Unit(benchmark::kMicrosecond);
 
+// A recording into a scratch folder, and the row of a busy frame to hand over.
+struct RecordingToDisk {
+    RecordingToDisk() { writer.Start(); }
+    void Record() { writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, frame); }
+
+    QTemporaryDir folder;
+    RideLogWriter writer{{.directory = folder.path(), .clock = {}, .opener = {}}};
+    const LiveReading reading = ComputeLiveReading(ParseMonitorFrame(BusyMonitorFrame()), {});
+    const std::string frame = FrameHex(BusyMonitorFrame());
+};
+
 // What a row costs the tick: the hand-over to the writing thread. Every 100 rows the benchmark
 // waits, untimed, for the thread to catch up, as the 330 ms between rows let it.
 void BM_RideLogRecord(benchmark::State& state) {
-    QTemporaryDir folder;
-    RideLogWriter writer({.directory = folder.path(), .clock = {}, .opener = {}});
-    writer.Start();
-    const LiveReading reading = ComputeLiveReading(ParseMonitorFrame(BusyMonitorFrame()), {});
-    const std::string frame = FrameHex(BusyMonitorFrame());
+    RecordingToDisk recording;
     int rows = 0;
     for (auto _ : state) {
-        writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, frame);
+        recording.Record();
         if (++rows % 100 != 0) continue;
         state.PauseTiming();
-        writer.Drain();
+        recording.writer.Drain();
         state.ResumeTiming();
     }
 }
 // Fixed rounds: the untimed catching up, with a sync per row, would otherwise run for minutes.
 BENCHMARK(BM_RideLogRecord)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
-// A row from the hand-over until it is in the file: formatted and written with its flush on the
-// writing thread, and the wait for it.
+// A row from the hand-over until it is in the file: formatted, written, flushed and synced on
+// the writing thread, and the wait for it.
 void BM_RideLogRowToDisk(benchmark::State& state) {
-    QTemporaryDir folder;
-    RideLogWriter writer({.directory = folder.path(), .clock = {}, .opener = {}});
-    writer.Start();
-    const LiveReading reading = ComputeLiveReading(ParseMonitorFrame(BusyMonitorFrame()), {});
-    const std::string frame = FrameHex(BusyMonitorFrame());
+    RecordingToDisk recording;
     for (auto _ : state) {
-        writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, frame);
-        writer.Drain();
+        recording.Record();
+        recording.writer.Drain();
     }
 }
 BENCHMARK(BM_RideLogRowToDisk)->Unit(benchmark::kMicrosecond);

@@ -119,7 +119,7 @@ void TFormHlav::Record(const ReceiveEffects& received, const std::optional<Frame
         if (ride_log_->Started() || ride_log_->Start())
             ride_log_->Record(*received.monitor, image_, inputs, *frame);
     }
-    if (ride_log_->IsRecording()) ride_log_->RecordCorrections(step);
+    ride_log_->RecordCorrections(step);  // nothing while no log is recorded
     if (!step.connected) ride_log_->Stop();
     // The rows are written on a thread of their own: a failure there shows a tick or so later.
     SayRecordingFailures();
