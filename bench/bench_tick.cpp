@@ -47,8 +47,10 @@ Frame BusyMonitorFrame(std::uint16_t rpm = 6500, std::uint8_t tp = 37) {
     return EncodeMonitorFrame(v);
 }
 
-// Argument 1: each frame also becomes a row of the ride log, handed to the writing thread; 0:
-// recording off.
+// First argument 1: each frame also becomes a row of the ride log, handed to the writing thread;
+// 0: recording off. Second: the untimed pause between ticks in microseconds. The tool's is 55 ms,
+// after which the tick finds its caches cold whether or not the writing thread ran; a short pause
+// keeps them warm for the tick alone, so recording looks dearer there than it is.
 void BM_TickDecodingMonitorFrame(benchmark::State& state) {
     MemoryPortOpener opener;
     RecordingDialogs dialogs;
@@ -68,14 +70,19 @@ void BM_TickDecodingMonitorFrame(benchmark::State& state) {
         state.PauseTiming();
         port->ClearWritten();
         form.RideLog().Drain();
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        std::this_thread::sleep_for(std::chrono::microseconds(state.range(1)));
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_TickDecodingMonitorFrame)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 300})
+    ->Args({1, 300})
     ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickDecodingMonitorFrame)
+    ->Args({0, 55000})
+    ->Args({1, 55000})
+    ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_StartToFirstTick(benchmark::State& state) {

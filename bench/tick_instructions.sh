@@ -9,7 +9,7 @@ trap 'rm -rf "$out"' EXIT
 for arm in 0 1; do
     QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --callgrind-out-file="$out/$arm" \
         --toggle-collect='fenrola::TFormHlav::Tick()' \
-        "$build/bench/bench_tick" --benchmark_filter="TickDecodingMonitorFrame/$arm/" \
+        "$build/bench/bench_tick" --benchmark_filter="TickDecodingMonitorFrame/$arm/300/" \
         >/dev/null 2>"$out/$arm.log"
 done
 ticks=3000  # the benchmark's fixed rounds
