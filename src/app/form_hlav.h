@@ -183,6 +183,7 @@ class TFormHlav : public QMainWindow {
     bool ReplayRefuses();
     QString ReplayStatusText() const;
     QString LogFolder() const;
+    QStringList LogFilters() const;  // a ride log dialog's, in the window's language
     void WireCompare();
     void UpdateCompareTexts();
     void CompareEnded();

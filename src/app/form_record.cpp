@@ -155,7 +155,7 @@ void TFormHlav::MenuLogViewerClick() {
         ride_log_->Drain();  // the viewer starts with every row up to now
         viewer_->Follow(ride_log_->FilePath());
     } else {
-        const QString path = dialogs_->OpenLogName(LogFolder());
+        const QString path = dialogs_->OpenLogName(LogFolder(), LogFilters());
         if (path.isEmpty()) return;
         viewer_->Open(path);
     }
@@ -164,13 +164,13 @@ void TFormHlav::MenuLogViewerClick() {
 }
 
 void TFormHlav::MenuAnalysisClick() {
-    const QString path = dialogs_->OpenLogName(LogFolder());
+    const QString path = dialogs_->OpenLogName(LogFolder(), LogFilters());
     if (path.isEmpty()) return;
     ride_log_->Drain();  // the log being recorded may be the one chosen
     const RideLogTable table = ReadRideLog(path.toStdString());
     if (table.rows.empty()) {
         statusBar()->showMessage(Said(language_, Msg::AnalysisUnreadable) + QLatin1Char(' ') +
-                                 QString::fromStdString(table.problem));
+                                 table.problem.Text(language_));
         return;
     }
     editor_->Settle();
@@ -191,12 +191,16 @@ void TFormHlav::MenuAnalysisClick() {
     dialog.exec();
 }
 
+QStringList TFormHlav::LogFilters() const {
+    return {Said(language_, Msg::ViewerOpenFilter), Said(language_, Msg::AllFilesFilter)};
+}
+
 QString TFormHlav::LogFolder() const {
     return options_.data_dir.isEmpty() ? RideLogDirectory() : options_.data_dir;
 }
 
 void TFormHlav::MenuReplayClick() {
-    const QString path = dialogs_->OpenLogName(LogFolder());
+    const QString path = dialogs_->OpenLogName(LogFolder(), LogFilters());
     if (!path.isEmpty()) StartReplay(path);
 }
 
@@ -205,8 +209,8 @@ bool TFormHlav::StartReplay(const QString& path) {
     const RideLogTable table = ReadRideLog(path.toStdString());
     auto replay = std::make_unique<LogReplay>(table);
     if (replay->Count() == 0) {
-        const QString why = table.problem.empty() ? QStringLiteral("no frames")
-                                                  : QString::fromStdString(table.problem);
+        const QString why = table.problem.empty() ? Said(language_, Msg::LogNoFrames)
+                                                  : table.problem.Text(language_);
         statusBar()->showMessage(Said(language_, Msg::LogUnreadable).arg(why));
         return false;
     }
@@ -214,7 +218,7 @@ bool TFormHlav::StartReplay(const QString& path) {
     if (table.badLine) {
         statusBar()->showMessage(Said(language_, Msg::LogDamaged)
                                      .arg(static_cast<qulonglong>(*table.badLine))
-                                     .arg(QString::fromStdString(table.problem)));
+                                     .arg(table.problem.Text(language_)));
     }
     ride_log_->Stop();  // a replay is not recorded
     replay_ = std::move(replay);

@@ -148,7 +148,7 @@ QTableWidget* CompareDialog::MakeList() {
         ++row;
     }
     for (const TypeSettingDifference& t : comparison_.type_settings) {
-        list->setItem(row, 0, Cell(QStringLiteral("type setting %1").arg(t.image_index)));
+        list->setItem(row, 0, Cell(Said(language_, Msg::CompareTypeSetting).arg(t.image_index)));
         list->setItem(row, 3, Cell(QString::number(t.a)));
         list->setItem(row, 4, Cell(QString::number(t.b)));
         ++row;
@@ -185,7 +185,8 @@ QString CompareDialog::Text() const {
 }
 
 bool CompareDialog::SaveAsText() {
-    const QString path = dialogs_.SaveTextName(QString());
+    const QString path = dialogs_.SaveTextName(
+        QString(), {Said(language_, Msg::TextFilesFilter), Said(language_, Msg::AllFilesFilter)});
     if (path.isEmpty()) return false;
     if (!ReplaceFileContents(std::filesystem::path(path.toStdString()), Text().toStdString())) {
         if (const auto text = Pick(language_, Msg::OpenFileError)) dialogs_.Message(Q(*text));

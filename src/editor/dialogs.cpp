@@ -44,22 +44,22 @@ QString QtDialogs::SaveFileName(const QString& preset) {
                : QString();
 }
 
-QString QtDialogs::OpenLogName(const QString& folder) {
+QString QtDialogs::OpenLogName(const QString& folder, const QStringList& filters) {
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Ride logs (*.csv)"), QStringLiteral("All Files (*)")});
+    dialog.setNameFilters(filters);
     dialog.setDirectory(folder);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().front()
                : QString();
 }
 
-QString QtDialogs::SaveTextName(const QString& preset) {
+QString QtDialogs::SaveTextName(const QString& preset, const QStringList& filters) {
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.setNameFilters({QStringLiteral("Text (*.txt)"), QStringLiteral("All Files (*)")});
+    dialog.setNameFilters(filters);
     if (!preset.isEmpty()) dialog.selectFile(preset);
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().front()

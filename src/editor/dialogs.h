@@ -20,10 +20,11 @@ class Dialogs {
     // The file to open or to save as, starting from a preset name; empty when cancelled.
     virtual QString OpenFileName(const QString& preset) = 0;
     virtual QString SaveFileName(const QString& preset) = 0;
-    // A ride log to open, starting in a folder; empty when cancelled.
-    virtual QString OpenLogName(const QString& folder) = 0;
+    // A ride log to open, starting in a folder; empty when cancelled. The name filters come in
+    // the window's language.
+    virtual QString OpenLogName(const QString& folder, const QStringList& filters) = 0;
     // A text file to save (a comparison); empty when cancelled.
-    virtual QString SaveTextName(const QString& preset) = 0;
+    virtual QString SaveTextName(const QString& preset, const QStringList& filters) = 0;
 };
 
 // The real message boxes.
@@ -34,8 +35,8 @@ class QtDialogs : public Dialogs {
     Answer Question(const QString& text) override;
     QString OpenFileName(const QString& preset) override;
     QString SaveFileName(const QString& preset) override;
-    QString OpenLogName(const QString& folder) override;
-    QString SaveTextName(const QString& preset) override;
+    QString OpenLogName(const QString& folder, const QStringList& filters) override;
+    QString SaveTextName(const QString& preset, const QStringList& filters) override;
 
   private:
     QWidget* parent_;
@@ -68,14 +69,17 @@ class RecordingDialogs : public Dialogs {
         file_presets << preset;
         return file_answer;
     }
-    QString log_answer;  // the log chosen in the next log dialog; empty cancels
-    QString OpenLogName(const QString& folder) override {
+    QStringList file_filters;  // the name filters of the last log or text dialog
+    QString log_answer;        // the log chosen in the next log dialog; empty cancels
+    QString OpenLogName(const QString& folder, const QStringList& filters) override {
         file_presets << folder;
+        file_filters = filters;
         return log_answer;
     }
     QString text_answer;  // the text file chosen in the next save dialog; empty cancels
-    QString SaveTextName(const QString& preset) override {
+    QString SaveTextName(const QString& preset, const QStringList& filters) override {
         file_presets << preset;
+        file_filters = filters;
         return text_answer;
     }
 };

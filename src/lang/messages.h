@@ -98,6 +98,23 @@ enum class Msg : std::uint8_t {
     ReplayBusy,
     LogUnreadable,  // %1 the reason
     LogDamaged,     // %1 line, %2 the reason
+    // Why a ride log, or its first bad line, could not be read.
+    LogEmpty,
+    LogNotARideLog,
+    LogNoColumnNames,
+    LogUnknownColumn,  // %1 the column's name
+    LogColumnTwice,    // %1 the column's name
+    LogColumnsMissing,
+    LogLineCut,
+    LogFieldCount,  // %1 fields found, %2 fields named
+    LogUnknownMap,  // %1 the map's name as written
+    LogFrameNotHex,
+    LogNotANumber,    // %1 the column's name
+    LogNoFile,        // %1 the path
+    LogCannotOpen,    // %1 the path
+    LogCannotRead,    // %1 the path
+    LogNewerVersion,  // %1 the log's version, %2 the newest known here
+    LogNoFrames,
     // Log analysis.
     ChangeAnalysis,
     AnalysisTitle,
@@ -118,6 +135,8 @@ enum class Msg : std::uint8_t {
     ViewerViewMenu,
     ViewerWholeRide,
     ViewerOpenFilter,
+    AllFilesFilter,
+    TextFilesFilter,
     ViewerBadLine,     // %1 the line, from 1; %2 why, as the reader says it
     ViewerCannotRead,  // %1 the file
     ViewerOpened,      // %1 the file, %2 the number of rows
@@ -165,7 +184,8 @@ enum class Msg : std::uint8_t {
     CompareHeaders,  // "|"-separated: parameter, page, place, then %1 and %2
     CompareEditor,
     CompareUnit,
-    CompareReadFirst,  // while another transfer runs
+    CompareReadFirst,    // while another transfer runs
+    CompareTypeSetting,  // %1 the byte's place in the image
     Count_,
 };
 

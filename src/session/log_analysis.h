@@ -49,7 +49,7 @@ struct AnalysisSummary {
     int cellsChanged = 0;      // of the analysed map
     // Where reading stopped (from 1; 0: the file itself) and why; the rows before it count.
     std::optional<std::size_t> badLine;
-    std::string problem;
+    LogProblem problem;
 };
 
 struct LogAnalysis {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <ostream>
 
 #include "session/ride_log.h"
 
@@ -87,24 +88,23 @@ class Reader {
     void Read(std::string_view text) {
         std::string_view rest = text, line;
         bool cut = false;
-        if (!NextLine(rest, line, cut)) return Bad(1, "the file is empty");
+        if (!NextLine(rest, line, cut)) return Bad(1, {Msg::LogEmpty});
         t_.version = FormatVersion(line);
-        if (t_.version == 0)
-            return Bad(1, "not a ride log (the first line is not the format line)");
+        if (t_.version == 0) return Bad(1, {Msg::LogNotARideLog});
         if (t_.version > kRideLogVersion) {
-            t_.notice = "version " + std::to_string(t_.version) + " is newer than " +
-                        std::to_string(kRideLogVersion) + ": only the columns known here are read";
+            t_.notice = {Msg::LogNewerVersion, std::to_string(t_.version),
+                         std::to_string(kRideLogVersion)};
         }
-        if (!NextLine(rest, line, cut) || cut) return Bad(2, "the column names are missing");
+        if (!NextLine(rest, line, cut) || cut) return Bad(2, {Msg::LogNoColumnNames});
         if (!Header(line)) return;
         for (std::size_t number = 3; NextLine(rest, line, cut); ++number) {
-            if (cut) return Bad(number, "the line is cut short");
+            if (cut) return Bad(number, {Msg::LogLineCut});
             if (!Row(line, number)) return;
         }
     }
 
   private:
-    void Bad(std::size_t line, std::string why) {
+    void Bad(std::size_t line, LogProblem why) {
         t_.badLine = line;
         t_.problem = std::move(why);
     }
@@ -116,20 +116,20 @@ class Reader {
             const std::string_view name = fields_[i];
             if (!Known(name)) {
                 if (t_.version == kRideLogVersion) {
-                    Bad(2, "unknown column \"" + std::string(name) + "\"");
+                    Bad(2, {Msg::LogUnknownColumn, std::string(name)});
                     return false;
                 }
                 continue;
             }
             if (t_.Column(name) >= 0) {
-                Bad(2, "column \"" + std::string(name) + "\" named twice");
+                Bad(2, {Msg::LogColumnTwice, std::string(name)});
                 return false;
             }
             t_.columns.emplace_back(name);
             source_.push_back(i);
         }
         if (t_.version == kRideLogVersion && t_.columns.size() != kRideLogColumns.size()) {
-            Bad(2, "columns are missing");
+            Bad(2, {Msg::LogColumnsMissing});
             return false;
         }
         return true;
@@ -138,8 +138,8 @@ class Reader {
     bool Row(std::string_view line, std::size_t number) {
         Split(line, fields_);
         if (fields_.size() != field_count_) {
-            Bad(number, std::to_string(fields_.size()) + " fields instead of " +
-                            std::to_string(field_count_));
+            Bad(number,
+                {Msg::LogFieldCount, std::to_string(fields_.size()), std::to_string(field_count_)});
             return false;
         }
         std::vector<double> numbers;
@@ -150,11 +150,11 @@ class Reader {
             const std::string& name = t_.columns[c];
             if (IsTextColumn(name)) {
                 if (name == "map" && !ValidMap(field)) {
-                    Bad(number, "unknown map \"" + std::string(field) + "\"");
+                    Bad(number, {Msg::LogUnknownMap, std::string(field)});
                     return false;
                 }
                 if (name == "frame" && !Hex(field)) {
-                    Bad(number, "the frame is not hex");
+                    Bad(number, {Msg::LogFrameNotHex});
                     return false;
                 }
                 texts.emplace_back(field);
@@ -163,7 +163,7 @@ class Reader {
             }
             const std::optional<double> value = Number(field);
             if (!value) {
-                Bad(number, name + " is not a number");
+                Bad(number, {Msg::LogNotANumber, name});
                 return false;
             }
             numbers.push_back(*value);
@@ -181,6 +181,21 @@ class Reader {
 
 }  // namespace
 
+QString LogProblem::Text(int language) const {
+    if (!what) return {};
+    const std::string_view text = Pick(language, *what).value_or(MessageText(*what).en);
+    const QString form = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString a = QString::fromStdString(first), b = QString::fromStdString(second);
+    // Both at once where there are two: a name may hold "%2" itself.
+    if (form.contains(QLatin1String("%2"))) return form.arg(a, b);
+    if (form.contains(QLatin1String("%1"))) return form.arg(a);
+    return form;
+}
+
+std::ostream& operator<<(std::ostream& out, const LogProblem& problem) {
+    return out << problem.Text().toStdString();
+}
+
 int RideLogTable::Column(std::string_view name) const {
     const auto it = std::find(columns.begin(), columns.end(), name);
     return it == columns.end() ? -1 : static_cast<int>(it - columns.begin());
@@ -193,22 +208,22 @@ RideLogTable ReadRideLogText(std::string_view text) {
 }
 
 RideLogTable ReadRideLog(const std::filesystem::path& path) {
-    const auto refused = [&path](const char* why) {
+    const auto refused = [&path](Msg why) {
         RideLogTable table;
         table.badLine = 0;
-        table.problem = std::string(why) + " " + path.string();
+        table.problem = {why, path.string()};
         return table;
     };
     // A folder opens as a stream whose first read throws; it is no log.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return refused("no file at");
+    if (!std::filesystem::is_regular_file(path, error)) return refused(Msg::LogNoFile);
     std::ifstream in(path, std::ios::binary);
-    if (!in) return refused("cannot open");
+    if (!in) return refused(Msg::LogCannotOpen);
     std::string text;
     try {
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     } catch (const std::exception&) {
-        return refused("cannot read");
+        return refused(Msg::LogCannotRead);
     }
     return ReadRideLogText(text);
 }

@@ -39,12 +39,12 @@ RideLogTail::Poll RideLogTail::Read(RideLogTable& table) {
     std::ifstream in(path_, std::ios::binary);
     if (error || !in || !std::filesystem::is_regular_file(path_, error)) {
         table.badLine = 0;
-        table.problem = "cannot open " + path_.string();
+        table.problem = {Msg::LogCannotOpen, path_.string()};
         return poll;
     }
     if (table.badLine == std::size_t{0}) {
         table.badLine.reset();
-        table.problem.clear();
+        table.problem = {};
     }
     if (size < offset_) {
         Restart(table);

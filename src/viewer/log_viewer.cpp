@@ -60,8 +60,8 @@ RideLogTable ReadLogFile(const QString& path) {
     if (QFileInfo(path).isFile()) {
         try {
             return ReadRideLog(std::filesystem::path(QFile::encodeName(path).toStdString()));
-        } catch (const std::exception& error) {
-            table.problem = error.what();
+        } catch (const std::exception&) {
+            table.problem = {Msg::LogCannotRead, QFile::encodeName(path).toStdString()};
         }
     }
     table.badLine = 0;
@@ -211,7 +211,7 @@ void LogViewer::Retranslate() {
 QString LogViewer::Problem() const {
     if (!table_.badLine) return {};
     if (*table_.badLine == 0) return Text(Msg::ViewerCannotRead).arg(path_);
-    return Text(Msg::ViewerBadLine).arg(*table_.badLine).arg(FromUtf8(table_.problem));
+    return Text(Msg::ViewerBadLine).arg(*table_.badLine).arg(table_.problem.Text(language_));
 }
 
 void LogViewer::UpdateStatus() {
@@ -221,7 +221,7 @@ void LogViewer::UpdateStatus() {
         text = Text(tail_ ? Msg::ViewerFollowing : Msg::ViewerOpened)
                    .arg(name)
                    .arg(table_.rows.size());
-        if (!table_.notice.empty()) text += QStringLiteral("; ") + FromUtf8(table_.notice);
+        if (!table_.notice.empty()) text += QStringLiteral("; ") + table_.notice.Text(language_);
     }
     statusBar()->showMessage(text);
 }
@@ -262,7 +262,8 @@ void LogViewer::Refresh() {
 void LogViewer::OpenAsked() {
     const QString dir = path_.isEmpty() ? RideLogDirectory() : QFileInfo(path_).absolutePath();
     const QString path = QFileDialog::getOpenFileName(
-        this, Text(Msg::ViewerOpen).remove(QLatin1Char('&')), dir, Text(Msg::ViewerOpenFilter));
+        this, Text(Msg::ViewerOpen).remove(QLatin1Char('&')), dir,
+        Text(Msg::ViewerOpenFilter) + QStringLiteral(";;") + Text(Msg::AllFilesFilter));
     if (!path.isEmpty()) Open(path);
 }
 

@@ -124,6 +124,7 @@ TEST_F(CompareWindow, withFile_savedAsTheCommandLineText) {
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), text);
     EXPECT_TRUE(text.contains("JET_TP[54]")) << text.toStdString();
+    EXPECT_EQ(dialogs.file_filters, QStringList({"Text files (*.txt)", "All files (*)"}));
 }
 
 TEST_F(CompareWindow, twoFiles_andFilesThatCannotBeCompared) {

@@ -233,14 +233,40 @@ TEST_F(RideLogWindow, replay_atItsPaceRefusesTransfersAndStops) {
 
 TEST_F(RideLogWindow, replayOfAnUnreadableLog_saysWhyAndPlaysNothing) {
     Start();
-    QFile bad(config.filePath("bad.csv"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("this is not a ride log\n1,2,3\n");
-    bad.close();
-    dialogs.log_answer = bad.fileName();
-    Action("MenuReplay")->trigger();
-    EXPECT_EQ(form->Replay(), nullptr);
-    EXPECT_TRUE(Status().startsWith("The log cannot be replayed: ")) << Status().toStdString();
+    const auto write = [this](const char* name, const std::string& text) {
+        QFile file(config.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        return file.fileName();
+    };
+    const QString foreign = write("bad.csv", "this is not a ride log\n1,2,3\n");
+    const QString frameless = write("frameless.csv", RideLogHeader());
+    // The reason in the window's language, as the lead before it, and so the file dialog.
+    const struct {
+        const char* language;
+        QString path, status, filter;
+    } cases[] = {
+        {"MenuEnglish", foreign,
+         "The log cannot be replayed: not a ride log (the first line is not the format line)",
+         "Ride logs (*.csv)"},
+        {"MenuGerman", foreign,
+         "Die Aufzeichnung kann nicht abgespielt werden: keine Fahrtaufzeichnung (die erste Zeile "
+         "ist nicht die Formatzeile)",
+         "Fahrtprotokolle (*.csv)"},
+        {"MenuCzech", frameless, "Záznam nelze přehrát: žádné snímky", "Záznamy jízd (*.csv)"},
+        {"MenuEnglish", config.filePath("none.csv"),
+         "The log cannot be replayed: no file at " + config.filePath("none.csv"),
+         "Ride logs (*.csv)"},
+    };
+    for (const auto& c : cases) {
+        Action(c.language)->trigger();
+        dialogs.log_answer = c.path;
+        Action("MenuReplay")->trigger();
+        EXPECT_EQ(form->Replay(), nullptr) << c.path.toStdString();
+        EXPECT_EQ(Status(), c.status);
+        ASSERT_FALSE(dialogs.file_filters.isEmpty());
+        EXPECT_EQ(dialogs.file_filters.front(), c.filter);
+    }
     Tick(10);  // the live display goes on
     EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");
 }

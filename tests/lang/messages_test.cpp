@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,23 @@ TEST(Messages, everyMessageHasThreeTextsAndPickFollowsTheLanguage) {
     EXPECT_EQ(Pick(kCzech, Msg::DefaultQuestion), "Chcete nastavit základní hodnoty?");
     EXPECT_EQ(Pick(kEnglish, Msg::CouplingRefused), "Rpm on TP14 and TP23 are not the same !");
     EXPECT_EQ(Pick(kGerman, Msg::ComOpeningError), "Com opening error");
+}
+
+// A translation that drops or adds a %n would lose what fills it, or show the marker itself.
+TEST(Messages, everyLanguageFillsTheSamePlaces) {
+    const auto places = [](std::string_view text) {
+        std::set<char> found;
+        for (std::size_t at = text.find('%'); at != std::string_view::npos && at + 1 < text.size();
+             at = text.find('%', at + 1)) {
+            if (text[at + 1] >= '1' && text[at + 1] <= '9') found.insert(text[at + 1]);
+        }
+        return found;
+    };
+    for (int id = 0; id < static_cast<int>(Msg::Count_); ++id) {
+        const Text3& t = MessageText(static_cast<Msg>(id));
+        EXPECT_EQ(places(t.cz), places(t.en)) << id << ": " << t.en;
+        EXPECT_EQ(places(t.de), places(t.en)) << id << ": " << t.en;
+    }
 }
 
 TEST(TpTabCaptions, CaptionsByModeAndLanguageWithBlanksOfExactWidth) {

@@ -122,7 +122,35 @@ TEST(ReadRideLog, damagedFilesKeepTheRowsBeforeTheFirstBadLine) {
         EXPECT_EQ(t.rows.size(), c.rows);
         EXPECT_EQ(t.texts.size(), c.rows);
         EXPECT_EQ(t.badLine, c.bad_line);
-        EXPECT_NE(t.problem.find(c.why), std::string::npos) << t.problem;
+        EXPECT_NE(t.problem.Text().toStdString().find(c.why), std::string::npos) << t.problem;
+    }
+}
+
+TEST(ReadRideLog, problemsAreSaidInEachLanguageWithWhatFillsThem) {
+    const struct {
+        std::string name;
+        std::string text;
+        QString cz, en, de;
+    } cases[] = {
+        {"one filling", kHeader + "0,t,12x0" + kRow1.substr(kRow1.find(",0,35")),
+         QStringLiteral("rpm není číslo"), QStringLiteral("rpm is not a number"),
+         QStringLiteral("rpm ist keine Zahl")},
+        {"two fillings", kHeader + kRow1 + kRow2.substr(0, kRow2.rfind(',')) + "\n" + kRow1,
+         QStringLiteral("23 polí místo 24"), QStringLiteral("23 fields instead of 24"),
+         QStringLiteral("23 Felder statt 24")},
+        // A name that holds a marker stays as written.
+        {"a marker in the name", kHeader + kRow1.substr(0, kRow1.find("TP14")) + "T%2,1,2,0,\n",
+         QStringLiteral("neznámá mapa \"T%2\""), QStringLiteral("unknown map \"T%2\""),
+         QStringLiteral("unbekannte Karte \"T%2\"")},
+        {"none", kHeader + kRow1, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogProblem& p = ReadRideLogText(c.text).problem;
+        EXPECT_EQ(p.Text(kCzech), c.cz);
+        EXPECT_EQ(p.Text(kEnglish), c.en);
+        EXPECT_EQ(p.Text(kGerman), c.de);
+        EXPECT_EQ(p.Text(7), c.en);  // outside the three
     }
 }
 
@@ -143,7 +171,7 @@ TEST(ReadRideLog, newerVersionIsReadByTheColumnsKnownHereAndSaysSo) {
         "0,1,1200,IAP,2026-12-13T05:40:12.250+01:00\n"
         "55,2,1300,none,2026-12-13T05:40:12.305+01:00\n");
     EXPECT_EQ(t.version, 2);
-    EXPECT_NE(t.notice.find("version 2"), std::string::npos) << t.notice;
+    EXPECT_TRUE(t.notice.Text().contains(QStringLiteral("version 2"))) << t.notice;
     EXPECT_TRUE(t.Complete()) << t.problem;
     EXPECT_EQ(t.columns, (std::vector<std::string>{"time_ms", "rpm", "map", "wall_time"}));
     ASSERT_EQ(t.rows.size(), 2u);
@@ -159,7 +187,7 @@ TEST(ReadRideLog, noFileGivesAnEmptyTableWithTheReason) {
         const RideLogTable t = ReadRideLog(path);
         EXPECT_TRUE(t.rows.empty());
         EXPECT_EQ(t.badLine, 0u);
-        EXPECT_NE(t.problem.find(path), std::string::npos) << t.problem;
+        EXPECT_TRUE(t.problem.Text().contains(QString::fromStdString(path))) << t.problem;
     }
 }
 

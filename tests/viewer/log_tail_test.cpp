@@ -70,7 +70,7 @@ TEST_F(RideLogTailTest, BadLineIsNumberedInTheWholeFileAndStopsFollowing) {
     EXPECT_EQ(Read().added, 1u);
     EXPECT_TRUE(tail_.Stopped());
     EXPECT_EQ(table_.badLine, std::optional<std::size_t>(5));
-    EXPECT_EQ(table_.problem, "rpm is not a number");
+    EXPECT_EQ(table_.problem.Text(), QStringLiteral("rpm is not a number"));
     AppendFile(Path(), LogRow(1320, "1500", "1", "460"));
     EXPECT_EQ(Read().added, 0u);
     EXPECT_EQ(table_.rows.size(), 2u);

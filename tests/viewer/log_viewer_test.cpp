@@ -139,10 +139,10 @@ TEST_F(LogViewerTest, DamagedLogShowsItsGoodRowsAndNamesTheBadLine) {
     EXPECT_EQ(viewer_.Problem(), QStringLiteral("Line 5: the frame is not hex"));
     EXPECT_EQ(viewer_.statusBar()->currentMessage(), viewer_.Problem());
     viewer_.SetLanguage(kGerman);
-    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Zeile 5: the frame is not hex"));
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Zeile 5: der Rahmen ist nicht hexadezimal"));
     EXPECT_EQ(viewer_.statusBar()->currentMessage(), viewer_.Problem());
     viewer_.SetLanguage(kCzech);
-    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Řádek 5: the frame is not hex"));
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Řádek 5: rámec není šestnáctkově"));
 }
 
 TEST_F(LogViewerTest, UnreadableFilesAreRefusedWithTheReason) {
