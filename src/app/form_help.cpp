@@ -64,6 +64,7 @@ void TFormHlav::WireHelp() {
 void TFormHlav::ApplyLanguage(int language) {
     if (language < 0 || language > 2) return;
     language_ = static_cast<std::uint8_t>(language);
+    UseQtTranslation(language);
     ApplyLanguageTexts(this, language);
     ApplyKeptTexts();
     UpdateEditMenu();

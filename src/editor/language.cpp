@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTranslator>
+#include <memory>
 
 #include "editor/hints.h"
 #include "editor/log.h"
@@ -150,6 +154,26 @@ QStringList ApplyLanguageTexts(QWidget* form, int language) {
     // A text table naming a control the window lacks: the control keeps its old caption.
     if (!missing.isEmpty()) qCWarning(lcEditor) << "no control for the texts of" << missing;
     return missing;
+}
+
+bool UseQtTranslation(int language) {
+    static std::unique_ptr<QTranslator> installed;
+    if (language < 0 || language > 2) return false;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    if (language == kEnglish) return true;
+    auto translator = std::make_unique<QTranslator>();
+    const QLatin1String name(language == kCzech ? "qtbase_cs" : "qtbase_de");
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qCDebug(lcEditor, "Qt's own texts stay English: no %s in %s", name.data(),
+                qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        return false;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
+    return true;
 }
 
 }  // namespace fenrola

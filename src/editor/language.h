@@ -14,4 +14,9 @@ namespace fenrola {
 // and the texts the window keeps for later are left to the window.
 QStringList ApplyLanguageTexts(QWidget* form, int language);
 
+// Qt's own texts (the file dialogs, the buttons of message boxes) in one of the three languages,
+// from Qt's translations when they are installed; English otherwise or for English. Returns
+// whether Qt speaks the language now.
+bool UseQtTranslation(int language);
+
 }  // namespace fenrola

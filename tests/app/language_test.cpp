@@ -6,8 +6,11 @@
 // a language index outside 0..2 changes nothing; and names the window lacks are reported.
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -247,6 +250,29 @@ TEST_F(LanguageWindow, objectsOutsideTheTables_keepTheirTexts) {
         for (int n = 1; n <= 10; ++n)
             EXPECT_EQ(S(Action(S(QStringLiteral("MenuCom%1").arg(n)))->text()),
                       S(comCaptions[n - 1]));
+    }
+}
+
+// Qt's own texts (the buttons of a question box, the file dialogs) follow the Language menu.
+TEST_F(LanguageWindow, qtsOwnTexts_followTheLanguageMenu) {
+    Create();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(folder + "/qtbase_cs.qm") || !QFile::exists(folder + "/qtbase_de.qm"))
+        GTEST_SKIP() << "Qt's translations are not installed in " << S(folder);
+    const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const struct {
+        const char* item;
+        QString yes, cancel;
+    } cases[] = {
+        {"MenuGerman", "&Ja", "Abbrechen"}, {"MenuCzech", "&Ano", "Zrušit"},
+        {"MenuEnglish", "&Yes", "Cancel"},  {"MenuGerman", "&Ja", "Abbrechen"},
+        {"MenuEnglish", "&Yes", "Cancel"},  // and English for the tests that follow
+    };
+    for (const auto& c : cases) {
+        Action(c.item)->trigger();
+        EXPECT_EQ(S(yes()), S(c.yes)) << c.item;
+        EXPECT_EQ(S(cancel()), S(c.cancel)) << c.item;
     }
 }
 
