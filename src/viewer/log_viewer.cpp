@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -80,6 +82,11 @@ LogViewer::LogViewer(int language, QWidget* parent) : QMainWindow(parent), langu
     connect(&timer_, &QTimer::timeout, this, &LogViewer::Refresh);
     Retranslate();
     RebuildChart();
+    // The plot gets what the channel captions and a readable column of values leave.
+    const int values = std::clamp(width() * 3 / 10, 260, 400);
+    const int channels = channel_box_->minimumSizeHint().width();
+    static_cast<QSplitter*>(centralWidget())
+        ->setSizes({channels, std::max(width() - channels - values, 0), values});
 }
 
 LogViewer::~LogViewer() = default;
@@ -89,7 +96,9 @@ QString LogViewer::Text(Msg id) const {
 }
 
 void LogViewer::BuildUi() {
-    resize(1280, 800);
+    // Smaller screens get the room they have, leaving some for the frame the window manager adds.
+    const QSize room = screen()->availableGeometry().size() - QSize(16, 48);
+    resize(QSize(1280, 800).boundedTo(room));
     chart_ = new QChart();
     chart_->legend()->setAlignment(Qt::AlignBottom);
     chart_->setMargins(QMargins(4, 4, 4, 4));
@@ -142,7 +151,6 @@ void LogViewer::BuildUi() {
     splitter->addWidget(view_);
     splitter->addWidget(values_box_);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({250, 630, 400});
     setCentralWidget(splitter);
 
     open_action_ = new QAction(this);
@@ -193,6 +201,10 @@ void LogViewer::Retranslate() {
             channel.item->setToolTip(channel.item->text());
         }
     }
+    // Every caption whole, in whichever language is longest.
+    channel_list_->setMinimumWidth(channel_list_->sizeHintForColumn(0) +
+                                   2 * channel_list_->frameWidth() +
+                                   channel_list_->verticalScrollBar()->sizeHint().width());
     for (const Channel& channel : channels_) {
         if (channel.series) channel.series->setName(Text(channel.info->caption));
     }

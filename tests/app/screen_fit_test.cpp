@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 
 #include "form_fixture.h"
+#include "viewer/log_viewer.h"
 
 namespace fenrola {
 namespace {
@@ -155,6 +157,26 @@ TEST_F(ScreenFit, storedGeometryLargerThanTheScreen_placedInsideIt) {
             EXPECT_EQ(form->size(), c.stored.size());
         }
         form.reset();
+    }
+}
+
+// The log viewer too: inside the screen, and every channel's caption whole in each language.
+TEST_F(ScreenFit, logViewer_insideTheScreenWithEveryChannelCaptionWhole) {
+    for (int language : {kCzech, kEnglish, kGerman}) {
+        SCOPED_TRACE(language);
+        LogViewer viewer(language);
+        viewer.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Available().contains(viewer.frameGeometry()))
+            << viewer.frameGeometry().width() << "x" << viewer.frameGeometry().height();
+        auto* channels = viewer.findChild<QListWidget*>(QStringLiteral("Channels"));
+        ASSERT_NE(channels, nullptr);
+        EXPECT_FALSE(channels->horizontalScrollBar()->isVisible());
+        for (int i = 0; i < channels->count(); ++i) {
+            const QRect shown = channels->visualItemRect(channels->item(i));
+            EXPECT_LE(shown.left() + channels->sizeHintForColumn(0), channels->viewport()->width())
+                << channels->item(i)->text().toStdString();
+        }
     }
 }
 
