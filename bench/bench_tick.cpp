@@ -149,7 +149,10 @@ BENCHMARK(BM_RideLogRow)->Unit(benchmark::kMicrosecond);
 
 // A recording into a scratch folder, and the row of a busy frame to hand over.
 struct RecordingToDisk {
-    RecordingToDisk() { writer.Start(); }
+    RecordingToDisk() {
+        writer.Start();
+        writer.Drain();
+    }
     void Record() { writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, frame); }
 
     QTemporaryDir folder;

@@ -116,8 +116,8 @@ void TFormHlav::Record(const ReceiveEffects& received, const std::optional<Frame
                        const TickInputs& inputs, const StepEffects& step) {
     if (received.monitor && frame && MenuRecord->isChecked() && !record_failed_) {
         // Started, not recording: a log the writing thread found failing is not begun again.
-        if (ride_log_->Started() || ride_log_->Start())
-            ride_log_->Record(*received.monitor, image_, inputs, *frame);
+        if (!ride_log_->Started()) ride_log_->Start();
+        ride_log_->Record(*received.monitor, image_, inputs, *frame);
     }
     ride_log_->RecordCorrections(step);  // nothing while no log is recorded
     if (!step.connected) ride_log_->Stop();

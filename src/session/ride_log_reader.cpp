@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 
+#include "session/message_text.h"
 #include "session/ride_log.h"
 
 namespace fenrola {
@@ -183,13 +184,8 @@ class Reader {
 
 QString LogProblem::Text(int language) const {
     if (!what) return {};
-    const std::string_view text = Pick(language, *what).value_or(MessageText(*what).en);
-    const QString form = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const QString a = QString::fromStdString(first), b = QString::fromStdString(second);
-    // Both at once where there are two: a name may hold "%2" itself.
-    if (form.contains(QLatin1String("%2"))) return form.arg(a, b);
-    if (form.contains(QLatin1String("%1"))) return form.arg(a);
-    return form;
+    return FilledMessage(language, *what, QString::fromStdString(first),
+                         QString::fromStdString(second));
 }
 
 std::ostream& operator<<(std::ostream& out, const LogProblem& problem) {

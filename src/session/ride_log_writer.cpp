@@ -11,6 +11,7 @@
 
 #include "lang/messages.h"
 #include "session/log.h"
+#include "session/message_text.h"
 
 namespace fenrola {
 
@@ -98,26 +99,27 @@ RideLogWriter::~RideLogWriter() {
     Stop();
 }
 
-bool RideLogWriter::Start() {
-    Stop();                // the writing thread is idle from here on
-    journal_.SetPath({});  // no journal without its log
-    journal_path_.clear();
-    file_path_.clear();
-    start_failure_.reset();
+void RideLogWriter::Start() {
+    Stop();
+    const std::uint64_t generation = ++generation_;
     {
-        std::lock_guard lock(failure_mutex_);
-        log_failure_.clear();
-        journal_failure_.clear();
+        std::lock_guard lock(state_mutex_);
+        file_path_.clear();
+        journal_path_.clear();
+        failure_.reset();
     }
     journal_stopped_ = false;
-    const QDateTime start = clock_.wall().toLocalTime();
+    recording_ = true;
+    started_ = true;
     start_ms_ = clock_.steady();
-    if (!QDir().mkpath(directory_)) {
-        start_failure_ = {Msg::RideLogFolderFailed, directory_, {}};
-        qCWarning(lcSession, "%s", qPrintable(Failure()));
-        ++failures_;
-        return false;
-    }
+    thread_.Post(
+        [this, generation, start = clock_.wall().toLocalTime()] { Open(generation, start); });
+}
+
+void RideLogWriter::Open(std::uint64_t generation, const QDateTime& start) {
+    journal_.SetPath({});  // no journal without its log
+    if (!QDir().mkpath(directory_))
+        return LogFailed(generation, {Msg::RideLogFolderFailed, directory_, {}});
     const QString stem = directory_ + '/' + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     // Never overwrite: a name already taken gets the next suffix.
     constexpr int kMaxSuffix = 1000;
@@ -125,25 +127,19 @@ bool RideLogWriter::Start() {
         const QString base = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
         const QString path = base + QStringLiteral(".csv");
         if (QFileInfo::exists(path)) continue;
-        file_path_ = path;
         // Another writer may take the name between the look and the exclusive open.
         bool taken = false;
         if (log_.Open(path, RideLogHeader(), opener_, &taken)) {
-            journal_path_ = base + QStringLiteral(".tuning.csv");
-            journal_.SetPath(journal_path_);
-            recording_ = true;
-            started_ = true;
-            return true;
+            const QString journal = base + QStringLiteral(".tuning.csv");
+            journal_.SetPath(journal);
+            std::lock_guard lock(state_mutex_);
+            file_path_ = path;
+            journal_path_ = journal;
+            return;
         }
-        if (!taken) {
-            LogFailed();
-            return false;
-        }
+        if (!taken) return LogFailed(generation, {Msg::RideLogFileFailed, path, log_.Failure()});
     }
-    start_failure_ = {Msg::RideLogNamesTaken, stem, QString::number(kMaxSuffix)};
-    qCWarning(lcSession, "%s", qPrintable(Failure()));
-    ++failures_;
-    return false;
+    LogFailed(generation, {Msg::RideLogNamesTaken, stem, QString::number(kMaxSuffix)});
 }
 
 bool RideLogWriter::Record(const LiveReading& reading, const MapCellRef& cell, bool tuning,
@@ -155,8 +151,9 @@ bool RideLogWriter::Record(const LiveReading& reading, const MapCellRef& cell, b
                          .cell = cell,
                          .tuning = tuning,
                          .frameHex = frame_hex};
-    thread_.Post([this, sample = std::move(sample)] {
-        if (log_.IsOpen() && !log_.Write(RideLogRow(sample))) LogFailed();
+    thread_.Post([this, generation = generation_.load(), sample = std::move(sample)] {
+        if (log_.IsOpen() && !log_.Write(RideLogRow(sample)))
+            LogFailed(generation, {Msg::RideLogFileFailed, log_.Path(), log_.Failure()});
     });
     return true;
 }
@@ -176,52 +173,60 @@ bool RideLogWriter::RecordCorrections(const StepEffects& step) {
 
 bool RideLogWriter::RecordCorrection(const TuningCorrection& correction) {
     if (!IsRecording() || journal_stopped_) return false;  // a journal only beside its log
-    thread_.Post([this, time = ElapsedMs(), wall = clock_.wall(), correction] {
-        if (!journal_.Record(time, wall, correction)) JournalFailed();
+    thread_.Post([this, generation = generation_.load(), time = ElapsedMs(), wall = clock_.wall(),
+                  correction] {
+        // No journal without its log, and a journal that failed is said once.
+        if (!log_.IsOpen() || journal_.Stopped()) return;
+        if (!journal_.Record(time, wall, correction)) JournalFailed(generation);
     });
     return true;
 }
 
 void RideLogWriter::Stop() {
-    thread_.Wait();
-    recording_ = false;
+    if (!started_) return;
     started_ = false;
-    log_.Close();
-    journal_.Close();
+    recording_ = false;
+    thread_.Post([this] {
+        log_.Close();
+        journal_.Close();
+        journal_.SetPath({});
+    });
 }
 
-void RideLogWriter::Failed(QString& kept, const QString& why) {
+QString RideLogWriter::FilePath() const {
+    std::lock_guard lock(state_mutex_);
+    return file_path_;
+}
+
+QString RideLogWriter::JournalPath() const {
+    std::lock_guard lock(state_mutex_);
+    return journal_path_;
+}
+
+void RideLogWriter::Failed(FailureText why) {
     {
-        std::lock_guard lock(failure_mutex_);
-        kept = why;
+        std::lock_guard lock(state_mutex_);
+        failure_ = std::move(why);
     }
+    qCWarning(lcSession, "%s", qPrintable(Failure()));
     ++failures_;
 }
 
-void RideLogWriter::LogFailed() {
-    recording_ = false;
-    Failed(log_failure_, log_.Failure());
+void RideLogWriter::LogFailed(std::uint64_t generation, FailureText why) {
+    // A failure of a log already ended is said, but stops nothing of the one begun since.
+    if (generation == generation_) recording_ = false;
+    Failed(std::move(why));
 }
 
-void RideLogWriter::JournalFailed() {
-    if (journal_stopped_.exchange(true)) return;  // said once
-    Failed(journal_failure_, journal_.Failure());
+void RideLogWriter::JournalFailed(std::uint64_t generation) {
+    if (generation == generation_) journal_stopped_ = true;
+    Failed({Msg::TuningJournalFailed, journal_.Path(), journal_.Failure()});
 }
 
 QString RideLogWriter::Failure(int language) const {
-    const auto said = [language](Msg id, const QString& first, const QString& second) {
-        const std::string_view text = Pick(language, id).value_or(MessageText(id).en);
-        const QString form = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        // Both at once: a path may hold "%2" itself.
-        return id == Msg::RideLogFolderFailed ? form.arg(first) : form.arg(first, second);
-    };
-    if (start_failure_)
-        return said(start_failure_->what, start_failure_->first, start_failure_->second);
-    std::lock_guard lock(failure_mutex_);
-    if (!log_failure_.isEmpty()) return said(Msg::RideLogFileFailed, file_path_, log_failure_);
-    if (!journal_failure_.isEmpty())
-        return said(Msg::TuningJournalFailed, journal_path_, journal_failure_);
-    return {};
+    std::lock_guard lock(state_mutex_);
+    return failure_ ? FilledMessage(language, failure_->what, failure_->first, failure_->second)
+                    : QString();
 }
 
 }  // namespace fenrola

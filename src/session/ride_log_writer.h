@@ -76,6 +76,8 @@ class TuningJournal {
     void Close() { file_.Close(); }
     const QString& Path() const { return path_; }
     const QString& Failure() const { return file_.Failure(); }
+    // Without a path, or stopped on a failure: every row is refused.
+    bool Stopped() const { return stopped_ || path_.isEmpty(); }
 
   private:
     LogFileOpener opener_;
@@ -84,8 +86,10 @@ class TuningJournal {
     bool stopped_ = false;
 };
 
-// The ride log of one connection with its tuning journal. The time of a row is taken when it is
-// recorded; the file sees it a moment later. Failures found by the writing thread show in
+// The ride log of one connection with its tuning journal. Every look at the disk (the folder,
+// the name, the files) is a job of the writing thread, so a disk that hangs holds up that thread
+// and never the caller: Start and Stop hand over and return. The time of a row is taken when it
+// is recorded; the file sees it a moment later. Failures found by the writing thread show in
 // IsRecording(), Failure() and Failures() from then on.
 class RideLogWriter {
   public:
@@ -100,9 +104,10 @@ class RideLogWriter {
     // Everything recorded is in its file before the writer goes.
     ~RideLogWriter();
 
-    // Creates the folder and a new file named by the start time, `-2`, `-3`... when taken, and
-    // writes the header. False with Failure() set when that is impossible.
-    bool Start();
+    // Begins a log named by the start time: the writing thread creates the folder and a new file
+    // (`-2`, `-3`... when the name is taken) and writes the header. Rows may come at once; when
+    // the start fails, IsRecording() turns false with Failure() set.
+    void Start();
     // Hands over a row for one accepted monitor frame; false once the log has stopped.
     bool Record(const LiveReading& reading, const MapCellRef& cell, bool tuning,
                 const std::string& frame_hex = {});
@@ -114,55 +119,58 @@ class RideLogWriter {
     bool RecordCorrection(const TuningCorrection& correction);
     // Journal rows for every cell a tick's tuning moved.
     bool RecordCorrections(const StepEffects& step);
-    // Returns when every row handed over is in its file.
+    // Returns when everything handed over (the start, rows, the close) is done.
     void Drain() const { thread_.Wait(); }
-    // Writes what was handed over and closes both files.
+    // Ends the log: what was handed over is written, then both files close.
     void Stop();
 
     bool IsRecording() const { return recording_.load(std::memory_order_relaxed); }
-    // Start succeeded and no Stop came since, even when the writing thread has failed since.
+    // Start came and no Stop since, even when the writing thread has failed since.
     bool Started() const { return started_; }
-    const QString& FilePath() const { return file_path_; }
-    const QString& JournalPath() const { return journal_path_; }
-    // "Ride log <file>: <why>" in a language, empty while everything went well; the journal's
-    // when only that failed.
+    // The files of the log begun last, once the writing thread has opened it (see Drain).
+    QString FilePath() const;
+    QString JournalPath() const;
+    // "Ride log <file>: <why>" in a language for the newest failure, empty while everything
+    // went well.
     QString Failure(int language = kEnglish) const;
-    // How often the log or the journal has stopped on a failure, so that each is said once.
+    // How often a log or a journal has stopped on a failure, so that each is said once.
     unsigned Failures() const { return failures_.load(std::memory_order_relaxed); }
 
   private:
+    // A failure as the messages table says it, with what fills it.
+    struct FailureText {
+        Msg what;
+        QString first, second;
+    };
+
     std::int64_t ElapsedMs() const { return clock_.steady() - start_ms_; }
-    // On the writing thread: keeps a file's failure for the caller's thread.
-    void LogFailed();
-    void JournalFailed();
-    void Failed(QString& kept, const QString& why);
+    // On the writing thread.
+    void Open(std::uint64_t generation, const QDateTime& start);
+    void LogFailed(std::uint64_t generation, FailureText why);
+    void JournalFailed(std::uint64_t generation);
+    void Failed(FailureText why);
 
     QString directory_;
     RideLogClock clock_;
     LogFileOpener opener_;
     std::int64_t start_ms_ = 0;
-    QString file_path_;
-    QString journal_path_;
-    // A failure to start, before any file: the message and what fills it.
-    struct StartFailure {
-        Msg what;
-        QString first, second;
-    };
-    std::optional<StartFailure> start_failure_;
     bool started_ = false;
 
-    // Touched by the writing thread, and by the caller only while that thread is idle.
+    // Touched by the writing thread only.
     CsvLogFile log_;
     TuningJournal journal_;
 
+    // Each Start begins a generation; a late failure of an earlier one stops nothing now.
+    std::atomic<std::uint64_t> generation_{0};
     std::atomic<bool> recording_{false};
     std::atomic<bool> journal_stopped_{false};
     std::atomic<unsigned> failures_{0};
-    mutable std::mutex failure_mutex_;
-    QString log_failure_;      // guarded by failure_mutex_
-    QString journal_failure_;  // guarded by failure_mutex_
+    mutable std::mutex state_mutex_;
+    QString file_path_;                   // guarded by state_mutex_
+    QString journal_path_;                // guarded by state_mutex_
+    std::optional<FailureText> failure_;  // guarded by state_mutex_
 
-    JobThread thread_;  // last: ends, with its rows written, before the files go
+    JobThread thread_;  // last: ends, with its jobs done, before the files go
 };
 
 }  // namespace fenrola

@@ -44,8 +44,15 @@ class RideLogWindow : public testing::FormFixture {
     }
     QAction* Action(const char* name) { return form->findChild<QAction*>(QLatin1String(name)); }
     QString Status() { return form->statusBar()->currentMessage(); }
+    // The logs in the folder, once the writing thread has done what it was handed.
     QStringList Logs() {
+        form->RideLog().Drain();
         return QDir(config.filePath("logs")).entryList({"*.csv"}, QDir::Files, QDir::Name);
+    }
+    // The window hears of what the writing thread found.
+    void Written() {
+        form->RideLog().Drain();
+        Tick();
     }
     // What the live display and the marking show now.
     QStringList Shown() {
@@ -76,6 +83,7 @@ TEST_F(RideLogWindow, recording_eachFrameARowAndTheLogEndsWithTheConnection) {
     unit.faults().silentCommands = {0x30};
     Tick(30);  // "No Connection": the log is closed
     EXPECT_FALSE(form->RideLog().IsRecording());
+    form->RideLog().Drain();
     const RideLogTable log = ReadRideLog(path.toStdString());
     EXPECT_TRUE(log.Complete()) << log.problem;
     EXPECT_EQ(log.rows.size(), answered);  // one row per answered request
@@ -106,6 +114,7 @@ TEST_F(RideLogWindow, unwritableFolder_stopsTheRecordingNotTheTool) {
     blocker.close();
     Start();
     Tick(30);
+    Written();
     EXPECT_TRUE(Status().startsWith("Ride log stopped: ")) << Status().toStdString();
     EXPECT_FALSE(form->RideLog().IsRecording());
     EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");  // monitoring goes on
@@ -120,8 +129,7 @@ TEST_F(RideLogWindow, diskFillingMidRide_saysSoAndRecordsAgainOnlyWithTheNextCon
     };
     Start();
     Tick(60);  // the rows fill the room; the writing thread finds the one that does not fit
-    form->RideLog().Drain();
-    Tick();  // and the window hears of it
+    Written();
     EXPECT_TRUE(Status().startsWith("Ride log stopped: Ride log ")) << Status().toStdString();
     EXPECT_TRUE(Status().endsWith("No space left on device")) << Status().toStdString();
     EXPECT_FALSE(form->RideLog().IsRecording());
@@ -134,6 +142,7 @@ TEST_F(RideLogWindow, diskFillingMidRide_saysSoAndRecordsAgainOnlyWithTheNextCon
     EXPECT_TRUE(Status().isEmpty()) << "said once: " << Status().toStdString();
     unit.faults().silentCommands.clear();
     Tick(30);
+    form->RideLog().Drain();
     EXPECT_EQ(opened, 2);  // a new connection, a new log
 }
 
@@ -174,6 +183,7 @@ TEST_F(RideLogWindow, replay_showsWhatLiveShowedAndSendsNothing) {
         }
     }
     ASSERT_GE(live.size(), 8u);
+    form->RideLog().Drain();
     const QString path = form->RideLog().FilePath();
 
     // Replayed a frame at a time, with tuning switched on: the same texts and marking.
@@ -315,6 +325,7 @@ TEST_F(RideLogWindow, analysis_appliedIsOneUndoableStep) {
     };
     Start();  // the engine holds a cell of TP map 14 that is lean for it
     Tick(800);
+    form->RideLog().Drain();
     dialogs.log_answer = form->RideLog().FilePath();
     const ParameterImage before = form->Image();
     Action("MenuAnalysis")->trigger();

@@ -255,7 +255,9 @@ class SimRideRun {
             return std::make_unique<sim::SimulatedPort>(unit, [this] { return now; });
         };
         EXPECT_TRUE(link.Open(1));
-        EXPECT_TRUE(writer.Start()) << writer.Failure().toStdString();
+        writer.Start();
+        writer.Drain();
+        EXPECT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
         inputs = {.tuning_on = tuning, .page_in_front = TuningPage::Tp14};
         // The band around the probe's reading at the need, in the unit and the tool alike.
         for (ParameterImage* set : {&unit.memory(), &image, &start}) {
@@ -274,6 +276,7 @@ class SimRideRun {
                                         .repeat = false});
         for (int tick = 0; tick < 40000 / 55; ++tick) Tick();
         writer.Stop();
+        writer.Drain();
     }
 
     void Tick() {

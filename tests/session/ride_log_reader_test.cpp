@@ -35,7 +35,9 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
                           .clock = {.wall = [] { return QDateTime::currentDateTime(); },
                                     .steady = [&steady] { return steady; }},
                           .opener = {}});
-    ASSERT_TRUE(writer.Start());
+    writer.Start();
+    writer.Drain();
+    ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
     LiveReading fault;
     fault.corrUUs = -1000;
     LiveReading running;
@@ -50,6 +52,7 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
     const std::string frame = FrameHex(MakeFrame(command::kMonitorAnswer));
     ASSERT_TRUE(writer.Record(running, {ActiveMap::Iap, 3, 9}, true, frame));
     writer.Stop();
+    writer.Drain();
 
     const RideLogTable t = ReadRideLog(writer.FilePath().toStdString());
     EXPECT_TRUE(t.Complete()) << t.problem;

@@ -53,7 +53,9 @@ class SimRide : public ::testing::Test {
             return std::make_unique<sim::SimulatedPort>(unit, [this] { return now; });
         };
         EXPECT_TRUE(link.Open(1));
-        EXPECT_TRUE(writer.Start()) << writer.Failure().toStdString();
+        writer.Start();
+        writer.Drain();
+        EXPECT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
     }
 
     void Tick() {
@@ -161,6 +163,7 @@ TEST_F(SimRide, tuningRunLeavesAJournalOfExactlyTheCellsItChanged) {
     const ParameterImage start = image;
     for (int tick = 0; tick < 4000; ++tick) Tick();
     writer.Stop();
+    writer.Drain();
 
     ASSERT_TRUE(writer.Failure().isEmpty()) << writer.Failure().toStdString();
     ASSERT_NE(image, start) << "the run corrected nothing";

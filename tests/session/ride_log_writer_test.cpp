@@ -17,7 +17,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace fenrola {
 namespace {
@@ -63,8 +66,9 @@ class RideLogWriterTest : public ::testing::Test {
 
 TEST_F(RideLogWriterTest, start_createsTheFolderAndAFileNamedByTheStartWithTheHeader) {
     RideLogWriter writer(Options());
-    ASSERT_TRUE(writer.Start()) << writer.Failure().toStdString();
-    EXPECT_TRUE(writer.IsRecording());
+    writer.Start();
+    writer.Drain();
+    ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
     EXPECT_EQ(writer.FilePath(), folder + QStringLiteral("/2026-12-13_05-40-12.csv"));
     EXPECT_EQ(writer.JournalPath(), folder + QStringLiteral("/2026-12-13_05-40-12.tuning.csv"));
     EXPECT_EQ(Contents(writer.FilePath()), RideLogHeader());
@@ -73,7 +77,9 @@ TEST_F(RideLogWriterTest, start_createsTheFolderAndAFileNamedByTheStartWithTheHe
 
 TEST_F(RideLogWriterTest, everyRowIsInTheFileOnceWrittenWithoutAClose) {
     RideLogWriter writer(Options());
-    ASSERT_TRUE(writer.Start());
+    writer.Start();
+    writer.Drain();
+    ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
     std::string expected = RideLogHeader();
     for (int i = 1; i <= 3; ++i) {
         steady += 330;
@@ -89,20 +95,26 @@ TEST_F(RideLogWriterTest, everyRowIsInTheFileOnceWrittenWithoutAClose) {
 
 TEST_F(RideLogWriterTest, aTakenNameGetsTheNextSuffixAndTheOldFileIsLeftAlone) {
     RideLogWriter first(Options());
-    ASSERT_TRUE(first.Start());
+    first.Start();
+    first.Drain();
+    ASSERT_TRUE(first.IsRecording()) << first.Failure().toStdString();
     ASSERT_TRUE(first.Record(Reading(1500), {}, false));
     first.Drain();
     const std::string first_contents = Contents(first.FilePath());
     first.Stop();
+    first.Drain();
 
     QStringList names;
     for (int n = 2; n <= 3; ++n) {
         RideLogWriter again(Options());
-        ASSERT_TRUE(again.Start());
+        again.Start();
+        again.Drain();
+        ASSERT_TRUE(again.IsRecording()) << again.Failure().toStdString();
         names << QFileInfo(again.FilePath()).fileName();
         EXPECT_EQ(QFileInfo(again.JournalPath()).fileName(),
                   QStringLiteral("2026-12-13_05-40-12-%1.tuning.csv").arg(n));
         again.Stop();
+        again.Drain();
     }
     EXPECT_EQ(names, QStringList({"2026-12-13_05-40-12-2.csv", "2026-12-13_05-40-12-3.csv"}));
     EXPECT_EQ(Contents(folder + "/2026-12-13_05-40-12.csv"), first_contents);
@@ -110,7 +122,9 @@ TEST_F(RideLogWriterTest, aTakenNameGetsTheNextSuffixAndTheOldFileIsLeftAlone) {
 
 TEST_F(RideLogWriterTest, journalStartsWithTheFirstCorrectionBesideTheLog) {
     RideLogWriter writer(Options());
-    ASSERT_TRUE(writer.Start());
+    writer.Start();
+    writer.Drain();
+    ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
     EXPECT_FALSE(QFile::exists(writer.JournalPath()));
     steady += 2500;
     const TuningCorrection c{.map = TunedMapId::Iap,
@@ -149,7 +163,8 @@ std::unique_ptr<QIODevice> OpenFullDisk(const QString&, QString& why) {
 TEST_F(RideLogWriterTest, fullDisk_stopsAtTheHeaderAndSaysWhichFileAndWhy) {
     if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
     RideLogWriter writer(Options(OpenFullDisk));
-    EXPECT_FALSE(writer.Start());
+    writer.Start();
+    writer.Drain();
     EXPECT_FALSE(writer.IsRecording());
     const QString failure = writer.Failure();
     EXPECT_TRUE(failure.contains(QStringLiteral("2026-12-13_05-40-12.csv")))
@@ -165,7 +180,9 @@ TEST_F(RideLogWriterTest, diskFillingMidRide_stopsTheLogAndKeepsTheFailure) {
     RideLogWriter writer(Options([room](const QString&, QString&) -> std::unique_ptr<QIODevice> {
         return std::make_unique<testing::FillingDevice>(room);
     }));
-    ASSERT_TRUE(writer.Start());
+    writer.Start();
+    writer.Drain();
+    ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
     // The writing thread finds the third row does not fit; the rows after it are refused.
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(writer.Record(Reading(1000), {}, false)) << i;
     writer.Drain();
@@ -198,13 +215,17 @@ TEST_F(RideLogWriterTest, failureTexts_inEachLanguage) {
     QFile blocker(temp.path() + QStringLiteral("/blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ASSERT_FALSE(no_folder.Start());
+    no_folder.Start();
+    no_folder.Drain();
+    ASSERT_FALSE(no_folder.IsRecording());
 
     RideLogWriter full(Options([](const QString&, QString&) -> std::unique_ptr<QIODevice> {
         return std::make_unique<testing::FillingDevice>(
             static_cast<qint64>(RideLogHeader().size()));
     }));
-    ASSERT_TRUE(full.Start());
+    full.Start();
+    full.Drain();
+    ASSERT_TRUE(full.IsRecording()) << full.Failure().toStdString();
     full.Record(Reading(1000), {}, false);
     full.Drain();
     for (const Case& c : cases) {
@@ -221,7 +242,9 @@ TEST_F(RideLogWriterTest, folderThatCannotBeCreated_failsWithItsName) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     RideLogWriter writer(Options());
-    EXPECT_FALSE(writer.Start());
+    writer.Start();
+    writer.Drain();
+    EXPECT_FALSE(writer.IsRecording());
     EXPECT_TRUE(writer.Failure().contains(folder)) << writer.Failure().toStdString();
     EXPECT_FALSE(writer.Record(Reading(1000), {}, false));
     EXPECT_FALSE(writer.RecordCorrection({}));
@@ -234,11 +257,15 @@ TEST_F(RideLogWriterTest, restartThatFails_opensNoJournalForTheEarlierLog) {
         why = QStringLiteral("refused");
         return std::unique_ptr<QIODevice>();
     }));
-    ASSERT_TRUE(writer.Start());
+    writer.Start();
+    writer.Drain();
+    ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
     const QString first_journal = writer.JournalPath();
     refuse = true;
     wall = wall.addSecs(60);
-    EXPECT_FALSE(writer.Start());
+    writer.Start();
+    writer.Drain();
+    EXPECT_FALSE(writer.IsRecording());
     refuse = false;
     EXPECT_FALSE(writer.RecordCorrection({}));
     EXPECT_FALSE(QFile::exists(first_journal));
@@ -249,7 +276,9 @@ TEST_F(RideLogWriterTest, folderWithoutWritePermission_failsWithTheFileAndTheRea
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     RideLogWriter writer(Options());
-    EXPECT_FALSE(writer.Start());
+    writer.Start();
+    writer.Drain();
+    EXPECT_FALSE(writer.IsRecording());
     const QString failure = writer.Failure();
     EXPECT_TRUE(failure.contains(QStringLiteral("2026-12-13_05-40-12.csv")))
         << failure.toStdString();
@@ -264,7 +293,9 @@ TEST_F(RideLogWriterTest, journalOnAFullDisk_stopsTheJournalAndSaysSo) {
         return path.endsWith(QStringLiteral(".tuning.csv")) ? OpenFullDisk(path, why)
                                                             : OpenNewLogFile(path, why);
     }));
-    ASSERT_TRUE(writer.Start());
+    writer.Start();
+    writer.Drain();
+    ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
     EXPECT_TRUE(writer.RecordCorrection({}));  // handed over; the writing thread finds it fails
     writer.Drain();
     EXPECT_FALSE(writer.RecordCorrection({}));
@@ -275,6 +306,79 @@ TEST_F(RideLogWriterTest, journalOnAFullDisk_stopsTheJournalAndSaysSo) {
     EXPECT_EQ(writer.Failures(), 1U);
     EXPECT_TRUE(writer.Failure().startsWith(QStringLiteral("Tuning journal ")))
         << writer.Failure().toStdString();
+}
+
+// A disk that stops answering holds up the writing thread only: starting, recording, stopping
+// and starting again all return while the first open still hangs, and the rows reach their files
+// once the disk answers again.
+TEST_F(RideLogWriterTest, hangingDisk_holdsUpNoCaller) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool answering = false;
+    bool released_late = false;
+    RideLogWriter writer(Options([&](const QString& path, QString& why) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return answering; });
+        return OpenNewLogFile(path, why);
+    }));
+    // Answers after 10 s whatever happens, so that a writer that waits fails instead of hanging.
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return answering; })) {
+            released_late = true;
+            answering = true;
+            changed.notify_all();
+        }
+    });
+    writer.Start();
+    EXPECT_TRUE(writer.Record(Reading(1000), {}, false));
+    const std::string first_row = Row(1000);
+    writer.Stop();
+    wall = wall.addSecs(60);
+    writer.Start();
+    EXPECT_TRUE(writer.Record(Reading(2000), {}, false));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(released_late) << "a call waited for the disk";
+        answering = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    writer.Drain();
+    EXPECT_TRUE(writer.IsRecording());
+    EXPECT_EQ(writer.Failures(), 0U);
+    EXPECT_EQ(Contents(folder + "/2026-12-13_05-40-12.csv"), RideLogHeader() + first_row);
+    EXPECT_EQ(Contents(writer.FilePath()), RideLogHeader() + Row(2000));
+    EXPECT_EQ(QFileInfo(writer.FilePath()).fileName(), "2026-12-13_05-41-12.csv");
+}
+
+// A failure of a log already ended is said with its own file, and leaves the new log going.
+TEST_F(RideLogWriterTest, lateFailureOfTheEndedLog_saidWithoutStoppingTheNewOne) {
+    int opened = 0;
+    RideLogWriter writer(Options([&opened](const QString& path, QString& why) {
+        // The first log has room for its header only.
+        if (++opened == 1)
+            return std::unique_ptr<QIODevice>(std::make_unique<testing::FillingDevice>(
+                static_cast<qint64>(RideLogHeader().size())));
+        return OpenNewLogFile(path, why);
+    }));
+    writer.Start();
+    writer.Drain();
+    const QString first = writer.FilePath();
+    // The row is handed over, and the stop and the next start follow at once: the writing
+    // thread, between two polls, finds the row does not fit only after the new log has begun.
+    EXPECT_TRUE(writer.Record(Reading(1000), {}, false));
+    writer.Stop();
+    wall = wall.addSecs(60);
+    writer.Start();
+    writer.Drain();
+    EXPECT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
+    EXPECT_TRUE(writer.Record(Reading(2000), {}, false));
+    writer.Drain();
+    EXPECT_EQ(writer.Failures(), 1U);
+    EXPECT_TRUE(writer.Failure().startsWith(QStringLiteral("Ride log ") + first))
+        << writer.Failure().toStdString();
+    EXPECT_EQ(Contents(writer.FilePath()), RideLogHeader() + Row(2000));
 }
 
 }  // namespace
