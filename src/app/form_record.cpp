@@ -169,8 +169,9 @@ void TFormHlav::MenuAnalysisClick() {
     ride_log_->Drain();  // the log being recorded may be the one chosen
     const RideLogTable table = ReadRideLog(path.toStdString());
     if (table.rows.empty()) {
-        statusBar()->showMessage(Said(language_, Msg::AnalysisUnreadable) + QLatin1Char(' ') +
-                                 table.problem.Text(language_));
+        const QString why = table.problem.empty() ? Said(language_, Msg::LogNoFrames)
+                                                  : table.problem.Text(language_);
+        statusBar()->showMessage(Said(language_, Msg::AnalysisUnreadable).arg(why));
         return;
     }
     editor_->Settle();

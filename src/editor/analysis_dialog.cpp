@@ -129,9 +129,11 @@ void AnalysisDialog::ShowSummary() {
                        .arg(s.rowsWithoutFrame + s.rowsBadFrame);
     if (s.badLine) {
         // Nothing read at all: the file is not a log; otherwise the rows before the damage count.
-        text += QLatin1Char(' ') + (s.rowsRead == 0 && *s.badLine <= 2
-                                        ? Said(language_, Msg::AnalysisUnreadable)
-                                        : Said(language_, Msg::AnalysisDamaged).arg(*s.badLine));
+        const QString why = s.problem.Text(language_);
+        text += QLatin1Char(' ') +
+                (s.rowsRead == 0 && *s.badLine <= 2
+                     ? Said(language_, Msg::AnalysisUnreadable).arg(why)
+                     : Said(language_, Msg::AnalysisDamaged).arg(*s.badLine).arg(why));
     }
     summary_->setText(text);
 }

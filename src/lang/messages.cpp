@@ -149,11 +149,11 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "(counted, not replayed): %5.",
      "Geänderte Zellen: %1. Zeilen in der Karte: %2 von %3, außerhalb: %4. Zeilen ohne "
      "verwendbaren Rahmen (gezählt, nicht abgespielt): %5."},
-    {"Záznam je poškozený od řádku %1: vyhodnoceny jsou jen řádky před ním.",
-     "The log is damaged from line %1: only the rows before it are analysed.",
-     "Die Aufzeichnung ist ab Zeile %1 beschädigt: nur die Zeilen davor sind ausgewertet."},
-    {"Záznam nelze přečíst.", "The log cannot be read.",
-     "Die Aufzeichnung kann nicht gelesen werden."},
+    {"Záznam je poškozený od řádku %1 (%2): vyhodnoceny jsou jen řádky před ním.",
+     "The log is damaged from line %1 (%2): only the rows before it are analysed.",
+     "Die Aufzeichnung ist ab Zeile %1 beschädigt (%2): nur die Zeilen davor sind ausgewertet."},
+    {"Záznam nelze přečíst: %1.", "The log cannot be read: %1.",
+     "Die Aufzeichnung kann nicht gelesen werden: %1."},
     {"&Použít", "&Apply", "&Übernehmen"},
     {"&Zavřít", "&Close", "&Schließen"},
     // The log viewer.

@@ -123,8 +123,8 @@ enum class Msg : std::uint8_t {
     // %1 cells changed, %2 rows in the map, %3 rows read, %4 rows outside it, %5 rows without a
     // usable frame.
     AnalysisSummary,
-    AnalysisDamaged,  // %1 the first line not read
-    AnalysisUnreadable,
+    AnalysisDamaged,     // %1 the first line not read, %2 why
+    AnalysisUnreadable,  // %1 why
     AnalysisApply,
     AnalysisClose,
     // The log viewer.

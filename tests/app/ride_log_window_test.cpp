@@ -279,6 +279,13 @@ TEST_F(RideLogWindow, replayOfAnUnreadableLog_saysWhyAndPlaysNothing) {
     }
     Tick(10);  // the live display goes on
     EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");
+
+    // The analysis says the same reasons.
+    dialogs.log_answer = foreign;
+    Action("MenuAnalysis")->trigger();
+    EXPECT_EQ(Status(),
+              "The log cannot be read: not a ride log (the first line is not the format "
+              "line).");
 }
 
 TEST_F(RideLogWindow, logViewer_followsTheLogBeingWrittenWithTheTuningBand) {

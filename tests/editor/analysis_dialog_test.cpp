@@ -115,15 +115,15 @@ TEST(AnalysisDialog, damagedAndFramelessLogsSaySoInTheChosenLanguage) {
     } cases[] = {
         {kEnglish, damaged,
          "Cells changed: 2. Rows in the map: 16 of 16, outside it: 0. Rows without a usable frame "
-         "(counted, not replayed): 0. The log is damaged from line 19: only the rows before it "
-         "are analysed."},
+         "(counted, not replayed): 0. The log is damaged from line 19 (the line is cut short): "
+         "only the rows before it are analysed."},
         {kCzech, LogText(ThreeCellRide(), image, false),
          "Změněných buněk: 0. Řádků v mapě: 16 z 17, mimo ni: 1. Řádků bez použitelného rámce "
          "(započteny, nepřehrány): 17."},
         {kGerman, "",
          "Geänderte Zellen: 0. Zeilen in der Karte: 0 von 0, außerhalb: 0. Zeilen ohne "
          "verwendbaren Rahmen (gezählt, nicht abgespielt): 0. Die Aufzeichnung kann nicht "
-         "gelesen werden."},
+         "gelesen werden: die Datei ist leer."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
