@@ -157,6 +157,7 @@ void TFormHlav::MenuLogViewerClick() {
     } else {
         const QString path = dialogs_->OpenLogName(LogFolder(), LogFilters());
         if (path.isEmpty()) return;
+        ride_log_->Drain();  // the log chosen may be the one that has just ended
         viewer_->Open(path);
     }
     viewer_->show();

@@ -312,6 +312,7 @@ TEST_F(RideLogWindow, logViewer_followsTheLogBeingWrittenWithTheTuningBand) {
 TEST_F(RideLogWindow, logViewer_withoutARecordingOpensTheChosenLog) {
     Start();
     Tick(30);
+    form->RideLog().Drain();
     const QString path = form->RideLog().FilePath();
     Action("MenuRecord")->setChecked(false);
     dialogs.log_answer = path;
