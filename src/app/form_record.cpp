@@ -27,6 +27,11 @@ QString Clock(std::int64_t ms) {
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+// Why a log gives nothing to analyse or play: the reader's reason, or that it holds no frames.
+QString Unusable(const RideLogTable& table, int language) {
+    return table.problem.empty() ? Said(language, Msg::LogNoFrames) : table.problem.Text(language);
+}
+
 }  // namespace
 
 void TFormHlav::WireRecord() {
@@ -170,9 +175,8 @@ void TFormHlav::MenuAnalysisClick() {
     ride_log_->Drain();  // the log being recorded may be the one chosen
     const RideLogTable table = ReadRideLog(path.toStdString());
     if (table.rows.empty()) {
-        const QString why = table.problem.empty() ? Said(language_, Msg::LogNoFrames)
-                                                  : table.problem.Text(language_);
-        statusBar()->showMessage(Said(language_, Msg::AnalysisUnreadable).arg(why));
+        statusBar()->showMessage(
+            Said(language_, Msg::AnalysisUnreadable).arg(Unusable(table, language_)));
         return;
     }
     editor_->Settle();
@@ -211,9 +215,8 @@ bool TFormHlav::StartReplay(const QString& path) {
     const RideLogTable table = ReadRideLog(path.toStdString());
     auto replay = std::make_unique<LogReplay>(table);
     if (replay->Count() == 0) {
-        const QString why = table.problem.empty() ? Said(language_, Msg::LogNoFrames)
-                                                  : table.problem.Text(language_);
-        statusBar()->showMessage(Said(language_, Msg::LogUnreadable).arg(why));
+        statusBar()->showMessage(
+            Said(language_, Msg::LogUnreadable).arg(Unusable(table, language_)));
         return false;
     }
     // A damaged log plays as far as it was read.
