@@ -1,7 +1,9 @@
 // Comparing parameter sets from the window: the editor's set with the unit's (read into a buffer
 // of its own, the editor untouched), with a file, or two files with each other.
 #include <QAction>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
@@ -53,25 +55,38 @@ void TFormHlav::UpdateCompareTexts() {
 void TFormHlav::MenuCompareUnitClick() {
     if (ReplayRefuses()) return;
     if (session_.Transfer().Running()) {
-        statusBar()->showMessage(Said(language_, Msg::CompareReadFirst));
+        ShowResult(Said(language_, Msg::CompareReadFirst));
         return;
     }
-    editor_->Settle();
+    editor_->SettleTyped();
     compare_buffer_ = std::make_unique<ParameterImage>();
     comparing_ = true;
+    ShowResult(Said(language_, Msg::CompareReading));
     ApplyEffects(session_.StartReadInto(*compare_buffer_));
 }
 
-// The compare read ended: the list when the unit's set came whole and verified; the message area
-// already says why when it did not.
+// The compare read ended: the list when the unit's set came whole and verified, with when and
+// where it was read; otherwise the status bar says why.
 void TFormHlav::CompareEnded() {
     comparing_ = false;
     std::unique_ptr<ParameterImage> unit = std::move(compare_buffer_);
-    if (!unit || session_.Transfer().Outcome() != Msg::VerifyOk) return;
+    const std::optional<Msg> outcome = session_.Transfer().Outcome();
+    if (!unit || outcome != Msg::VerifyOk) {
+        ShowResult(Said(language_, Msg::CompareReadFailed)
+                       .arg(outcome ? Said(language_, *outcome) : QStringLiteral("?")));
+        return;
+    }
+    const QString read_from =
+        Said(language_, Msg::CompareReadFrom)
+            .arg(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+                 QStringLiteral("COM%1 (%2)")
+                     .arg(com_port_)
+                     .arg(QString::fromStdString(ports_.Device(com_port_))));
+    ShowResult(read_from);
     // Shown once the tick has returned: a dialog inside the timer's slot would stop the timer.
-    QTimer::singleShot(0, this, [this, comparison = CompareSets(image_, *unit)] {
+    QTimer::singleShot(0, this, [this, read_from, comparison = CompareSets(image_, *unit)] {
         ShowComparison(comparison, Said(language_, Msg::CompareEditor),
-                       Said(language_, Msg::CompareUnit));
+                       Said(language_, Msg::CompareUnit), read_from);
     });
 }
 
@@ -94,7 +109,7 @@ void TFormHlav::MenuCompareFileClick() {
     if (path.isEmpty()) return;
     const auto file = LoadForCompare(path);
     if (!file) return;
-    editor_->Settle();
+    editor_->SettleTyped();
     ShowComparison(CompareSets(image_, *file), Said(language_, Msg::CompareEditor),
                    QFileInfo(path).fileName());
 }
@@ -111,9 +126,10 @@ void TFormHlav::MenuCompareFilesClick() {
     ShowComparison(CompareSets(*a, *b), QFileInfo(first).fileName(), QFileInfo(second).fileName());
 }
 
-void TFormHlav::ShowComparison(const SetComparison& comparison, const QString& a,
-                               const QString& b) {
+void TFormHlav::ShowComparison(const SetComparison& comparison, const QString& a, const QString& b,
+                               const QString& note) {
     CompareDialog dialog(language_, comparison, a, b, *dialogs_, this);
+    if (!note.isEmpty()) dialog.SetNote(note);
     if (options_.dialog_open) {
         dialog.show();
         options_.dialog_open(dialog);

@@ -38,7 +38,7 @@ void TFormHlav::WireEdit() {
         MenuHeatMap->setCheckable(true);
         connect(MenuHeatMap, &QAction::toggled, this, [this](bool on) { editor_->SetHeatMap(on); });
     }
-    editor_->ShowStatus = [this](const QString& text) { statusBar()->showMessage(text); };
+    editor_->ShowStatus = [this](const QString& text) { ShowResult(text); };
     connect(&editor_->History(), &SetHistory::Changed, this, [this] {
         UpdateEditMenu();
         UpdateTitle();
@@ -63,7 +63,7 @@ void TFormHlav::UpdateEditMenu() {
 bool TFormHlav::UndoRefused() {
     // Half the unit's set and half the editor's would be neither.
     if (!session_.Transfer().Running() && !CheckBoxLadeniOn->isChecked()) return false;
-    statusBar()->showMessage(Said(language_, Msg::UndoRefused));
+    ShowResult(Said(language_, Msg::UndoRefused));
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
+#include "editor/message_list.h"
 #include "editor/qt_text.h"
 #include "lang/messages.h"
 #include "model/bike_types.h"
@@ -34,20 +35,17 @@ std::filesystem::path PathOf(const QString& s) {
     return std::filesystem::path(s.toStdString());
 }
 
-// Names in the status bar the keys a file ended without; a whole file clears the bar.
-void ShowMissingKeys(QStatusBar* bar, int language, const std::vector<std::string_view>& keys) {
-    if (keys.empty()) {
-        bar->clearMessage();
-        return;
-    }
+// The status bar's line naming the keys a file ended without; empty for a whole file.
+QString MissingKeysLine(int language, const std::vector<std::string_view>& keys) {
+    if (keys.empty()) return {};
     const auto text = Pick(language, Msg::FileEndedEarly);
-    if (!text) return;
+    if (!text) return {};
     std::string line(*text);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i > 0) line += ", ";
         line += keys[i];
     }
-    bar->showMessage(Q(line));
+    return Q(line);
 }
 
 }  // namespace
@@ -69,7 +67,10 @@ void TFormHlav::WireFiles() {
 }
 
 void TFormHlav::FileMessage(Msg text) {
-    if (const auto t = Pick(language_, text)) dialogs_->Message(Q(*t));
+    if (const auto t = Pick(language_, text)) {
+        messages_->Add(Q(*t));
+        dialogs_->Message(Q(*t));
+    }
 }
 
 void TFormHlav::MenuSaveClick() {
@@ -99,7 +100,8 @@ void TFormHlav::MenuSaveClick() {
 void TFormHlav::MenuOpenClick() {
     const QString path = dialogs_->OpenFileName(ini_dir_);
     if (!path.isEmpty()) {
-        editor_->Settle();
+        // The file's set replaces the editor's; what was typed is not taken over.
+        editor_->History().RecordPending();
         std::error_code error;
         std::ifstream in;
         // A folder opens as a stream that reads nothing; it is no file to read.
@@ -118,7 +120,7 @@ void TFormHlav::MenuOpenClick() {
                 }
                 ApplyTypeSettings(image_);
                 editor_->AfterEdit();
-                ShowMissingKeys(statusBar(), language_, result.missing_keys);
+                ShowResult(MissingKeysLine(language_, result.missing_keys));
                 editor_->History().Record(Msg::ChangeOpen);
                 editor_->History().MarkClean();
                 SetCurrentFile(path);

@@ -70,6 +70,7 @@ void TFormHlav::ApplyLanguage(int language) {
     UpdateEditMenu();
     UpdateLogTexts();
     UpdateCompareTexts();
+    UpdateMessageTexts();
     UpdateTitle();
     ShowConnection();
 }

@@ -21,6 +21,7 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
+#include "editor/message_list.h"
 #include "editor/qt_text.h"
 #include "lang/messages.h"
 #include "link/qt_serial_port.h"
@@ -55,6 +56,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     }
     config_dir_ = options_.config_dir.isEmpty() ? ConfigDir() : options_.config_dir;
     if (options_.environment) ports_.SetEnvironment(options_.environment);
+    messages_ = std::make_unique<MessageList>();
     BuildControls();
     BuildConnectionLabel();
     editor_ = std::make_unique<Editor>(
@@ -69,6 +71,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     WireEdit();
     WireRecord();
     WireCompare();
+    WireMessages();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);

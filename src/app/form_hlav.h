@@ -4,12 +4,14 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
+#include "editor/message_list.h"
 #include "lang/messages.h"
 #include "link/port_map.h"
 #include "link/serial_link.h"
@@ -116,6 +118,13 @@ class TFormHlav : public QMainWindow {
     void MenuCompareFileClick();
     void MenuCompareFilesClick();
     void MenuAboutClick();
+    // A result in the status bar: it stays until the next one, and the message list keeps it.
+    void ShowResult(const QString& text);
+    const QString& Result() const { return result_; }
+    const MessageList& Messages() const { return *messages_; }
+    // The list of the last results with their time (View menu).
+    void MenuMessagesClick();
+    MessageListDialog* MessageDialog() const { return message_dialog_; }
     // Where a window that wants this position and size goes on a screen's available area: no
     // larger than the area and no smaller than a usable minimum, its top-left inside the area so
     // that the title bar and the menu stay within reach.
@@ -132,6 +141,7 @@ class TFormHlav : public QMainWindow {
     const QString& LastFile() const { return ini_dir_; }
 
   protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -185,10 +195,14 @@ class TFormHlav : public QMainWindow {
     QString LogFolder() const;
     QStringList LogFilters() const;  // a ride log dialog's, in the window's language
     void WireCompare();
+    void WireMessages();
+    void UpdateMessageTexts();
     void UpdateCompareTexts();
     void CompareEnded();
     std::optional<ParameterImage> LoadForCompare(const QString& path);
-    void ShowComparison(const SetComparison& comparison, const QString& a, const QString& b);
+    // The note says what was read, when and where; empty for files.
+    void ShowComparison(const SetComparison& comparison, const QString& a, const QString& b,
+                        const QString& note = {});
     void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
     void ShowExtMonitor();
@@ -272,6 +286,11 @@ class TFormHlav : public QMainWindow {
     QAction* MenuCompareFiles = nullptr;
     std::unique_ptr<ParameterImage> compare_buffer_;
     bool comparing_ = false;  // a read into compare_buffer_ runs
+    std::unique_ptr<MessageList> messages_;
+    QString result_;  // the result the status bar shows when no hint covers it
+    QPointer<MessageListDialog> message_dialog_;
+    QAction* MenuView = nullptr;
+    QAction* MenuMessages = nullptr;
 };
 
 }  // namespace fenrola

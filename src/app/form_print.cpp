@@ -58,7 +58,7 @@ void TFormHlav::SpeedButtonPrintClick() {
     if (!last_print_.isEmpty()) {
         LabelHlaseni->setText(LabelHlaseni->text() + QStringLiteral("    PDF: ") + last_print_);
         LabelHlaseni->setToolTip(last_print_);
-        statusBar()->showMessage(QStringLiteral("PDF: ") + last_print_);
+        ShowResult(QStringLiteral("PDF: ") + last_print_);
     }
 }
 

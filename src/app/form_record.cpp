@@ -140,8 +140,7 @@ void TFormHlav::SayRecordingFailures() {
 // A full disk or a folder that cannot be written stops the recording, not the tool; a journal
 // that stops leaves the log going.
 void TFormHlav::RecordingFailed() {
-    statusBar()->showMessage(Said(language_, Msg::RecordingStopped) +
-                             ride_log_->Failure(language_));
+    ShowResult(Said(language_, Msg::RecordingStopped) + ride_log_->Failure(language_));
     if (ride_log_->IsRecording()) return;
     ride_log_->Stop();
     record_failed_ = true;
@@ -175,8 +174,7 @@ void TFormHlav::MenuAnalysisClick() {
     ride_log_->Drain();  // the log being recorded may be the one chosen
     const RideLogTable table = ReadRideLog(path.toStdString());
     if (table.rows.empty()) {
-        statusBar()->showMessage(
-            Said(language_, Msg::AnalysisUnreadable).arg(Unusable(table, language_)));
+        ShowResult(Said(language_, Msg::AnalysisUnreadable).arg(Unusable(table, language_)));
         return;
     }
     editor_->Settle();
@@ -215,15 +213,14 @@ bool TFormHlav::StartReplay(const QString& path) {
     const RideLogTable table = ReadRideLog(path.toStdString());
     auto replay = std::make_unique<LogReplay>(table);
     if (replay->Count() == 0) {
-        statusBar()->showMessage(
-            Said(language_, Msg::LogUnreadable).arg(Unusable(table, language_)));
+        ShowResult(Said(language_, Msg::LogUnreadable).arg(Unusable(table, language_)));
         return false;
     }
     // A damaged log plays as far as it was read.
     if (table.badLine) {
-        statusBar()->showMessage(Said(language_, Msg::LogDamaged)
-                                     .arg(static_cast<qulonglong>(*table.badLine))
-                                     .arg(table.problem.Text(language_)));
+        ShowResult(Said(language_, Msg::LogDamaged)
+                       .arg(static_cast<qulonglong>(*table.badLine))
+                       .arg(table.problem.Text(language_)));
     }
     ride_log_->Stop();  // a replay is not recorded
     replay_ = std::move(replay);
@@ -241,8 +238,7 @@ void TFormHlav::StopReplay(bool finished) {
     UpdateReplayItems();
     ShowConnection();
     if (finished)
-        statusBar()->showMessage(
-            Said(language_, Msg::ReplayFinished).arg(QFileInfo(replay_file_).fileName()));
+        ShowResult(Said(language_, Msg::ReplayFinished).arg(QFileInfo(replay_file_).fileName()));
 }
 
 void TFormHlav::MenuReplayStepClick() {
@@ -268,7 +264,7 @@ void TFormHlav::ReplayTick(bool step) {
 
 bool TFormHlav::ReplayRefuses() {
     if (!replay_) return false;
-    statusBar()->showMessage(Said(language_, Msg::ReplayBusy));
+    ShowResult(Said(language_, Msg::ReplayBusy));
     return true;
 }
 

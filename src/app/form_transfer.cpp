@@ -10,6 +10,7 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
+#include "editor/message_list.h"
 #include "editor/qt_text.h"
 #include "model/identity.h"
 #include "model/validate.h"
@@ -36,7 +37,8 @@ void TFormHlav::WireTransfers() {
 void TFormHlav::MenuReadClick() {
     if (ReplayRefuses()) return;
     comparing_ = false;  // a transfer started by hand replaces a compare read
-    editor_->Settle();
+    // The unit's set replaces the editor's; what was typed is not taken over.
+    editor_->History().RecordPending();
     reading_ = true;
     ApplyEffects(session_.StartRead());
 }
@@ -68,16 +70,24 @@ void TFormHlav::ProgramOnChange() {
 // Opened once the tick has returned: a box opened inside the timer's slot would stop the timer
 // for as long as it is open.
 void TFormHlav::MessageLater(const QString& text) {
+    messages_->Add(text);
     QTimer::singleShot(0, this, [this, text] { dialogs_->Message(text); });
 }
 
 void TFormHlav::ApplyEffects(const SessionEffects& effects) {
-    // A read for comparing leaves the editor, its identity and its file name alone.
+    // A read for comparing leaves the editor, its identity and its file name alone, and the
+    // result line and gauge, which say how the editor's set stands with the unit.
     SessionEffects fx = effects;
     if (comparing_) {
         fx.identity_changed = false;
         fx.show_image = false;
         fx.clear_file_name = false;
+        fx.phase.reset();
+        fx.progress_step = 0;
+        fx.progress_full = false;
+        fx.progress_cycle = false;
+        fx.show_gauge = false;
+        fx.result.reset();
     }
     if (fx.identity_changed) {
         const IdentityTexts t = BuildIdentityTexts(image_);
@@ -102,7 +112,10 @@ void TFormHlav::ApplyEffects(const SessionEffects& effects) {
     if (fx.show_gauge) CGaugeProgram->show();
     if (fx.result) {
         SetColour(LabelHlaseni, fx.result_red ? kRed : ButtonFace());
-        if (const auto text = Pick(language_, *fx.result)) LabelHlaseni->setText(Q(*text));
+        if (const auto text = Pick(language_, *fx.result)) {
+            LabelHlaseni->setText(Q(*text));
+            messages_->Add(Q(*text));
+        }
         if (fx.result_show) LabelHlaseni->show();
     }
     if (fx.send && !replay_) link_.Send(*fx.send);

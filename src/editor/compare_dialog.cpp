@@ -120,6 +120,13 @@ CompareDialog::CompareDialog(int language, SetComparison comparison, const QStri
     resize(720, 640);
 }
 
+void CompareDialog::SetNote(const QString& note) {
+    auto* label = new QLabel(note, this);
+    label->setObjectName(QStringLiteral("LabelCompareNote"));
+    label->setWordWrap(true);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout())) box->insertWidget(0, label);
+}
+
 QTableWidget* CompareDialog::MakeList() {
     auto* list = new QTableWidget(this);
     list->setObjectName(QStringLiteral("TableCompareList"));

@@ -21,6 +21,8 @@ class CompareDialog : public QDialog {
                   const QString& b_name, Dialogs& dialogs, QWidget* parent = nullptr);
 
     const SetComparison& Comparison() const { return comparison_; }
+    // A line above the summary: what was read, when and where.
+    void SetNote(const QString& note);
     // The list as saved: the same text the command line prints.
     QString Text() const;
     // Asks for a file and writes the text whole or not at all; false when not written.

@@ -57,8 +57,11 @@ class RecordingDialogs : public Dialogs {
         messages << text;
         if (while_open) while_open();
     }
+    // Runs while a question is open.
+    std::function<void()> while_asked;
     Answer Question(const QString& text) override {
         questions << text;
+        if (while_asked) while_asked();
         return answer;
     }
     QString OpenFileName(const QString& preset) override {

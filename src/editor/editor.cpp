@@ -118,7 +118,7 @@ void Editor::BindControls() {
         if (!InImage(def) || def.control == ControlKind::kNone) continue;
         for (int e = 0; e < def.count; ++e) {
             const QString name = QString::fromStdString(ControlName(def, e));
-            Bound b{&def, e, nullptr, nullptr, nullptr, nullptr};
+            Bound b{&def, e, nullptr, nullptr, nullptr, nullptr, {}};
             if (def.control == ControlKind::kUpDown) {
                 b.up_down = Find<UpDown>(name);
                 if (b.up_down) {
@@ -264,13 +264,33 @@ void Editor::Settle() {
     history_.Record(Msg::ChangeEdit);
 }
 
+void Editor::SettleTyped() {
+    if (Typed()) {
+        Settle();
+    } else {
+        history_.RecordPending();
+    }
+}
+
+bool Editor::Typed() const {
+    for (const Bound& b : bound_) {
+        if (!b.up_down) continue;
+        if (const QLineEdit* edit = b.up_down->Associate(); edit && edit->text() != b.shown)
+            return true;
+    }
+    return false;
+}
+
+// Gathering the controls of a set that a control cannot show (a value beyond its range, a set
+// not yet validated) would change it: every undo would then record a step instead of taking one
+// back.
 bool Editor::Undo() {
-    Settle();
+    SettleTyped();
     return history_.Undo();
 }
 
 bool Editor::Redo() {
-    Settle();
+    SettleTyped();
     return history_.Redo();
 }
 
@@ -357,10 +377,11 @@ void Editor::GatherControls() {
 }
 
 void Editor::ShowImage() {
-    for (const Bound& b : bound_) {
+    for (Bound& b : bound_) {
         const std::uint8_t byte = ctx_.image[ElementIndex(*b.def, b.element)];
         if (b.up_down) {
             b.up_down->SetPosition(ToShown(*b.def, byte));
+            if (const QLineEdit* edit = b.up_down->Associate()) b.shown = edit->text();
         } else {
             b.check->setChecked(byte != 0);
         }
@@ -451,24 +472,40 @@ void Editor::StoreBikeSelection() {
     if (const auto code = BikeCodeOfItem(bike_->currentIndex())) ctx_.image[kBike] = *code;
 }
 
+// The set changes only once the question is answered: Cancel leaves the type and the set as they
+// were, No takes the type and its settings, Yes also its defaults.
 void Editor::ComboBoxBikeChange() {
     history_.RecordPending();
+    const Dialogs::Answer answer = AskDefaults();
+    if (answer == Dialogs::Answer::Cancel) {
+        if (bike_) bike_->setCurrentIndex(ItemOfBikeCode(ctx_.image[kBike]));
+        return;
+    }
     StoreBikeSelection();
     ApplyTypeSettings(ctx_.image);
-    NewSet(Msg::ChangeTypeDefaults);
-    // Answered "No", the type and its settings changed all the same.
+    if (answer == Dialogs::Answer::Yes) {
+        NewSet(Msg::ChangeTypeDefaults);
+        return;
+    }
+    RefreshVisibility();  // which controls the type has
     history_.Record(Msg::ChangeTypeDefaults);
 }
 
+// New takes nothing from the controls: answered Yes the defaults replace the set, otherwise
+// nothing changes.
 void Editor::MenuNewClick() {
-    Settle();
-    NewSet(Msg::ChangeNew);
+    history_.RecordPending();
+    if (AskDefaults() == Dialogs::Answer::Yes) NewSet(Msg::ChangeNew);
+}
+
+Dialogs::Answer Editor::AskDefaults() {
+    // " ----" selects no type: nothing to ask, nothing to load.
+    if (bike_ && bike_->currentIndex() >= kBikeItemCount - 1) return Dialogs::Answer::No;
+    const auto text = Pick(ctx_.language, Msg::DefaultQuestion);
+    return ctx_.dialogs.Question(text ? Q(*text) : QString());
 }
 
 void Editor::NewSet(Msg what) {
-    if (bike_ && bike_->currentIndex() >= kBikeItemCount - 1) return;  // " ----" selects no type
-    const auto text = Pick(ctx_.language, Msg::DefaultQuestion);
-    if (ctx_.dialogs.Question(text ? Q(*text) : QString()) != Dialogs::Answer::Yes) return;
     LoadDefaults(ctx_.image);
     for (const char* name : {"LabelHlaseni", "CGaugeProgram"})
         if (auto* w = Find<QWidget>(QLatin1String(name))) w->hide();
@@ -477,8 +514,9 @@ void Editor::NewSet(Msg what) {
     history_.Record(what);
 }
 
+// The mode menu and the calibration buttons take nothing from the controls.
 void Editor::MenuTpNormalClick(TpModeChoice choice) {
-    Settle();
+    history_.RecordPending();
     const bool chosen = ChooseTpMode(ctx_.image, choice);
     // A checkable item toggles its own mark when chosen; the marks always follow the image.
     CheckTpModeItems();
@@ -520,14 +558,14 @@ void Editor::ColumnClick(EditTable map, int column, Step step) {
 }
 
 void Editor::BitBtnTps0Click() {
-    Settle();
+    history_.RecordPending();
     if (!CalibrateTps0(ctx_.image, ctx_.live.tpMillivolts)) return;
     AfterEdit();
     history_.Record(Msg::ChangeTps);
 }
 
 void Editor::BitBtnTps100Click() {
-    Settle();
+    history_.RecordPending();
     if (!CalibrateTps100(ctx_.image, ctx_.live.tpMillivolts)) return;
     AfterEdit();
     history_.Record(Msg::ChangeTps);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "editor/dialogs.h"
 #include "editor/grid_controls.h"
 #include "editor/set_history.h"
 #include "model/live_values.h"
@@ -26,7 +27,6 @@ class QTabWidget;
 
 namespace fenrola {
 
-class Dialogs;
 class UpDown;
 struct ParameterDef;
 
@@ -64,9 +64,15 @@ class Editor : public QObject {
 
     // The undo history of the set, and the set last read, programmed, verified, opened or saved.
     SetHistory& History() { return history_; }
-    // Takes over what was typed and not yet taken, and records it and any touched changes as
-    // steps of their own, so that the next command starts from a recorded set. Does not program.
+    // Takes over the controls, validated, and records it and any touched changes as steps of
+    // their own, so that the next command starts from a recorded set. Does not program.
     void Settle();
+    // Records touched changes and, only when something was typed and not yet taken, settles. A
+    // set put back by undo, read or opened stays byte for byte as it is until an edit takes the
+    // controls over, even where a control shows its bound instead of the value.
+    void SettleTyped();
+    // Whether an edit box holds text the user typed since the editor last showed the set.
+    bool Typed() const;
     // Undo and redo of the set; the editor shows the result, which then counts as a change.
     bool Undo();
     bool Redo();
@@ -110,11 +116,13 @@ class Editor : public QObject {
         QCheckBox* check;
         const ParameterDef* partner_def;  // the TP map 23 partner of a TP map 14 element
         UpDown* partner;
+        QString shown;  // the text ShowImage wrote into the edit box
     };
 
     void BindControls();
     void WireTriggers();
     void EditDone();  // GatherControls, then AfterEdit
+    Dialogs::Answer AskDefaults();
     void NewSet(Msg what);
     void Restored(Msg what, bool undone);
     void Status(const QString& text);

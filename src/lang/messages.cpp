@@ -218,6 +218,16 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Porovnání počká, až skončí přenos", "The comparison waits until the transfer has ended",
      "Der Vergleich wartet, bis die Übertragung beendet ist"},
     {"typové nastavení %1", "type setting %1", "Typeinstellung %1"},
+    {"Čtení sady z jednotky pro porovnání…", "Reading the unit's set for the comparison…",
+     "Der Satz der Einheit wird für den Vergleich gelesen…"},
+    {"Porovnání: sadu z jednotky se nepodařilo přečíst (%1)",
+     "Comparison: the unit's set could not be read (%1)",
+     "Vergleich: der Satz der Einheit konnte nicht gelesen werden (%1)"},
+    {"Sada jednotky přečtena a ověřena %1, %2", "The unit's set, read and verified %1, %2",
+     "Satz der Einheit, gelesen und geprüft %1, %2"},
+    {"Zo&brazení", "&View", "&Ansicht"},
+    {"&Zprávy…", "&Messages…", "&Meldungen…"},
+    {"Zprávy", "Messages", "Meldungen"},
 }};
 
 struct TpTabCaptions {

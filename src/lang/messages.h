@@ -186,6 +186,13 @@ enum class Msg : std::uint8_t {
     CompareUnit,
     CompareReadFirst,    // while another transfer runs
     CompareTypeSetting,  // %1 the byte's place in the image
+    // Comparing with the unit without touching the window's result line; the message list.
+    CompareReading,
+    CompareReadFailed,  // %1 why
+    CompareReadFrom,    // %1 time, %2 port and device
+    ViewMenu,
+    MessageListItem,
+    MessageListTitle,
     Count_,
 };
 

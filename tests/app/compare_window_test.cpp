@@ -1,7 +1,8 @@
 // Comparing sets from the window: with the unit (read into a buffer of its own, so the editor,
 // its file name, its modified mark and its undo history stay as they were), with a file, and
 // two files; the list names exactly the keys that differ, says "Identical" when nothing does, and
-// is saved as the same text the command line prints.
+// is saved as the same text the command line prints. A compare never touches the window's result
+// line or gauge: the list says what it read, and the status bar why a read failed.
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
@@ -37,6 +38,7 @@ class CompareWindow : public testing::FormFixture {
                 keys.clear();
                 for (int r = 0; r < list->rowCount(); ++r) keys << list->item(r, 0)->text();
             }
+            if (auto* n = dialog.findChild<QLabel*>("LabelCompareNote")) note = n->text();
             if (save) dialog.findChild<QPushButton*>("ButtonCompareSave")->click();
             text = compare->Text();
         };
@@ -56,6 +58,7 @@ class CompareWindow : public testing::FormFixture {
     }
 
     std::vector<SetComparison> shown;
+    QString note;
     QString summary;
     QStringList keys;
     QString text;
@@ -86,6 +89,52 @@ TEST_F(CompareWindow, withUnit_listsWhatDiffersAndLeavesTheEditorAlone) {
     EXPECT_EQ(form->CurrentFile(), config.filePath("bike.ign"));
     EXPECT_EQ(form->windowTitle(), title);
     EXPECT_EQ(form->EditorPart().History().Steps(), steps);
+}
+
+// What the result line and the gauge say of the editor's set and the unit stands through a compare.
+TEST_F(CompareWindow, withUnit_leavesResultLineAndGaugeAsTheyWere) {
+    Start();
+    auto* result = Control<QLabel>("LabelHlaseni");
+    auto* gauge = Control<QWidget>("CGaugeProgram");
+    // A red "Verify error!" showing: the editor's set differs from the unit's.
+    unit.memory()[kCell] = 130;
+    Action("MenuVerify")->trigger();
+    ASSERT_TRUE(UntilTransferEnds());
+    ASSERT_EQ(result->text(), "Verify error!");
+    const QString result_text = result->text();
+    const QPalette palette = result->palette();
+    const QPixmap gauge_before = gauge->grab();
+
+    Action("MenuCompareUnit")->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(), "Reading the unit's set for the comparison…");
+    for (int i = 0; i < 400 && form->SessionPart().Transfer().Running(); ++i) {
+        Tick();
+        ASSERT_EQ(result->text(), result_text);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown[0].Identical());
+    EXPECT_EQ(result->text(), result_text);
+    EXPECT_EQ(result->palette().color(QPalette::Window), palette.color(QPalette::Window));
+    EXPECT_EQ(gauge->grab().toImage(), gauge_before.toImage());
+    // The list says what it read, and from where.
+    EXPECT_TRUE(note.startsWith("The unit's set, read and verified ")) << note.toStdString();
+    EXPECT_TRUE(note.contains("COM1")) << note.toStdString();
+}
+
+TEST_F(CompareWindow, withUnit_silentUnitSaidInTheStatusBarNotTheResultLine) {
+    Start();
+    auto* result = Control<QLabel>("LabelHlaseni");
+    const QString result_text = result->text();
+    for (int c = 0x40; c <= 0x45; ++c)
+        unit.faults().silentCommands.insert(static_cast<std::uint8_t>(c));
+    Action("MenuCompareUnit")->trigger();
+    ASSERT_TRUE(UntilTransferEnds());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(result->text(), result_text);
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              "Comparison: the unit's set could not be read (Read error!)");
 }
 
 TEST_F(CompareWindow, withUnit_identicalSaysSo) {

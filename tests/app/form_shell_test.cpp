@@ -185,7 +185,7 @@ TEST_F(Shell, menu_everyItemCaptionAndShortcut) {
     QStringList order;
     for (QAction* a : form->menuBar()->actions()) order << a->objectName();
     EXPECT_EQ(order, (QStringList{"MenuFile", "MenuEdit", "MenuCom", "MenuDevice", "MenuTPmode",
-                                  "MenuTools", "MenuLog", "MenuLanguage", "MenuHelp"}));
+                                  "MenuTools", "MenuLog", "MenuView", "MenuLanguage", "MenuHelp"}));
     // The defaults couple the two throttle maps.
     EXPECT_TRUE(form->findChild<QAction*>("MenuTpConnected")->isChecked());
     EXPECT_FALSE(form->findChild<QAction*>("MenuTpNormal")->isChecked());

@@ -3,7 +3,9 @@
 // undo is programmed like any change; undo waits while a transfer or the tuning writes; a new
 // change drops what could be redone; the keys work from inside an edit box; the title names the
 // file and marks a set that differs from the unit's or the file's; and the bulk tools say in the
-// status bar what they changed.
+// status bar what they changed. A set a control cannot show (a value beyond its range, a set not
+// yet validated) goes back and forth byte for byte; the commands that take nothing from the
+// controls leave what was typed alone; Cancel on the defaults question cancels the type change.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QToolButton>
 #include <fstream>
 #include <functional>
+#include <random>
 
 #include "editor/editor.h"
 #include "editor/up_down.h"
@@ -63,6 +66,39 @@ class UndoWindow : public testing::FormFixture {
         std::ofstream out(path.toStdString(), std::ios::binary);
         WriteParameterFile(out, set, false);
         return path;
+    }
+    // Types into a box and leaves it unconfirmed, as a technician who goes on to a command.
+    QLineEdit* TypeUnconfirmed(int value) {
+        QLineEdit* edit = editor().Grids().Edits(Grid::Tp14Cells)[kCellElement];
+        edit->setText(QString::number(value));
+        return edit;
+    }
+    void ChooseType(int item, Dialogs::Answer answer) {
+        dialogs.answer = answer;
+        auto* combo = Control<QComboBox>("ComboBoxBike");
+        combo->setCurrentIndex(item);
+        emit combo->activated(item);
+        dialogs.answer = Dialogs::Answer::Yes;
+    }
+    int UndoAll() {
+        int undone = 0;
+        while (editor().History().CanUndo() && undone < 5000) {
+            Action("MenuUndo")->trigger();
+            ++undone;
+        }
+        return undone;
+    }
+    int RedoAll() {
+        int redone = 0;
+        while (editor().History().CanRedo() && redone < 5000) {
+            Action("MenuRedo")->trigger();
+            ++redone;
+        }
+        return redone;
+    }
+    // The parameter pages, which undo takes back; page 0 is the unit's identity.
+    static std::vector<std::uint8_t> Pages(const ParameterImage& set) {
+        return {set.bytes.begin() + kPageSize, set.bytes.end()};
     }
     void EngineRunsTuningOn() {
         unit.engine().probe().SetNoiseMv(0);
@@ -280,6 +316,234 @@ TEST_F(UndoWindow, language_editMenuFollows) {
     Action("MenuCzech")->trigger();
     EXPECT_EQ(Action("MenuUndo")->text(), "&Zpět: změna hodnoty");
     EXPECT_EQ(Action("MenuRedo")->text(), "&Znovu");
+}
+
+// --- Sets a control cannot show --------------------------------------------------------------
+
+// A set a control shows at its bound, or one not yet validated: one undo takes the step back,
+// the next finds nothing more, and redo puts the set back byte for byte.
+struct UnshownCase {
+    const char* name;
+    std::function<void(UndoWindow&)> prepare;
+    std::function<void(UndoWindow&)> change;
+};
+
+const UnshownCase kUnshown[] = {
+    // Type 1's own defaults: TPS 100 % = 4730 mV, above the control's 4600 mV.
+    {"typeOneDefaultsAnsweredYes", nullptr,
+     [](UndoWindow& t) { t.ChooseType(ItemOfBikeCode(1), Dialogs::Answer::Yes); }},
+    // The advance stays above the new type's reference angle until the next edit validates.
+    {"typeAnsweredNoAdvanceAboveReference",
+     [](UndoWindow& t) {
+         QLineEdit* advance = t.editor().Grids().Edits(Grid::Advance)[9];
+         advance->setText(QStringLiteral("80"));
+         QTest::keyClick(advance, Qt::Key_Return);
+         ASSERT_EQ(t.image()[kAdvance + 9], 80);
+     },
+     [](UndoWindow& t) {
+         t.ChooseType(ItemOfBikeCode(11), Dialogs::Answer::No);  // reference angle 60
+         ASSERT_EQ(t.image()[kAdvance + 9], 80);
+     }},
+    {"openOutOfRange", nullptr,
+     [](UndoWindow& t) {
+         ParameterImage other = t.image();
+         other[kTps100] = 250;  // 5000 mV
+         other[kTps0] = 10;     // 100 mV
+         t.dialogs.file_answer = t.WriteFile("wide.ign", other);
+         t.Action("MenuOpen")->trigger();
+         ASSERT_EQ(t.image()[kTps100], 250);
+     }},
+    {"readOutOfRange", nullptr,
+     [](UndoWindow& t) {
+         t.unit.memory()[kTps100] = 250;
+         t.unit.memory()[kTps0] = 10;
+         t.Action("MenuRead")->trigger();
+         ASSERT_TRUE(t.UntilTransferEnds());
+         ASSERT_EQ(t.image()[kTps100], 250);
+     }},
+};
+
+class UndoUnshown : public UndoWindow, public ::testing::WithParamInterface<UnshownCase> {};
+
+TEST_P(UndoUnshown, undoTakesTheStepBackAndRedoPutsTheSetBack) {
+    Start();
+    if (GetParam().prepare) GetParam().prepare(*this);
+    const ParameterImage start = image();
+    GetParam().change(*this);
+    const ParameterImage after = image();
+    ASSERT_NE(Pages(after), Pages(start));
+    const int steps = editor().History().Steps();
+
+    Action("MenuUndo")->trigger();
+    EXPECT_EQ(Pages(image()), Pages(start));
+    // Undo again takes the step before, if any, never a step of its own.
+    if (!GetParam().prepare) {
+        for (int i = 0; i < 3; ++i) Action("MenuUndo")->trigger();
+        EXPECT_EQ(Pages(image()), Pages(start));
+        EXPECT_FALSE(editor().History().CanUndo());
+    }
+    EXPECT_EQ(editor().History().Steps(), steps);  // no step recorded on the way
+    ASSERT_TRUE(editor().History().CanRedo());
+
+    while (editor().History().CanRedo()) Action("MenuRedo")->trigger();
+    EXPECT_EQ(Pages(image()), Pages(after));
+    // Redo again and again: the set stays, nothing new to undo but the step.
+    Action("MenuUndo")->trigger();
+    EXPECT_EQ(Pages(image()), Pages(start));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, UndoUnshown, ::testing::ValuesIn(kUnshown),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Random edits of every kind, values outside the controls' ranges among them: undo all gives
+// the set the tool started with, redo all the last, byte for byte.
+TEST_F(UndoWindow, randomEdits_undoAllIsTheStartRedoAllTheEnd) {
+    Start();
+    const ParameterImage start = image();
+    std::mt19937 random(17);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+    const std::vector<UpDown*> up_downs = editor().GridUpDowns();
+    const Dialogs::Answer answers[] = {Dialogs::Answer::Yes, Dialogs::Answer::No,
+                                       Dialogs::Answer::Cancel};
+    for (int edit = 0; edit < 200; ++edit) {
+        switch (pick(8)) {
+            case 0:
+            case 1: {  // typed, now and then far outside the range
+                QLineEdit* box = editor().GridEdits()[pick(editor().GridEdits().size())];
+                box->setText(QString::number(pick(3) == 0 ? 30000 : pick(260)));
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            }
+            case 2:
+                up_downs[pick(up_downs.size())]->UpButton()->click();
+                break;
+            case 3:
+                ChooseType(pick(kBikeItemCount), answers[pick(3)]);
+                break;
+            case 4: {
+                ParameterImage other = image();
+                other[kTps100] = static_cast<std::uint8_t>(200 + pick(56));
+                other[kTps0] = static_cast<std::uint8_t>(pick(30));
+                other[kAdvance + pick(10)] = static_cast<std::uint8_t>(100 + pick(30));
+                dialogs.file_answer = WriteFile("random.ign", other);
+                Action("MenuOpen")->trigger();
+                break;
+            }
+            case 5:
+                unit.memory()[kTps100] = static_cast<std::uint8_t>(200 + pick(56));
+                unit.memory()[kAdvance + pick(10)] = static_cast<std::uint8_t>(100 + pick(30));
+                Action("MenuRead")->trigger();
+                ASSERT_TRUE(UntilTransferEnds());
+                break;
+            case 6:
+                editor().ColumnClick(EditTable::Iap, pick(10), pick(2) ? Step::Plus : Step::Minus);
+                break;
+            case 7:
+                if (pick(4) == 0) UndoAll();  // a branch: what follows drops the redo steps
+                Action("MenuUndo")->trigger();
+                break;
+        }
+    }
+    TypeCell(99);  // a last change: nothing beyond it to redo
+    const ParameterImage end = image();
+    UndoAll();
+    EXPECT_EQ(Pages(image()), Pages(start));
+    RedoAll();
+    EXPECT_EQ(Pages(image()), Pages(end));
+}
+
+// --- Commands that take nothing from the controls ---------------------------------------------
+
+struct UngatheredCase {
+    const char* name;
+    std::function<void(UndoWindow&)> command;
+};
+
+const UngatheredCase kUngathered[] = {
+    {"tpsCalibration",
+     [](UndoWindow& t) {
+         t.form->SessionPart().MutableLive().tpMillivolts = 777;
+         t.Control<QPushButton>("BitBtnTps0")->click();
+     }},
+    {"tpModeMenu", [](UndoWindow& t) { t.Action("MenuTP14")->trigger(); }},
+    {"newAnsweredNo",
+     [](UndoWindow& t) {
+         t.dialogs.answer = Dialogs::Answer::No;
+         t.Action("MenuNew")->trigger();
+     }},
+    {"newAnsweredCancel",
+     [](UndoWindow& t) {
+         t.dialogs.answer = Dialogs::Answer::Cancel;
+         t.Action("MenuNew")->trigger();
+     }},
+    {"open",
+     [](UndoWindow& t) {
+         t.dialogs.file_answer = t.WriteFile("same.ign", t.image());
+         t.Action("MenuOpen")->trigger();
+     }},
+    {"read",
+     [](UndoWindow& t) {
+         t.Action("MenuRead")->trigger();
+         ASSERT_TRUE(t.UntilTransferEnds());
+     }},
+};
+
+class Ungathered : public UndoWindow, public ::testing::WithParamInterface<UngatheredCase> {};
+
+TEST_P(Ungathered, typedValueIsNotTakenNorRecorded) {
+    Start();
+    ASSERT_EQ(image()[kCell], 100);
+    TypeUnconfirmed(177);
+    GetParam().command(*this);
+    EXPECT_EQ(image()[kCell], 100);
+    // No "value change" step stands in the history for the typing.
+    for (int i = 0; i < editor().History().Steps(); ++i) {
+        const auto step = editor().History().UndoStep();
+        ASSERT_TRUE(step.has_value());
+        EXPECT_NE(*step, Msg::ChangeEdit);
+        Action("MenuUndo")->trigger();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, Ungathered, ::testing::ValuesIn(kUngathered),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(UndoWindow, newAnsweredNoOrCancel_changesNothing) {
+    Start();
+    TypeCell(120);
+    const ParameterImage before = image();
+    const int steps = editor().History().Steps();
+    for (const auto answer : {Dialogs::Answer::No, Dialogs::Answer::Cancel}) {
+        dialogs.answer = answer;
+        Action("MenuNew")->trigger();
+        EXPECT_EQ(image(), before);
+        EXPECT_EQ(editor().History().Steps(), steps);
+    }
+}
+
+// --- The defaults question of a type change -----------------------------------------------------
+
+TEST_F(UndoWindow, typeChangeCancelled_keepsTypeSettingsSetAndTitle) {
+    Start();
+    const ParameterImage before = image();
+    const QString title = form->windowTitle();
+    auto* combo = Control<QComboBox>("ComboBoxBike");
+    const int item = combo->currentIndex();
+    QString title_while_asked;
+    dialogs.while_asked = [&] { title_while_asked = form->windowTitle(); };
+    ChooseType(ItemOfBikeCode(11), Dialogs::Answer::Cancel);
+    EXPECT_EQ(title_while_asked, title);  // no mark before the answer
+    EXPECT_EQ(image(), before);
+    EXPECT_EQ(combo->currentIndex(), item);
+    EXPECT_EQ(form->windowTitle(), title);
+    EXPECT_FALSE(editor().History().CanUndo());
+
+    // No takes the type and its settings, Yes also the defaults; the mark follows the set.
+    ChooseType(ItemOfBikeCode(11), Dialogs::Answer::No);
+    EXPECT_EQ(image()[kBike], 11);
+    EXPECT_EQ(image()[kReferenceAngle], 60);
+    EXPECT_EQ(image()[kCell], before[kCell]);
+    EXPECT_EQ(form->windowTitle(), title + " *");
 }
 
 // --- The modified mark ---------------------------------------------------------------------
