@@ -279,7 +279,7 @@ TEST_F(UndoWindow, language_editMenuFollows) {
     EXPECT_EQ(Action("MenuUndo")->text(), "&Rückgängig: Wertänderung");
     Action("MenuCzech")->trigger();
     EXPECT_EQ(Action("MenuUndo")->text(), "&Zpět: změna hodnoty");
-    EXPECT_EQ(Action("MenuRedo")->text(), "&Znovu");
+    EXPECT_EQ(Action("MenuRedo")->text(), "Z&novu");
 }
 
 // --- The modified mark ---------------------------------------------------------------------
