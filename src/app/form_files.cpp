@@ -34,13 +34,15 @@ std::filesystem::path PathOf(const QString& s) {
     return std::filesystem::path(s.toStdString());
 }
 
-// Names in the status bar the keys a file ended without; a whole file clears the bar.
-void ShowMissingKeys(QStatusBar* bar, int language, const std::vector<std::string_view>& keys) {
+// Names in the status bar the keys a file did not give, saying whether it was cut short or only
+// lacks them; a file with every key clears the bar.
+void ShowMissingKeys(QStatusBar* bar, int language, const ParameterFileResult& result) {
+    const std::vector<std::string_view>& keys = result.missing_keys;
     if (keys.empty()) {
         bar->clearMessage();
         return;
     }
-    const auto text = Pick(language, Msg::FileEndedEarly);
+    const auto text = Pick(language, result.ended_early ? Msg::FileEndedEarly : Msg::FileLacksKeys);
     if (!text) return;
     std::string line(*text);
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -118,7 +120,7 @@ void TFormHlav::MenuOpenClick() {
                 }
                 ApplyTypeSettings(image_);
                 editor_->AfterEdit();
-                ShowMissingKeys(statusBar(), language_, result.missing_keys);
+                ShowMissingKeys(statusBar(), language_, result);
                 editor_->History().Record(Msg::ChangeOpen);
                 editor_->History().MarkClean();
                 SetCurrentFile(path);

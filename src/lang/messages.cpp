@@ -218,6 +218,10 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Porovnání počká, až skončí přenos", "The comparison waits until the transfer has ended",
      "Der Vergleich wartet, bis die Übertragung beendet ist"},
     {"typové nastavení %1", "type setting %1", "Typeinstellung %1"},
+    // A parameter file that is whole but lacks keys.
+    {"V souboru chybí klíče (jejich hodnoty zůstaly beze změny): ",
+     "The file lacks keys (their values were left as they were): ",
+     "In der Datei fehlen Schlüssel (ihre Werte bleiben unverändert): "},
 }};
 
 struct TpTabCaptions {

@@ -30,7 +30,7 @@ enum class Msg : std::uint8_t {
     // Files, printing, editing.
     OpenFileError,
     FileVersionError,
-    FileEndedEarly,  // status bar; the missing keys follow
+    FileEndedEarly,  // status bar: the file ends among a key's values; the missing keys follow
     PrintHeader,
     DefaultQuestion,
     CouplingRefused,
@@ -186,6 +186,8 @@ enum class Msg : std::uint8_t {
     CompareUnit,
     CompareReadFirst,    // while another transfer runs
     CompareTypeSetting,  // %1 the byte's place in the image
+    // A parameter file that is whole but lacks keys; the keys follow.
+    FileLacksKeys,
     Count_,
 };
 
