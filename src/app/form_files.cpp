@@ -35,10 +35,12 @@ std::filesystem::path PathOf(const QString& s) {
     return std::filesystem::path(s.toStdString());
 }
 
-// The status bar's line naming the keys a file ended without; empty for a whole file.
-QString MissingKeysLine(int language, const std::vector<std::string_view>& keys) {
+// The status bar's line naming the keys a file did not give, saying whether it was cut short or
+// only lacks them; empty for a file with every key.
+QString MissingKeysLine(int language, const ParameterFileResult& result) {
+    const std::vector<std::string_view>& keys = result.missing_keys;
     if (keys.empty()) return {};
-    const auto text = Pick(language, Msg::FileEndedEarly);
+    const auto text = Pick(language, result.ended_early ? Msg::FileEndedEarly : Msg::FileLacksKeys);
     if (!text) return {};
     std::string line(*text);
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -120,7 +122,7 @@ void TFormHlav::MenuOpenClick() {
                 }
                 ApplyTypeSettings(image_);
                 editor_->AfterEdit();
-                ShowResult(MissingKeysLine(language_, result.missing_keys));
+                ShowResult(MissingKeysLine(language_, result));
                 editor_->History().Record(Msg::ChangeOpen);
                 editor_->History().MarkClean();
                 SetCurrentFile(path);

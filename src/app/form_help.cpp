@@ -13,6 +13,7 @@
 #include "editor/qt_text.h"
 #include "lang/messages.h"
 #include "lang/texts.h"
+#include "model/version.h"
 
 namespace fenrola {
 
@@ -40,7 +41,8 @@ QString TFormHlav::AboutText(int language, const QString& build_date, const QStr
           << build_date << QString() << build_time << QString()
           << QString::fromLatin1(t.version).arg(kProtocolVersion) << QString()
           << QStringLiteral("Fenrola 04")
-          << QStringLiteral("fenrola04 %1").arg(QStringLiteral(FENROLA_VERSION));
+          << QStringLiteral("fenrola04 %1")
+                 .arg(QLatin1String(ToolVersion().data(), qsizetype(ToolVersion().size())));
     return lines.join(QLatin1Char('\n'));
 }
 

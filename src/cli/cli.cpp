@@ -1,16 +1,23 @@
 #include "cli/cli.h"
 
 #include "cli/cli_args.h"
+#include "model/version.h"
 
 namespace fenrola::cli {
 
 int RunCli(std::span<const std::string> args, CliIo& io) {
     const ParseResult parsed = ParseArgs(args);
     if (!parsed.args) {
-        io.err << "fenrola04-cli: " << parsed.error << "\n\n" << Usage();
+        // A line meant for a known command gets that command's usage, not the whole list.
+        io.err << "fenrola04-cli: " << parsed.error << "\n\n"
+               << (parsed.command ? CommandUsage(*parsed.command) : Usage());
         return kExitUsage;
     }
     const CliArgs& a = *parsed.args;
+    if (a.version) {
+        io.out << "fenrola04-cli " << ToolVersion() << "\n";
+        return kExitOk;
+    }
     const CommandRow* row = FindCommand(a.command);
     if (a.help) {
         io.out << (row ? CommandUsage(*row) : Usage());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <vector>
 
 #include "cli/commands.h"
 #include "model/bike_types.h"
@@ -62,11 +63,83 @@ std::optional<int> ParseSeconds(std::string_view text) {
     return value;
 }
 
-ParseResult Fail(std::string error) {
-    return {std::nullopt, std::move(error)};
+ParseResult Fail(std::string error, const CommandRow* command = nullptr) {
+    return {std::nullopt, std::move(error), command};
+}
+
+// Letters changed, left out, added or swapped with their neighbour to turn a into b.
+std::size_t Slips(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+std::string DidYouMean(std::string_view word, std::span<const std::string_view> candidates) {
+    const std::optional<std::string_view> near = Nearest(word, candidates);
+    return near ? "; did you mean '" + std::string(*near) + "'?" : std::string();
+}
+
+std::vector<std::string_view> CommandNames() {
+    std::vector<std::string_view> names;
+    for (const CommandRow& row : kCommands) names.push_back(row.name);
+    return names;
+}
+
+// The options a command takes, as they would be typed.
+std::vector<std::string_view> OptionNames(const CommandRow& row) {
+    std::vector<std::string_view> names{"--help"};
+    if (row.port) names.push_back("--port");
+    if (row.output) names.insert(names.end(), {"-o", "--output"});
+    if (row.type) names.push_back("--type");
+    if (row.seconds) names.push_back("--seconds");
+    if (row.set) names.push_back("--set");
+    return names;
+}
+
+ParseResult UnknownCommand(const std::string& word) {
+    return Fail("unknown command '" + word + "'" + DidYouMean(word, CommandNames()));
 }
 
 }  // namespace
+
+std::optional<std::string_view> Nearest(std::string_view word,
+                                        std::span<const std::string_view> candidates) {
+    // A shortened name: the only candidate it begins, from three letters on.
+    if (word.size() >= 3) {
+        std::optional<std::string_view> begun;
+        for (std::string_view candidate : candidates) {
+            if (!candidate.starts_with(word)) continue;
+            if (begun) return std::nullopt;
+            begun = candidate;
+        }
+        if (begun) return begun;
+    }
+    // Two slips in a word of up to four letters would make almost anything near.
+    const std::size_t allowed = word.size() <= 4 ? 1 : 2;
+    std::optional<std::string_view> best;
+    std::size_t best_slips = allowed + 1;
+    bool tie = false;
+    for (std::string_view candidate : candidates) {
+        const std::size_t slips = Slips(word, candidate);
+        if (slips < best_slips) {
+            best = candidate;
+            best_slips = slips;
+            tie = false;
+        } else if (slips == best_slips) {
+            tie = true;
+        }
+    }
+    return tie ? std::nullopt : best;
+}
 
 std::span<const CommandRow> Commands() {
     return kCommands;
@@ -80,7 +153,8 @@ const CommandRow* FindCommand(std::string_view name) {
 
 std::string Usage() {
     std::string text = "Usage: " + std::string(kTool) + " COMMAND [OPTIONS]\n";
-    text += "       " + std::string(kTool) + " [COMMAND] --help\n\n";
+    text += "       " + std::string(kTool) + " [COMMAND] --help\n";
+    text += "       " + std::string(kTool) + " --version\n\n";
     text += "Reads, programs, verifies and monitors the Fenrola 04 unit over a serial line, and\n";
     text += "compares and makes *.ign parameter files.\n\nCommands:\n";
     for (const CommandRow& row : kCommands) {
@@ -123,13 +197,18 @@ ParseResult ParseArgs(std::span<const std::string> args) {
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         out.help = true;
         if (args.size() > 1) {
-            if (!FindCommand(args[1])) return Fail("unknown command '" + args[1] + "'");
+            if (!FindCommand(args[1])) return UnknownCommand(args[1]);
             out.command = args[1];
         }
         return {out, {}};
     }
+    if (args[0] == "--version") {
+        if (args.size() > 1) return Fail("--version takes nothing after it");
+        out.version = true;
+        return {out, {}};
+    }
     const CommandRow* row = FindCommand(args[0]);
-    if (!row) return Fail("unknown command '" + args[0] + "'");
+    if (!row) return UnknownCommand(args[0]);
     out.command = args[0];
     for (i = 1; i < args.size(); ++i) {
         std::string_view arg = args[i];
@@ -152,40 +231,45 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         const bool is_set = name == "--set" && row->set;
         if (is_port || is_output || is_type || is_seconds || is_set) {
             if (!has_inline_value) {
-                if (i + 1 >= args.size()) return Fail(std::string(name) + " needs a value");
+                if (i + 1 >= args.size()) return Fail(std::string(name) + " needs a value", row);
                 value = args[++i];
             }
-            if (value.empty()) return Fail(std::string(name) + " needs a value");
+            if (value.empty()) return Fail(std::string(name) + " needs a value", row);
             if (is_port) out.port = value;
             if (is_output) out.output = value;
             if (is_set) out.set = value;
             if (is_seconds) {
                 out.seconds = ParseSeconds(value);
                 if (!out.seconds)
-                    return Fail("--seconds wants a whole number of seconds from 1, not '" + value +
-                                "'");
+                    return Fail(
+                        "--seconds wants a whole number of seconds from 1, not '" + value + "'",
+                        row);
             }
             if (is_type) {
                 out.type = ParseTypeCode(value);
                 if (!out.type)
                     return Fail("--type wants a motorcycle type code 0.." +
-                                std::to_string(kBikeTypeCount - 1) + ", not '" + value + "'");
+                                    std::to_string(kBikeTypeCount - 1) + ", not '" + value + "'",
+                                row);
             }
             continue;
         }
         if (arg.size() > 1 && arg.starts_with("-"))
-            return Fail("unknown option '" + std::string(arg) + "' for " + out.command);
+            return Fail("unknown option '" + std::string(arg) + "' for " + out.command +
+                            DidYouMean(name, OptionNames(*row)),
+                        row);
         out.files.push_back(std::string(arg));
     }
-    if (row->port && out.port.empty()) return Fail(out.command + " needs --port DEVICE");
-    if (row->output && out.output.empty()) return Fail(out.command + " needs -o FILE");
-    if (row->type && !out.type) return Fail(out.command + " needs --type CODE");
+    if (row->port && out.port.empty()) return Fail(out.command + " needs --port DEVICE", row);
+    if (row->output && out.output.empty()) return Fail(out.command + " needs -o FILE", row);
+    if (row->type && !out.type) return Fail(out.command + " needs --type CODE", row);
     if (static_cast<int>(out.files.size()) != row->files) {
         return Fail(out.command + " takes " +
-                    (row->files == 0
-                         ? std::string("no file")
-                         : std::to_string(row->files) + (row->files == 1 ? " file" : " files")) +
-                    ", not " + std::to_string(out.files.size()));
+                        (row->files == 0 ? std::string("no file")
+                                         : std::to_string(row->files) +
+                                               (row->files == 1 ? " file" : " files")) +
+                        ", not " + std::to_string(out.files.size()),
+                    row);
     }
     return {out, {}};
 }

@@ -21,6 +21,7 @@ struct CliArgs {
     std::string set;             // --set FILE
     std::vector<std::string> files;
     bool help = false;
+    bool version = false;  // --version: the tool's version, nothing else
 };
 
 // What each command takes; a command is one row of the table.
@@ -45,11 +46,19 @@ const CommandRow* FindCommand(std::string_view name);
 struct ParseResult {
     std::optional<CliArgs> args;
     std::string error;
+    const CommandRow* command = nullptr;  // the known command a wrong line was meant for
 };
 
 // args without the program's name. "--help" (anywhere, or as the only argument) asks for help
-// and skips the checks of required options.
+// and skips the checks of required options; "--version" as the first argument asks for the
+// version. An unknown command or option near a known one is named in the error.
 ParseResult ParseArgs(std::span<const std::string> args);
+
+// The candidate a mistyped word most likely meant: one at most two typing slips away (a letter
+// wrong, missing, extra, or two swapped), or the only one it begins; nothing when none is near
+// or two are equally near.
+std::optional<std::string_view> Nearest(std::string_view word,
+                                        std::span<const std::string_view> candidates);
 
 // The whole tool's usage, and one command's.
 std::string Usage();

@@ -20,7 +20,7 @@ int Failed(CliIo& io, const std::string& message) {
 }
 
 // A set to send to the unit or compare it with. The window would send whatever it held for the
-// keys a cut file lacks; here those would be zeros, so such a file is refused.
+// keys a file lacks; here those would be zeros, so such a file is refused.
 std::optional<LoadedSet> LoadWholeSet(const std::string& path, CliIo& io) {
     std::string error;
     std::optional<LoadedSet> set = LoadSet(path, &error);
@@ -29,7 +29,7 @@ std::optional<LoadedSet> LoadWholeSet(const std::string& path, CliIo& io) {
         return std::nullopt;
     }
     if (!set->missing_keys.empty()) {
-        Failed(io, path + ": the file ended early; missing keys: " + JoinKeys(set->missing_keys));
+        Failed(io, path + ": " + MissingKeysText(*set));
         return std::nullopt;
     }
     return set;
@@ -77,10 +77,14 @@ int RunDiff(const CliArgs& args, CliIo& io) {
         std::string error;
         sets[i] = LoadSet(args.files[static_cast<std::size_t>(i)], &error);
         if (!sets[i]) return Failed(io, error);
+        // A missing value's byte starts as 0 and is then validated like any other byte, so
+        // it shows as what a 0 byte means (100 % for a correction, 2500 mV for TPS 100 %),
+        // raised where that is below the parameter's range.
         if (!sets[i]->missing_keys.empty())
-            io.err << "fenrola04-cli: warning: " << args.files[static_cast<std::size_t>(i)]
-                   << ": the file ended early; missing keys (compared as 0): "
-                   << JoinKeys(sets[i]->missing_keys) << "\n";
+            io.err << "fenrola04-cli: warning: " << args.files[static_cast<std::size_t>(i)] << ": "
+                   << MissingKeysText(*sets[i])
+                   << " (compared as a zero byte each, raised where the validation "
+                      "raises it)\n";
     }
     const SetComparison comparison = CompareSets(sets[0]->image, sets[1]->image);
     io.out << FormatComparison(comparison);

@@ -44,6 +44,12 @@ std::string JoinKeys(const std::vector<std::string_view>& keys) {
     return text;
 }
 
+std::string MissingKeysText(const LoadedSet& set) {
+    if (set.missing_keys.empty()) return {};
+    return (set.ended_early ? "the file ended early; missing keys: " : "the file lacks keys: ") +
+           JoinKeys(set.missing_keys);
+}
+
 std::optional<LoadedSet> LoadSet(const std::string& path, std::string* error) {
     std::ifstream in;
     const std::string reason = UnreadableReason(std::filesystem::path(path), in);
@@ -55,14 +61,16 @@ std::optional<LoadedSet> LoadSet(const std::string& path, std::string* error) {
     ParameterFileResult result;
     const std::optional<ParameterImage> image = LoadParameterSet(in, &result);
     if (!image) {
-        *error = path + ": " + English(Msg::FileVersionError) + " (not a parameter file: no " +
-                 std::string(kParameterFileHeader) + " " + std::to_string(kProtocolVersion) +
-                 " at its start)";
+        // The header may stand anywhere, after any text.
+        *error = path + ": " + English(Msg::FileVersionError) +
+                 " (not a parameter file: " + std::string(kParameterFileHeader) + " followed by " +
+                 std::to_string(kProtocolVersion) + " is nowhere in it)";
         return std::nullopt;
     }
     set.image = *image;
     set.ext_monitor = result.ext_monitor.value_or(false);
     set.missing_keys = result.missing_keys;
+    set.ended_early = result.ended_early;
     return set;
 }
 

@@ -15,7 +15,8 @@ namespace fenrola::cli {
 struct LoadedSet {
     ParameterImage image{};
     bool ext_monitor = false;
-    std::vector<std::string_view> missing_keys;  // keys the file ended without
+    std::vector<std::string_view> missing_keys;  // keys the file did not give whole
+    bool ended_early = false;                    // cut short, rather than whole without some keys
 };
 
 // The file's values over an image of zeros, then, as Open does, the type settings of its BIKE and
@@ -29,5 +30,9 @@ bool SaveSet(const std::string& path, const ParameterImage& image, bool ext_moni
 
 // "KEY, KEY, ..."
 std::string JoinKeys(const std::vector<std::string_view>& keys);
+
+// What a set lacks: "the file ended early; missing keys: KEY, ..." for a file cut short, "the
+// file lacks keys: KEY, ..." for a whole one; empty when it lacks nothing.
+std::string MissingKeysText(const LoadedSet& set);
 
 }  // namespace fenrola::cli

@@ -39,19 +39,22 @@ void BuildIgnitionPage(QWidget* sheet) {
         ->setToolTip(QStringLiteral("Add 1 degree of Advance"));
     c.Check(QStringLiteral("CheckBoxIgnAll"), QRect(114, 314, 70, 20), QStringLiteral("All"));
 
-    // Motorcycle type, the unit's identity and the file.
+    // Motorcycle type, the unit's identity and the file. The date and the time of the unit's
+    // program sit beside the type; its name, up to 30 characters of any width, has a row of its
+    // own, and so has the file.
     auto* bike = new QComboBox(sheet);
     bike->setObjectName(QStringLiteral("ComboBoxBike"));
-    bike->setGeometry(216, 12, 300, 24);
+    bike->setGeometry(216, 8, 300, 24);
     bike->setMaxVisibleItems(40);
     bike->setToolTip(QStringLiteral("Motorbike Type"));
+    const QRect identity[] = {QRect(216, 34, 488, 16), QRect(524, 12, 100, 16),
+                              QRect(628, 12, 76, 16)};
     for (int i = 1; i <= 3; ++i) {
-        QLabel* l =
-            page.Label(N("LabelVerze", i), QRect(530, 6 + (i - 1) * 18, 170, 16), QString());
+        QLabel* l = page.Label(N("LabelVerze", i), identity[i - 1], QString());
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    page.Label(QStringLiteral("LabelFile1"), QRect(216, 48, 40, 16), QStringLiteral("File:"));
-    QLabel* file = page.Label(QStringLiteral("LabelFile2"), QRect(258, 48, 442, 16), QString());
+    page.Label(QStringLiteral("LabelFile1"), QRect(216, 52, 64, 16), QStringLiteral("File:"));
+    QLabel* file = page.Label(QStringLiteral("LabelFile2"), QRect(282, 52, 422, 16), QString());
     file->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     QGroupBox* other =

@@ -30,7 +30,7 @@ enum class Msg : std::uint8_t {
     // Files, printing, editing.
     OpenFileError,
     FileVersionError,
-    FileEndedEarly,  // status bar; the missing keys follow
+    FileEndedEarly,  // status bar: the file ends among a key's values; the missing keys follow
     PrintHeader,
     DefaultQuestion,
     CouplingRefused,
@@ -193,6 +193,8 @@ enum class Msg : std::uint8_t {
     ViewMenu,
     MessageListItem,
     MessageListTitle,
+    // A parameter file that is whole but lacks keys; the keys follow.
+    FileLacksKeys,
     Count_,
 };
 

@@ -2,6 +2,7 @@
 #include "model/bike_types.h"
 #include "model/validate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -158,8 +159,8 @@ void ApplyValue(const ParameterElement& value, std::uint16_t number, ParameterIm
 }
 
 // Applies the keys that follow the header; complete[k] is set for each key of FileKeys() whose
-// values were all there before the file ended.
-void ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ext_monitor,
+// values were all there before the file ended. True when the file ended among a key's values.
+bool ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ext_monitor,
                std::vector<bool>& complete) {
     std::uint16_t last_number = kFirstLastNumber;
     while (const Token* token = tokens.Next()) {
@@ -183,8 +184,10 @@ void ApplyKeys(Tokenizer& tokens, ParameterImage& image, std::optional<bool>& ex
             }
             ApplyValue(value, last_number, image, ext_monitor);
         }
-        if (!cut) complete[index] = true;
+        if (cut) return true;  // nothing follows
+        complete[index] = true;
     }
+    return false;
 }
 
 }  // namespace
@@ -216,12 +219,23 @@ ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) n
         if (!FindHeader(tokens)) return result;
         result.accepted = true;
         complete.assign(FileKeys().size(), false);
-        ApplyKeys(tokens, image, result.ext_monitor, complete);
+        result.ended_early = ApplyKeys(tokens, image, result.ext_monitor, complete);
     } catch (...) {
         // A stream that fails ends the file where it failed; what was read so far stays applied.
+        result.ended_early = result.accepted;
     }
-    for (std::size_t k = 0; k < complete.size(); ++k)
-        if (!complete[k]) result.missing_keys.push_back(FileKeys()[k].key);
+    std::size_t given_after = 0;  // one past the last key given in full, in layout order
+    std::size_t first_missing = complete.size();
+    for (std::size_t k = 0; k < complete.size(); ++k) {
+        if (complete[k]) {
+            given_after = k + 1;
+        } else {
+            first_missing = std::min(first_missing, k);
+            result.missing_keys.push_back(FileKeys()[k].key);
+        }
+    }
+    // Nothing missing before the last key given: what is missing is the layout's tail.
+    if (first_missing < complete.size() && first_missing >= given_after) result.ended_early = true;
     return result;
 }
 

@@ -26,18 +26,23 @@ void WriteParameterFile(std::ostream& out, const ParameterImage& image, bool ext
 struct ParameterFileResult {
     bool accepted = false;              // the header key followed by version 38 was found
     std::optional<bool> ext_monitor{};  // the last EXT_MON value of an accepted file
-    // The keys of an accepted file, in file order, that the file ended before giving all their
-    // values (or never gave); empty for a whole file and for a rejected one.
+    // The keys of an accepted file, in file order, that it did not give all their values: keys
+    // it never names, and a key whose values the file ended in; empty for a whole file and for
+    // a rejected one.
     std::vector<std::string_view> missing_keys{};
+    // The file stops short of the written layout: it ended among a key's values, or every key it
+    // lacks comes after all the keys it gives, as in a file cut between two lines. A file that
+    // lacks keys among those it gives only lacks them.
+    bool ended_early = false;
 };
 
 // Applies an accepted file's values to the image, key by key, without range checks (the caller
 // validates afterwards); a rejected file changes nothing. Tokens are separated by blanks, tabs,
 // CR and LF only; a number is a token of decimal digits only. A token that is not a number where
-// a value is expected gives that value the last number read as a value (the header's version
-// before any other), ends the key's values (the rest keep their bytes) and is then examined as
-// a key. The stream is read one character at a time, never held whole. Errors of
-// the stream end reading as if the file ended there; no exception leaves this function.
+// a value is expected gives that value and every remaining value of the key the last number read
+// as a value (the header's version before any other), and is then examined as a key. The stream
+// is read one character at a time, never held whole. Errors of the stream end reading as if the
+// file ended there; no exception leaves this function.
 ParameterFileResult ReadParameterFile(std::istream& in, ParameterImage& image) noexcept;
 
 // The set a file holds on its own, as comparing and the command line take it: its values over

@@ -145,7 +145,7 @@ TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
     EXPECT_FALSE(Shown("LabelHlaseni"));
 }
 
-TEST_F(FilesWindow, openOfAFileThatEndsEarly_appliesItAndNamesTheMissingKeys) {
+TEST_F(FilesWindow, openOfAFileThatEndsEarlyOrLacksKeys_appliesItAndNamesTheMissingKeys) {
     Create({"ENGLISH"});
     const QString whole = config.filePath("whole.ign");
     Control<QLineEdit>("EditOmez1")->setText("7500");
@@ -171,6 +171,20 @@ TEST_F(FilesWindow, openOfAFileThatEndsEarly_appliesItAndNamesTheMissingKeys) {
         << status.toStdString();
     EXPECT_TRUE(status.endsWith(", TUNING")) << status.toStdString();
     EXPECT_FALSE(status.contains("LIMITER1")) << status.toStdString();
+
+    // A whole file that lacks a key in its middle did not end early.
+    const QString lacking = config.filePath("lacking.ign");
+    QFile without(lacking);
+    ASSERT_TRUE(without.open(QIODevice::WriteOnly));
+    without.write(text.left(text.indexOf("CLUTCH")) + text.mid(text.indexOf("PILOT_LIGHT")));
+    without.close();
+    form->Image()[kClutch] = 37;  // the saved file has another
+    form->EditorPart().ShowImage();
+    dialogs.file_answer = lacking;
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              "The file lacks keys (their values were left as they were): CLUTCH");
+    EXPECT_EQ(form->Image()[kClutch], 37);
 
     dialogs.file_answer = whole;
     form->findChild<QAction*>("MenuOpen")->trigger();

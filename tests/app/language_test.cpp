@@ -9,12 +9,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,6 +27,7 @@
 #include "editor/language.h"
 #include "form_fixture.h"
 #include "lang/ui_texts.h"
+#include "viewer/log_viewer.h"
 
 namespace fenrola {
 namespace {
@@ -284,6 +288,57 @@ TEST_F(LanguageWindow, languageOutsideTheThree_changesNothing) {
         SCOPED_TRACE(language);
         EXPECT_TRUE(ApplyLanguageTexts(form.get(), language).isEmpty());
         EXPECT_EQ(Take(form.get()), before);
+    }
+}
+
+// Two entries of one menu level that share an access key: "where: first / second", by object
+// name and caption.
+void AccessKeyClashes(const QList<QAction*>& level, const QString& where, QStringList& clashes) {
+    std::map<int, const QAction*> taken;
+    for (const QAction* a : level) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        if (!key.isEmpty()) {
+            const auto [first, fresh] = taken.emplace(key[0].toCombined(), a);
+            if (!fresh)
+                clashes << where + ": " + first->second->objectName() + " '" +
+                               first->second->text() + "' / " + a->objectName() + " '" + a->text() +
+                               "'";
+        }
+        if (const QMenu* sub = a->menu())
+            AccessKeyClashes(sub->actions(), a->objectName(), clashes);
+    }
+}
+
+// Alt and a letter opens one menu of the bar, and within an open menu the letter picks one item.
+// The menus added beside the fixed ones take keys of their own, so that this holds in every
+// language; the two Czech Help items are fixed captions that both begin with O, and stay so.
+TEST_F(LanguageWindow, menuBar_noTwoMenusOrItemsOfAMenuShareAnAccessKey) {
+    const QString fixed_pair =
+        QStringLiteral("MenuHelp: MenuContens '&Obsah...' / MenuAbout '&O programu...'");
+    const auto check = [&](const QMenuBar* bar) {
+        QStringList clashes;
+        AccessKeyClashes(bar->actions(), QStringLiteral("menu bar"), clashes);
+        clashes.removeAll(fixed_pair);
+        EXPECT_TRUE(clashes.isEmpty()) << S(clashes.join(QStringLiteral("\n")));
+    };
+    for (const char* argument : {"CESKY", "ENGLISH", "DEUTSCH"}) {
+        SCOPED_TRACE(argument);
+        Create({QString::fromLatin1(argument)});
+        check(form->menuBar());
+        form.reset();
+    }
+    // Switched from the menu as well, so that texts set only at start-up are caught.
+    Create({QStringLiteral("ENGLISH")});
+    for (const char* item : {"MenuGerman", "MenuCzech", "MenuEnglish"}) {
+        SCOPED_TRACE(item);
+        Action(item)->trigger();
+        check(form->menuBar());
+    }
+    for (int language : {kCzech, kEnglish, kGerman}) {
+        SCOPED_TRACE(language);
+        LogViewer viewer(language);
+        check(viewer.menuBar());
     }
 }
 

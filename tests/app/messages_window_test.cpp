@@ -68,7 +68,7 @@ TEST_F(MessagesWindow, listKeepsTransferResultsStatusLinesAndBoxesWithTheirTime)
     Action("MenuMessages")->trigger();  // raised, not opened twice
     EXPECT_EQ(form->MessageDialog(), dialog);
     Action("MenuGerman")->trigger();
-    EXPECT_EQ(Action("MenuView")->text(), "&Ansicht");
+    EXPECT_EQ(Action("MenuView")->text(), "A&nsicht");
     EXPECT_EQ(Action("MenuMessages")->text(), "&Meldungen…");
 }
 

@@ -3,15 +3,22 @@
 // frame lies inside the available area, the menu and the Read, Verify and Program buttons show,
 // and every control can be scrolled into view. Stored geometry larger than the screen is placed
 // inside it.
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+
+#include <string>
+#include <string_view>
 
 #include "form_fixture.h"
 #include "viewer/log_viewer.h"
@@ -158,6 +165,51 @@ TEST_F(ScreenFit, storedGeometryLargerThanTheScreen_placedInsideIt) {
         }
         form.reset();
     }
+}
+
+// The top of the Ignition page in the tool's own font: the unit's name (30 characters, as wide as
+// they come), its date and time, the file caption in each language, each whole in its label, and
+// no two of these controls overlapping.
+TEST_F(ScreenFit, ignitionPageTop_identityAndFileCaptionWholeInEveryLanguage) {
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    const char* const top[] = {"ComboBoxBike", "LabelVerze1", "LabelVerze2",
+                               "LabelVerze3",  "LabelFile1",  "LabelFile2"};
+    const auto whole = [](const QLabel* label) {
+        const QRect room = label->contentsRect();
+        const QRect needed =
+            label->fontMetrics().boundingRect(room, int(label->alignment()), label->text());
+        EXPECT_TRUE(room.contains(needed))
+            << label->objectName().toStdString() << " '" << label->text().toStdString() << "' "
+            << needed.width() << "x" << needed.height() << " in " << room.width() << "x"
+            << room.height();
+    };
+    for (char wide : {'W', 'M', '@'}) {
+        for (const char* language : {"CESKY", "ENGLISH", "DEUTSCH"}) {
+            SCOPED_TRACE(std::string(language) + " " + wide);
+            for (int i = 0; i < 30; ++i) unit.memory()[16 + i] = static_cast<std::uint8_t>(wide);
+            unit.memory()[4] = 28;  // two-digit day, month and hour: the widest date and time
+            unit.memory()[5] = 51;
+            unit.memory()[7] = 20;
+            Create({QString::fromLatin1(language)});
+            form->findChild<QAction*>(QStringLiteral("MenuRead"))->trigger();
+            Tick(30);
+            ASSERT_EQ(Control<QLabel>("LabelVerze1")->text(), QString(30, QLatin1Char(wide)));
+            ASSERT_EQ(Control<QLabel>("LabelVerze2")->text().size(), 10);
+            for (const char* name : {"LabelVerze1", "LabelVerze2", "LabelVerze3", "LabelFile1"})
+                whole(Control<QLabel>(name));
+            for (const char* a : top) {
+                for (const char* b : top) {
+                    if (std::string_view(a) >= std::string_view(b)) continue;
+                    EXPECT_FALSE(
+                        Control<QWidget>(a)->geometry().intersects(Control<QWidget>(b)->geometry()))
+                        << a << " overlaps " << b;
+                }
+            }
+            form.reset();
+        }
+    }
+    QApplication::setFont(before);
 }
 
 // The log viewer too: inside the screen, and every channel's caption whole in each language.

@@ -315,7 +315,7 @@ TEST_F(UndoWindow, language_editMenuFollows) {
     EXPECT_EQ(Action("MenuUndo")->text(), "&Rückgängig: Wertänderung");
     Action("MenuCzech")->trigger();
     EXPECT_EQ(Action("MenuUndo")->text(), "&Zpět: změna hodnoty");
-    EXPECT_EQ(Action("MenuRedo")->text(), "&Znovu");
+    EXPECT_EQ(Action("MenuRedo")->text(), "Z&novu");
 }
 
 // --- Sets a control cannot show --------------------------------------------------------------

@@ -1,12 +1,14 @@
 // The command line of fenrola04-cli without a unit: usage errors (no or unknown command, unknown
 // option, a missing option or value, the wrong number of files, a type code out of range) give
-// status 2 with the usage on standard error; --help for the tool and each command gives status 0
-// on standard output; diff gives 0 for equal sets and 1 with the changed keys otherwise; files that
-// are missing, folders or not parameter files fail with 1 naming the file and the reason; defaults
-// writes the type's set and never a file into a missing folder; types lists the 29 types; and a
-// missing device fails with 1 naming the device, before any file is written, while a cut file is
-// refused before the device is tried (monitor's --set alike); monitor's --seconds is a whole
-// number of seconds from 1.
+// status 2 with the usage on standard error, only the command's own when the line names a known
+// command, and a near command or option suggested for a mistyped one; --help for the tool and each
+// command gives status 0 on standard output, --version the version; diff gives 0 for equal sets
+// and 1 with the changed keys otherwise, warning of keys a file lacks; files that are missing,
+// folders or not parameter files fail with 1 naming the file and the reason; defaults writes the
+// type's set and never a file into a missing folder; types lists the 29 types; and a missing
+// device fails with 1 naming the device, before any file is written, while a cut file or one
+// lacking keys is refused before the device is tried (monitor's --set alike); monitor's --seconds
+// is a whole number of seconds from 1.
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "model/parameter_file.h"
 #include "model/parameters.h"
 #include "model/validate.h"
+#include "model/version.h"
 
 namespace fenrola::cli {
 namespace {
@@ -91,12 +94,18 @@ struct UsageCase {
 // Wrong command lines, one per case.
 class CliUsage : public ::testing::TestWithParam<UsageCase> {};
 
+// A line that names a known command ends with that command's usage alone; any other with the
+// tool's.
 TEST_P(CliUsage, wrongCommandLine_status2WithReasonAndUsageOnStderr) {
-    const CliRun r = Cli(GetParam().args);
+    const std::vector<std::string>& args = GetParam().args;
+    const CliRun r = Cli(args);
     EXPECT_EQ(r.status, kExitUsage);
     EXPECT_TRUE(r.out.empty());
     EXPECT_TRUE(Contains(r.err, GetParam().reason)) << r.err;
-    EXPECT_TRUE(Contains(r.err, "Usage: fenrola04-cli COMMAND")) << r.err;
+    const CommandRow* row = args.empty() ? nullptr : FindCommand(args[0]);
+    const std::string usage = row ? CommandUsage(*row) : Usage();
+    EXPECT_TRUE(r.err.ends_with("\n\n" + usage)) << r.err;
+    EXPECT_EQ(Contains(r.err, "Commands:"), row == nullptr) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,6 +140,66 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"read", "--port", "/dev/ttyUSB0", "-o", "x.ign", "--seconds", "2"},
                   "unknown option '--seconds' for read"},
         UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "a.ign"}, "monitor takes no file, not 1"}));
+
+// A mistyped command or option: the reason names what was typed and, when one known name is
+// near it, that name.
+TEST(CliUsage, mistypedName_nearKnownOneSuggested) {
+    const std::string port = "/dev/ttyUSB0";
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+        std::string suggestion;  // empty: none
+    };
+    const Case cases[] = {
+        {{"raed", "--port", port, "-o", "x.ign"}, "unknown command 'raed'", "read"},
+        {{"verfy"}, "unknown command 'verfy'", "verify"},
+        {{"defualts"}, "unknown command 'defualts'", "defaults"},
+        {{"moniter"}, "unknown command 'moniter'", "monitor"},
+        {{"prog"}, "unknown command 'prog'", "program"},
+        {{"help", "tyeps"}, "unknown command 'tyeps'", "types"},
+        {{"flash"}, "unknown command 'flash'", ""},
+        {{"re"}, "unknown command 're'", ""},
+        {{"xyz"}, "unknown command 'xyz'", ""},
+        {{"read", "--prot", port, "-o", "x.ign"}, "unknown option '--prot' for read", "--port"},
+        {{"read", "--port", port, "--outptu=x.ign"}, "unknown option '--outptu=x.ign'", "--output"},
+        {{"monitor", "--port", port, "--sec", "2"},
+         "unknown option '--sec' for monitor",
+         "--seconds"},
+        {{"defaults", "--tpye", "3", "-o", "x.ign"}, "unknown option '--tpye'", "--type"},
+        {{"diff", "--port", port, "a.ign", "b.ign"}, "unknown option '--port' for diff", ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, kExitUsage) << c.reason;
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_TRUE(Contains(first, c.reason)) << first;
+        if (c.suggestion.empty()) {
+            EXPECT_FALSE(Contains(first, "did you mean")) << first;
+        } else {
+            EXPECT_TRUE(first.ends_with("; did you mean '" + c.suggestion + "'?")) << first;
+        }
+    }
+}
+
+// Two candidates equally near, or a beginning shared by two, suggest neither.
+TEST(CliNearest, tiesAndSharedBeginnings_suggestNothing) {
+    const std::string_view names[] = {"bat", "car", "program", "probe"};
+    EXPECT_EQ(Nearest("cat", names), std::nullopt);
+    EXPECT_EQ(Nearest("pro", names), std::nullopt);
+    EXPECT_EQ(Nearest("prog", names), "program");
+    EXPECT_EQ(Nearest("bta", names), "bat");
+}
+
+TEST(CliVersion, versionOnStdoutWithStatus0) {
+    const CliRun r = Cli({"--version"});
+    EXPECT_EQ(r.status, kExitOk);
+    EXPECT_EQ(r.out, "fenrola04-cli " + std::string(ToolVersion()) + "\n");
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_FALSE(ToolVersion().empty());
+    const CliRun extra = Cli({"--version", "read"});
+    EXPECT_EQ(extra.status, kExitUsage);
+    EXPECT_TRUE(extra.out.empty());
+}
 
 TEST(CliHelp, toolAndEachCommand_status0OnStdout) {
     for (const std::vector<std::string>& args :
@@ -216,8 +285,8 @@ TEST_F(CliFiles, unreadableOrForeignFiles_status1NamingFileAndReason) {
     for (const Case& c : {Case{Path("missing.ign"), "Open file error! (no such file)"},
                           Case{Path("folder.ign"), "Open file error! (a folder, not a file)"},
                           Case{Path("notes.txt"),
-                               "Unmatched version of *.ign file! (not a "
-                               "parameter file"}}) {
+                               "Unmatched version of *.ign file! (not a parameter file: "
+                               "KORVELAN_KEY followed by 38 is nowhere in it)"}}) {
         for (const bool first : {true, false}) {
             const CliRun r = first ? Cli({"diff", c.file, Path("good.ign")})
                                    : Cli({"diff", Path("good.ign"), c.file});
@@ -287,21 +356,51 @@ TEST_F(CliFiles, missingDevice_status1NamingDeviceAndNoFileWritten) {
     EXPECT_TRUE(monitor.out.empty()) << monitor.out;
 }
 
-TEST_F(CliFiles, cutFile_refusedForProgramAndVerifyBeforeTheDevice) {
+TEST_F(CliFiles, cutFileOrOneLackingKeys_refusedForProgramAndVerifyBeforeTheDevice) {
     std::ostringstream whole;
     WriteParameterFile(whole, Defaults(7), false);
     const std::string text = whole.str();
     std::ofstream(Path("cut.ign"), std::ios::binary) << text.substr(0, text.find("JET_TP "));
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"program", "--port", Path("ttyUSB9"), Path("cut.ign")},
-          {"verify", "--port", Path("ttyUSB9"), Path("cut.ign")},
-          {"monitor", "--port", Path("ttyUSB9"), "--set", Path("cut.ign")}}) {
-        const CliRun r = Cli(args);
-        EXPECT_EQ(r.status, kExitFailed);
-        EXPECT_TRUE(Contains(r.err, Path("cut.ign") + ": the file ended early; missing keys: "))
-            << r.err;
-        EXPECT_FALSE(Contains(r.err, "ttyUSB9")) << r.err;
+    std::ofstream(Path("lacking.ign"), std::ios::binary)
+        << text.substr(0, text.find("CLUTCH")) + text.substr(text.find("PILOT_LIGHT"));
+    struct Case {
+        std::string file, reason;
+    };
+    for (const Case& c :
+         {Case{Path("cut.ign"), ": the file ended early; missing keys: RPM_JET_TP, JET_TP, "},
+          Case{Path("lacking.ign"), ": the file lacks keys: CLUTCH\n"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"program", "--port", Path("ttyUSB9"), c.file},
+              {"verify", "--port", Path("ttyUSB9"), c.file},
+              {"monitor", "--port", Path("ttyUSB9"), "--set", c.file}}) {
+            const CliRun r = Cli(args);
+            EXPECT_EQ(r.status, kExitFailed);
+            EXPECT_TRUE(Contains(r.err, c.file + c.reason)) << r.err;
+            EXPECT_FALSE(Contains(r.err, "ttyUSB9")) << r.err;
+        }
     }
+}
+
+// diff compares what it can and says what a file lacks, and as what its values count.
+TEST_F(CliFiles, diffOfAFileLackingKeys_warnsNamingThem) {
+    std::ostringstream whole;
+    WriteParameterFile(whole, Defaults(7), false);
+    const std::string text = whole.str();
+    std::ofstream(Path("a.ign"), std::ios::binary) << text;
+    std::ofstream(Path("b.ign"), std::ios::binary)
+        << text.substr(0, text.find("CLUTCH")) + text.substr(text.find("PILOT_LIGHT"));
+    std::ofstream(Path("c.ign"), std::ios::binary) << text.substr(0, text.find("TUNING"));
+    const CliRun lacking = Cli({"diff", Path("a.ign"), Path("b.ign")});
+    EXPECT_TRUE(Contains(lacking.err, "warning: " + Path("b.ign") +
+                                          ": the file lacks keys: CLUTCH (compared as a zero "
+                                          "byte each, raised where the validation raises it)\n"))
+        << lacking.err;
+    const CliRun cut = Cli({"diff", Path("a.ign"), Path("c.ign")});
+    EXPECT_TRUE(Contains(cut.err, "warning: " + Path("c.ign") +
+                                      ": the file ended early; missing keys: "
+                                      "TUNING (compared as a zero byte each"))
+        << cut.err;
+    EXPECT_FALSE(Contains(cut.err, Path("a.ign"))) << cut.err;
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 // changes, and diff lists exactly the changed keys; a silent unit fails a read with status 1 within
 // the resend time and leaves an existing output file as it was; a unit of protocol version 37 fails
 // read and program with status 1 and its version; a missing device fails with 1 and its name; a
-// usage error gives 2 and help 0. monitor writes the ride log's header and a row about every
-// 330 ms with the values the unit sends, ends with 0 after --seconds or on SIGINT and SIGTERM
-// with every row written, reports a silent unit as "no connection" and still ends with 0, and
-// fails a missing device with 1 and its name.
+// usage error gives 2 (a near command suggested), help and --version 0. monitor writes the ride
+// log's header and a row about every 330 ms with the values the unit sends, ends with 0 after
+// --seconds or on SIGINT and SIGTERM with every row written, reports a silent unit as "no
+// connection" and still ends with 0, and fails a missing device with 1 and its name.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +21,7 @@
 
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
+#include "model/version.h"
 #include "session/ride_log.h"
 #include "session/ride_log_reader.h"
 #include "sim_process.h"
@@ -168,11 +169,15 @@ TEST_F(CliOnSim, usageErrorGives2HelpGives0) {
     const CliResult unknown = Cli({"monitr"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.err.contains("Usage: fenrola04-cli")) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains("did you mean 'monitor'?")) << unknown.err.toStdString();
     const CliResult help = Cli({"program", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: fenrola04-cli program --port DEVICE FILE"))
         << help.out.toStdString();
     EXPECT_TRUE(help.err.isEmpty());
+    const CliResult version = Cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.toStdString(), "fenrola04-cli " + std::string(ToolVersion()) + "\n");
 }
 
 TEST_F(CliOnSim, monitor_rowsWithTheUnitsValuesForTheGivenSeconds) {

@@ -473,31 +473,56 @@ std::vector<std::string_view> KeysFrom(std::string_view first) {
     return keys;
 }
 
-TEST(ParameterFileRead, missingKeys_namedInFileOrderWhenTheFileEndsEarly) {
+// A file that ends among a key's values, or lacks only keys that come after all it gives, was cut
+// short; one that lacks keys among those it gives is whole without them.
+TEST(ParameterFileRead, missingKeys_namedInFileOrderAndTheCutFileToldFromTheFileWithoutKeys) {
     const std::string whole = WriteText(DefaultsOf(0), true);
     const auto cut_at = [&](std::string_view marker) {
         return whole.substr(0, whole.find(marker));
+    };
+    const auto without = [&](std::string_view key, std::string_view next) {
+        return whole.substr(0, whole.find(key)) + whole.substr(whole.find(next));
+    };
+    const auto without_and_cut = [&](std::string_view key, std::string_view next,
+                                     std::string_view cut) {
+        const std::string text = without(key, next);
+        return text.substr(0, text.find(cut));
+    };
+    const auto plus = [](std::vector<std::string_view> a, const std::vector<std::string_view>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
     };
     struct Case {
         const char* what;
         std::string text;
         std::vector<std::string_view> missing;
+        bool ended_early;
     };
     const Case cases[] = {
-        {"a whole file", whole, {}},
-        {"the header only", "KORVELAN_KEY 38", KeysFrom("RPM_ADV")},
-        {"cut before a key", cut_at("BIKE"), KeysFrom("BIKE")},
+        {"a whole file", whole, {}, false},
+        {"the header only", "KORVELAN_KEY 38", KeysFrom("RPM_ADV"), true},
+        {"cut before a key", cut_at("BIKE"), KeysFrom("BIKE"), true},
+        {"cut before the last key", cut_at("TUNING"), {"TUNING"}, true},
         // JET_TP's values stop after its first row: it counts as missing with what follows.
-        {"cut inside a key's values", cut_at("              100   100"), KeysFrom("JET_TP")},
+        {"cut inside a key's values", cut_at("              100   100"), KeysFrom("JET_TP"), true},
+        {"a key without any value at the end", cut_at("BIKE") + "BIKE", KeysFrom("BIKE"), true},
+        {"a whole file without one key", without("CLUTCH", "PILOT_LIGHT"), {"CLUTCH"}, false},
+        {"a file without its first key", without("RPM_ADV", "ADVANCE"), {"RPM_ADV"}, false},
+        // Nothing tells this one from a whole file that lacks them all.
+        {"without one key and cut before another", without_and_cut("CLUTCH", "PILOT_LIGHT", "BIKE"),
+         plus({"CLUTCH"}, KeysFrom("BIKE")), false},
         {"a key moved to the end",
          whole.substr(0, whole.find("LIMITER1")) + whole.substr(whole.find("LIMITER2")) +
              "\r\nLIMITER1 9000",
-         {}},
-        {"a rejected file", "KORVELAN_KEY 37 LIMITER1 9000", {}},
+         {},
+         false},
+        {"a rejected file", "KORVELAN_KEY 37 LIMITER1 9000", {}, false},
     };
     for (const Case& c : cases) {
         ParameterImage image = Filled(0xEE);
-        EXPECT_EQ(ReadText(c.text, image).missing_keys, c.missing) << c.what;
+        const ParameterFileResult result = ReadText(c.text, image);
+        EXPECT_EQ(result.missing_keys, c.missing) << c.what;
+        EXPECT_EQ(result.ended_early, c.ended_early) << c.what;
     }
     ParameterImage image;
     const auto missing = ReadText("KORVELAN_KEY 38 LIMITER1 9000", image).missing_keys;
@@ -559,6 +584,7 @@ TEST(ParameterFileRead, failingStream_endsReadingWithoutException) {
         ParameterFileResult result;
         EXPECT_NO_THROW(result = ReadParameterFile(in, image));
         EXPECT_TRUE(result.accepted);
+        EXPECT_TRUE(result.ended_early);
         ExpectOnlyChanged(before, image, {{kLimiter1, 90}}, "failure after the header");
     }
     {
