@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -81,6 +83,23 @@ QString CellText(const CellAnalysis& c, int language) {
             return text;
     }
 }
+
+// Draws the chosen cell framed, so that its colour still says what became of it.
+class FramedSelection : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (!(option.state & QStyle::State_Selected)) return;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 3));
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+};
 
 std::optional<QColor> CellColour(const CellAnalysis& c) {
     if (c.verdict == CellVerdict::Limited) return kLimitedColour;
@@ -159,6 +178,7 @@ AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const Para
     table_->setObjectName(QStringLiteral("TableAnalysis"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setItemDelegate(new FramedSelection(table_));
     // Equal cells filling the dialog, as the editor's grid has them; on a small screen the
     // rows keep their three lines and the table scrolls.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);

@@ -190,9 +190,9 @@ TEST_F(AnalysisLimitsDialogTest, eachCellShowsItsMarkColourAndReason) {
         QColor colour;
         QString reason;
     } cells[] = {
-        {4, "100\n0/120 · –\ncold engine", grey,
+        {4, "100\n0/120 · –\ncold", grey,
          "Left alone: 120 of 120 samples with the coolant below 70 °C; 0 usable, 10 needed."},
-        {6, "100\n0/40 · –\nthrottle moving", grey,
+        {6, "100\n0/40 · –\nthrottle", grey,
          "Left alone: 40 of 40 samples with the throttle moving faster than 10 %/s; 0 usable, 10 "
          "needed."},
         {7, "100\n5/6 · 599\ntoo few", grey, "Left alone: 5 of 6 samples usable, 10 needed."},
