@@ -156,6 +156,26 @@ Settings TFormHlav::CurrentSettings() const {
     return s;
 }
 
+namespace {
+
+// The log analysis' limits in a section of their own, so that the window's keys keep their order.
+SettingsSection AnalysisSection(const AnalysisLimits& l) {
+    return {"ANALYSIS",
+            {{"MaxChangePercent", l.maxChangePercent},
+             {"MinSamples", l.minSamples},
+             {"MinCoolantC", l.minCoolantC},
+             {"MaxThrottleRate", l.maxThrottleRate}}};
+}
+
+AnalysisLimits AnalysisLimitsOf(const SettingsSection& s) {
+    return Bounded({.maxChangePercent = s.values[0].second,
+                    .minSamples = s.values[1].second,
+                    .minCoolantC = s.values[2].second,
+                    .maxThrottleRate = s.values[3].second});
+}
+
+}  // namespace
+
 void TFormHlav::ReadSettingsAndSnapshot() {
     const std::filesystem::path dir = PathOf(config_dir_);
     const Settings s = ReadSettings(dir, CurrentSettings());
@@ -180,13 +200,16 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     }
     session_.SetExtMonitor(s.check_boxes[kExtMonitorCheckBox]);
     ShowExtMonitor();
+    analysis_limits_ =
+        AnalysisLimitsOf(ReadSettingsSection(dir, AnalysisSection(analysis_limits_)));
     ReadSnapshot(dir, image_);
 }
 
 void TFormHlav::WriteSettingsAndSnapshot() {
     const std::filesystem::path dir = PathOf(config_dir_);
     // Failures at close are not reported; the previous files then stay whole.
-    WriteSettings(dir, CurrentSettings());
+    const SettingsSection analysis = AnalysisSection(analysis_limits_);
+    WriteSettings(dir, CurrentSettings(), {&analysis, 1});
     WriteSnapshot(dir, image_);
 }
 

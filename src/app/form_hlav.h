@@ -18,6 +18,7 @@
 #include "model/parameter_image.h"
 #include "model/set_compare.h"
 #include "model/settings_file.h"
+#include "session/log_analysis.h"
 #include "session/log_replay.h"
 #include "session/ride_log_writer.h"
 #include "session/session.h"
@@ -78,6 +79,8 @@ class TFormHlav : public QMainWindow {
     std::uint8_t Language() const { return language_; }
     std::uint8_t ComPort() const { return com_port_; }
     bool TestMode() const { return test_mode_; }
+    // The log analysis' limits as last set in its dialog; kept in the settings file.
+    const AnalysisLimits& AnalysisLimitsSet() const { return analysis_limits_; }
     // The parameter file the editor's set was last opened from or saved to; empty after New,
     // Read or a type change.
     const QString& CurrentFile() const { return current_file_; }
@@ -234,6 +237,7 @@ class TFormHlav : public QMainWindow {
     std::uint8_t language_ = 0;
     std::uint8_t com_port_ = 0;
     bool test_mode_ = false;
+    AnalysisLimits analysis_limits_;
     ParameterImage image_;
     Session session_{image_};
     std::unique_ptr<Editor> editor_;

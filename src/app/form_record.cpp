@@ -178,7 +178,9 @@ void TFormHlav::MenuAnalysisClick() {
         return;
     }
     editor_->Settle();
-    AnalysisDialog dialog(language_, table, image_, this);
+    AnalysisDialog dialog(
+        language_, table, image_, analysis_limits_,
+        [this](const QString& text) { return dialogs_->Confirm(text); }, this);
     connect(&dialog, &AnalysisDialog::Applied, this, [this](const ParameterImage& suggested) {
         // Only the parameter pages: the identity stays the unit's.
         std::copy(suggested.bytes.begin() + kPageSize, suggested.bytes.end(),
@@ -190,9 +192,11 @@ void TFormHlav::MenuAnalysisClick() {
         // Tests answer it without an event loop of its own.
         dialog.show();
         options_.dialog_open(dialog);
-        return;
+    } else {
+        dialog.exec();
     }
-    dialog.exec();
+    // Kept however the dialog ended: the technician set them for the next log too.
+    analysis_limits_ = dialog.Limits();
 }
 
 QStringList TFormHlav::LogFilters() const {

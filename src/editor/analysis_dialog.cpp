@@ -2,20 +2,29 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "editor/colours.h"
 #include "editor/qt_text.h"
-#include "lang/messages.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
 namespace {
+
+const QColor kLimitedColour(255, 165, 0);
+const QColor kLeftAloneColour(211, 211, 211);
 
 // The editor's row captions of a map.
 QString RowCaption(TunedMapId map, int row) {
@@ -24,47 +33,161 @@ QString RowCaption(TunedMapId map, int row) {
            QLatin1Char('%');
 }
 
-// Samples, mean lambda and old -> new, one a line; an unvisited, unchanged cell stays empty.
-QString CellText(const CellAnalysis& c) {
-    if (c.samples == 0 && !c.Changed()) return {};
-    const QString lambda =
-        c.meanLambdaMv ? QString::number(*c.meanLambdaMv) : QStringLiteral("\u2013");
+Msg MapName(TunedMapId map) {
+    switch (map) {
+        case TunedMapId::Tp14:
+            return Msg::TableTp14;
+        case TunedMapId::Tp23:
+            return Msg::TableTp23;
+        case TunedMapId::Iap:
+            return Msg::TableIap;
+    }
+    return Msg::TableTp14;
+}
+
+// Numbers with the decimal sign of the dialog's language.
+QLocale LocaleOf(int language) {
+    switch (language) {
+        case kCzech:
+            return QLocale(QLocale::Czech);
+        case kGerman:
+            return QLocale(QLocale::German);
+        default:
+            return QLocale(QLocale::English);
+    }
+}
+
+// Old → new value; usable (of all, when some were not) samples and mean lambda; a word for a
+// cell limited or left alone. An unvisited cell stays empty.
+QString CellText(const CellAnalysis& c, int language) {
+    if (c.verdict == CellVerdict::Unvisited) return {};
     const QString value = c.Changed()
                               ? QStringLiteral("%1 \u2192 %2").arg(c.oldValue).arg(c.newValue)
                               : QString::number(c.oldValue);
-    return QStringLiteral("n=%1\n%2 mV\n%3").arg(c.samples).arg(lambda, value);
+    const QString counts = c.usable == c.samples
+                               ? QString::number(c.samples)
+                               : QStringLiteral("%1/%2").arg(c.usable).arg(c.samples);
+    const QString lambda =
+        c.meanLambdaMv ? QString::number(*c.meanLambdaMv) : QStringLiteral("\u2013");
+    QString text = value + QLatin1Char('\n') + counts + QStringLiteral(" \u00b7 ") + lambda;
+    switch (c.verdict) {
+        case CellVerdict::Limited:
+            return text + QLatin1Char('\n') + Said(language, Msg::AnalysisMarkLimited);
+        case CellVerdict::FewSamples:
+            return text + QLatin1Char('\n') + Said(language, Msg::AnalysisMarkFew);
+        case CellVerdict::Cold:
+            return text + QLatin1Char('\n') + Said(language, Msg::AnalysisMarkCold);
+        case CellVerdict::Unsteady:
+            return text + QLatin1Char('\n') + Said(language, Msg::AnalysisMarkUnsteady);
+        default:
+            return text;
+    }
+}
+
+// Draws the chosen cell framed, so that its colour still says what became of it.
+class FramedSelection : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (!(option.state & QStyle::State_Selected)) return;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 3));
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+};
+
+std::optional<QColor> CellColour(const CellAnalysis& c) {
+    if (c.verdict == CellVerdict::Limited) return kLimitedColour;
+    if (c.Changed()) return kYellow;
+    if (c.LeftAlone()) return kLeftAloneColour;
+    return std::nullopt;
 }
 
 }  // namespace
 
 AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const ParameterImage& image,
-                               QWidget* parent)
-    : QDialog(parent), language_(language), log_(log), image_(image) {
+                               const AnalysisLimits& limits, Confirm confirm, QWidget* parent)
+    : QDialog(parent), language_(language), log_(log), image_(image), confirm_(std::move(confirm)) {
     setObjectName(QStringLiteral("AnalysisDialog"));
     setWindowTitle(Said(language, Msg::AnalysisTitle));
+    if (!confirm_) {
+        confirm_ = [this](const QString& text) {
+            return QMessageBox::question(this, windowTitle(), text) == QMessageBox::Yes;
+        };
+    }
 
-    auto* chooser_row = new QHBoxLayout;
+    auto* top = new QGridLayout;
     auto* map_label = new QLabel(Said(language, Msg::AnalysisMap), this);
     map_ = new QComboBox(this);
     map_->setObjectName(QStringLiteral("ComboAnalysisMap"));
-    map_->addItem(Said(language, Msg::TableTp14), static_cast<int>(TunedMapId::Tp14));
-    map_->addItem(Said(language, Msg::TableTp23), static_cast<int>(TunedMapId::Tp23));
-    map_->addItem(Said(language, Msg::TableIap), static_cast<int>(TunedMapId::Iap));
+    for (TunedMapId map : {TunedMapId::Tp14, TunedMapId::Tp23, TunedMapId::Iap})
+        map_->addItem(Said(language, MapName(map)), static_cast<int>(map));
     map_label->setBuddy(map_);
-    chooser_row->addWidget(map_label);
-    chooser_row->addWidget(map_);
-    chooser_row->addStretch();
+    top->addWidget(map_label, 0, 0);
+    top->addWidget(map_, 0, 1);
+    auto* defaults = new QPushButton(Said(language, Msg::AnalysisDefaults), this);
+    defaults->setObjectName(QStringLiteral("ButtonAnalysisDefaults"));
+    defaults->setAutoDefault(false);
+    top->addWidget(defaults, 1, 1);
+    top->setColumnMinimumWidth(2, 12);
+    top->setColumnMinimumWidth(5, 12);
+    top->setColumnStretch(8, 1);
+    const struct {
+        QSpinBox** box;
+        const char* name;
+        Msg caption;
+        int lowest, highest;
+        const char* suffix;
+        int row, column;
+    } limit_boxes[] = {
+        {&change_, "SpinAnalysisChange", Msg::AnalysisLimitChange,
+         kAnalysisLimitsLowest.maxChangePercent, kAnalysisLimitsHighest.maxChangePercent, " %", 0,
+         3},
+        {&samples_, "SpinAnalysisSamples", Msg::AnalysisLimitSamples,
+         kAnalysisLimitsLowest.minSamples, kAnalysisLimitsHighest.minSamples, "", 1, 3},
+        {&coolant_, "SpinAnalysisCoolant", Msg::AnalysisLimitCoolant,
+         kAnalysisLimitsLowest.minCoolantC, kAnalysisLimitsHighest.minCoolantC, " \u00b0C", 0, 6},
+        {&throttle_, "SpinAnalysisThrottle", Msg::AnalysisLimitThrottle,
+         kAnalysisLimitsLowest.maxThrottleRate, kAnalysisLimitsHighest.maxThrottleRate, " %/s", 1,
+         6},
+    };
+    for (const auto& b : limit_boxes) {
+        auto* caption = new QLabel(Said(language, b.caption), this);
+        auto* box = new QSpinBox(this);
+        box->setObjectName(QString::fromLatin1(b.name));
+        box->setRange(b.lowest, b.highest);
+        box->setSuffix(QString::fromUtf8(b.suffix));
+        // Each value analyses the log again: only once it is typed whole.
+        box->setKeyboardTracking(false);
+        caption->setBuddy(box);
+        top->addWidget(caption, b.row, b.column);
+        top->addWidget(box, b.row, b.column + 1);
+        *b.box = box;
+    }
 
     auto* legend = new QLabel(Said(language, Msg::AnalysisLegend), this);
     legend->setObjectName(QStringLiteral("LabelAnalysisLegend"));
+    legend->setWordWrap(true);
 
     table_ = new QTableWidget(kMapRows, kMapColumns, this);
     table_->setObjectName(QStringLiteral("TableAnalysis"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Equal cells filling the dialog, as the editor's grid has them.
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setItemDelegate(new FramedSelection(table_));
+    // Equal cells filling the dialog, as the editor's grid has them; on a small screen the
+    // rows keep their three lines and the table scrolls.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_->verticalHeader()->setMinimumSectionSize(3 * table_->fontMetrics().lineSpacing() + 6);
 
+    reason_ = new QLabel(this);
+    reason_->setObjectName(QStringLiteral("LabelAnalysisCell"));
+    reason_->setWordWrap(true);
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("LabelAnalysisSummary"));
     summary_->setWordWrap(true);
@@ -79,26 +202,54 @@ AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const Para
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(chooser_row);
+    layout->addLayout(top);
     layout->addWidget(legend);
     layout->addWidget(table_, 1);
+    layout->addWidget(reason_);
     layout->addWidget(summary_);
     layout->addWidget(buttons);
 
+    SetLimits(limits);
     connect(map_, &QComboBox::currentIndexChanged, this, &AnalysisDialog::Analyse);
+    for (QSpinBox* box : {change_, samples_, coolant_, throttle_})
+        connect(box, &QSpinBox::valueChanged, this, [this] {
+            if (!setting_limits_) Analyse();
+        });
+    connect(defaults, &QPushButton::clicked, this, [this] { SetLimits({}); });
+    connect(table_, &QTableWidget::currentCellChanged, this, &AnalysisDialog::ShowCellReason);
     Analyse();
-    resize(900, 640);
+    // Smaller screens get the room they have, leaving some for the window manager's frame.
+    resize(QSize(940, 700).boundedTo(screen()->availableGeometry().size() - QSize(16, 48)));
 }
 
 void AnalysisDialog::ChooseMap(TunedMapId map) {
     map_->setCurrentIndex(map_->findData(static_cast<int>(map)));
 }
 
+void AnalysisDialog::SetLimits(const AnalysisLimits& limits) {
+    const AnalysisLimits l = Bounded(limits);
+    setting_limits_ = true;
+    change_->setValue(l.maxChangePercent);
+    samples_->setValue(l.minSamples);
+    coolant_->setValue(l.minCoolantC);
+    throttle_->setValue(l.maxThrottleRate);
+    setting_limits_ = false;
+    if (table_->item(0, 0)) Analyse();  // the constructor analyses once everything is built
+}
+
+AnalysisLimits AnalysisDialog::Limits() const {
+    return {.maxChangePercent = change_->value(),
+            .minSamples = samples_->value(),
+            .minCoolantC = coolant_->value(),
+            .maxThrottleRate = throttle_->value()};
+}
+
 void AnalysisDialog::Analyse() {
     const auto map = static_cast<TunedMapId>(map_->currentData().toInt());
-    analysis_ = AnalyseRideLog(log_, image_, map);
+    analysis_ = AnalyseRideLog(log_, image_, map, Limits());
     ShowTable();
     ShowSummary();
+    ShowCellReason();
     apply_->setEnabled(!analysis_.changes.empty());
 }
 
@@ -111,12 +262,71 @@ void AnalysisDialog::ShowTable() {
         table_->setVerticalHeaderItem(r, new QTableWidgetItem(RowCaption(analysis_.map, r)));
         for (int c = 0; c < kMapColumns; ++c) {
             const CellAnalysis& cell = analysis_.Cell(r, c);
-            auto* item = new QTableWidgetItem(CellText(cell));
+            auto* item = new QTableWidgetItem(CellText(cell, language_));
             item->setTextAlignment(Qt::AlignCenter);
-            if (cell.Changed()) item->setBackground(kYellow);
+            if (const std::optional<QColor> colour = CellColour(cell)) {
+                item->setBackground(*colour);
+                item->setForeground(Qt::black);  // readable on the light colours in a dark theme
+            }
+            if (cell.verdict != CellVerdict::Unvisited) item->setToolTip(CellReason(r, c));
             table_->setItem(r, c, item);
         }
     }
+}
+
+QString AnalysisDialog::CellReason(int row, int column) const {
+    const CellAnalysis& c = analysis_.Cell(row, column);
+    const AnalysisLimits& l = analysis_.limits;
+    switch (c.verdict) {
+        case CellVerdict::Unvisited:
+            return Said(language_, Msg::AnalysisWhyUnvisited);
+        case CellVerdict::Kept:
+            return Said(language_, Msg::AnalysisWhyKept).arg(c.usable);
+        case CellVerdict::Changed:
+            return Said(language_, Msg::AnalysisWhyChanged)
+                .arg(c.oldValue)
+                .arg(c.newValue)
+                .arg(c.usable);
+        case CellVerdict::Limited:
+            return Said(language_, Msg::AnalysisWhyLimited)
+                .arg(c.oldValue)
+                .arg(c.suggested)
+                .arg(c.newValue)
+                .arg(l.maxChangePercent);
+        case CellVerdict::FewSamples:
+            return Said(language_, Msg::AnalysisWhyFew)
+                .arg(c.usable)
+                .arg(c.samples)
+                .arg(l.minSamples);
+        case CellVerdict::Cold:
+            return Said(language_, Msg::AnalysisWhyCold)
+                .arg(c.cold)
+                .arg(c.samples)
+                .arg(l.minCoolantC)
+                .arg(c.usable)
+                .arg(l.minSamples);
+        case CellVerdict::Unsteady:
+            return Said(language_, Msg::AnalysisWhyUnsteady)
+                .arg(c.unsteady)
+                .arg(c.samples)
+                .arg(l.maxThrottleRate)
+                .arg(c.usable)
+                .arg(l.minSamples);
+    }
+    return {};
+}
+
+void AnalysisDialog::ShowCellReason() {
+    const int row = table_->currentRow(), column = table_->currentColumn();
+    if (row < 0 || column < 0) {
+        reason_->clear();
+        return;
+    }
+    const QString place =
+        Said(language_, Msg::AnalysisPlace)
+            .arg(Said(language_, MapName(analysis_.map)), RowCaption(analysis_.map, row))
+            .arg(image_[SpeedAxisStart(analysis_.map) + column] * 100);
+    reason_->setText(place + QStringLiteral(": ") + CellReason(row, column));
 }
 
 void AnalysisDialog::ShowSummary() {
@@ -127,6 +337,11 @@ void AnalysisDialog::ShowSummary() {
                        .arg(s.rowsRead)
                        .arg(s.rowsOutside)
                        .arg(s.rowsWithoutFrame + s.rowsBadFrame);
+    text += QLatin1Char(' ') + Said(language_, Msg::AnalysisRefused)
+                                   .arg(s.cellsLimited)
+                                   .arg(s.cellsLeftAlone)
+                                   .arg(s.rowsCold)
+                                   .arg(s.rowsUnsteady);
     if (s.badLine) {
         // Nothing read at all: the file is not a log; otherwise the rows before the damage count.
         const QString why = s.problem.Text(language_);
@@ -138,7 +353,31 @@ void AnalysisDialog::ShowSummary() {
     summary_->setText(text);
 }
 
+QString AnalysisDialog::ConfirmText() const {
+    const std::optional<CellChange> largest = LargestChange(analysis_);
+    if (!largest) return {};
+    const int step = largest->newValue - largest->oldValue;
+    const QString sign = step > 0 ? QStringLiteral("+") : QStringLiteral("\u2212");
+    const QString change =
+        largest->oldValue > 0
+            ? sign +
+                  LocaleOf(language_).toString(std::abs(step) * 100.0 / largest->oldValue, 'f', 1) +
+                  QStringLiteral(" %")
+            : sign + QString::number(std::abs(step));
+    const QString place =
+        Said(language_, Msg::AnalysisPlace)
+            .arg(Said(language_, MapName(largest->map)), RowCaption(largest->map, largest->row))
+            .arg(image_[SpeedAxisStart(largest->map) + largest->column] * 100);
+    return Said(language_, Msg::AnalysisConfirm)
+        .arg(analysis_.changes.size())
+        .arg(place)
+        .arg(largest->oldValue)
+        .arg(largest->newValue)
+        .arg(change);
+}
+
 void AnalysisDialog::Apply() {
+    if (analysis_.changes.empty() || !confirm_(ConfirmText())) return;
     result_ = ApplyAnalysis(image_, analysis_);
     emit Applied(*result_);
     accept();

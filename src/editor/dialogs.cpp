@@ -18,6 +18,11 @@ Dialogs::Answer QtDialogs::Question(const QString& text) {
     return Answer::Cancel;
 }
 
+bool QtDialogs::Confirm(const QString& text) {
+    return QMessageBox::question(parent_, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 QString QtDialogs::OpenFileName(const QString& preset) {
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

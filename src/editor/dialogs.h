@@ -17,6 +17,8 @@ class Dialogs {
     virtual void Message(const QString& text) = 0;
     // A question with Yes, No and Cancel.
     virtual Answer Question(const QString& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool Confirm(const QString& text) { return Question(text) == Answer::Yes; }
     // The file to open or to save as, starting from a preset name; empty when cancelled.
     virtual QString OpenFileName(const QString& preset) = 0;
     virtual QString SaveFileName(const QString& preset) = 0;
@@ -33,6 +35,7 @@ class QtDialogs : public Dialogs {
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
     void Message(const QString& text) override;
     Answer Question(const QString& text) override;
+    bool Confirm(const QString& text) override;
     QString OpenFileName(const QString& preset) override;
     QString SaveFileName(const QString& preset) override;
     QString OpenLogName(const QString& folder, const QStringList& filters) override;

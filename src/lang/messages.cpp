@@ -140,9 +140,14 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"analýza záznamu", "log analysis", "Auswertung der Aufzeichnung"},
     {"Analýza záznamu jízdy", "Ride log analysis", "Auswertung der Fahrtaufzeichnung"},
     {"Mapa:", "Map:", "Karte:"},
-    {"V buňce: počet vzorků, průměrná lambda [mV], původní → nová hodnota [%]",
-     "Each cell: samples, mean lambda [mV], old → new value [%]",
-     "In jeder Zelle: Anzahl der Messwerte, mittleres Lambda [mV], alter → neuer Wert [%]"},
+    {"V buňce: původní → nová hodnota [%], použitelné/všechny vzorky · průměrná lambda [mV], "
+     "proč omezeno nebo ponecháno. Žlutě změněné, oranžově omezené, šedě ponechané; podrobnosti "
+     "po klepnutí na buňku.",
+     "Each cell: old → new value [%], usable/all samples · mean lambda [mV], why limited or left "
+     "alone. Yellow changed, orange limited, grey left alone; click a cell for details.",
+     "In jeder Zelle: alter → neuer Wert [%], nutzbare/alle Messwerte · mittleres Lambda [mV], "
+     "warum begrenzt oder unverändert. Gelb geändert, orange begrenzt, grau unverändert; "
+     "Einzelheiten nach Klick auf die Zelle."},
     {"Změněných buněk: %1. Řádků v mapě: %2 z %3, mimo ni: %4. Řádků bez použitelného rámce "
      "(započteny, nepřehrány): %5.",
      "Cells changed: %1. Rows in the map: %2 of %3, outside it: %4. Rows without a usable frame "
@@ -232,6 +237,48 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"V souboru chybí klíče (jejich hodnoty zůstaly beze změny): ",
      "The file lacks keys (their values were left as they were): ",
      "In der Datei fehlen Schlüssel (ihre Werte bleiben unverändert): "},
+    // Log analysis: the limits, why a cell was limited or left alone, and Apply's question.
+    {"Největší změna buňky:", "Largest change of a cell:", "Größte Änderung einer Zelle:"},
+    {"Nejméně použitelných vzorků:", "Fewest usable samples:", "Mindestens nutzbare Messwerte:"},
+    {"Chladicí kapalina nejméně:", "Coolant at least:", "Kühlmittel mindestens:"},
+    {"Plyn se mění nejvýše o:", "Throttle moving at most:", "Drosselklappe bewegt sich höchstens:"},
+    {"Vý&chozí", "&Defaults", "&Vorgaben"},
+    {"omezeno", "limited", "begrenzt"},
+    {"málo", "too few", "zu wenige"},
+    {"studený", "cold", "kalt"},
+    {"plyn", "throttle", "Drossel"},
+    {"Motor v této buňce nebyl.", "The engine was not in this cell.",
+     "Der Motor war nicht in dieser Zelle."},
+    {"Beze změny: %1 použitelných vzorků, lambda v pásmu nebo nebyla mimo ně dost dlouho.",
+     "No change: %1 usable samples, lambda in the band or not out of it for long enough.",
+     "Keine Änderung: %1 nutzbare Messwerte, Lambda im Band oder nicht lange genug außerhalb."},
+    {"Změna %1 → %2 z %3 použitelných vzorků.", "Changed %1 → %2 from %3 usable samples.",
+     "Geändert %1 → %2 aus %3 nutzbaren Messwerten."},
+    {"Navrženo %1 → %2, omezeno na %3 (nejvýše %4 % hodnoty buňky na jedno použití).",
+     "Suggested %1 → %2, limited to %3 (at most %4 % of the cell's value per Apply).",
+     "Vorgeschlagen %1 → %2, begrenzt auf %3 (höchstens %4 % des Zellwerts je Übernahme)."},
+    {"Ponecháno: použitelných vzorků %1 z %2, potřeba %3.",
+     "Left alone: %1 of %2 samples usable, %3 needed.",
+     "Unverändert: %1 von %2 Messwerten nutzbar, %3 nötig."},
+    {"Ponecháno: %1 z %2 vzorků s chladicí kapalinou pod %3 °C; použitelných %4, potřeba %5.",
+     "Left alone: %1 of %2 samples with the coolant below %3 °C; %4 usable, %5 needed.",
+     "Unverändert: %1 von %2 Messwerten mit dem Kühlmittel unter %3 °C; %4 nutzbar, %5 nötig."},
+    {"Ponecháno: %1 z %2 vzorků s plynem měnícím se rychleji než %3 %/s; použitelných %4, "
+     "potřeba %5.",
+     "Left alone: %1 of %2 samples with the throttle moving faster than %3 %/s; %4 usable, %5 "
+     "needed.",
+     "Unverändert: %1 von %2 Messwerten mit der Drosselklappe schneller als %3 %/s; %4 "
+     "nutzbar, %5 nötig."},
+    {"Omezených buněk: %1, ponechaných: %2. Nepoužité řádky: %3 se studeným motorem, %4 s "
+     "pohybem plynu.",
+     "Cells limited: %1, left alone: %2. Rows not used: %3 with the engine cold, %4 with the "
+     "throttle moving.",
+     "Begrenzte Zellen: %1, unveränderte: %2. Nicht genutzte Zeilen: %3 mit kaltem Motor, %4 "
+     "mit bewegter Drosselklappe."},
+    {"%1, %2, %3 ot/min", "%1, %2, %3 rpm", "%1, %2, %3 U/min"},
+    {"Buněk ke změně: %1. Největší změna: %2, %3 → %4 (%5). Použít?",
+     "Cells to change: %1. The largest change: %2, %3 → %4 (%5). Apply?",
+     "Zu ändernde Zellen: %1. Die größte Änderung: %2, %3 → %4 (%5). Übernehmen?"},
 }};
 
 struct TpTabCaptions {

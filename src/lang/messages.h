@@ -195,6 +195,29 @@ enum class Msg : std::uint8_t {
     MessageListTitle,
     // A parameter file that is whole but lacks keys; the keys follow.
     FileLacksKeys,
+    // Log analysis: the limits, why a cell was limited or left alone, and Apply's question.
+    AnalysisLimitChange,
+    AnalysisLimitSamples,
+    AnalysisLimitCoolant,
+    AnalysisLimitThrottle,
+    AnalysisDefaults,
+    AnalysisMarkLimited,  // short, in a cell
+    AnalysisMarkFew,
+    AnalysisMarkCold,
+    AnalysisMarkUnsteady,
+    AnalysisWhyUnvisited,
+    AnalysisWhyKept,     // %1 usable rows
+    AnalysisWhyChanged,  // %1 old, %2 new, %3 usable rows
+    AnalysisWhyLimited,  // %1 old, %2 suggested, %3 written, %4 the limit in percent
+    AnalysisWhyFew,      // %1 usable rows, %2 rows in the cell, %3 needed
+    AnalysisWhyCold,     // %1 cold rows, %2 rows in the cell, %3 minimum °C, %4 usable, %5 needed
+    // %1 rows with the throttle moving, %2 rows in the cell, %3 the rate, %4 usable, %5 needed
+    AnalysisWhyUnsteady,
+    // %1 cells limited, %2 cells left alone, %3 rows cold, %4 rows with the throttle moving
+    AnalysisRefused,
+    AnalysisPlace,  // %1 map, %2 row caption, %3 rpm
+    // %1 cells, %2 the place of the largest change, %3 old, %4 new, %5 the change
+    AnalysisConfirm,
     Count_,
 };
 

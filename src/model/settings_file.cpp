@@ -162,10 +162,23 @@ std::string SettingsText(const Settings& s) {
 }
 
 bool WriteSettings(const fs::path& dir, const Settings& settings) {
+    return WriteSettings(dir, settings, {});
+}
+
+SettingsSection ReadSettingsSection(const fs::path& dir, SettingsSection defaults) {
+    const IniFile ini = IniFile::Load(SettingsFilePath(dir));
+    for (auto& [key, value] : defaults.values) value = ini.ReadInteger(defaults.name, key, value);
+    return defaults;
+}
+
+bool WriteSettings(const fs::path& dir, const Settings& settings,
+                   std::span<const SettingsSection> more) {
     if (!CreateDirectory(dir)) return false;
     const fs::path path = SettingsFilePath(dir);
     IniFile ini = IniFile::Load(path);
     SetSettingsKeys(ini, settings);
+    for (const SettingsSection& section : more)
+        for (const auto& [key, value] : section.values) ini.SetInteger(section.name, key, value);
     return ReplaceFileContents(path, ini.ToText());
 }
 

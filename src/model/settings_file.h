@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/parameter_image.h"
 
@@ -65,6 +68,19 @@ Settings ReadSettings(const std::filesystem::path& dir, Settings defaults);
 // the end); other sections and keys stay (comments and blank lines are not kept). The file is
 // still written whole: false when it could not be, and the previous file is then untouched.
 bool WriteSettings(const std::filesystem::path& dir, const Settings& settings);
+// Integer keys of a section of the tool's own beside the window's, kept in the same file.
+struct SettingsSection {
+    std::string name;
+    std::vector<std::pair<std::string, int>> values;
+
+    bool operator==(const SettingsSection&) const = default;
+};
+// The section's stored values over the ones given: a missing key, or one that is not a whole
+// decimal number, keeps its value.
+SettingsSection ReadSettingsSection(const std::filesystem::path& dir, SettingsSection defaults);
+// WriteSettings with these sections' keys set into the file as well.
+bool WriteSettings(const std::filesystem::path& dir, const Settings& settings,
+                   std::span<const SettingsSection> more);
 // The settings file's exact text for these settings, written where there was no file.
 std::string SettingsText(const Settings& settings);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <set>
 #include <span>
 #include <string_view>
@@ -10,6 +12,7 @@
 
 #include "link/frame.h"
 #include "model/operating_point.h"
+#include "monitor/monitor_frame.h"
 #include "session/ride_log.h"
 #include "session/session.h"
 
@@ -38,13 +41,15 @@ bool IsThrottleMap(std::string_view name) {
 
 // Where a log keeps what the analysis reads; -1 for a column it lacks.
 struct LogColumns {
-    int time = -1, rpm = -1, lambda = -1, row = -1, column = -1;
+    int time = -1, rpm = -1, throttle = -1, lambda = -1, coolant = -1, row = -1, column = -1;
     int map_text = -1, frame_text = -1;  // indexes into a row's texts
 
     explicit LogColumns(const RideLogTable& log)
         : time(log.Column("time_ms")),
           rpm(log.Column("rpm")),
+          throttle(log.Column("tp_pct")),
           lambda(log.Column("lambda_mV")),
+          coolant(log.Column("coolant_C")),
           row(log.Column("map_row")),
           column(log.Column("map_col")),
           map_text(TextIndex(log, "map")),
@@ -101,6 +106,48 @@ std::optional<std::pair<int, int>> CellOfRow(const std::vector<double>& row,
     if (map_row < 0 || map_row >= kMapRows || column < 0 || column >= kMapColumns)
         return std::nullopt;
     return std::pair{map_row, column};
+}
+
+enum class RowTrust { Usable, Cold, Unsteady };
+
+// Whether a row's lambda says something about the map: the engine warm (a failed or missing
+// coolant reading cannot vouch for that) and the throttle moving no faster than the limit since
+// the row before (a throttle out of range cannot vouch for that either).
+class RowJudge {
+  public:
+    RowJudge(const LogColumns& at, const AnalysisLimits& limits) : at_(at), limits_(limits) {}
+
+    RowTrust Judge(const std::vector<double>& row) {
+        const std::optional<double> coolant = NumberAt(row, at_.coolant);
+        const std::optional<double> throttle = NumberAt(row, at_.throttle);
+        const std::optional<double> time = NumberAt(row, at_.time);
+        bool steady = throttle.has_value();
+        if (throttle && !std::isnan(last_throttle_)) {
+            const double moved = std::abs(*throttle - last_throttle_);
+            if (time && *time > last_time_)  // false while the last time is unknown (NaN)
+                steady = moved * 1000 <= limits_.maxThrottleRate * (*time - last_time_);
+            else
+                steady = moved == 0;  // no time between them: any movement is too fast
+        }
+        last_throttle_ = throttle.value_or(kUnknown);
+        last_time_ = time.value_or(kUnknown);
+        if (!coolant || *coolant < limits_.minCoolantC) return RowTrust::Cold;
+        return steady ? RowTrust::Usable : RowTrust::Unsteady;
+    }
+
+  private:
+    const LogColumns& at_;
+    AnalysisLimits limits_;
+    static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+    double last_throttle_ = kUnknown, last_time_ = kUnknown;
+};
+
+// A row not to be used is replayed as one in which the unit ignores its maps: the tuning sees
+// the engine leave the cell and starts its dwell afresh.
+Frame WithMapsInactive(Frame frame) {
+    frame[monitor_byte::kMapInactive] = 1;
+    frame[kFrameSize - 1] = CheckByte(frame);
+    return frame;
 }
 
 // The session on a copy of the set, fed the log's frames at their times with tuning on and the
@@ -178,13 +225,53 @@ int SpeedAxisStart(TunedMapId map) {
     return kRpmJetTp;
 }
 
-LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, TunedMapId map) {
+AnalysisLimits Bounded(AnalysisLimits limits) {
+    const auto bound = [](int& value, int lowest, int highest) {
+        value = std::clamp(value, lowest, highest);
+    };
+    const AnalysisLimits& low = kAnalysisLimitsLowest;
+    const AnalysisLimits& high = kAnalysisLimitsHighest;
+    bound(limits.maxChangePercent, low.maxChangePercent, high.maxChangePercent);
+    bound(limits.minSamples, low.minSamples, high.minSamples);
+    bound(limits.minCoolantC, low.minCoolantC, high.minCoolantC);
+    bound(limits.maxThrottleRate, low.maxThrottleRate, high.maxThrottleRate);
+    return limits;
+}
+
+int AllowedChange(int oldValue, int maxChangePercent) {
+    return std::max(1, oldValue * maxChangePercent / 100);
+}
+
+namespace {
+
+int Limited(int oldValue, int suggested, int maxChangePercent) {
+    const int allowed = AllowedChange(oldValue, maxChangePercent);
+    return std::clamp(suggested, oldValue - allowed, oldValue + allowed);
+}
+
+// A cell with too few usable rows, named by what kept at least as many rows out as it used.
+CellVerdict WhyLeftAlone(const CellAnalysis& c) {
+    if (c.cold > 0 && c.cold >= c.unsteady && c.cold >= c.usable) return CellVerdict::Cold;
+    if (c.unsteady > 0 && c.unsteady >= c.usable) return CellVerdict::Unsteady;
+    return CellVerdict::FewSamples;
+}
+
+bool Taken(CellVerdict v) {
+    return v == CellVerdict::Changed || v == CellVerdict::Limited;
+}
+
+}  // namespace
+
+LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, TunedMapId map,
+                           const AnalysisLimits& limits) {
     LogAnalysis out;
     out.map = map;
+    out.limits = Bounded(limits);
     AnalysisSummary& sum = out.summary;
     sum.badLine = log.badLine;
     sum.problem = log.problem;
     const LogColumns at(log);
+    RowJudge judge(at, out.limits);
 
     std::array<std::int64_t, kMapSize> lambda_sum{};
     std::array<int, kMapSize> lambda_count{};
@@ -195,6 +282,7 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
         const std::vector<double>& row = log.rows[i];
         const std::vector<std::string>& texts = log.texts[i];
         ++sum.rowsRead;
+        const RowTrust trust = judge.Judge(row);
 
         const std::string_view hex = TextAt(texts, at.frame_text);
         std::optional<Frame> frame;
@@ -207,6 +295,7 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
                 ++sum.rowsBadFrame;
             }
         }
+        if (frame && trust != RowTrust::Usable) frame = WithMapsInactive(*frame);
         if (replay) replay->Row(NumberAt(row, at.time), frame);
 
         const auto cell = CellOfRow(row, TextAt(texts, at.map_text), at, image, map);
@@ -216,40 +305,103 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
         }
         ++sum.rowsUsed;
         const auto index = static_cast<std::size_t>(cell->first * kMapColumns + cell->second);
-        ++out.cells[index].samples;
+        CellAnalysis& c = out.cells[index];
+        ++c.samples;
+        if (trust == RowTrust::Cold) {
+            ++c.cold;
+            ++sum.rowsCold;
+            continue;
+        }
+        if (trust == RowTrust::Unsteady) {
+            ++c.unsteady;
+            ++sum.rowsUnsteady;
+            continue;
+        }
+        ++c.usable;
         if (const std::optional<double> mv = NumberAt(row, at.lambda)) {
             lambda_sum[index] += std::llround(*mv);
             ++lambda_count[index];
         }
     }
 
-    const ParameterImage& tuned = replay ? replay->Image() : image;
     for (std::size_t i = 0; i < out.cells.size(); ++i) {
         CellAnalysis& c = out.cells[i];
         if (lambda_count[i] > 0)
             c.meanLambdaMv = static_cast<int>((2 * lambda_sum[i] + lambda_count[i]) /
                                               (2 * std::int64_t{lambda_count[i]}));
         const int index = MapStart(map) + static_cast<int>(i);
-        c.oldValue = image[index];
-        c.newValue = image[index];
+        c.oldValue = c.suggested = c.newValue = image[index];
     }
-    if (!replay) return out;
+    const ParameterImage& tuned = replay ? replay->Image() : image;
+    if (replay) out.corrections = replay->Corrections();
 
-    out.corrections = replay->Corrections();
-    // Only cells the tuning moved: validation may touch other bytes of the copy.
-    std::set<std::tuple<int, int, int>> moved;
-    for (const TuningCorrection& c : out.corrections)
-        moved.insert({c.map == map ? 0 : 1 + static_cast<int>(c.map), c.row, c.column});
+    // Only cells the tuning moved: validation may touch other bytes of the copy. A coupled cell
+    // remembers the cells of the analysed map whose steps it followed.
+    using Key = std::tuple<int, int, int>;  // 0 for the analysed map, else 1 + map; row; column
+    std::set<Key> moved;
+    std::map<Key, std::set<std::pair<int, int>>> followed;
+    std::optional<std::pair<int, int>> last_own;
+    for (const TuningCorrection& c : out.corrections) {
+        const Key key{c.map == map ? 0 : 1 + static_cast<int>(c.map), c.row, c.column};
+        moved.insert(key);
+        if (c.map == map)
+            last_own = std::pair{c.row, c.column};
+        else if (last_own)
+            followed[key].insert(*last_own);
+    }
     for (const auto& [order, row, column] : moved) {
+        if (order != 0) continue;
+        const int index = MapCell(MapStart(map), row, column);
+        out.cells[static_cast<std::size_t>(row * kMapColumns + column)].suggested = tuned[index];
+    }
+
+    for (CellAnalysis& c : out.cells) {
+        const bool suggests = c.suggested != c.oldValue;
+        if (c.samples == 0 && !suggests) continue;  // unvisited
+        if (c.usable < out.limits.minSamples) {
+            c.verdict = WhyLeftAlone(c);
+            ++sum.cellsLeftAlone;
+        } else if (!suggests) {
+            c.verdict = CellVerdict::Kept;
+        } else {
+            c.newValue = Limited(c.oldValue, c.suggested, out.limits.maxChangePercent);
+            c.verdict = c.newValue == c.suggested ? CellVerdict::Changed : CellVerdict::Limited;
+            ++sum.cellsChanged;
+            if (c.verdict == CellVerdict::Limited) ++sum.cellsLimited;
+        }
+    }
+
+    for (const Key& key : moved) {
+        const auto& [order, row, column] = key;
         const TunedMapId id = order == 0 ? map : static_cast<TunedMapId>(order - 1);
         const int index = MapCell(MapStart(id), row, column);
         if (tuned[index] == image[index]) continue;
-        out.changes.push_back({id, row, column, image[index], tuned[index]});
-        if (id != map) continue;
-        out.cells[static_cast<std::size_t>(row * kMapColumns + column)].newValue = tuned[index];
-        ++sum.cellsChanged;
+        if (order == 0) {
+            const CellAnalysis& c = out.Cell(row, column);
+            if (c.Changed()) out.changes.push_back({id, row, column, c.oldValue, c.newValue});
+            continue;
+        }
+        const auto parents = followed.find(key);
+        if (parents == followed.end()) continue;
+        const bool taken = std::any_of(parents->second.begin(), parents->second.end(),
+                                       [&](const std::pair<int, int>& p) {
+                                           return Taken(out.Cell(p.first, p.second).verdict);
+                                       });
+        if (!taken) continue;
+        out.changes.push_back({id, row, column, image[index],
+                               Limited(image[index], tuned[index], out.limits.maxChangePercent)});
     }
     return out;
+}
+
+std::optional<CellChange> LargestChange(const LogAnalysis& analysis) {
+    std::optional<CellChange> largest;
+    const auto share = [](const CellChange& c) {
+        return std::abs(c.newValue - c.oldValue) / static_cast<double>(std::max(c.oldValue, 1));
+    };
+    for (const CellChange& c : analysis.changes)
+        if (!largest || share(c) > share(*largest)) largest = c;
+    return largest;
 }
 
 ParameterImage ApplyAnalysis(const ParameterImage& image, const LogAnalysis& analysis) {

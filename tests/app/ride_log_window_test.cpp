@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <QtCharts/QLineSeries>
 
 #include "../session/filling_device.h"
+#include "editor/analysis_dialog.h"
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "form_fixture.h"
@@ -322,26 +324,52 @@ TEST_F(RideLogWindow, logViewer_withoutARecordingOpensTheChosenLog) {
     EXPECT_EQ(form->Viewer()->Table().rows.size(), ReadRideLog(path.toStdString()).rows.size());
 }
 
-TEST_F(RideLogWindow, analysis_appliedIsOneUndoableStep) {
-    bool applied = false;
+// Apply asks first: No leaves the set and the undo history alone, Yes is one undoable step.
+// The limits set in the dialog open the next one and the next run.
+TEST_F(RideLogWindow, analysis_askedFirstThenOneUndoableStepWithTheLimitsKept) {
+    std::optional<AnalysisLimits> shown;
     dialog_open = [&](QDialog& dialog) {
+        auto* analysis = qobject_cast<AnalysisDialog*>(&dialog);
+        ASSERT_NE(analysis, nullptr);
+        shown = analysis->Limits();
+        analysis->findChild<QSpinBox*>("SpinAnalysisChange")->setValue(20);
         auto* apply = dialog.findChild<QPushButton*>("ButtonAnalysisApply");
         ASSERT_NE(apply, nullptr);
         ASSERT_TRUE(apply->isEnabled());
         apply->click();
-        applied = true;
     };
     Start();  // the engine holds a cell of TP map 14 that is lean for it
     Tick(800);
     form->RideLog().Drain();
     dialogs.log_answer = form->RideLog().FilePath();
     const ParameterImage before = form->Image();
+    const QString undo = Action("MenuUndo")->text();
+
+    dialogs.answer = Dialogs::Answer::No;
     Action("MenuAnalysis")->trigger();
-    ASSERT_TRUE(applied);
+    EXPECT_EQ(shown, AnalysisLimits{});
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_TRUE(dialogs.questions[0].startsWith("Cells to change: ") &&
+                dialogs.questions[0].contains(". The largest change: TP Map 14, "))
+        << dialogs.questions[0].toStdString();
+    EXPECT_EQ(form->Image(), before);
+    EXPECT_EQ(Action("MenuUndo")->text(), undo);
+
+    dialogs.answer = Dialogs::Answer::Yes;
+    Action("MenuAnalysis")->trigger();
+    EXPECT_EQ(shown->maxChangePercent, 20);          // as set in the dialog before
     EXPECT_GT(form->Image()[kCell], before[kCell]);  // lean: more fuel
+    EXPECT_LE(form->Image()[kCell], before[kCell] + before[kCell] / 5);
     EXPECT_EQ(Action("MenuUndo")->text(), "&Undo log analysis");
     Action("MenuUndo")->trigger();
     EXPECT_EQ(form->Image()[kCell], before[kCell]);
+
+    form->close();
+    form.reset();
+    dialogs.answer = Dialogs::Answer::No;
+    Create({"ENGLISH"});
+    EXPECT_EQ(form->AnalysisLimitsSet().maxChangePercent, 20);
+    EXPECT_EQ(form->AnalysisLimitsSet().minSamples, AnalysisLimits{}.minSamples);
 }
 
 TEST_F(RideLogWindow, changedCells_framedUntilTheUnitHoldsThem) {

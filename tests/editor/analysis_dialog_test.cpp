@@ -1,8 +1,11 @@
-// The log analysis dialog on the hand-typed three-cell log: its map chooser shows each map's
-// table with the editor's row captions and the map's own speed axis, the samples, mean lambda and
-// old → new in the cells the engine held, the changed cells highlighted and the summary; Apply
-// hands back the set with exactly the suggested cells changed, Close hands back nothing, and a
-// damaged or frameless log says so with Apply left off when nothing would change.
+// The log analysis dialog on the hand-typed three-cell log with every row usable: its map chooser
+// shows each map's table with the editor's row captions and the map's own speed axis, old → new,
+// the samples and mean lambda in the cells the engine held, the changed cells highlighted and the
+// summary; Apply hands back the set with exactly the suggested cells changed, Close hands back
+// nothing, and a damaged or frameless log says so with Apply left off when nothing would change.
+// On the mixed ride under the default limits: the limits shown and changed in their boxes, each
+// cell's mark, colour and reason, and Apply asking how many cells change and the largest change,
+// where No applies nothing.
 #include "editor/analysis_dialog.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +15,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <memory>
 
 #include "../session/analysis_log_fixture.h"
 #include "editor/colours.h"
@@ -37,7 +42,8 @@ class AnalysisDialogTest : public ::testing::Test {
     QPushButton* Button(const char* name) const { return dialog.findChild<QPushButton*>(name); }
 
     ParameterImage image = AnalysisImage();
-    AnalysisDialog dialog{kEnglish, ReadRideLogText(LogText(ThreeCellRide(), image)), image};
+    AnalysisDialog dialog{kEnglish, ReadRideLogText(LogText(ThreeCellRide(), image)), image,
+                          kEveryRow, [](const QString&) { return true; }};
 };
 
 TEST_F(AnalysisDialogTest, choosingAMapShowsItsCellsOnItsOwnAxis) {
@@ -50,8 +56,8 @@ TEST_F(AnalysisDialogTest, choosingAMapShowsItsCellsOnItsOwnAxis) {
         QString top_row;     // the first row's caption
         QString lean, rich;  // the two cells the tuning moves
     } cases[] = {
-        {1, 5, "0%", "n=6\n620 mV\n100 → 101", "n=6\n905 mV\n100 → 99"},
-        {0, 2, "0%", "n=6\n620 mV\n100 → 101", "n=6\n905 mV\n100 → 99"},
+        {1, 5, "0%", "100 → 101\n6 · 620", "100 → 99\n6 · 905"},
+        {0, 2, "0%", "100 → 101\n6 · 620", "100 → 99\n6 · 905"},
         {2, 7, "10%", "", ""},  // the pressure map: the engine never ran on it
     };
     for (const auto& c : cases) {
@@ -71,20 +77,22 @@ TEST_F(AnalysisDialogTest, choosingAMapShowsItsCellsOnItsOwnAxis) {
         EXPECT_EQ(highlighted, c.lean.isEmpty() ? 0 : 2);
         EXPECT_EQ(filled, c.lean.isEmpty() ? 0 : 3);
         if (!c.lean.isEmpty()) {
-            EXPECT_EQ(CellText(6, c.column), "n=4\n800 mV\n100");
+            EXPECT_EQ(CellText(6, c.column), "100\n4 · 800");
         }
         EXPECT_EQ(Button("ButtonAnalysisApply")->isEnabled(), !c.lean.isEmpty());
     }
     EXPECT_EQ(Summary(),
               "Cells changed: 0. Rows in the map: 0 of 17, outside it: 17. Rows without a usable "
-              "frame (counted, not replayed): 0.");
+              "frame (counted, not replayed): 0. Cells limited: 0, left alone: 0. Rows not used: "
+              "0 with the engine cold, 0 with the throttle moving.");
 }
 
 TEST_F(AnalysisDialogTest, applyGivesTheSetWithExactlyTheSuggestedCellsChanged) {
     dialog.ChooseMap(TunedMapId::Tp23);
     EXPECT_EQ(Summary(),
               "Cells changed: 2. Rows in the map: 16 of 17, outside it: 1. Rows without a usable "
-              "frame (counted, not replayed): 0.");
+              "frame (counted, not replayed): 0. Cells limited: 0, left alone: 0. Rows not used: "
+              "0 with the engine cold, 0 with the throttle moving.");
     QSignalSpy applied(&dialog, &AnalysisDialog::Applied);
     QTest::mouseClick(Button("ButtonAnalysisApply"), Qt::LeftButton);
 
@@ -115,22 +123,157 @@ TEST(AnalysisDialog, damagedAndFramelessLogsSaySoInTheChosenLanguage) {
     } cases[] = {
         {kEnglish, damaged,
          "Cells changed: 2. Rows in the map: 16 of 16, outside it: 0. Rows without a usable frame "
-         "(counted, not replayed): 0. The log is damaged from line 19 (the line is cut short): "
-         "only the rows before it are analysed."},
+         "(counted, not replayed): 0. Cells limited: 0, left alone: 0. Rows not used: 0 with the "
+         "engine cold, 0 with the throttle moving. The log is damaged from line 19 (the line is "
+         "cut short): only the rows before it are analysed."},
         {kCzech, LogText(ThreeCellRide(), image, false),
          "Změněných buněk: 0. Řádků v mapě: 16 z 17, mimo ni: 1. Řádků bez použitelného rámce "
-         "(započteny, nepřehrány): 17."},
+         "(započteny, nepřehrány): 17. Omezených buněk: 0, ponechaných: 0. Nepoužité řádky: 0 se "
+         "studeným motorem, 0 s pohybem plynu."},
         {kGerman, "",
          "Geänderte Zellen: 0. Zeilen in der Karte: 0 von 0, außerhalb: 0. Zeilen ohne "
-         "verwendbaren Rahmen (gezählt, nicht abgespielt): 0. Die Aufzeichnung kann nicht "
-         "gelesen werden: die Datei ist leer."},
+         "verwendbaren Rahmen (gezählt, nicht abgespielt): 0. Begrenzte Zellen: 0, unveränderte: "
+         "0. Nicht genutzte Zeilen: 0 mit kaltem Motor, 0 mit bewegter Drosselklappe. Die "
+         "Aufzeichnung kann nicht gelesen werden: die Datei ist leer."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        AnalysisDialog dialog(c.language, ReadRideLogText(c.text), image);
+        AnalysisDialog dialog(c.language, ReadRideLogText(c.text), image, kEveryRow);
         EXPECT_EQ(dialog.findChild<QLabel*>("LabelAnalysisSummary")->text(), c.summary);
         EXPECT_EQ(dialog.findChild<QPushButton*>("ButtonAnalysisApply")->isEnabled(),
                   dialog.Analysis().summary.cellsChanged > 0);
+    }
+}
+
+// The mixed ride under the default limits, with Apply's question answered by the test.
+class AnalysisLimitsDialogTest : public ::testing::Test {
+  protected:
+    AnalysisDialog& Open(int language) {
+        dialog =
+            std::make_unique<AnalysisDialog>(language, ReadRideLogText(LogText(MixedRide(), image)),
+                                             image, AnalysisLimits{}, [this](const QString& text) {
+                                                 questions << text;
+                                                 return answer;
+                                             });
+        return *dialog;
+    }
+    QSpinBox* Spin(const char* name) const { return dialog->findChild<QSpinBox*>(name); }
+    const QTableWidgetItem* Item(int row) const {
+        return dialog->findChild<QTableWidget*>("TableAnalysis")->item(row, 2);
+    }
+
+    ParameterImage image = MixedRideImage();
+    std::unique_ptr<AnalysisDialog> dialog;
+    QStringList questions;
+    bool answer = false;
+};
+
+TEST_F(AnalysisLimitsDialogTest, eachCellShowsItsMarkColourAndReason) {
+    Open(kEnglish);
+    const struct {
+        const char* name;
+        int value;
+        QString suffix;
+    } boxes[] = {{"SpinAnalysisChange", 10, " %"},
+                 {"SpinAnalysisSamples", 10, ""},
+                 {"SpinAnalysisCoolant", 70, " °C"},
+                 {"SpinAnalysisThrottle", 10, " %/s"}};
+    for (const auto& b : boxes) {
+        ASSERT_NE(Spin(b.name), nullptr) << b.name;
+        EXPECT_EQ(Spin(b.name)->value(), b.value) << b.name;
+        EXPECT_EQ(Spin(b.name)->suffix(), b.suffix) << b.name;
+    }
+    const QColor orange(255, 165, 0), grey(211, 211, 211);
+    const struct {
+        int row;
+        QString text;
+        QColor colour;
+        QString reason;
+    } cells[] = {
+        {4, "100\n0/120 · –\ncold", grey,
+         "Left alone: 120 of 120 samples with the coolant below 70 °C; 0 usable, 10 needed."},
+        {6, "100\n0/40 · –\nthrottle", grey,
+         "Left alone: 40 of 40 samples with the throttle moving faster than 10 %/s; 0 usable, 10 "
+         "needed."},
+        {7, "100\n5/6 · 599\ntoo few", grey, "Left alone: 5 of 6 samples usable, 10 needed."},
+        {8, "82 → 90\n59/60 · 599\nlimited", orange,
+         "Suggested 82 → 99, limited to 90 (at most 10 % of the cell's value per Apply)."},
+        {9, "120 → 108\n59/60 · 900\nlimited", orange,
+         "Suggested 120 → 103, limited to 108 (at most 10 % of the cell's value per Apply)."},
+    };
+    auto* table = dialog->findChild<QTableWidget*>("TableAnalysis");
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(Item(c.row)->text(), c.text);
+        EXPECT_EQ(Item(c.row)->background().color(), c.colour);
+        EXPECT_EQ(Item(c.row)->toolTip(), c.reason);
+        table->setCurrentCell(c.row, 2);
+        EXPECT_EQ(
+            dialog->findChild<QLabel*>("LabelAnalysisCell")->text(),
+            "TP Map 14, " + table->verticalHeaderItem(c.row)->text() + ", 3000 rpm: " + c.reason);
+    }
+    EXPECT_EQ(dialog->CellReason(0, 0), "The engine was not in this cell.");
+    EXPECT_TRUE(dialog->findChild<QLabel*>("LabelAnalysisSummary")
+                    ->text()
+                    .contains("Cells limited: 2, left alone: 3. Rows not used: 120 with the "
+                              "engine cold, 43 with the throttle moving."));
+}
+
+TEST_F(AnalysisLimitsDialogTest, changedLimitsAnalyseAgainAndDefaultsRestoreThem) {
+    Open(kEnglish);
+    Spin("SpinAnalysisSamples")->setValue(5);  // as typing and leaving the box does
+    EXPECT_EQ(Item(7)->text(), "100 → 101\n5/6 · 599");
+    Spin("SpinAnalysisChange")->setValue(50);
+    EXPECT_EQ(Item(8)->text(), "82 → 99\n59/60 · 599");
+    Spin("SpinAnalysisCoolant")->setValue(-40);  // the failed sensor's half stays cold
+    EXPECT_EQ(dialog->Analysis().Cell(4, 2).cold, 60);
+    EXPECT_EQ(
+        dialog->Limits(),
+        (AnalysisLimits{
+            .maxChangePercent = 50, .minSamples = 5, .minCoolantC = -40, .maxThrottleRate = 10}));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("ButtonAnalysisDefaults"), Qt::LeftButton);
+    EXPECT_EQ(dialog->Limits(), AnalysisLimits{});
+    EXPECT_EQ(Item(7)->text(), "100\n5/6 · 599\ntoo few");
+    EXPECT_EQ(dialog->Analysis().limits, AnalysisLimits{});
+}
+
+TEST_F(AnalysisLimitsDialogTest, applyAsksHowManyCellsChangeAndTheLargestNoAppliesNothing) {
+    const struct {
+        int language;
+        QString question;
+    } cases[] = {
+        {kEnglish,
+         "Cells to change: 2. The largest change: TP Map 14, 100%, 3000 rpm, 120 → 108 "
+         "(−10.0 %). Apply?"},
+        {kCzech,
+         "Buněk ke změně: 2. Největší změna: TP mapa 14, 100%, 3000 ot/min, 120 → 108 "
+         "(−10,0 %). Použít?"},
+        {kGerman,
+         "Zu ändernde Zellen: 2. Die größte Änderung: TP Karte 14, 100%, 3000 U/min, "
+         "120 → 108 (−10,0 %). Übernehmen?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Open(c.language);
+        questions.clear();
+        QSignalSpy applied(dialog.get(), &AnalysisDialog::Applied);
+        auto* apply = dialog->findChild<QPushButton*>("ButtonAnalysisApply");
+        answer = false;
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_EQ(questions, QStringList{c.question});
+        EXPECT_FALSE(dialog->Result().has_value());
+        EXPECT_EQ(applied.count(), 0);
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);  // still open, nothing accepted
+
+        answer = true;
+        QTest::mouseClick(apply, Qt::LeftButton);
+        ParameterImage expected = image;
+        expected[MapCell(kJetTp, 8, 2)] = kLimitedLeanCell + 8;
+        expected[MapCell(kJetTp, 9, 2)] = kLimitedRichCell - 12;
+        ASSERT_TRUE(dialog->Result().has_value());
+        EXPECT_EQ(*dialog->Result(), expected);
+        EXPECT_EQ(applied.count(), 1);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
     }
 }
 

@@ -233,6 +233,25 @@ TEST_F(ConfigDirTest, SettingsWrittenBesideOtherSections_OurSectionAppendedAtThe
               "[Printer]\nPort=LPT1\n\n" + std::string(kSampleText));
 }
 
+// A section of the tool's own goes after the window's, which keeps its exact text; read back,
+// a missing or malformed key keeps the value given.
+TEST_F(ConfigDirTest, FurtherSection_WrittenAfterTheWindowsAndReadOverTheValuesGiven) {
+    const SettingsSection analysis{"ANALYSIS", {{"MaxChangePercent", 20}, {"MinCoolantC", -5}}};
+    ASSERT_TRUE(WriteSettings(dir_, Sample(), {&analysis, 1}));
+    EXPECT_EQ(ReadFile(dir_ / "Fenrola04.ini"),
+              std::string(kSampleText) + "\n[ANALYSIS]\nMaxChangePercent=20\nMinCoolantC=-5\n");
+    EXPECT_EQ(ReadSettings(dir_, WindowDefaults()), Sample());
+    const SettingsSection defaults{"ANALYSIS", {{"MaxChangePercent", 10}, {"MinCoolantC", 70}}};
+    EXPECT_EQ(ReadSettingsSection(dir_, defaults), analysis);
+
+    WriteFile(dir_ / "Fenrola04.ini", "[analysis]\nMaxChangePercent=12abc\n");
+    EXPECT_EQ(ReadSettingsSection(dir_, defaults), defaults);
+    // The window's own writing keeps the section.
+    ASSERT_TRUE(WriteSettings(dir_, Sample()));
+    EXPECT_EQ(ReadFile(dir_ / "Fenrola04.ini"),
+              "[analysis]\nMaxChangePercent=12abc\n\n" + std::string(kSampleText));
+}
+
 struct SettingsReadCase {
     const char* name;
     std::string body;                                // lines after "[FORM_HLAV]"

@@ -10,6 +10,7 @@
 #include "model/image_layout.h"
 #include "monitor/live_reading.h"
 #include "monitor/monitor_frame.h"
+#include "session/log_analysis.h"
 #include "session/ride_log.h"
 
 namespace fenrola::analysis_fixture {
@@ -18,6 +19,10 @@ namespace fenrola::analysis_fixture {
 // against the band 750..850.
 inline constexpr std::uint16_t kLean599 = 491, kLean640 = 524, kBand800 = 655, kRich900 = 737,
                                kRich910 = 745;
+
+// Every row usable and no limit on a change: the tuning's rules alone.
+inline constexpr AnalysisLimits kEveryRow{
+    .maxChangePercent = 100, .minSamples = 1, .minCoolantC = -40, .maxThrottleRate = 1000};
 
 // Tuning 800 +- 50 mV, 100 rpm, 2 %, 1000 ms (a dwell of 20 ticks); maps at 100; 3000 rpm lies on
 // column 2 of throttle map 14, column 5 of map 23 and column 7 of the pressure map.
@@ -55,6 +60,34 @@ inline MonitorValues Running(int tp_percent, std::uint16_t lambda_raw, bool thro
     m.airCode = 125;
     m.voltageCorrection = 1000;
     return m;
+}
+
+inline MonitorValues WithCoolant(MonitorValues m, int celsius_plus_100) {
+    m.coolantCode = static_cast<std::uint8_t>(celsius_plus_100);
+    return m;
+}
+
+// A ride in which every kind of cell shows, all lean but the last, cells at 100 but two: 40 s at
+// 20 % throttle with the engine cold (40 °C, then the coolant sensor failed); 13 s at 40 %
+// with the throttle swinging 38 <-> 42 % (12 %/s); 2 s at 60 %, too short; 20 s at 80 % on a
+// cell at 82, and 20 s rich at 100 % on a cell at 120, both long enough for more steps than one
+// Apply takes.
+inline constexpr int kLimitedLeanCell = 82, kLimitedRichCell = 120;
+inline ParameterImage MixedRideImage() {
+    ParameterImage image = AnalysisImage();
+    image[MapCell(kJetTp, 8, 2)] = kLimitedLeanCell;
+    image[MapCell(kJetTp, 9, 2)] = kLimitedRichCell;
+    return image;
+}
+inline std::vector<MonitorValues> MixedRide() {
+    std::vector<MonitorValues> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back(WithCoolant(Running(20, kLean599), 140));
+    for (int i = 0; i < 60; ++i) rows.push_back(WithCoolant(Running(20, kLean599), 0));
+    for (int i = 0; i < 40; ++i) rows.push_back(Running(i % 2 ? 42 : 38, kLean599));
+    for (int i = 0; i < 6; ++i) rows.push_back(Running(60, kLean599));
+    for (int i = 0; i < 60; ++i) rows.push_back(Running(80, kLean599));
+    for (int i = 0; i < 60; ++i) rows.push_back(Running(100, kRich900));
+    return rows;
 }
 
 // A log as the writer makes it with tuning off: a row every sixth tick, the cell named as with

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -48,14 +49,25 @@ constexpr ExpectedCell kThreeCells[] = {
     {7, 6, 905, 99},
 };
 
+// A cell of the hand-typed set (100) in which every row was usable.
+CellAnalysis Visited(int samples, std::optional<int> mean, int new_value) {
+    return {.samples = samples,
+            .usable = samples,
+            .meanLambdaMv = mean,
+            .oldValue = 100,
+            .suggested = new_value,
+            .newValue = new_value,
+            .verdict = new_value == 100 ? CellVerdict::Kept : CellVerdict::Changed};
+}
+
 void ExpectOnlyCells(const LogAnalysis& a, int column, const ExpectedCell (&cells)[3]) {
     for (int r = 0; r < kMapRows; ++r) {
         for (int c = 0; c < kMapColumns; ++c) {
             SCOPED_TRACE("cell " + std::to_string(r) + "," + std::to_string(c));
-            CellAnalysis expected{
-                .samples = 0, .meanLambdaMv = {}, .oldValue = 100, .newValue = 100};
+            CellAnalysis expected;
+            expected.oldValue = expected.suggested = expected.newValue = 100;
             for (const ExpectedCell& e : cells)
-                if (e.row == r && c == column) expected = {e.samples, e.mean, 100, e.newValue};
+                if (e.row == r && c == column) expected = Visited(e.samples, e.mean, e.newValue);
             EXPECT_EQ(a.Cell(r, c), expected);
         }
     }
@@ -72,7 +84,7 @@ TEST(LogAnalysis, throttleMapsGetSamplesMeanLambdaAndOneStepPerDwellOnTheirOwnAx
     } cases[] = {{TunedMapId::Tp14, 2}, {TunedMapId::Tp23, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE("map " + std::to_string(static_cast<int>(c.map)));
-        const LogAnalysis a = AnalyseRideLog(log, image, c.map);
+        const LogAnalysis a = AnalyseRideLog(log, image, c.map, kEveryRow);
         ExpectOnlyCells(a, c.column, kThreeCells);
         EXPECT_EQ(a.summary.rowsRead, 17);
         EXPECT_EQ(a.summary.rowsUsed, 16);
@@ -98,14 +110,14 @@ TEST(LogAnalysis, pressureMapCountsOnlyItsOwnRows) {
     // Without throttle load: 50 % pressure is row 4, held lean long enough for one step.
     for (int i = 0; i < 6; ++i) rows.push_back(Running(20, kLean599, false, 50));
     const RideLogTable log = ReadRideLogText(LogText(rows, image));
-    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Iap);
-    EXPECT_EQ(a.Cell(4, 7), (CellAnalysis{6, 599, 100, 101}));
+    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Iap, kEveryRow);
+    EXPECT_EQ(a.Cell(4, 7), Visited(6, 599, 101));
     EXPECT_EQ(a.summary.rowsUsed, 6);
     EXPECT_EQ(a.summary.rowsOutside, 3);
     EXPECT_EQ(a.changes, (std::vector<CellChange>{{TunedMapId::Iap, 4, 7, 100, 101}}));
     // The throttle maps see only the three throttle rows, too short a stay to move anything.
-    const LogAnalysis tp = AnalyseRideLog(log, image, TunedMapId::Tp14);
-    EXPECT_EQ(tp.Cell(4, 2), (CellAnalysis{3, 599, 100, 100}));
+    const LogAnalysis tp = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
+    EXPECT_EQ(tp.Cell(4, 2), Visited(3, 599, 100));
     EXPECT_TRUE(tp.changes.empty());
 }
 
@@ -115,7 +127,7 @@ TEST(LogAnalysis, coupledThrottleMapsMoveTogetherAndApplyWritesExactlyTheMovedCe
     image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
     image[MapCell(kJetTpi, 4, 2)] = 120;  // the coupled map keeps its own value, moved by a step
     const RideLogTable log = ReadRideLogText(LogText(ThreeCellRide(), image));
-    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14);
+    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
 
     const std::vector<CellChange> changes = {{TunedMapId::Tp14, 4, 2, 100, 101},
                                              {TunedMapId::Tp14, 7, 2, 100, 99},
@@ -134,8 +146,8 @@ TEST(LogAnalysis, coupledThrottleMapsMoveTogetherAndApplyWritesExactlyTheMovedCe
 
 TEST(LogAnalysis, applyLeavesEverythingButTheChangedCellsAsTheyAre) {
     ParameterImage image = AnalysisImage();
-    const LogAnalysis a =
-        AnalyseRideLog(ReadRideLogText(LogText(ThreeCellRide(), image)), image, TunedMapId::Tp23);
+    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(LogText(ThreeCellRide(), image)), image,
+                                         TunedMapId::Tp23, kEveryRow);
     // Applied onto a set edited since: only the two cells take the analysis' values.
     image[kTuningTime] = 20;
     image[MapCell(kJetTpi, 0, 0)] = 7;
@@ -149,7 +161,7 @@ TEST(LogAnalysis, rowsWithoutAFrameGiveSamplesAndLambdaButNoCorrection) {
     const ParameterImage image = AnalysisImage();
     const RideLogTable log = ReadRideLogText(LogText(ThreeCellRide(), image, false));
     ASSERT_TRUE(log.Complete()) << log.problem;
-    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14);
+    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
     const ExpectedCell unchanged[] = {{4, 6, 620, 100}, {6, 4, 800, 100}, {7, 6, 905, 100}};
     ExpectOnlyCells(a, 2, unchanged);
     EXPECT_EQ(a.summary.rowsWithoutFrame, 17);
@@ -167,7 +179,7 @@ TEST(LogAnalysis, aFrameThatIsNotAMonitorAnswerIsCountedButNotReplayed) {
     for (int line = 1; line < 7; ++line) line_start = text.find('\n', line_start) + 1;
     const std::size_t line_end = text.find('\n', line_start);
     text[line_end - 1] = text[line_end - 1] == '0' ? '1' : '0';
-    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14);
+    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14, kEveryRow);
     EXPECT_EQ(a.summary.rowsBadFrame, 1);
     EXPECT_EQ(a.Cell(4, 2).samples, 6);
     // The check on tick 25 finds row 4's frame all the same; the lean step stands.
@@ -184,7 +196,8 @@ TEST(LogAnalysis, emptyAndUnreadableLogsGiveNoCellsAndSayWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const LogAnalysis a = AnalyseRideLog(ReadRideLogText(c.text), image, TunedMapId::Tp14);
+        const LogAnalysis a =
+            AnalyseRideLog(ReadRideLogText(c.text), image, TunedMapId::Tp14, kEveryRow);
         EXPECT_EQ(a.summary.rowsRead, 0);
         EXPECT_EQ(a.summary.badLine, c.bad_line);
         EXPECT_EQ(a.summary.problem.empty(), !c.bad_line.has_value());
@@ -203,7 +216,7 @@ TEST(LogAnalysis, damagedLogIsAnalysedUpToTheDamage) {
     std::size_t line_start = 0;
     for (int line = 1; line < 15; ++line) line_start = text.find('\n', line_start) + 1;
     text.resize(line_start + 20);
-    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14);
+    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14, kEveryRow);
     EXPECT_EQ(a.summary.badLine, std::optional<std::size_t>(15));
     EXPECT_FALSE(a.summary.problem.empty());
     EXPECT_EQ(a.summary.rowsRead, 12);
@@ -235,11 +248,143 @@ TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
         SCOPED_TRACE(std::to_string(c.field) + " = " + c.value);
         const RideLogTable log = ReadRideLogText(with(c.field, c.value));
         ASSERT_EQ(log.rows.size(), 1u) << log.problem;
-        const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14);
+        const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
         EXPECT_EQ(a.summary.rowsUsed, c.used);
         EXPECT_EQ(a.summary.rowsOutside, 1 - c.used);
         EXPECT_TRUE(a.changes.empty());
     }
+}
+
+// The limits on the mixed ride: each cell's verdict and counts, and that with every row usable
+// the same log moves each of them (so the limits, not the tuning's rules, kept them still).
+TEST(LogAnalysisLimits, eachCellIsTakenLimitedOrLeftAloneWithItsReason) {
+    const ParameterImage image = MixedRideImage();
+    const RideLogTable log = ReadRideLogText(LogText(MixedRide(), image));
+    ASSERT_TRUE(log.Complete()) << log.problem;
+    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14);
+    const LogAnalysis every = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
+    EXPECT_EQ(a.limits, AnalysisLimits{});
+
+    const struct {
+        int row;
+        CellVerdict verdict;
+        int samples, usable, cold, unsteady;
+        int applied;  // what Apply writes
+    } cases[] = {
+        {4, CellVerdict::Cold, 120, 0, 120, 0, 100},
+        // The first row comes from 20 %: too fast as well.
+        {6, CellVerdict::Unsteady, 40, 0, 0, 40, 100},
+        // Its first row comes from 42 %; five usable rows earn a step that is not taken.
+        {7, CellVerdict::FewSamples, 6, 5, 0, 1, 100},
+        {8, CellVerdict::Limited, 60, 59, 0, 1, kLimitedLeanCell + 8},  // 10 % of 82 is 8.2
+        {9, CellVerdict::Limited, 60, 59, 0, 1, kLimitedRichCell - 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        const CellAnalysis& cell = a.Cell(c.row, 2);
+        EXPECT_EQ(cell.verdict, c.verdict);
+        EXPECT_EQ(cell.samples, c.samples);
+        EXPECT_EQ(cell.usable, c.usable);
+        EXPECT_EQ(cell.cold, c.cold);
+        EXPECT_EQ(cell.unsteady, c.unsteady);
+        EXPECT_EQ(cell.newValue, c.applied);
+        EXPECT_EQ(cell.meanLambdaMv.has_value(), c.usable > 0);
+        // Every row usable and no limit: each cell moves further than the limits let it.
+        const CellAnalysis& free = every.Cell(c.row, 2);
+        EXPECT_EQ(free.verdict, CellVerdict::Changed);
+        EXPECT_EQ(free.newValue, free.suggested);
+        EXPECT_GT(std::abs(free.newValue - free.oldValue), std::abs(c.applied - cell.oldValue));
+        if (c.verdict == CellVerdict::Limited) {
+            EXPECT_EQ(cell.suggested, free.suggested);
+        }
+        if (c.verdict == CellVerdict::Cold || c.verdict == CellVerdict::Unsteady) {
+            EXPECT_EQ(cell.suggested, cell.oldValue);  // such rows start no dwell
+        }
+    }
+    EXPECT_EQ(a.Cell(7, 2).suggested, 101);
+    EXPECT_EQ(a.summary.rowsCold, 120);
+    EXPECT_EQ(a.summary.rowsUnsteady, 43);
+    EXPECT_EQ(a.summary.cellsChanged, 2);
+    EXPECT_EQ(a.summary.cellsLimited, 2);
+    EXPECT_EQ(a.summary.cellsLeftAlone, 3);
+    const std::vector<CellChange> changes = {
+        {TunedMapId::Tp14, 8, 2, kLimitedLeanCell, kLimitedLeanCell + 8},
+        {TunedMapId::Tp14, 9, 2, kLimitedRichCell, kLimitedRichCell - 12}};
+    EXPECT_EQ(a.changes, changes);
+    ParameterImage expected = image;
+    expected[MapCell(kJetTp, 8, 2)] = kLimitedLeanCell + 8;
+    expected[MapCell(kJetTp, 9, 2)] = kLimitedRichCell - 12;
+    EXPECT_EQ(ApplyAnalysis(image, a), expected);
+    // 12 of 120 is a larger share than 8 of 82.
+    EXPECT_EQ(LargestChange(a), changes[1]);
+    EXPECT_FALSE(LargestChange(AnalyseRideLog(log, image, TunedMapId::Iap)).has_value());
+}
+
+TEST(LogAnalysisLimits, settingsMoveTheThresholds) {
+    const ParameterImage image = MixedRideImage();
+    const RideLogTable log = ReadRideLogText(LogText(MixedRide(), image));
+    const struct {
+        const char* what;
+        AnalysisLimits limits;
+        int row;
+        CellVerdict verdict;
+    } cases[] = {
+        {"40 °C is warm at a minimum of 40 °C", {.minCoolantC = 40}, 4, CellVerdict::Limited},
+        {"but not at 41 °C", {.minCoolantC = 41}, 4, CellVerdict::Cold},
+        {"a swing of 4 % in 330 ms is steady at 13 %/s",
+         {.maxThrottleRate = 13},
+         6,
+         CellVerdict::Limited},
+        {"but not at 12 %/s", {.maxThrottleRate = 12}, 6, CellVerdict::Unsteady},
+        {"five usable rows are enough for five", {.minSamples = 5}, 7, CellVerdict::Changed},
+        {"a step of 12 of 120 is within 10 %", {.maxChangePercent = 20}, 9, CellVerdict::Changed},
+        {"but not within 9 %", {.maxChangePercent = 9}, 9, CellVerdict::Limited},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14, c.limits);
+        EXPECT_EQ(a.Cell(c.row, 2).verdict, c.verdict);
+    }
+    // The sensor-failed half stays cold whatever the minimum.
+    const LogAnalysis lowest = AnalyseRideLog(log, image, TunedMapId::Tp14, kAnalysisLimitsLowest);
+    EXPECT_EQ(lowest.Cell(4, 2).cold, 60);
+}
+
+TEST(LogAnalysisLimits, allowedChangeIsTheShareOfTheCellAndAtLeastOneStep) {
+    const struct {
+        int old_value, percent, allowed;
+    } cases[] = {{82, 10, 8}, {100, 10, 10},   {120, 10, 12}, {9, 10, 1},
+                 {0, 10, 1},  {250, 100, 250}, {250, 1, 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(AllowedChange(c.old_value, c.percent), c.allowed)
+            << c.old_value << " " << c.percent;
+    }
+    // Stored settings out of the offered ranges are brought into them.
+    EXPECT_EQ(Bounded({-5, 0, -300, 100000}), (AnalysisLimits{1, 1, -40, 1000}));
+    EXPECT_EQ(Bounded({500, 5000, 300, 0}), (AnalysisLimits{100, 1000, 130, 1}));
+    EXPECT_EQ(Bounded(AnalysisLimits{}), AnalysisLimits{});
+}
+
+// Coupled throttle maps: a cell of map 23 follows its map-14 cell's verdict, limited by its own
+// value.
+TEST(LogAnalysisLimits, coupledCellFollowsTheVerdictOfTheCellItMovesWith) {
+    ParameterImage image = MixedRideImage();
+    for (int i = 0; i < kAxisLength; ++i) image[kRpmJetTpi + i] = image[kRpmJetTp + i];
+    image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
+    image[MapCell(kJetTpi, 8, 2)] = 200;
+    const LogAnalysis a =
+        AnalyseRideLog(ReadRideLogText(LogText(MixedRide(), image)), image, TunedMapId::Tp14);
+    const std::vector<CellChange> changes = {
+        {TunedMapId::Tp14, 8, 2, kLimitedLeanCell, kLimitedLeanCell + 8},
+        {TunedMapId::Tp14, 9, 2, kLimitedRichCell, kLimitedRichCell - 12},
+        // As many steps as its map-14 cell took in the replay, 17, within its own 10 %. The
+        // few-samples cell of row 7 moved map 23 too in the replay; neither is taken.
+        {TunedMapId::Tp23, 8, 2, 200, 217},
+        {TunedMapId::Tp23, 9, 2, 100, 90}};
+    EXPECT_EQ(a.changes, changes);
+    EXPECT_TRUE(std::any_of(
+        a.corrections.begin(), a.corrections.end(),
+        [](const TuningCorrection& c) { return c.map == TunedMapId::Tp23 && c.row == 7; }));
 }
 
 // A ride on the simulated engine, ticked as the window ticks, recorded into a log: one cell of
@@ -318,7 +463,7 @@ TEST(LogAnalysisSim, recordedRideSuggestsTheCellsAndDirectionsALiveTuningRunMove
     ASSERT_EQ(recorded.image, recorded.start);  // tuning off: nothing moved
     const RideLogTable log = ReadRideLog(recorded.writer.FilePath().toStdString());
     ASSERT_TRUE(log.Complete()) << log.problem;
-    const LogAnalysis a = AnalyseRideLog(log, recorded.start, TunedMapId::Tp14);
+    const LogAnalysis a = AnalyseRideLog(log, recorded.start, TunedMapId::Tp14, kEveryRow);
 
     const SimRideRun live(true);
     ASSERT_EQ(live.start, recorded.start);
