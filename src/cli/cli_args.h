@@ -19,6 +19,7 @@ struct CliArgs {
     std::optional<int> type;     // --type CODE
     std::optional<int> seconds;  // --seconds N
     std::string set;             // --set FILE
+    bool no_read = false;        // --no-read
     std::vector<std::string> files;
     bool help = false;
 };
@@ -34,6 +35,7 @@ struct CommandRow {
     int files = 0;                // file arguments, exactly
     bool seconds = false;         // --seconds N allowed
     bool set = false;             // --set FILE allowed
+    bool no_read = false;         // --no-read allowed
     std::string_view notes = {};  // the end of the command's help
     int (*run)(const CliArgs&, CliIo&) = nullptr;
 };
