@@ -90,6 +90,7 @@ std::optional<std::string> MonitorTicks::Start() {
 // Into a buffer of its own: a read that fails half way must not leave the map axes mixed.
 void MonitorTicks::StartUnitRead() {
     read_due_ = false;
+    read_wanted_ = false;
     reading_ = true;
     const SessionEffects fx = session_.StartReadInto(unit_buffer_);
     if (fx.send) link_.Send(*fx.send);
@@ -134,9 +135,11 @@ void MonitorTicks::Tick() {
         io_.err << "fenrola04-cli: " << device_ << ": "
                 << (connected_ ? "connection back" : "no connection") << "\n"
                 << std::flush;
-        // The session forgot the set with the connection: whatever answers now may be another
-        // unit. The read waits a tick for the monitor answer this tick may have asked for.
-        if (connected_ && options_.read_unit_set && !session_.UnitSet()) read_due_ = true;
+        // The session forgets the set with the connection: whatever answers next may be another
+        // unit. A read that itself went unanswered that long is not tried again until the next
+        // loss. The read waits a tick for the monitor answer this tick may have asked for.
+        if (!connected_ && !reading_ && options_.read_unit_set) read_wanted_ = true;
+        if (connected_ && read_wanted_ && !session_.UnitSet()) read_due_ = true;
     }
 }
 

@@ -65,8 +65,9 @@ class MonitorTicks {
     MonitorClock clock_;
     MonitorOptions options_;
     ParameterImage unit_buffer_{};
-    bool reading_ = false;   // the unit's set is being read
-    bool read_due_ = false;  // read it at the next tick
+    bool reading_ = false;      // the unit's set is being read
+    bool read_due_ = false;     // read it at the next tick
+    bool read_wanted_ = false;  // read it once the unit answers again
     bool connected_ = true;
     bool lost_ = false;
 };
