@@ -4,7 +4,8 @@
 // unit's page for the words that say why. The live advance is counted from the editor's reference
 // angle, and says so, until a read, a verify or a program has shown the unit's set; then from the
 // unit's, whatever the editor's type becomes. A failed program, a lost connection or the caller
-// forget it again; a failed verify or a compare read do not lose what is known.
+// forget it again; a failed verify or a compare read do not lose what is known, and the tuning's
+// confirmed page writes are kept in it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,13 +42,13 @@ class UnitSet : public ::testing::Test {
         ValidateImage(image);
     }
 
-    void Tick() {
+    void Tick(TickInputs inputs = {}) {
         now += 55;
         const std::optional<Frame> frame = link.Poll();
         const ReceiveEffects r = session.Receive(frame);
         if (r.monitor) reading = r.monitor->reading;
         if (r.transfer.send) link.Send(*r.transfer.send);
-        const StepEffects s = session.Step({});
+        const StepEffects s = session.Step(inputs);
         if (s.step.send) link.Send(*s.step.send);
     }
     void Start(const SessionEffects& fx) {
@@ -138,6 +139,25 @@ TEST_F(UnitSet, advance_fromTheEditorsSetUntilTheUnitsIsKnownThenFromTheUnits) {
     ApplyTypeSettings(image);
     ASSERT_NE(image[kReferenceAngle], unit.memory()[kReferenceAngle]);
     EXPECT_EQ(NextReading().advanceDeg, UnitAdvance());
+}
+
+// The automatic tuning's page writes the unit echoed are part of the unit's set.
+TEST_F(UnitSet, tuningWritesTheUnitConfirmed_keptInTheUnitsSet) {
+    image = unit.memory();
+    image[kTpsMode] = 0;  // separate maps: one page a write
+    ASSERT_EQ(Transfer(session.StartProgram()), Msg::VerifyOk);
+    const int column = 3;
+    unit.engine().probe().SetNoiseMv(0);
+    unit.engine().Hold(image[kRpmJetTp + column] * 100, 20, 50);
+    const ParameterImage before = image;
+    for (int i = 0; i < 3000 && image == before; ++i)
+        Tick({.tuning_on = true, .page_in_front = TuningPage::Tp14});
+    ASSERT_NE(image, before) << "the tuning corrected nothing";
+    for (int i = 0; i < 40 && session.Transfer().WriteAwaiting(); ++i) Tick();
+    ASSERT_FALSE(session.Transfer().WriteAwaiting());
+    EXPECT_TRUE(KnownAsUnitMemory());
+    EXPECT_TRUE(std::equal(unit.memory().page(3).begin(), unit.memory().page(3).end(),
+                           image.page(3).begin()));
 }
 
 // How the unit's set comes to be known or forgotten.
