@@ -49,19 +49,19 @@ int TemperatureCorrection(const ParameterImage& memory, int firstY, double celsi
         std::lround(10.0 * Interpolate(kCurveCelsius, memory, firstY, celsius)));
 }
 
-int AdvanceDegrees(const ParameterImage& memory, int rpm) {
-    std::array<int, kAxisLength> hundreds{};
-    for (int i = 0; i < kAxisLength; ++i)
-        hundreds[static_cast<std::size_t>(i)] = memory[kRpmAdv + i];
-    return static_cast<int>(std::lround(Interpolate(hundreds, memory, kAdvance, rpm / 100.0)));
-}
-
 int NeedIndex(const FuelCell& cell) {
     return kPageSize * (static_cast<int>(cell.map) - static_cast<int>(FuelMap::kTp14)) +
            kMapColumns * cell.row + cell.column;
 }
 
 }  // namespace
+
+int CurveAdvanceDegrees(const ParameterImage& memory, int rpm) {
+    std::array<int, kAxisLength> hundreds{};
+    for (int i = 0; i < kAxisLength; ++i)
+        hundreds[static_cast<std::size_t>(i)] = memory[kRpmAdv + i];
+    return static_cast<int>(std::lround(Interpolate(hundreds, memory, kAdvance, rpm / 100.0)));
+}
 
 EngineModel::EngineModel(std::uint32_t seed) : probe_(seed) {
     need_.fill(static_cast<std::uint8_t>(kDefaultNeed));
@@ -140,7 +140,7 @@ void EngineModel::Update(std::int64_t elapsedMs, const ParameterImage& memory) {
     s.coolantCorrection = TemperatureCorrection(memory, kWaterTemp, s.coolantCelsius);
     s.airCorrection = TemperatureCorrection(memory, kAirTemp, s.airCelsius);
     s.voltageCorrectionUs = (kVoltageCompensationMv - s.batteryMv) / kMvPerCompensationUs;
-    s.advanceDegrees = AdvanceDegrees(memory, rpm);
+    s.advanceDegrees = CurveAdvanceDegrees(memory, rpm);
     // The unit reports its advance as the offset below the reference angle.
     s.advanceOffset = std::max(0, memory[kReferenceAngle] - s.advanceDegrees);
 

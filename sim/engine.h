@@ -19,6 +19,9 @@ inline constexpr int kDefaultAmbientCelsius = 25;
 inline constexpr int kWarmCoolantCelsius = 85;
 inline constexpr int kAmbientPressureTenthsKpa = 1013;
 
+// The advance the memory's curve gives at a speed, whole degrees.
+int CurveAdvanceDegrees(const ParameterImage& memory, int rpm);
+
 // Which cylinders' exhaust the probe sits in while the throttle maps run.
 enum class ProbeCylinders : std::uint8_t { k14, k23 };
 

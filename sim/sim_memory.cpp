@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "model/bike_types.h"
+
 namespace fenrola::sim {
 namespace {
 
@@ -70,6 +72,8 @@ ParameterImage FactoryMemory() {
     FillSettings(m);
     FillCurves(m);
     FillMaps(m);
+    // As this tool programs a set: the bytes that follow from the type are the type's.
+    ApplyTypeSettings(m);
     return m;
 }
 

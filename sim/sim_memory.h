@@ -26,7 +26,8 @@ inline constexpr int kTextLength = 30;
 // Month code of the identity page: low byte of the sum of the ASCII codes of "Jan".."Dec".
 std::uint8_t MonthCode(std::string_view englishAbbreviation);
 
-// Fresh memory: identity page 0 with protocol version 38 and settings that pass validation.
+// Fresh memory: identity page 0 with protocol version 38 and settings that pass validation, with
+// the type settings of its type as this tool writes them.
 ParameterImage FactoryMemory();
 
 }  // namespace fenrola::sim

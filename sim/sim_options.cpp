@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "model/image_layout.h"
+
 namespace fenrola::sim {
 namespace {
 
@@ -179,6 +181,7 @@ const std::vector<ValueOption>& ValueOptions() {
          }},
         IntOption("--lambda-noise", &SimOptions::lambdaNoiseMv, 0, 1000),
         IntOption("--lambda-lag-ms", &SimOptions::lambdaLagMs, 0, 60000),
+        IntOption("--reference-angle", &SimOptions::referenceAngle, 10, 125),
     };
     return options;
 }
@@ -258,6 +261,8 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string_view> args
 
 void ApplySimOptions(const SimOptions& options, SimUnit& unit) {
     unit.faults() = options.faults;
+    if (options.referenceAngle)
+        unit.memory()[kReferenceAngle] = static_cast<std::uint8_t>(*options.referenceAngle);
     unit.SetSavingMsPerCount(options.savingMsPerCount);
 
     EngineModel& engine = unit.engine();
@@ -281,6 +286,8 @@ void ApplySimOptions(const SimOptions& options, SimUnit& unit) {
     if (options.coolantC) unit.SetCoolantCelsius(*options.coolantC);
     if (options.airC) unit.SetAirCelsius(*options.airC);
     if (options.batteryMv) unit.SetBatteryMillivolts(*options.batteryMv);
+    // The advance the curve gives, below the unit's own reference angle.
+    if (options.referenceAngle && !options.rpm) unit.SetRpm(unit.monitor().rpm);
 }
 
 std::string SimUsage() {
@@ -298,6 +305,9 @@ Faults:
   --version N               report protocol version N instead of 38
   --pace                    send answer bytes at the pace of a 57600-baud line
   --saving-ms-per-count N   speed of the saving countdown after a write (default 5)
+  --reference-angle DEG     a unit programmed otherwise: its reference angle, a type setting
+                            that no parameter file carries, is DEG (10..125) instead of its
+                            type's
 Live values:
   --rpm N                   engine speed
   --tp PERCENT              throttle opening (above 100: sensor out of range)

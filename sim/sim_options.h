@@ -45,6 +45,9 @@ struct SimOptions {
     std::vector<NeedCellOption> needCells;  // after need, in the order given
     std::optional<int> lambdaNoiseMv;
     std::optional<int> lambdaLagMs;
+
+    // A unit programmed otherwise: its reference angle (a type setting) is not its type's.
+    std::optional<int> referenceAngle;
 };
 
 // Parses the arguments after the program name; on a bad option returns nothing and says why.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/image_layout.h"
 #include "sim/sim_memory.h"
 
 namespace fenrola::sim {
@@ -20,7 +21,6 @@ MonitorValues IdleEngine() {
     v.injection23H = 0;
     v.servoMeasuredRaw = MillivoltsToAdc(1000);
     v.servoDesiredRaw = MillivoltsToAdc(1000);
-    v.advanceOffset = 48;
     v.tpLoad = 1;
     v.servoOk = 1;
     v.tachoMode = 1;
@@ -36,6 +36,8 @@ MonitorValues IdleEngine() {
 // The engine's noise draws from its own sequence, so that they leave the fault draws unchanged.
 constexpr std::uint32_t kEngineSeedSalt = 0x9E3779B9u;
 
+constexpr std::uint16_t kIdleRpm = 1200;
+
 }  // namespace
 
 SimUnit::SimUnit(std::uint32_t seed)
@@ -43,7 +45,7 @@ SimUnit::SimUnit(std::uint32_t seed)
       monitor_(IdleEngine()),
       rng_(seed),
       engine_(seed ^ kEngineSeedSalt) {
-    SetRpm(1200);
+    SetRpm(kIdleRpm);
     SetThrottlePercent(0);
     SetIapPercent(35);
     SetLambdaMillivolts(450);
@@ -130,6 +132,8 @@ void SimUnit::HandleFrame(const Frame& request, std::int64_t nowMs) {
         const auto payload = Payload(request);
         std::copy(payload.begin(), payload.end(), memory_.page(page).begin());
         if (SavingCountdown(nowMs) == 0) ++monitor_.programCount;
+        // A new curve or reference angle shows in the advance at once, as in the unit.
+        if (!engine_.Running() && (page == 1 || page == 2)) AdvanceFromCurve();
         saving_ = true;
         savingStartMs_ = nowMs;
         Answer(MakeFrame(cmd | command::kAnswerBit, payload), nowMs);
@@ -179,6 +183,12 @@ void SimUnit::SetRpm(std::uint16_t rpm) {
     monitor_.rpm = rpm;
     monitor_.ckps = rpm > 0 ? 1 : 0;
     monitor_.cmps = rpm > 0 ? 1 : 0;
+    AdvanceFromCurve();
+}
+
+void SimUnit::AdvanceFromCurve() {
+    monitor_.advanceOffset =
+        ClampByte(memory_[kReferenceAngle] - CurveAdvanceDegrees(memory_, monitor_.rpm));
 }
 
 void SimUnit::SetThrottlePercent(int percent) {

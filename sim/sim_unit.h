@@ -83,7 +83,9 @@ class SimUnit {
     void SetSavingMsPerCount(int ms) { savingMsPerCount_ = ms > 0 ? ms : 1; }
     int SavingMsPerCount() const { return savingMsPerCount_; }
 
-    // Engineering-unit setters of the live values.
+    // Engineering-unit setters of the live values. A speed brings the advance its curve in
+    // memory gives there, below the memory's reference angle (also after pages 1 or 2 are
+    // written while the engine is off); set monitor().advanceOffset afterwards to override it.
     void SetRpm(std::uint16_t rpm);
     void SetThrottlePercent(int percent);  // above 100 reports the sensor out of range
     void SetIapPercent(int percent);
@@ -97,6 +99,7 @@ class SimUnit {
     void Answer(Frame answer, std::int64_t nowMs);
     bool Chance(double fraction);
     Frame IdentityAnswer(std::uint8_t answerCommand) const;
+    void AdvanceFromCurve();
 
     // One answer byte and the time (in microseconds) it reaches the PC.
     struct Pending {

@@ -110,8 +110,8 @@ void TFormHlav::MenuCompareFileClick() {
     const auto file = LoadForCompare(path);
     if (!file) return;
     editor_->SettleTyped();
-    ShowComparison(CompareSets(image_, *file), Said(language_, Msg::CompareEditor),
-                   QFileInfo(path).fileName());
+    ShowComparison(CompareSets(image_, *file, SetOrigin::kHeld, SetOrigin::kFile),
+                   Said(language_, Msg::CompareEditor), QFileInfo(path).fileName());
 }
 
 void TFormHlav::MenuCompareFilesClick() {
@@ -123,7 +123,8 @@ void TFormHlav::MenuCompareFilesClick() {
     if (second.isEmpty()) return;
     const auto b = LoadForCompare(second);
     if (!b) return;
-    ShowComparison(CompareSets(*a, *b), QFileInfo(first).fileName(), QFileInfo(second).fileName());
+    ShowComparison(CompareSets(*a, *b, SetOrigin::kFile, SetOrigin::kFile),
+                   QFileInfo(first).fileName(), QFileInfo(second).fileName());
 }
 
 void TFormHlav::ShowComparison(const SetComparison& comparison, const QString& a, const QString& b,

@@ -250,6 +250,7 @@ void TFormHlav::ShowConnection() {
 }
 
 void TFormHlav::OpenLink(bool at_start) {
+    session_.ForgetUnitSet();  // another port may have another unit behind it
     const bool opened = link_.Open(com_port_);
     ShowConnection();
     if (opened) return;
@@ -268,6 +269,7 @@ void TFormHlav::OpenLink(bool at_start) {
 
 void TFormHlav::CloseLink() {
     link_.Close();
+    session_.ForgetUnitSet();
     if (ride_log_) ride_log_->Stop();  // the next connection gets a log of its own
 }
 

@@ -171,7 +171,9 @@ class TFormHlav : public QMainWindow {
     void ApplyReceive(const ReceiveEffects& fx);
     void ApplyStep(const StepEffects& fx);
     void ShowMonitor(const MonitorDisplay& shown);
+    void ShowAdvanceSource(QLabel* label, bool guessed);
     void ShowLiveStale(bool stale);
+    void ExplainVerifyError();
     void BuildConnectionLabel();
     void ShowConnection();
     void SetCurrentFile(const QString& path);

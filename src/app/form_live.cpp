@@ -10,6 +10,7 @@
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
+#include "editor/qt_text.h"
 #include "model/parameters.h"
 #include "monitor/marking.h"
 #include "monitor/monitor_display.h"
@@ -82,14 +83,20 @@ void TFormHlav::ApplyReceive(const ReceiveEffects& fx) {
 }
 
 void TFormHlav::ShowMonitor(const MonitorDisplay& shown) {
+    // Until the unit's set is known, the advance is counted from the editor's reference angle:
+    // marked in words, in italics and with the reason as a tool tip.
+    const bool advance_guessed = shown.reading && !shown.reading->advanceFromUnit;
     for (const LabelShow& l : shown.labels) {
         QLabel* label =
             live_labels_.value(QLatin1String(l.name.data(), static_cast<qsizetype>(l.name.size())));
         if (!label) continue;
+        const bool advance = l.name == "LabelAdvance";
         if (l.text) {
-            const QString text = QString::fromStdString(*l.text);
+            QString text = QString::fromStdString(*l.text);
+            if (advance && advance_guessed) text += Said(language_, Msg::AdvanceFromEditorMark);
             if (label->text() != text) label->setText(text);
         }
+        if (advance && shown.reading) ShowAdvanceSource(label, advance_guessed);
         if (l.colour) Paint(label, *l.colour);
         if (l.visible && label->isHidden() == *l.visible) label->setVisible(*l.visible);
     }
@@ -99,6 +106,19 @@ void TFormHlav::ShowMonitor(const MonitorDisplay& shown) {
         if (!gauge) continue;
         if (g.progress) gauge->SetProgress(*g.progress);
         if (g.bar) gauge->SetForeColour(ToColour(*g.bar));
+    }
+}
+
+void TFormHlav::ShowAdvanceSource(QLabel* label, bool guessed) {
+    QFont font = label->font();
+    if (font.italic() != guessed) {
+        font.setItalic(guessed);
+        label->setFont(font);
+    }
+    const QString hint = guessed ? Said(language_, Msg::AdvanceFromEditorHint) : QString();
+    if (label->toolTip() != hint) {
+        label->setToolTip(hint);
+        label->setAccessibleDescription(hint);
     }
 }
 

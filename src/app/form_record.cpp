@@ -226,7 +226,8 @@ bool TFormHlav::StartReplay(const QString& path) {
                        .arg(static_cast<qulonglong>(*table.badLine))
                        .arg(table.problem.Text(language_)));
     }
-    ride_log_->Stop();  // a replay is not recorded
+    ride_log_->Stop();         // a replay is not recorded
+    session_.ForgetUnitSet();  // the log's frames may come from any unit
     replay_ = std::move(replay);
     replay_->SetSpeed(MenuReplaySpeed4->isChecked() ? 4 : 1);
     replay_->SetPaused(MenuReplayPause->isChecked());

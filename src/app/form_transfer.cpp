@@ -13,6 +13,7 @@
 #include "editor/message_list.h"
 #include "editor/qt_text.h"
 #include "model/identity.h"
+#include "model/type_settings_words.h"
 #include "model/validate.h"
 
 namespace fenrola {
@@ -67,6 +68,16 @@ void TFormHlav::ProgramOnChange() {
     ApplyEffects(fx);
 }
 
+// "Verify error!" alone leaves a technician guessing when only the type settings differ, which
+// no parameter file carries: that is said in words. Other differences keep the label alone.
+void TFormHlav::ExplainVerifyError() {
+    const auto& mismatch = session_.Transfer().Mismatch();
+    if (!mismatch) return;
+    const ParameterImage& set = comparing_ && compare_buffer_ ? *compare_buffer_ : image_;
+    const std::string text = VerifyMismatchText(language_, set, mismatch->page, mismatch->unit);
+    if (!text.empty()) MessageLater(QString::fromStdString(text));
+}
+
 // Opened once the tick has returned: a box opened inside the timer's slot would stop the timer
 // for as long as it is open.
 void TFormHlav::MessageLater(const QString& text) {
@@ -118,6 +129,7 @@ void TFormHlav::ApplyEffects(const SessionEffects& effects) {
         }
         if (fx.result_show) LabelHlaseni->show();
     }
+    if (fx.result == Msg::VerifyError) ExplainVerifyError();
     if (fx.send && !replay_) link_.Send(*fx.send);
     if (fx.version_box) {
         if (const auto text = Pick(language_, *fx.version_box)) MessageLater(Q(*text));

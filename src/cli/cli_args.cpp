@@ -33,15 +33,20 @@ constexpr CommandRow kCommands[] = {
      .output = true, .type = true, .run = RunDefaults},
     {.name = "types", .synopsis = "types",
      .summary = "list the motorcycle types: code and name", .run = RunTypes},
-    {.name = "monitor", .synopsis = "monitor --port DEVICE [--seconds N] [--set FILE]",
+    {.name = "monitor",
+     .synopsis = "monitor --port DEVICE [--seconds N] [--set FILE] [--no-read]",
      .summary = "write the unit's live values as CSV rows of the ride log to standard output",
-     .port = true, .seconds = true, .set = true,
-     .notes = "The header comes first, then a row per monitor answer, about three a second (a\n"
-              "request every sixth tick of 55 ms); time_ms counts from the start of the\n"
-              "command. map_row and map_col come from the map axes of FILE, or of the default\n"
-              "set of type 0 without --set; tuning is always 0. A unit that stops answering\n"
-              "is reported on standard error (\"no connection\", and again when it answers\n"
-              "again) and waited for. Ctrl-C or SIGTERM end the command with status 0.\n",
+     .port = true, .seconds = true, .set = true, .no_read = true,
+     .notes = "The unit's set is read first (as read does, about 0.6 s), and again whenever\n"
+              "the unit answers after \"no connection\": advance_deg is counted from its\n"
+              "reference angle, and is left empty while the set is not known (--no-read, or a\n"
+              "read that failed, reported on standard error). The header comes first, then a\n"
+              "row per monitor answer, about three a second (a request every sixth tick of\n"
+              "55 ms); time_ms counts from the start of the command. map_row and map_col come\n"
+              "from the map axes of FILE, else of the unit's set, else (--no-read) of the\n"
+              "default set of type 0; tuning is always 0. A unit that stops answering is\n"
+              "reported on standard error (\"no connection\", and again when it answers again)\n"
+              "and waited for. Ctrl-C or SIGTERM end the command with status 0.\n",
      .run = RunMonitor},
 };
 // clang-format on
@@ -172,7 +177,7 @@ std::string CommandUsage(const CommandRow& row) {
     std::string summary(row.summary);
     if (!summary.empty()) summary[0] = static_cast<char>(std::toupper(summary[0]));
     text += summary + ".\n";
-    if (row.port || row.output || row.type || row.seconds || row.set) text += "\n";
+    if (row.port || row.output || row.type || row.seconds || row.set || row.no_read) text += "\n";
     if (row.port) text += "  --port DEVICE       the unit's serial device, e.g. /dev/ttyUSB0\n";
     if (row.output) text += "  -o, --output FILE   the parameter file to write\n";
     if (row.type) text += "  --type CODE         the motorcycle type, 0..28 (see: types)\n";
@@ -180,6 +185,7 @@ std::string CommandUsage(const CommandRow& row) {
         text += "  --seconds N         stop after N seconds (default: until interrupted)\n";
     if (row.set)
         text += "  --set FILE          the parameter file whose map axes name the map cell\n";
+    if (row.no_read) text += "  --no-read           do not read the unit's set first\n";
     if (!row.notes.empty()) {
         text += "\n" + std::string(row.notes);
     } else if (row.port) {
@@ -215,6 +221,10 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         if (arg == "--help" || arg == "-h") {
             out.help = true;
             return {out, {}};
+        }
+        if (arg == "--no-read" && row->no_read) {
+            out.no_read = true;
+            continue;
         }
         std::string value;
         std::string_view name = arg;

@@ -19,6 +19,7 @@ struct CliArgs {
     std::optional<int> type;     // --type CODE
     std::optional<int> seconds;  // --seconds N
     std::string set;             // --set FILE
+    bool no_read = false;        // --no-read
     std::vector<std::string> files;
     bool help = false;
     bool version = false;  // --version: the tool's version, nothing else
@@ -35,6 +36,7 @@ struct CommandRow {
     int files = 0;                // file arguments, exactly
     bool seconds = false;         // --seconds N allowed
     bool set = false;             // --set FILE allowed
+    bool no_read = false;         // --no-read allowed
     std::string_view notes = {};  // the end of the command's help
     int (*run)(const CliArgs&, CliIo&) = nullptr;
 };

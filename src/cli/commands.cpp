@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <sstream>
 #include <string>
 
 #include "cli/monitor_run.h"
@@ -7,7 +8,9 @@
 #include "cli/transfer_run.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
+#include "model/parameter_file.h"
 #include "model/set_compare.h"
+#include "model/type_settings_words.h"
 #include "model/validate.h"
 
 namespace fenrola::cli {
@@ -35,6 +38,23 @@ std::optional<LoadedSet> LoadWholeSet(const std::string& path, CliIo& io) {
     return set;
 }
 
+// A unit programmed otherwise may hold type settings that a file, which carries none, gives back
+// as its type's: verify against the file would fail, so the technician hears which.
+void WarnOfTypeSettingsLost(const std::string& path, const ParameterImage& image, CliIo& io) {
+    constexpr int kEnglish = 1;
+    std::ostringstream text;
+    WriteParameterFile(text, image, false);
+    std::istringstream in(text.str());
+    const std::optional<ParameterImage> back = LoadParameterSet(in);
+    if (!back) return;
+    const SetComparison lost = CompareSets(image, *back);
+    if (lost.type_settings.empty()) return;
+    io.err << "fenrola04-cli: warning: " << path << " does not keep the unit's type settings (type "
+           << TypeLabel(image[kBike]) << "): " << TypeSettingItems(kEnglish, lost.type_settings)
+           << ". " << NotInFileText(kEnglish)
+           << " A verify against the file fails until the file's set is programmed.\n";
+}
+
 }  // namespace
 
 int RunRead(const CliArgs& args, CliIo& io) {
@@ -44,6 +64,7 @@ int RunRead(const CliArgs& args, CliIo& io) {
     std::string error;
     if (!SaveSet(args.output, image, false, &error)) return Failed(io, error);
     io.out << args.output << ": read from " << args.port << ", Verify OK\n";
+    WarnOfTypeSettingsLost(args.output, image, io);
     return kExitOk;
 }
 
@@ -65,8 +86,11 @@ int RunVerify(const CliArgs& args, CliIo& io) {
     std::optional<LoadedSet> set = LoadWholeSet(args.files[0], io);
     if (!set) return kExitFailed;
     const TransferReport report = RunTransfer(args.port, TransferMode::Verify, set->image, io);
-    if (!report.ok)
-        return Failed(io, report.error + "; the unit's set is not that of " + args.files[0]);
+    if (!report.ok) {
+        Failed(io, report.error + "; the unit's set is not that of " + args.files[0]);
+        if (!report.note.empty()) io.err << "fenrola04-cli: " << report.note << "\n";
+        return kExitFailed;
+    }
     io.out << args.port << ": Verify OK against " << args.files[0] << "\n";
     return kExitOk;
 }
@@ -86,8 +110,9 @@ int RunDiff(const CliArgs& args, CliIo& io) {
                    << " (compared as a zero byte each, raised where the validation "
                       "raises it)\n";
     }
-    const SetComparison comparison = CompareSets(sets[0]->image, sets[1]->image);
-    io.out << FormatComparison(comparison);
+    const SetComparison comparison =
+        CompareSets(sets[0]->image, sets[1]->image, SetOrigin::kFile, SetOrigin::kFile);
+    io.out << FormatComparison(comparison, args.files[0], args.files[1]);
     return comparison.Identical() ? kExitOk : kExitFailed;
 }
 
@@ -104,20 +129,14 @@ int RunDefaults(const CliArgs& args, CliIo& io) {
 }
 
 int RunTypes(const CliArgs&, CliIo& io) {
-    for (int code = 0; code < kBikeTypeCount; ++code) {
-        // The selector's padding between model and years becomes one blank.
-        std::string name;
-        for (char c : BikeItemText(ItemOfBikeCode(code))) {
-            if (c != ' ' || (!name.empty() && name.back() != ' ')) name += c;
-        }
-        if (!name.empty() && name.back() == ' ') name.pop_back();
-        io.out << (code < 10 ? " " : "") << code << "  " << name << "\n";
-    }
+    for (int code = 0; code < kBikeTypeCount; ++code)
+        io.out << (code < 10 ? " " : "") << code << "  " << BikeTypeName(code) << "\n";
     return kExitOk;
 }
 
-// The map axes of the given set, or of type 0's defaults: reading the unit's set first would hold
-// up the rows for seconds.
+// The unit's set is read first unless told not to: the advance counts from its reference angle,
+// which the editor's or a file's set of another type would get wrong by tens of degrees. The map
+// cells follow the given set, else the unit's, else type 0's defaults.
 int RunMonitor(const CliArgs& args, CliIo& io) {
     ParameterImage image;
     bool ext_monitor = false;
@@ -131,7 +150,11 @@ int RunMonitor(const CliArgs& args, CliIo& io) {
         LoadDefaults(image);
         ValidateImage(image);
     }
-    return RunMonitorLoop(args.port, args.seconds, image, ext_monitor, io);
+    if (args.no_read)
+        io.err << "fenrola04-cli: advance_deg stays empty: the unit's set is not read "
+                  "(--no-read)\n";
+    return RunMonitorLoop(args.port, args.seconds, image, ext_monitor,
+                          {.read_unit_set = !args.no_read, .keep_image = !args.set.empty()}, io);
 }
 
 }  // namespace fenrola::cli

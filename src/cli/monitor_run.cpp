@@ -66,13 +66,14 @@ class StopSignals {
 }  // namespace
 
 MonitorTicks::MonitorTicks(PortOpener& opener, const std::string& device, ParameterImage& image,
-                           CliIo& io, MonitorClock clock)
+                           CliIo& io, MonitorClock clock, MonitorOptions options)
     : device_(device),
       image_(image),
       session_(image),
       link_(opener, ports_),
       io_(io),
-      clock_(std::move(clock)) {
+      clock_(std::move(clock)),
+      options_(options) {
     // The device is given directly: the environment's COM settings must not replace it.
     ports_.SetEnvironment([](const char*) -> const char* { return nullptr; });
     ports_.Load("COM1=" + device);
@@ -82,10 +83,34 @@ std::optional<std::string> MonitorTicks::Start() {
     if (!link_.Open(1))
         return device_ + " " + OpenFailure(link_.LastOpenError().value_or(OpenError{}));
     io_.out << RideLogHeader() << std::flush;
+    if (options_.read_unit_set) StartUnitRead();
     return std::nullopt;
 }
 
+// Into a buffer of its own: a read that fails half way must not leave the map axes mixed.
+void MonitorTicks::StartUnitRead() {
+    read_due_ = false;
+    read_wanted_ = false;
+    reading_ = true;
+    const SessionEffects fx = session_.StartReadInto(unit_buffer_);
+    if (fx.send) link_.Send(*fx.send);
+}
+
+void MonitorTicks::UnitReadEnded() {
+    reading_ = false;
+    const std::optional<Msg> outcome = session_.Transfer().Outcome();
+    if (outcome == Msg::VerifyOk) {
+        if (!options_.keep_image) image_ = unit_buffer_;
+        return;
+    }
+    io_.err << "fenrola04-cli: " << device_ << ": the unit's set could not be read ("
+            << (outcome ? MessageText(*outcome).en : std::string_view("ended"))
+            << "); advance_deg stays empty\n"
+            << std::flush;
+}
+
 void MonitorTicks::Tick() {
+    if (read_due_ && !session_.Transfer().Running()) StartUnitRead();
     link_.AdvanceTick();
     const std::optional<Frame> frame = link_.Poll();
     if (link_.LostOnLastPoll()) lost_ = true;
@@ -104,11 +129,17 @@ void MonitorTicks::Tick() {
     if (received.transfer.send) link_.Send(*received.transfer.send);
     const StepEffects step = session_.Step(TickInputs{});
     if (step.step.send) link_.Send(*step.step.send);
+    if (reading_ && !session_.Transfer().Running()) UnitReadEnded();
     if (step.connected != connected_) {
         connected_ = step.connected;
         io_.err << "fenrola04-cli: " << device_ << ": "
                 << (connected_ ? "connection back" : "no connection") << "\n"
                 << std::flush;
+        // The session forgets the set with the connection: whatever answers next may be another
+        // unit. A read that itself went unanswered that long is not tried again until the next
+        // loss. The read waits a tick for the monitor answer this tick may have asked for.
+        if (!connected_ && !reading_ && options_.read_unit_set) read_wanted_ = true;
+        if (connected_ && read_wanted_ && !session_.UnitSet()) read_due_ = true;
     }
 }
 
@@ -118,13 +149,14 @@ void MonitorTicks::Finish() {
 }
 
 int RunMonitorLoop(const std::string& device, std::optional<int> seconds, ParameterImage& image,
-                   bool ext_monitor, CliIo& io) {
+                   bool ext_monitor, MonitorOptions options, CliIo& io) {
     QElapsedTimer started;
     started.start();
     QtSerialPortOpener opener;
     MonitorTicks ticks(opener, device, image, io,
                        {[&started] { return static_cast<std::int64_t>(started.elapsed()); },
-                        [] { return QDateTime::currentDateTimeUtc(); }});
+                        [] { return QDateTime::currentDateTimeUtc(); }},
+                       options);
     ticks.SetExtMonitor(ext_monitor);
     if (auto failed = ticks.Start()) {
         io.err << "fenrola04-cli: " << *failed << "\n";

@@ -23,12 +23,21 @@ struct MonitorClock {
     std::function<QDateTime()> wall;
 };
 
+// What a monitoring session does besides asking for the live values.
+struct MonitorOptions {
+    // Read the unit's set at the start, and again when the unit answers after a lost
+    // connection (it may be another unit): the advance is counted from its reference angle.
+    bool read_unit_set = false;
+    // The map cells follow the image given; otherwise the unit's set, once read, replaces it.
+    bool keep_image = false;
+};
+
 // One monitoring session on one device, tick by tick; rows to io.out, connection notes to io.err.
 class MonitorTicks {
   public:
     // image names the map cell of a row; it is not sent to the unit.
     MonitorTicks(PortOpener& opener, const std::string& device, ParameterImage& image, CliIo& io,
-                 MonitorClock clock);
+                 MonitorClock clock, MonitorOptions options = {});
 
     // Opens the device and writes the header; the reason, after the device's name, when it
     // cannot be opened.
@@ -40,8 +49,13 @@ class MonitorTicks {
     void Finish();
 
     void SetExtMonitor(bool on) { session_.SetExtMonitor(on); }
+    // The unit's set, once read in this connection.
+    const ParameterImage* UnitSet() const { return session_.UnitSet(); }
 
   private:
+    void StartUnitRead();
+    void UnitReadEnded();
+
     std::string device_;
     PortMap ports_;
     ParameterImage& image_;
@@ -49,6 +63,11 @@ class MonitorTicks {
     SerialLink link_;
     CliIo& io_;
     MonitorClock clock_;
+    MonitorOptions options_;
+    ParameterImage unit_buffer_{};
+    bool reading_ = false;      // the unit's set is being read
+    bool read_due_ = false;     // read it at the next tick
+    bool read_wanted_ = false;  // read it once the unit answers again
     bool connected_ = true;
     bool lost_ = false;
 };
@@ -56,6 +75,6 @@ class MonitorTicks {
 // Monitors the real serial device until `seconds` have passed (none: until SIGINT or SIGTERM).
 // Needs a QCoreApplication; returns the exit status.
 int RunMonitorLoop(const std::string& device, std::optional<int> seconds, ParameterImage& image,
-                   bool ext_monitor, CliIo& io);
+                   bool ext_monitor, MonitorOptions options, CliIo& io);
 
 }  // namespace fenrola::cli

@@ -7,6 +7,7 @@
 #include "link/qt_serial_port.h"
 #include "link/serial_link.h"
 #include "model/image_layout.h"
+#include "model/type_settings_words.h"
 #include "session/session.h"
 
 namespace fenrola::cli {
@@ -14,6 +15,7 @@ namespace fenrola::cli {
 namespace {
 
 constexpr int kTickMs = 55;
+constexpr int kEnglish = 1;
 
 std::string English(Msg id) {
     return std::string(MessageText(id).en);
@@ -131,6 +133,9 @@ TransferReport TransferTicks::Finish() {
             "the unit does not answer: " + std::to_string(kMaxSends) + " sends without an answer";
     } else if (answered_current_ && *outcome == Msg::VerifyError) {
         text += "page " + std::to_string(page) + " of the unit differs from the set";
+        if (const auto& m = session_.Transfer().Mismatch())
+            return {false, text + ")", false,
+                    VerifyMismatchText(kEnglish, image_, m->page, m->unit)};
     } else if (answered_current_ && *outcome == Msg::ProgramError) {
         text += "the unit did not take page " + std::to_string(page);
     } else {

@@ -24,6 +24,8 @@ struct TransferReport {
     std::string error;  // otherwise: the device, the session's message and the reason
     // After a program: whether the unit reported the end of storing the set.
     bool saved = false;
+    // After a verify that failed on type settings: which, in words.
+    std::string note{};
 };
 
 // One transfer over image (a read fills it) on one device, tick by tick, keeping what the ticks

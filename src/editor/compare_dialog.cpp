@@ -14,6 +14,7 @@
 #include "lang/messages.h"
 #include "lang/ui_texts.h"
 #include "model/settings_file.h"
+#include "model/type_settings_words.h"
 
 namespace fenrola {
 
@@ -89,6 +90,7 @@ CompareDialog::CompareDialog(int language, SetComparison comparison, const QStri
     summary->setText(comparison_.Identical() ? Said(language_, Msg::CompareIdentical)
                                              : Said(language_, Msg::CompareCount).arg(count));
     layout->addWidget(summary);
+    if (!comparison_.off_type.empty()) layout->addWidget(MakeOffTypeNote());
     if (!comparison_.Identical()) {
         layout->addWidget(MakeList(), 1);
         auto* grids = new QWidget;
@@ -155,13 +157,38 @@ QTableWidget* CompareDialog::MakeList() {
         ++row;
     }
     for (const TypeSettingDifference& t : comparison_.type_settings) {
-        list->setItem(row, 0, Cell(Said(language_, Msg::CompareTypeSetting).arg(t.image_index)));
+        list->setItem(row, 0,
+                      Cell(QString::fromStdString(TypeSettingName(language_, t.image_index))));
+        list->setItem(row, 1, Cell(Said(language_, Msg::TypeSettingsPage)));
+        list->setItem(row, 2,
+                      Cell(QString::fromStdString(TypeSettingPlaceText(language_, t.image_index))));
         list->setItem(row, 3, Cell(QString::number(t.a)));
-        list->setItem(row, 4, Cell(QString::number(t.b)));
+        auto* b = Cell(QString::number(t.b));
+        b->setBackground(DeltaColour(t.b - t.a));
+        list->setItem(row, 4, b);
         ++row;
     }
     list->resizeColumnsToContents();
     return list;
+}
+
+// A set whose type settings are not its type's, which no file would keep: in words, in the
+// warning colour, apart from the list of differences.
+QLabel* CompareDialog::MakeOffTypeNote() {
+    QString text;
+    for (const TypeSettingsOff& off : comparison_.off_type) {
+        const QString& name = off.side == 0 ? a_name_ : b_name_;
+        text += QString::fromStdString(TypeSettingsOffText(language_, name.toStdString(), off)) +
+                QLatin1Char('\n');
+    }
+    text += QString::fromStdString(NotInFileText(language_));
+    auto* note = new QLabel(text, this);
+    note->setObjectName(QStringLiteral("LabelCompareTypeSettings"));
+    note->setWordWrap(true);
+    note->setAutoFillBackground(true);
+    SetColour(note, kYellow);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return note;
 }
 
 QTableWidget* CompareDialog::MakeGrid(Grid grid) {
@@ -188,7 +215,8 @@ QTableWidget* CompareDialog::MakeGrid(Grid grid) {
 }
 
 QString CompareDialog::Text() const {
-    return QString::fromStdString(FormatComparison(comparison_));
+    return QString::fromStdString(
+        FormatComparison(comparison_, a_name_.toStdString(), b_name_.toStdString()));
 }
 
 bool CompareDialog::SaveAsText() {

@@ -1,13 +1,15 @@
 #pragma once
 // The differences between two parameter sets as the technician reads them: every differing
 // parameter by its file key, its page and place, both values in the units the editor shows, a
-// coloured grid of the differences for each map or curve, and the list saved as text.
+// coloured grid of the differences for each map or curve, type settings by name and place, a
+// note for a set whose type settings are not its type's, and the list saved as text.
 
 #include <QDialog>
 #include <QString>
 
 #include "model/set_compare.h"
 
+class QLabel;
 class QTableWidget;
 
 namespace fenrola {
@@ -32,6 +34,7 @@ class CompareDialog : public QDialog {
 
   private:
     QTableWidget* MakeList();
+    QLabel* MakeOffTypeNote();
     QTableWidget* MakeGrid(Grid grid);
 
     int language_;

@@ -222,7 +222,7 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"jednotka", "unit", "Einheit"},
     {"Porovnání počká, až skončí přenos", "The comparison waits until the transfer has ended",
      "Der Vergleich wartet, bis die Übertragung beendet ist"},
-    {"typové nastavení %1", "type setting %1", "Typeinstellung %1"},
+    {"typové nastavení", "type setting", "Typeinstellung"},
     {"Čtení sady z jednotky pro porovnání…", "Reading the unit's set for the comparison…",
      "Der Satz der Einheit wird für den Vergleich gelesen…"},
     {"Porovnání: sadu z jednotky se nepodařilo přečíst (%1)",
@@ -279,6 +279,40 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Buněk ke změně: %1. Největší změna: %2, %3 → %4 (%5). Použít?",
      "Cells to change: %1. The largest change: %2, %3 → %4 (%5). Apply?",
      "Zu ändernde Zellen: %1. Die größte Änderung: %2, %3 → %4 (%5). Übernehmen?"},
+    // Type settings in words (compare, verify) and the live advance's source.
+    {"referenční úhel", "reference angle", "Referenzwinkel"},
+    {"typové nastavení (není v editoru ani v souboru)", "type setting (in no page or file)",
+     "Typeinstellung (auf keiner Seite, in keiner Datei)"},
+    {"stránka %1, bajt %2", "page %1, byte %2", "Seite %1, Byte %2"},
+    {"referenční úhel %1° místo %2°", "reference angle %1° instead of %2°",
+     "Referenzwinkel %1° statt %2°"},
+    {"stránka %1 bajt %2: %3 místo %4", "page %1 byte %2: %3 instead of %4",
+     "Seite %1 Byte %2: %3 statt %4"},
+    {"stránka %1 bajty %2–%3: jinak %4 z %5 hodnot", "page %1 bytes %2–%3: %4 of %5 values other",
+     "Seite %1 Bytes %2–%3: %4 von %5 Werten anders"},
+    {"%1: typová nastavení jiná než u typu %2 – %3.",
+     "%1: type settings other than those of type %2 – %3.",
+     "%1: Typeinstellungen anders als die des Typs %2 – %3."},
+    {"Soubor parametrů typová nastavení nenese: otevřením nebo naprogramováním dostane sada "
+     "nastavení svého typu.",
+     "A parameter file does not carry type settings: opened or programmed, a set gets those of "
+     "its type.",
+     "Eine Parameterdatei enthält keine Typeinstellungen: geöffnet oder programmiert erhält ein "
+     "Satz die seines Typs."},
+    {"Stránka %1 jednotky se od sady (typ %2) liší jen v typových nastaveních: %3.",
+     "Page %1 of the unit differs from the set (type %2) only in type settings: %3.",
+     "Seite %1 der Einheit weicht vom Satz (Typ %2) nur in Typeinstellungen ab: %3."},
+    {"Stránka %1 jednotky se od sady (typ %2) liší v %3 a v typových nastaveních: %4.",
+     "Page %1 of the unit differs from the set (type %2) in %3 and in type settings: %4.",
+     "Seite %1 der Einheit weicht vom Satz (Typ %2) in %3 und in Typeinstellungen ab: %4."},
+    {" (z editoru)", " (editor's set)", " (aus dem Editor)"},
+    {"Předstih je spočten ze sady v editoru: sada jednotky v tomto spojení ještě není známa. "
+     "Po načtení, ověření nebo naprogramování jednotky se ukáže předstih podle její sady.",
+     "The advance is computed from the editor's set: the unit's set is not known in this "
+     "connection yet. Once the unit is read, verified or programmed, the advance follows its set.",
+     "Die Vorzündung ist aus dem Satz im Editor berechnet: der Satz der Einheit ist in dieser "
+     "Verbindung noch nicht bekannt. Nach Lesen, Vergleichen oder Programmieren der Einheit folgt "
+     "die Vorzündung ihrem Satz."},
 }};
 
 struct TpTabCaptions {

@@ -185,7 +185,7 @@ enum class Msg : std::uint8_t {
     CompareEditor,
     CompareUnit,
     CompareReadFirst,    // while another transfer runs
-    CompareTypeSetting,  // %1 the byte's place in the image
+    CompareTypeSetting,  // the name of a type-setting byte other than the reference angle
     // Comparing with the unit without touching the window's result line; the message list.
     CompareReading,
     CompareReadFailed,  // %1 why
@@ -218,6 +218,19 @@ enum class Msg : std::uint8_t {
     AnalysisPlace,  // %1 map, %2 row caption, %3 rpm
     // %1 cells, %2 the place of the largest change, %3 old, %4 new, %5 the change
     AnalysisConfirm,
+    // Type settings in words (compare, verify) and the live advance's source.
+    TypeSettingAngle,        // the reference angle's name
+    TypeSettingsPage,        // the page column of a type setting
+    TypeSettingPlace,        // %1 page, %2 byte
+    TypeSettingAngleValue,   // %1 held, %2 wanted
+    TypeSettingByteValue,    // %1 page, %2 byte, %3 held, %4 wanted
+    TypeSettingTableValues,  // %1 page, %2 first byte, %3 last byte, %4 differing, %5 all
+    TypeSettingsOffType,     // %1 the set, %2 its type, %3 the settings
+    TypeSettingsNotInFile,
+    VerifyTypeSettingsOnly,  // %1 page, %2 the set's type, %3 the settings
+    VerifyTypeSettingsAlso,  // %1 page, %2 the set's type, %3 the parameters, %4 the settings
+    AdvanceFromEditorMark,   // after the live advance while the unit's set is not known
+    AdvanceFromEditorHint,
     Count_,
 };
 

@@ -467,6 +467,27 @@ bool IsTypeSettingByte(int image_index) {
            in_run(kTypeTable1) || in_run(kTypeTable2);
 }
 
+std::vector<TypeSettingDifference> TypeSettingsOffType(const ParameterImage& image) {
+    ParameterImage typed = image;
+    ApplyTypeSettings(typed);
+    std::vector<TypeSettingDifference> off;
+    // A byte the type does not write keeps its value, so it never shows here.
+    for (int i = kPageSize; i < kImageSize; ++i) {
+        if (IsTypeSettingByte(i) && image[i] != typed[i]) off.push_back({i, image[i], typed[i]});
+    }
+    return off;
+}
+
+std::string BikeTypeName(int code) {
+    if (!IsKnownCode(code)) return {};
+    std::string name;
+    for (char c : BikeItemText(ItemOfBikeCode(code))) {
+        if (c != ' ' || (!name.empty() && name.back() != ' ')) name += c;
+    }
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
 // The common defaults go first: the per-type rows then overwrite the points they share with them
 // (WATER_TEMP at 80 and AIR_TEMP at 50 degrees C, RPM_PRIV point 9), with the same values.
 void LoadDefaults(ParameterImage& image) {

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/image_layout.h"
 #include "model/parameter_image.h"
@@ -63,6 +65,24 @@ void ApplyTypeSettings(ParameterImage& image);
 
 // Whether a type setting of some type lives at that image index (the bytes of TypeSettings).
 bool IsTypeSettingByte(int image_index);
+
+// One type-setting byte with two values: of two sets, or of a set and of its type.
+struct TypeSettingDifference {
+    int image_index = 0;
+    std::uint8_t a = 0;
+    std::uint8_t b = 0;
+
+    bool operator==(const TypeSettingDifference&) const = default;
+};
+
+// Where the image's type settings are not those of its BIKE type, in image order: a the image's
+// byte, b the type's. Only the bytes the type writes count; nothing for a code outside 0..28.
+// A unit holds whatever was last programmed into it, which need not follow its type.
+std::vector<TypeSettingDifference> TypeSettingsOffType(const ParameterImage& image);
+
+// The type's name as the selector shows it, its inner padding made one blank; empty outside
+// 0..28.
+std::string BikeTypeName(int code);
 
 // Writes the defaults common to all types and those of the image's BIKE code, then its type
 // settings. Page 0, BIKE and bytes no parameter holds are left alone.

@@ -4,6 +4,7 @@
 
 #include "model/bike_types.h"
 #include "model/image_layout.h"
+#include "model/type_settings_words.h"
 
 namespace fenrola {
 
@@ -26,7 +27,8 @@ std::string ParameterDifference::Label() const {
     return label;
 }
 
-SetComparison CompareSets(const ParameterImage& a, const ParameterImage& b) {
+SetComparison CompareSets(const ParameterImage& a, const ParameterImage& b, SetOrigin a_origin,
+                          SetOrigin b_origin) {
     SetComparison out;
     for (const FileKey& key : FileKeys()) {
         for (std::size_t i = 0; i < key.values.size(); ++i) {
@@ -51,9 +53,19 @@ SetComparison CompareSets(const ParameterImage& a, const ParameterImage& b) {
             out.parameters.push_back(d);
         }
     }
-    for (int index = kPageSize; index < kImageSize; ++index) {
-        if (IsTypeSettingByte(index) && a[index] != b[index])
-            out.type_settings.push_back({index, a[index], b[index]});
+    const bool both_held = a_origin == SetOrigin::kHeld && b_origin == SetOrigin::kHeld;
+    if (both_held && a[kBike] == b[kBike]) {
+        for (int index = kPageSize; index < kImageSize; ++index) {
+            if (IsTypeSettingByte(index) && a[index] != b[index])
+                out.type_settings.push_back({index, a[index], b[index]});
+        }
+    }
+    const std::pair<const ParameterImage*, SetOrigin> sides[] = {{&a, a_origin}, {&b, b_origin}};
+    for (int side = 0; side < 2; ++side) {
+        const auto& [set, origin] = sides[side];
+        if (origin != SetOrigin::kHeld) continue;
+        std::vector<TypeSettingDifference> off = TypeSettingsOffType(*set);
+        if (!off.empty()) out.off_type.push_back({side, (*set)[kBike], std::move(off)});
     }
     return out;
 }
@@ -126,9 +138,11 @@ std::string FormatGridDeltas(const SetComparison& comparison, Grid grid) {
     return text;
 }
 
-std::string FormatComparison(const SetComparison& comparison) {
-    if (comparison.Identical()) return "Identical\n";
+std::string FormatComparison(const SetComparison& comparison, std::string_view a_name,
+                             std::string_view b_name) {
+    constexpr int kEnglish = 1;
     std::string text;
+    if (comparison.Identical()) text = "Identical\n";
     for (const ParameterDifference& d : comparison.parameters) {
         text += d.Label();
         if (KindOf(d.grid) == GridKind::kCell)
@@ -141,12 +155,18 @@ std::string FormatComparison(const SetComparison& comparison) {
         text += "\n";
     }
     for (const TypeSettingDifference& t : comparison.type_settings) {
-        text += "type setting, page " + std::to_string(t.image_index / kPageSize) + " byte " +
-                std::to_string(t.image_index % kPageSize) + ": " + std::to_string(t.a) + " -> " +
-                std::to_string(t.b) + "\n";
+        text += TypeSettingName(kEnglish, t.image_index) + ", " +
+                TypeSettingPlaceText(kEnglish, t.image_index) + ": " + std::to_string(t.a) +
+                " -> " + std::to_string(t.b) + "\n";
     }
     for (Grid grid : GridsWithDifferences(comparison))
         text += "\n" + FormatGridDeltas(comparison, grid);
+    if (!comparison.off_type.empty()) {
+        text += "\n";
+        for (const TypeSettingsOff& off : comparison.off_type)
+            text += TypeSettingsOffText(kEnglish, off.side == 0 ? a_name : b_name, off) + "\n";
+        text += NotInFileText(kEnglish) + "\n";
+    }
     return text;
 }
 

@@ -5,15 +5,18 @@
 //
 // Only the bytes of pages 1..5 count that a parameter describes or that a motorcycle type sets.
 // Page 0 (the unit's identity), the bytes nothing uses and EXT_MON (a program setting kept in the
-// file, not in the image) never count. The type settings are listed apart: no file holds them and
-// the user never sees them; they follow from BIKE, so they differ where the types differ, or where
-// a set came from a unit that holds other bytes than its type writes.
+// file, not in the image) never count. The type settings are told apart: no file holds them and
+// the user never sees them. The editor and the unit hold their own, which follow the type when
+// this tool wrote them but may not in a unit programmed otherwise; a set from a file has its
+// type's. So they are compared only between two sets that hold their own and are of one type
+// (another type's are told by BIKE), and a set whose own are not its type's is said so apart.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/bike_types.h"
 #include "model/parameter_image.h"
 #include "model/parameters.h"
 
@@ -37,22 +40,31 @@ struct ParameterDifference {
     std::string Label() const;
 };
 
-// A type-setting byte that differs.
-struct TypeSettingDifference {
-    int image_index = 0;
-    std::uint8_t a = 0;
-    std::uint8_t b = 0;
+// Where a set comes from: the editor and the unit hold type settings of their own; a parameter
+// file holds none, so the set it gives has its type's.
+enum class SetOrigin : std::uint8_t { kHeld, kFile };
+
+// A set whose own type settings are not those of its type.
+struct TypeSettingsOff {
+    int side = 0;                              // 0: a, 1: b
+    int code = 0;                              // its BIKE
+    std::vector<TypeSettingDifference> bytes;  // a the set's, b the type's
 };
 
 // Everything that differs between two sets.
 struct SetComparison {
     std::vector<ParameterDifference> parameters;  // in the order of the parameter file
+    // Between two sets holding their own, of one type: a of the first, b of the second.
     std::vector<TypeSettingDifference> type_settings;
+    // Not a difference between the two: what a file would not keep of either.
+    std::vector<TypeSettingsOff> off_type;
 
     bool Identical() const { return parameters.empty() && type_settings.empty(); }
 };
 
-SetComparison CompareSets(const ParameterImage& a, const ParameterImage& b);
+SetComparison CompareSets(const ParameterImage& a, const ParameterImage& b,
+                          SetOrigin a_origin = SetOrigin::kHeld,
+                          SetOrigin b_origin = SetOrigin::kHeld);
 
 // Rows and columns of a grid: 10 x 10 for a map, one row otherwise; 0 x 0 for Grid::None.
 int GridRows(Grid grid);
@@ -69,7 +81,9 @@ std::vector<int> GridDeltas(const SetComparison& comparison, Grid grid);
 std::string FormatGridDeltas(const SetComparison& comparison, Grid grid);
 
 // "Identical\n", or one line per difference followed by the grid of each map or curve that
-// differs.
-std::string FormatComparison(const SetComparison& comparison);
+// differs; then, for a set whose type settings are not its type's, what they are, with the
+// names of the two sets.
+std::string FormatComparison(const SetComparison& comparison, std::string_view a_name = "a",
+                             std::string_view b_name = "b");
 
 }  // namespace fenrola

@@ -45,7 +45,8 @@ std::string OneDecimal(double value) {
     return std::string(buffer, result.ptr);
 }
 
-LiveReading ComputeLiveReading(const MonitorValues& m, const ParameterImage& image) {
+LiveReading ComputeLiveReading(const MonitorValues& m, const ParameterImage& image,
+                               const ParameterImage* unit_set) {
     LiveReading r;
     const std::uint8_t bike = image[kBike];
     r.rpm = m.rpm;
@@ -63,8 +64,10 @@ LiveReading ComputeLiveReading(const MonitorValues& m, const ParameterImage& ima
     r.apMv = Millivolts(m.apRaw);
     r.supplyMv = Millivolts(m.voltageRaw) * kSupplyDivider;
 
-    const int reference = image[kReferenceAngle];
+    // The unit reports its advance below its own reference angle, which is a type setting.
+    const int reference = (unit_set ? *unit_set : image)[kReferenceAngle];
     r.advanceDeg = m.advanceOffset < reference ? reference - m.advanceOffset : 0;
+    r.advanceFromUnit = unit_set != nullptr;
 
     r.inj14Us = m.injection14 * kInjectionUnitUs;
     r.inj23Us = m.injection23 * kInjectionUnitUs;

@@ -22,6 +22,9 @@ struct LiveReading {
     bool apFailed = false;  // the label shows the number in red; the log leaves it out
     int supplyMv = 0;       // shown in volts with one decimal
     int advanceDeg = 0;
+    // The advance came from the unit's own reference angle; otherwise from the editor's set,
+    // which may belong to another type.
+    bool advanceFromUnit = false;
     int inj14Us = 0;
     int inj23Us = 0;
     int inj14HUs = 0;
@@ -44,8 +47,9 @@ struct LiveReading {
 };
 
 // The readings of a frame; the image gives the motorcycle type (pressure sensor limits) and the
-// reference angle (advance).
-LiveReading ComputeLiveReading(const MonitorValues& m, const ParameterImage& image);
+// reference angle (advance), the unit's set, when known, the reference angle instead.
+LiveReading ComputeLiveReading(const MonitorValues& m, const ParameterImage& image,
+                               const ParameterImage* unit_set = nullptr);
 
 // A number with one decimal and a decimal point whatever the locale, as the labels show it.
 std::string OneDecimal(double value);

@@ -298,7 +298,7 @@ MonitorDisplay DecodeMonitorFrame(const Frame& frame, const MonitorContext& ctx,
 
     const MonitorValues m = ParseMonitorFrame(frame);
     Display d(out);
-    const LiveReading r = ComputeLiveReading(m, ctx.image);
+    const LiveReading r = ComputeLiveReading(m, ctx.image, ctx.unit_set);
     out.reading = r;
     ShowSpeed(m, r, ctx.image, d);
     ShowIntakePressure(m, r, ctx.ext_monitor, d);

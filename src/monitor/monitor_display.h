@@ -24,6 +24,9 @@ struct MonitorContext {
     bool gas_enabled = false;           // CheckBoxGas checked: LabelN2oEnable is shown
     bool servo_group_visible = false;   // GroupBoxPrivera visible: the servo labels are shown
     std::string version_mismatch_text;  // the current language's text, UTF-8
+    // The unit's set once known: the advance is computed from its ReferenceAngle. Until then
+    // from the image's, and the reading says so.
+    const ParameterImage* unit_set = nullptr;
 };
 
 // One change to a label; an empty field leaves that property as it is.

@@ -164,7 +164,8 @@ std::string RideLogRow(const RideLogSample& s) {
         Decimal(row, r.apKpa);
     }
     Decimal(row, r.SupplyVolts());
-    Field(row, std::int64_t{r.advanceDeg});
+    // An advance from the editor's set may be tens of degrees off the unit's: left out.
+    Field(row, r.advanceFromUnit ? std::optional<int>(r.advanceDeg) : std::nullopt);
     Field(row, std::int64_t{r.inj14Us});
     Field(row, std::int64_t{r.inj23Us});
     Field(row, std::int64_t{r.dutyPercent});

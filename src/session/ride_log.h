@@ -1,7 +1,8 @@
 #pragma once
 // The ride log's CSV layout: the format line, the column names with their units and one row per
 // accepted monitor frame, numbers as the live labels show them with a decimal point whatever the
-// locale; a reading the label shows as a fault is an empty field.
+// locale; a reading the label shows as a fault is an empty field, and so is the advance while the
+// unit's set (whose reference angle it is counted from) is not known.
 
 #include <QDateTime>
 #include <array>

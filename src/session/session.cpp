@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include <algorithm>
+
 #include "model/image_layout.h"
 #include "session/log.h"
 
@@ -38,8 +40,12 @@ ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
     ReceiveEffects out;
     if (!frame) return out;
     if ((*frame)[0] == command::kMonitorAnswer) {
-        MonitorContext ctx{image_, ext_monitor_, image_[kN2oEnable] != 0, image_[kPrivEnable] != 0,
-                           version_mismatch_text_};
+        MonitorContext ctx{image_,
+                           ext_monitor_,
+                           image_[kN2oEnable] != 0,
+                           image_[kPrivEnable] != 0,
+                           version_mismatch_text_,
+                           UnitSet()};
         MonitorDisplay shown = DecodeMonitorFrame(*frame, ctx, live_);
         if (!shown.accepted) return out;
         tuning_.FrameArrived();
@@ -50,9 +56,28 @@ ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
     }
     if (!FrameIsCorrect(*frame)) return out;
     no_frame_ticks_ = 0;
+    const bool write_awaiting = transfer_.WriteAwaiting();
+    const std::uint8_t command = transfer_.CurrentCommand();
     out.transfer = Track(transfer_.Response(Target(), *frame));
+    LearnUnitSet(out.transfer, write_awaiting, command);
     if (!transfer_.Running()) buffer_ = nullptr;
     return out;
+}
+
+// A verify that passed (alone, after a read or after a program) has seen the unit hold the set
+// it compared; a page write the unit echoed is in it too. A program that failed, or met another
+// version, may have left any mix of pages.
+void Session::LearnUnitSet(const SessionEffects& fx, bool write_awaiting, std::uint8_t command) {
+    if (fx.result == Msg::VerifyOk) {
+        unit_set_ = Target();
+    } else if (fx.result == Msg::ProgramError || fx.version_box == Msg::VersionProgram) {
+        unit_set_.reset();
+    } else if (write_awaiting && unit_set_ &&
+               (fx.result == Msg::ProgramOk || transfer_.CurrentCommand() != command)) {
+        const int page = command & command::kPageMask;
+        const auto written = image_.page(page);
+        std::copy(written.begin(), written.end(), unit_set_->page(page).begin());
+    }
 }
 
 SessionEffects Session::IdleStep(StepEffects& out) {
@@ -77,6 +102,7 @@ StepEffects Session::Step(const TickInputs& inputs) {
     StepEffects out;
     if (transfer_.Running()) {
         out.step = Track(transfer_.Timeout(Target()));
+        LearnUnitSet(out.step, false, transfer_.CurrentCommand());
         if (!transfer_.Running()) buffer_ = nullptr;
         pace_ = transfer_.TickCounter();
     } else if (inputs.tuning_on && Connected() && live_.mapInactive == 0 && live_.rpm != 0) {
@@ -85,6 +111,7 @@ StepEffects Session::Step(const TickInputs& inputs) {
         out.step =
             Track(tuning_.Step(image_, live_, point_, inputs.page_in_front, pace_, transfer_));
         out.corrections = tuning_.LastCorrections();
+        LearnUnitSet(out.step, false, transfer_.CurrentCommand());
         if (out.step.show_image && out.step.send)
             qCDebug(lcSession, "tuning wrote page %d", (*out.step.send)[0] & command::kPageMask);
     } else {
@@ -97,6 +124,8 @@ StepEffects Session::Step(const TickInputs& inputs) {
     // "No Connection" from the 19th tick without a correct frame.
     out.connected = no_frame_ticks_ < kNoFrameLimit;
     if (out.connected) ++no_frame_ticks_;
+    // Whatever answers once the connection is back may be another unit.
+    if (!out.connected) unit_set_.reset();
     point_ = ComputeOperatingPoint(live_, image_);
     // Stale values mark nothing: the maps must not show a point the engine may have left.
     out.marking = out.connected ? MarkOperatingPoint(point_, live_, tuning_.InWindow(),

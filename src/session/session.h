@@ -77,6 +77,12 @@ class Session {
     bool ExtMonitor() const { return ext_monitor_; }
     void SetVersionMismatchText(std::string text) { version_mismatch_text_ = std::move(text); }
 
+    // The unit's set as a read, a verify or a program found it in this connection: the live
+    // advance is computed from it. Nothing before, and again once the connection is lost, a
+    // program fails or the caller says the port closed.
+    const ParameterImage* UnitSet() const { return unit_set_ ? &*unit_set_ : nullptr; }
+    void ForgetUnitSet() { unit_set_.reset(); }
+
     const TransferMachine& Transfer() const { return transfer_; }
     const AutoTuning& Tuning() const { return tuning_; }
     const LiveValues& Live() const { return live_; }
@@ -92,10 +98,12 @@ class Session {
   private:
     SessionEffects Track(SessionEffects fx);
     SessionEffects IdleStep(StepEffects& out);
+    void LearnUnitSet(const SessionEffects& fx, bool write_awaiting, std::uint8_t command);
     ParameterImage& Target() { return buffer_ ? *buffer_ : image_; }
 
     ParameterImage& image_;
     ParameterImage* buffer_ = nullptr;  // a read for comparing goes here instead
+    std::optional<ParameterImage> unit_set_{};
     TransferMachine transfer_;
     ProgramOnChangeWatch program_on_change_;
     AutoTuning tuning_;

@@ -45,6 +45,7 @@ void TransferMachine::Request(SessionEffects& fx, const ParameterImage& image,
                               std::uint8_t command) {
     current_command_ = command;
     retry_counter_ = 1;
+    mismatch_.reset();
     Send(fx, image);
 }
 
@@ -99,6 +100,7 @@ SessionEffects TransferMachine::StartProgramOnChange(std::uint8_t ticks_since_se
     mode_ = TransferMode::Program;
     current_command_ = command::kWritePage;
     retry_counter_ = 1;
+    mismatch_.reset();
     tick_counter_ = ticks_since_send;
     Phase(fx, Msg::ProgramStart, 0);
     program_done_ = false;
@@ -155,7 +157,14 @@ void TransferMachine::OnRead(SessionEffects& fx, ParameterImage& image, const Fr
 void TransferMachine::OnVerify(SessionEffects& fx, const ParameterImage& image,
                                const Frame& frame) {
     const int p = PageOf(current_command_);
-    if (!Matches(frame) || !PayloadEqualsPage(frame, image, p)) return;
+    if (!Matches(frame)) return;
+    if (!PayloadEqualsPage(frame, image, p)) {
+        const auto payload = Payload(frame);
+        mismatch_.emplace();
+        mismatch_->page = p;
+        std::copy(payload.begin(), payload.end(), mismatch_->unit.begin());
+        return;
+    }
     if (p < 5) {
         NextPage(fx, image);
         return;

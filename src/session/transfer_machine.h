@@ -17,6 +17,12 @@ enum class TransferMode : std::uint8_t { None = 0, Program = 1, Verify = 2, Read
 inline constexpr std::uint8_t kMaxSends = 5;
 inline constexpr std::uint8_t kResendTicks = 4;
 
+// A verify's answer for its page that did not match the set: the unit's page as it came.
+struct PageMismatch {
+    int page = 0;
+    std::array<std::uint8_t, kPageSize> unit{};
+};
+
 class TransferMachine {
   public:
     TransferMode Mode() const { return mode_; }
@@ -30,6 +36,9 @@ class TransferMachine {
     // How the last transfer ended (verify OK, the mode's error, another protocol version);
     // nothing while one runs or before the first.
     std::optional<Msg> Outcome() const { return outcome_; }
+    // The last answer a verify ignored for the page it waits for, because the page differed from
+    // the set; nothing once another page is asked for. After "Verify error!" it tells why.
+    const std::optional<PageMismatch>& Mismatch() const { return mismatch_; }
 
     SessionEffects StartRead(const ParameterImage& image);
     // The caller gathers, validates and shows the editor first.
@@ -73,6 +82,7 @@ class TransferMachine {
     bool program_done_ = false;
     bool write_awaiting_ = false;
     std::optional<Msg> outcome_{};
+    std::optional<PageMismatch> mismatch_{};
 };
 
 // Programming after a change: compares pages 1..5 with what it last saw.

@@ -1,8 +1,10 @@
 // Comparing sets from the window: with the unit (read into a buffer of its own, so the editor,
 // its file name, its modified mark and its undo history stay as they were), with a file, and
 // two files; the list names exactly the keys that differ, says "Identical" when nothing does, and
-// is saved as the same text the command line prints. A compare never touches the window's result
-// line or gauge: the list says what it read, and the status bar why a read failed.
+// is saved as the same text the command line prints. The shipped unit's set, read and saved,
+// compares identical with its file; type settings that are not their type's are told in words. A
+// compare never touches the window's result line or gauge: the list says what it read, and the
+// status bar why a read failed.
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
@@ -20,6 +22,7 @@
 #include "form_fixture.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
+#include "sim/sim_memory.h"
 
 namespace fenrola {
 namespace {
@@ -34,11 +37,19 @@ class CompareWindow : public testing::FormFixture {
             ASSERT_NE(compare, nullptr);
             shown.push_back(compare->Comparison());
             summary = dialog.findChild<QLabel*>("LabelCompareSummary")->text();
+            keys.clear();
+            places.clear();
             if (auto* list = dialog.findChild<QTableWidget*>("TableCompareList")) {
-                keys.clear();
-                for (int r = 0; r < list->rowCount(); ++r) keys << list->item(r, 0)->text();
+                for (int r = 0; r < list->rowCount(); ++r) {
+                    keys << list->item(r, 0)->text();
+                    places << (list->item(r, 1) ? list->item(r, 1)->text() : QString()) + "|" +
+                                  (list->item(r, 2) ? list->item(r, 2)->text() : QString());
+                }
             }
-            if (auto* n = dialog.findChild<QLabel*>("LabelCompareNote")) note = n->text();
+            auto* read = dialog.findChild<QLabel*>("LabelCompareNote");
+            read_note = read ? read->text() : QString();
+            auto* type_note = dialog.findChild<QLabel*>("LabelCompareTypeSettings");
+            note = type_note ? type_note->text() : QString();
             if (save) dialog.findChild<QPushButton*>("ButtonCompareSave")->click();
             text = compare->Text();
         };
@@ -58,9 +69,11 @@ class CompareWindow : public testing::FormFixture {
     }
 
     std::vector<SetComparison> shown;
-    QString note;
+    QString read_note;  // what was read, when and where
     QString summary;
     QStringList keys;
+    QStringList places;  // page and place of each row, "|" between
+    QString note;        // on type settings that are not their type's
     QString text;
     bool save = false;
 };
@@ -118,8 +131,9 @@ TEST_F(CompareWindow, withUnit_leavesResultLineAndGaugeAsTheyWere) {
     EXPECT_EQ(result->palette().color(QPalette::Window), palette.color(QPalette::Window));
     EXPECT_EQ(gauge->grab().toImage(), gauge_before.toImage());
     // The list says what it read, and from where.
-    EXPECT_TRUE(note.startsWith("The unit's set, read and verified ")) << note.toStdString();
-    EXPECT_TRUE(note.contains("COM1")) << note.toStdString();
+    EXPECT_TRUE(read_note.startsWith("The unit's set, read and verified "))
+        << read_note.toStdString();
+    EXPECT_TRUE(read_note.contains("COM1")) << read_note.toStdString();
 }
 
 TEST_F(CompareWindow, withUnit_silentUnitSaidInTheStatusBarNotTheResultLine) {
@@ -174,6 +188,55 @@ TEST_F(CompareWindow, withFile_savedAsTheCommandLineText) {
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), text);
     EXPECT_TRUE(text.contains("JET_TP[54]")) << text.toStdString();
     EXPECT_EQ(dialogs.file_filters, QStringList({"Text files (*.txt)", "All files (*)"}));
+}
+
+// The shipped unit's set read and saved: the file compares identical with the editor.
+TEST_F(CompareWindow, readThenSaved_fileIdenticalWithTheEditor) {
+    Start();
+    unit.memory() = sim::FactoryMemory();
+    Action("MenuRead")->trigger();
+    ASSERT_TRUE(UntilTransferEnds());
+    ASSERT_EQ(form->SessionPart().Transfer().Outcome(), Msg::VerifyOk);
+    dialogs.file_answer = config.filePath("unit.ign");
+    Action("MenuSave")->trigger();
+    Action("MenuCompareFile")->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(summary, "Identical");
+    EXPECT_TRUE(keys.isEmpty()) << keys.join(' ').toStdString();
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+}
+
+// A unit programmed otherwise: its saved set is identical on all the file carries, with a note
+// on what the file cannot keep; against the unit again, after opening, the setting is listed by
+// name and place and the note names the unit.
+TEST_F(CompareWindow, unitWithOtherTypeSettings_toldInWordsWithTheirPlace) {
+    Start();
+    unit.memory()[kReferenceAngle] = 60;
+    Action("MenuRead")->trigger();
+    ASSERT_TRUE(UntilTransferEnds());
+    dialogs.file_answer = config.filePath("unit.ign");
+    Action("MenuSave")->trigger();
+    Action("MenuCompareFile")->trigger();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(summary, "Identical");
+    EXPECT_TRUE(
+        note.startsWith("editor: type settings other than those of type Suzuki GSX-R600 "
+                        "01-03 – reference angle 60° instead of 100°."))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains("A parameter file does not carry type settings"))
+        << note.toStdString();
+
+    Action("MenuOpen")->trigger();
+    ASSERT_EQ(form->Image()[kReferenceAngle], 100);
+    Action("MenuCompareUnit")->trigger();
+    ASSERT_TRUE(UntilTransferEnds());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(summary, "Differences: 1");
+    EXPECT_EQ(keys, QStringList{"reference angle"});
+    EXPECT_EQ(places, QStringList{"type setting (in no page or file)|page 1, byte 7"});
+    EXPECT_TRUE(note.startsWith("unit: type settings other than those of type"))
+        << note.toStdString();
 }
 
 TEST_F(CompareWindow, twoFiles_andFilesThatCannotBeCompared) {

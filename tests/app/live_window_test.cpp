@@ -6,14 +6,17 @@
 // unit never echoes keeps "Program error!" in sight while it is resent. When the unit stops
 // answering, the live column is greyed exactly while "No Connection" shows (a transfer's answers
 // keep it fresh), the marking is cleared, and the first good frame brings both back; tuning writes
-// nothing while the values are stale.
+// nothing while the values are stale. The advance comes from the unit's set once a read has
+// shown it, marked as the editor's until then.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 
 #include "editor/colours.h"
+#include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
 #include "form_fixture.h"
@@ -137,6 +140,45 @@ TEST_F(LiveWindow, monitorValues_reachTheirLabels) {
     EXPECT_EQ(Text("LabelSnimacCkps"), "Pick-up (CKPS) - is running");
     EXPECT_EQ(Colour(Control<QWidget>("LabelSnimacCkps")), kLime);
     EXPECT_EQ(Text("LabelVersion").isEmpty(), false);
+}
+
+// A unit programmed with another reference angle than the editor's set has: until the unit's
+// set is known the advance is counted from the editor's and marked so; after a read from the
+// unit's, whatever type the editor then takes; a port opened again forgets it.
+TEST_F(LiveWindow, advance_fromTheUnitsSetOnceReadMarkedUntilThen) {
+    unit.memory()[kReferenceAngle] = 60;
+    unit.SetRpm(4321);
+    const int unit_advance = 60 - unit.monitor().advanceOffset;
+    Create({"ENGLISH"});
+    auto* label = Control<QLabel>("LabelAdvance");
+    Tick(20);
+    EXPECT_EQ(
+        Text("LabelAdvance"),
+        QStringLiteral("ADVANCE = %1 [°] (editor's set)").arg(100 - unit.monitor().advanceOffset));
+    EXPECT_TRUE(label->font().italic());
+    EXPECT_TRUE(label->toolTip().startsWith("The advance is computed from the editor's set"))
+        << label->toolTip().toStdString();
+
+    form->findChild<QAction*>("MenuRead")->trigger();
+    for (int i = 0; i < 40 && form->SessionPart().Transfer().Running(); ++i) Tick();
+    Tick(10);
+    EXPECT_EQ(Text("LabelAdvance"), QStringLiteral("ADVANCE = %1 [°]").arg(unit_advance));
+    EXPECT_FALSE(label->font().italic());
+    EXPECT_TRUE(label->toolTip().isEmpty());
+
+    // The editor takes another type and its settings, without its defaults.
+    dialogs.answer = Dialogs::Answer::No;
+    auto* bike = Control<QComboBox>("ComboBoxBike");
+    bike->setCurrentIndex(3);
+    emit bike->activated(3);
+    ASSERT_NE(form->Image()[kReferenceAngle], 60);
+    Tick(10);
+    EXPECT_EQ(Text("LabelAdvance"), QStringLiteral("ADVANCE = %1 [°]").arg(unit_advance));
+
+    form->findChild<QAction*>("MenuCom1")->trigger();
+    Tick(10);
+    EXPECT_TRUE(Text("LabelAdvance").endsWith(" (editor's set)"))
+        << Text("LabelAdvance").toStdString();
 }
 
 TEST_F(LiveWindow, operatingPoint_markedOnAxesAndActiveCell) {

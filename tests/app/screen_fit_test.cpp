@@ -216,75 +216,75 @@ TEST_F(ScreenFit, ignitionPageTop_identityAndFileCaptionWholeInEveryLanguage) {
         }
     }
     QApplication::setFont(before);
-    // The log analysis on the mixed ride: inside the screen, every caption and the limits' boxes
-    // whole, the wrapped texts given their height, and each line of every table cell within its
-    // column and its row (the table scrolls rather than cut them).
-    TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
-        const ParameterImage image = analysis_fixture::MixedRideImage();
-        const RideLogTable log =
-            ReadRideLogText(analysis_fixture::LogText(analysis_fixture::MixedRide(), image));
-        for (int language : {kCzech, kEnglish, kGerman}) {
-            SCOPED_TRACE(language);
-            AnalysisDialog dialog(language, log, image);
-            dialog.show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(Available().contains(dialog.frameGeometry()))
-                << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();
-            for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-                const std::string text = label->text().toStdString();
-                if (label->wordWrap()) {
-                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text;
-                } else {
-                    EXPECT_GE(label->width(), label->sizeHint().width()) << text;
-                }
-            }
-            for (const QWidget* w : dialog.findChildren<QWidget*>()) {
-                if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QSpinBox*>(w))
-                    continue;
-                EXPECT_GE(w->width(), w->minimumSizeHint().width())
-                    << w->objectName().toStdString();
-                EXPECT_TRUE(dialog.rect().contains(QRect(w->mapTo(&dialog, QPoint()), w->size())))
-                    << w->objectName().toStdString();
-            }
-            auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("TableAnalysis"));
-            ASSERT_NE(table, nullptr);
-            const QFontMetrics metrics(table->font());
-            int filled = 0;
-            for (int r = 0; r < table->rowCount(); ++r) {
-                for (int c = 0; c < table->columnCount(); ++c) {
-                    const QStringList lines = table->item(r, c)->text().split(QLatin1Char('\n'));
-                    if (lines.join(QString()).isEmpty()) continue;
-                    ++filled;
-                    EXPECT_GE(table->rowHeight(r), lines.size() * metrics.lineSpacing());
-                    for (const QString& line : lines)
-                        EXPECT_LE(metrics.horizontalAdvance(line) + 6, table->columnWidth(c))
-                            << line.toStdString();
-                }
-            }
-            EXPECT_EQ(filled, 5);
-        }
-    }
+}
 
-    // The log viewer too: inside the screen, and every channel's caption whole in each language.
-    TEST_F(ScreenFit, logViewer_insideTheScreenWithEveryChannelCaptionWhole) {
-        for (int language : {kCzech, kEnglish, kGerman}) {
-            SCOPED_TRACE(language);
-            LogViewer viewer(language);
-            viewer.show();
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(Available().contains(viewer.frameGeometry()))
-                << viewer.frameGeometry().width() << "x" << viewer.frameGeometry().height();
-            auto* channels = viewer.findChild<QListWidget*>(QStringLiteral("Channels"));
-            ASSERT_NE(channels, nullptr);
-            EXPECT_FALSE(channels->horizontalScrollBar()->isVisible());
-            for (int i = 0; i < channels->count(); ++i) {
-                const QRect shown = channels->visualItemRect(channels->item(i));
-                EXPECT_LE(shown.left() + channels->sizeHintForColumn(0),
-                          channels->viewport()->width())
-                    << channels->item(i)->text().toStdString();
+// The log analysis on the mixed ride: inside the screen, every caption and the limits' boxes
+// whole, the wrapped texts given their height, and each line of every table cell within its
+// column and its row (the table scrolls rather than cut them).
+TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
+    const ParameterImage image = analysis_fixture::MixedRideImage();
+    const RideLogTable log =
+        ReadRideLogText(analysis_fixture::LogText(analysis_fixture::MixedRide(), image));
+    for (int language : {kCzech, kEnglish, kGerman}) {
+        SCOPED_TRACE(language);
+        AnalysisDialog dialog(language, log, image);
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Available().contains(dialog.frameGeometry()))
+            << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            const std::string text = label->text().toStdString();
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text;
+            } else {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << text;
             }
         }
+        for (const QWidget* w : dialog.findChildren<QWidget*>()) {
+            if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QSpinBox*>(w))
+                continue;
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+            EXPECT_TRUE(dialog.rect().contains(QRect(w->mapTo(&dialog, QPoint()), w->size())))
+                << w->objectName().toStdString();
+        }
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("TableAnalysis"));
+        ASSERT_NE(table, nullptr);
+        const QFontMetrics metrics(table->font());
+        int filled = 0;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QStringList lines = table->item(r, c)->text().split(QLatin1Char('\n'));
+                if (lines.join(QString()).isEmpty()) continue;
+                ++filled;
+                EXPECT_GE(table->rowHeight(r), lines.size() * metrics.lineSpacing());
+                for (const QString& line : lines)
+                    EXPECT_LE(metrics.horizontalAdvance(line) + 6, table->columnWidth(c))
+                        << line.toStdString();
+            }
+        }
+        EXPECT_EQ(filled, 5);
     }
+}
+
+// The log viewer too: inside the screen, and every channel's caption whole in each language.
+TEST_F(ScreenFit, logViewer_insideTheScreenWithEveryChannelCaptionWhole) {
+    for (int language : {kCzech, kEnglish, kGerman}) {
+        SCOPED_TRACE(language);
+        LogViewer viewer(language);
+        viewer.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Available().contains(viewer.frameGeometry()))
+            << viewer.frameGeometry().width() << "x" << viewer.frameGeometry().height();
+        auto* channels = viewer.findChild<QListWidget*>(QStringLiteral("Channels"));
+        ASSERT_NE(channels, nullptr);
+        EXPECT_FALSE(channels->horizontalScrollBar()->isVisible());
+        for (int i = 0; i < channels->count(); ++i) {
+            const QRect shown = channels->visualItemRect(channels->item(i));
+            EXPECT_LE(shown.left() + channels->sizeHintForColumn(0), channels->viewport()->width())
+                << channels->item(i)->text().toStdString();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace fenrola

@@ -2,7 +2,9 @@
 // message area shows phase, progress and result in the chosen language, the identity labels fill
 // from the unit's answer, a program ends in the program-complete and saving display, a unit of
 // another version raises the version message without stopping the ticks, and programming after a
-// change starts on its own.
+// change starts on its own. The shipped unit's set read, saved, opened and verified is "Verify
+// OK"; a unit whose type settings are not its type's gets them named in words after "Verify
+// error!".
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -93,6 +95,58 @@ TEST_F(TransferWindow, verifyAgainstDifferentUnit_redVerifyErrorInGerman) {
     EXPECT_EQ(Message(), "Vergleichen:");
     EXPECT_GE(TicksUntil("Vergleichsfehler", 40), 20);
     EXPECT_EQ(Colour(Control<QWidget>("LabelHlaseni")), kRed);
+}
+
+// The shipped unit's set read, saved, opened and verified: the file carries all of it that its
+// type does not decide.
+TEST_F(TransferWindow, readSaveOpenVerify_endsInVerifyOk) {
+    Create({"ENGLISH"});
+    Control<QPushButton>("Button1")->click();
+    ASSERT_GE(TicksUntil("Verify OK"), 1);
+    dialogs.file_answer = config.filePath("unit.ign");
+    form->findChild<QAction*>("MenuSave")->trigger();
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    ASSERT_EQ(form->CurrentFile(), config.filePath("unit.ign"));
+    form->findChild<QAction*>("MenuVerify")->trigger();
+    EXPECT_GE(TicksUntil("Verify OK", 40), 1) << Message().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+}
+
+// A unit programmed otherwise: its reference angle is not its type's, and a file cannot keep
+// it. The label says "Verify error!" as ever; a message says which setting, which type and why.
+TEST_F(TransferWindow, verifyOfAUnitWithOtherTypeSettings_saysWhichInWords) {
+    unit.memory()[kReferenceAngle] = 60;
+    Create({"ENGLISH"});
+    Control<QPushButton>("Button1")->click();
+    ASSERT_GE(TicksUntil("Verify OK"), 1);
+    dialogs.file_answer = config.filePath("unit.ign");
+    form->findChild<QAction*>("MenuSave")->trigger();
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    ASSERT_EQ(form->Image()[kReferenceAngle], 100) << "opening gives the type's";
+    form->findChild<QAction*>("MenuVerify")->trigger();
+    EXPECT_GE(TicksUntil("Verify error!", 40), 20);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "the box opens after the tick";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString said = dialogs.messages[0];
+    EXPECT_TRUE(
+        said.startsWith("Page 1 of the unit differs from the set (type Suzuki GSX-R600 "
+                        "01-03) only in type settings: reference angle 60° instead of "
+                        "100°."))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("A parameter file does not carry type settings"))
+        << said.toStdString();
+
+    // Any other difference keeps to the label alone.
+    dialogs.messages.clear();
+    form->Image()[kLimiter1] = static_cast<std::uint8_t>(form->Image()[kLimiter1] - 1);
+    form->Image()[kReferenceAngle] = 60;
+    form->EditorPart().ShowImage();
+    form->findChild<QAction*>("MenuVerify")->trigger();
+    EXPECT_GE(TicksUntil("Verify error!", 40), 20);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 }
 
 TEST_F(TransferWindow, otherVersion_readStopsWithMessageBox) {

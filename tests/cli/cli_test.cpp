@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--set"}, "--set needs a value"},
         UsageCase{{"read", "--port", "/dev/ttyUSB0", "-o", "x.ign", "--seconds", "2"},
                   "unknown option '--seconds' for read"},
-        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "a.ign"}, "monitor takes no file, not 1"}));
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "a.ign"}, "monitor takes no file, not 1"},
+        UsageCase{{"read", "--port", "/dev/ttyUSB0", "-o", "x.ign", "--no-read"},
+                  "unknown option '--no-read' for read"}));
 
 // A mistyped command or option: the reason names what was typed and, when one known name is
 // near it, that name.
@@ -238,6 +240,11 @@ TEST(CliArgs, optionsInBothFormsAndFilesInAnyOrder) {
     ASSERT_TRUE(r4.args) << r4.error;
     EXPECT_EQ(r4.args->seconds, 12);
     EXPECT_EQ(r4.args->set, "s.ign");
+    EXPECT_FALSE(r4.args->no_read);
+    const std::vector<std::string> args6 = {"monitor", "--no-read", "--port", "/dev/ttyUSB2"};
+    const ParseResult r6 = ParseArgs(args6);
+    ASSERT_TRUE(r6.args) << r6.error;
+    EXPECT_TRUE(r6.args->no_read);
     const std::vector<std::string> args5 = {"monitor", "--port", "/dev/ttyUSB2"};
     const ParseResult r5 = ParseArgs(args5);
     ASSERT_TRUE(r5.args) << r5.error;

@@ -2,11 +2,15 @@
 // accepted monitor answer with the unit's values, the command's time and the map cell; a unit that
 // falls silent is reported once as "no connection" and once when it answers again, with no rows in
 // between; a device that goes away ends it; one that cannot be opened writes nothing to the output.
+// Told to, it reads the unit's set first, and again after a lost connection: the advance then
+// counts from the unit's reference angle, and is left out while the set is not known.
 #include "cli/monitor_run.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
+#include <vector>
 
 #include "link/frame.h"
 #include "link/memory_port_opener.h"
@@ -83,6 +87,90 @@ TEST_F(CliMonitor, rowsCarryTheUnitsValuesTimeAndMapCell) {
         EXPECT_GE(t.rows[i][Column(t, "map_col")], 1);
     }
     EXPECT_TRUE(err.str().empty()) << err.str();
+}
+
+// The unit's set read first: the advance counts from its reference angle, not from that of the
+// set given for the map cells (another type); the map cells follow the given set, or the unit's.
+TEST_F(CliMonitor, readFirst_advanceFromTheUnitsSetMapCellsFromTheGivenOne) {
+    unit.SetRpm(5230);
+    const int unit_advance = unit.memory()[kReferenceAngle] - unit.monitor().advanceOffset;
+    struct Case {
+        MonitorOptions options;
+        bool advance;  // in the rows
+        bool image_becomes_the_units;
+    };
+    const Case cases[] = {
+        {{.read_unit_set = false, .keep_image = false}, false, false},
+        {{.read_unit_set = true, .keep_image = true}, true, false},
+        {{.read_unit_set = true, .keep_image = false}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.options.read_unit_set) * 10 +
+                     static_cast<int>(c.options.keep_image));
+        // Nothing left on the line from the case before.
+        now += 1000;
+        std::vector<std::uint8_t> left(unit.Available(now));
+        unit.Take(left, now);
+        out.str({});
+        err.str({});
+        image = {};
+        image[kBike] = 25;  // Harley: another reference angle than the unit's
+        LoadDefaults(image);
+        const ParameterImage given = image;
+        ASSERT_NE(image[kReferenceAngle], unit.memory()[kReferenceAngle]);
+        CliIo io{out, err, false};
+        MonitorTicks ticks(opener, "/dev/ttyUSB0", image, io, Clock(), c.options);
+        ASSERT_FALSE(ticks.Start().has_value());
+        Run(ticks, 60);
+        ticks.Finish();
+        const RideLogTable t = ReadRideLogText(out.str());
+        ASSERT_TRUE(t.Complete()) << t.problem;
+        ASSERT_GE(t.rows.size(), 7U);
+        for (const std::vector<double>& row : t.rows) {
+            const double advance = row[Column(t, "advance_deg")];
+            if (c.advance) {
+                EXPECT_EQ(advance, unit_advance);
+            } else {
+                EXPECT_TRUE(std::isnan(advance)) << advance;
+            }
+        }
+        EXPECT_EQ(ticks.UnitSet() != nullptr, c.options.read_unit_set);
+        EXPECT_EQ(image == unit.memory(), c.image_becomes_the_units);
+        EXPECT_EQ(image == given, !c.image_becomes_the_units);
+        EXPECT_TRUE(err.str().empty()) << err.str();
+    }
+}
+
+// A read that fails is said once and leaves the advance out; after a lost connection the set is
+// read again, since another unit may answer now.
+TEST_F(CliMonitor, readFirst_failureSaidAndReadAgainAfterALostConnection) {
+    unit.faults().silentCommands = {command::kReadPage + 2};
+    CliIo io{out, err, false};
+    MonitorTicks ticks(opener, "/dev/ttyUSB0", image, io, Clock(), {.read_unit_set = true});
+    ASSERT_FALSE(ticks.Start().has_value());
+    Run(ticks, 80);
+    // Page 2 unanswered for over a second: the connection was lost meanwhile, and came back.
+    EXPECT_EQ(err.str(),
+              "fenrola04-cli: /dev/ttyUSB0: no connection\n"
+              "fenrola04-cli: /dev/ttyUSB0: the unit's set could not be read (Read error!); "
+              "advance_deg stays empty\n"
+              "fenrola04-cli: /dev/ttyUSB0: connection back\n");
+    EXPECT_EQ(ticks.UnitSet(), nullptr);
+    EXPECT_EQ(unit.counters().requests[command::kReadPage], 1U) << "tried once";
+    const RideLogTable before = ReadRideLogText(out.str());
+    ASSERT_FALSE(before.rows.empty());
+    EXPECT_TRUE(std::isnan(before.rows.back()[Column(before, "advance_deg")]));
+
+    unit.faults().silentCommands = {command::kMonitor};
+    Run(ticks, 40);
+    unit.faults().silentCommands.clear();
+    Run(ticks, 60);
+    ticks.Finish();
+    EXPECT_EQ(unit.counters().requests[command::kReadPage], 2U);
+    ASSERT_NE(ticks.UnitSet(), nullptr);
+    const RideLogTable t = ReadRideLogText(out.str());
+    EXPECT_EQ(t.rows.back()[Column(t, "advance_deg")],
+              unit.memory()[kReferenceAngle] - unit.monitor().advanceOffset);
 }
 
 TEST_F(CliMonitor, silentUnit_reportedOnceAndAgainWhenItAnswers) {

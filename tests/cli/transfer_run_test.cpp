@@ -1,7 +1,8 @@
 // The command line's transfers driven tick by tick against the simulated unit in-process: a read
 // ends in "Verify OK" with the unit's pages; each way a transfer fails gives the session's message
 // with its reason (a unit that never answers, one that stops at a page, a verify against a
-// differing page, the device going away, another protocol version); a device that cannot be
+// differing page, in words when it is a type setting, the device going away, another protocol
+// version); a device that cannot be
 // opened is named with the reason of its kind; and progress is written only for a terminal.
 #include "cli/transfer_run.h"
 
@@ -81,6 +82,23 @@ TEST_F(CliTransfer, verifyAgainstADifferingPage_namesThePage) {
     EXPECT_EQ(r.error, "/dev/ttyUSB0: Verify error! (page 4 of the unit differs from the set)");
     image[MapCell(kJetTpi, 1, 1)] ^= 1;
     EXPECT_TRUE(Run(TransferMode::Verify).ok);
+}
+
+// A unit programmed otherwise: only a type setting differs, which the set's file cannot carry.
+TEST_F(CliTransfer, verifyMeetingOtherTypeSettings_saysWhichInWords) {
+    image = unit.memory();
+    unit.memory()[kReferenceAngle] = 60;
+    const TransferReport r = Run(TransferMode::Verify);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "/dev/ttyUSB0: Verify error! (page 1 of the unit differs from the set)");
+    EXPECT_EQ(r.note,
+              "Page 1 of the unit differs from the set (type Suzuki GSX-R600 01-03) only in type "
+              "settings: reference angle 60° instead of 100°. A parameter file does not carry "
+              "type settings: opened or programmed, a set gets those of its type.");
+    // A parameter alone gets no such words.
+    unit.memory()[kReferenceAngle] = image[kReferenceAngle];
+    unit.memory()[kLimiter1] ^= 1;
+    EXPECT_EQ(Run(TransferMode::Verify).note, "");
 }
 
 TEST_F(CliTransfer, program_waitsUntilTheUnitHasStoredTheSet) {

@@ -7,7 +7,10 @@
 // usage error gives 2 (a near command suggested), help and --version 0. monitor writes the ride
 // log's header and a row about every 330 ms with the values the unit sends, ends with 0 after
 // --seconds or on SIGINT and SIGTERM with every row written, reports a silent unit as "no
-// connection" and still ends with 0, and fails a missing device with 1 and its name.
+// connection" and still ends with 0, and fails a missing device with 1 and its name. The shipped
+// unit's set read into a file verifies against it; a unit programmed with other type settings is
+// warned of at the read and named in words by the failing verify. monitor reads the unit's set
+// first, so the advance is the unit's; with --no-read it is left out.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -114,6 +118,39 @@ TEST_F(CliOnSim, programReadBackVerifyAndDiff) {
     EXPECT_EQ(sim.Stop(), 0);
 }
 
+// The shipped unit read into a file and verified against it, as a technician would check a
+// backup; a unit programmed otherwise is told at the read which setting the file cannot keep,
+// and its verify fails saying so in words.
+TEST_F(CliOnSim, readThenVerify_ofTheShippedUnitAndOfOneProgrammedOtherwise) {
+    {
+        SimProcess sim;
+        ASSERT_FALSE(sim.Device().isEmpty());
+        const CliResult read = Cli({"read", "--port", sim.Device(), "-o", Path("unit.ign")});
+        ASSERT_EQ(read.status, 0) << read.err.toStdString();
+        EXPECT_TRUE(read.err.isEmpty()) << read.err.toStdString();
+        const CliResult verify = Cli({"verify", "--port", sim.Device(), Path("unit.ign")});
+        EXPECT_EQ(verify.status, 0) << verify.err.toStdString();
+        EXPECT_EQ(sim.Stop(), 0);
+    }
+    SimProcess sim({"--reference-angle", "60"});
+    ASSERT_FALSE(sim.Device().isEmpty());
+    const CliResult read = Cli({"read", "--port", sim.Device(), "-o", Path("other.ign")});
+    ASSERT_EQ(read.status, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.err.contains("warning: " + Path("other.ign") +
+                                  " does not keep the unit's type settings (type Suzuki GSX-R600 "
+                                  "01-03): reference angle 60° instead of 100°."))
+        << read.err.toStdString();
+    const CliResult verify = Cli({"verify", "--port", sim.Device(), Path("other.ign")});
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_TRUE(
+        verify.err.contains("Page 1 of the unit differs from the set (type Suzuki "
+                            "GSX-R600 01-03) only in type settings: reference angle 60° "
+                            "instead of 100°. A parameter file does not carry type "
+                            "settings"))
+        << verify.err.toStdString();
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
 TEST_F(CliOnSim, silentUnit_readFailsWithin5SendsAndKeepsTheEarlierFile) {
     SimProcess sim({"--silent", "0x40"});
     ASSERT_FALSE(sim.Device().isEmpty());
@@ -184,18 +221,18 @@ TEST_F(CliOnSim, monitor_rowsWithTheUnitsValuesForTheGivenSeconds) {
     SimProcess sim({"--rpm", "4321", "--tp", "37", "--iap", "55", "--lambda-mv", "620", "--coolant",
                     "71", "--air", "19", "--voltage-mv", "13200"});
     ASSERT_FALSE(sim.Device().isEmpty());
-    const CliResult r = Cli({"monitor", "--port", sim.Device(), "--seconds", "2"});
+    const CliResult r = Cli({"monitor", "--port", sim.Device(), "--seconds", "3"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    EXPECT_GE(r.ms, 2000);
-    EXPECT_LT(r.ms, 4000);
+    EXPECT_GE(r.ms, 3000);
+    EXPECT_LT(r.ms, 5000);
     const std::string text = r.out.toStdString();
     EXPECT_TRUE(text.starts_with(RideLogHeader())) << text;
     const RideLogTable log = ReadRideLogText(text);
     ASSERT_TRUE(log.Complete()) << log.problem;
-    // A request every 330 ms for 2 s.
-    EXPECT_GE(log.rows.size(), 4U);
-    EXPECT_LE(log.rows.size(), 8U);
+    // The unit's set read first (about 0.6 s), then a request every 330 ms.
+    EXPECT_GE(log.rows.size(), 5U);
+    EXPECT_LE(log.rows.size(), 10U);
     struct Expected {
         const char* column;
         double value;
@@ -205,12 +242,14 @@ TEST_F(CliOnSim, monitor_rowsWithTheUnitsValuesForTheGivenSeconds) {
         for (const Expected& e :
              {Expected{"rpm", 4321}, Expected{"tp_pct", 37}, Expected{"iap_pct", 55},
               Expected{"lambda_mV", 620}, Expected{"coolant_C", 71}, Expected{"air_C", 19},
-              Expected{"supply_V", 13.2}, Expected{"tuning", 0}})
+              Expected{"supply_V", 13.2}, Expected{"tuning", 0},
+              // The shipped unit's curve at 4321 rpm below its own reference angle.
+              Expected{"advance_deg", 31}})
             EXPECT_NEAR(row[static_cast<std::size_t>(log.Column(e.column))], e.value, 0.051)
                 << e.column;
         const double ms = row[static_cast<std::size_t>(log.Column("time_ms"))];
         EXPECT_GT(ms, previous_ms);
-        EXPECT_LT(ms, 2600);
+        EXPECT_LT(ms, 3600);
         previous_ms = ms;
     }
     EXPECT_EQ(sim.Stop(), 0);
@@ -251,6 +290,23 @@ TEST_F(CliOnSim, monitorOfASilentUnit_saysNoConnectionOnceAndEndsWith0) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "fenrola04-cli: " + sim.Device() + ": no connection\n");
     EXPECT_EQ(r.out.toStdString(), RideLogHeader());
+    EXPECT_EQ(sim.Stop(), 0);
+}
+
+// Told not to read the unit's set, the advance stays empty, and the command says why.
+TEST_F(CliOnSim, monitorWithoutReading_leavesTheAdvanceOutAndSaysSo) {
+    SimProcess sim({"--rpm", "4321"});
+    ASSERT_FALSE(sim.Device().isEmpty());
+    const CliResult r = Cli({"monitor", "--port", sim.Device(), "--seconds", "1", "--no-read"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err,
+              "fenrola04-cli: advance_deg stays empty: the unit's set is not read (--no-read)\n");
+    const RideLogTable log = ReadRideLogText(r.out.toStdString());
+    ASSERT_GE(log.rows.size(), 2U);
+    for (const std::vector<double>& row : log.rows) {
+        EXPECT_EQ(row[static_cast<std::size_t>(log.Column("rpm"))], 4321);
+        EXPECT_TRUE(std::isnan(row[static_cast<std::size_t>(log.Column("advance_deg"))]));
+    }
     EXPECT_EQ(sim.Stop(), 0);
 }
 

@@ -1,19 +1,23 @@
 // Comparing two parameter sets: equal sets are "Identical"; a single changed element of each kind
 // of key (a single value, one of several values, a map cell, a speed axis point, a temperature
 // correction) is found with its label, shown values and place in its grid; page 0 and bytes no
-// parameter describes never count, type settings are listed apart; a flag whose stored bytes
-// differ but show the same is still listed with its bytes; differences come in file order; and
-// the text with a map's grid of signed differences.
+// parameter describes never count; type settings are listed apart by name and place, only
+// between two sets that hold their own (not a file's) of one type, and a set whose own are not
+// its type's is said so in words, so that a set and its saved file compare identical; a flag
+// whose stored bytes differ but show the same is still listed with its bytes; differences come
+// in file order; and the text with a map's grid of signed differences.
 #include "model/set_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "model/bike_types.h"
 #include "model/image_layout.h"
+#include "model/parameter_file.h"
 #include "model/validate.h"
 
 namespace fenrola {
@@ -103,7 +107,7 @@ TEST(SetCompare, identityAndUnusedBytes_neverCount) {
     EXPECT_TRUE(CompareSets(a, b).Identical());
 }
 
-TEST(SetCompare, typeSettingBytes_listedApartFromParameters) {
+TEST(SetCompare, typeSettingBytes_listedApartByNameAndPlace) {
     const ParameterImage a = Defaults(3);
     ParameterImage b = a;
     b[kReferenceAngle] = static_cast<std::uint8_t>(a[kReferenceAngle] + 2);
@@ -115,11 +119,24 @@ TEST(SetCompare, typeSettingBytes_listedApartFromParameters) {
     EXPECT_EQ(c.type_settings[1].image_index, kTypeTable2 + 9);
     EXPECT_FALSE(c.Identical());
     const std::string text = FormatComparison(c);
-    EXPECT_NE(text.find("type setting, page 1 byte 7: "), std::string::npos) << text;
-    EXPECT_NE(text.find("type setting, page 2 byte 99: "), std::string::npos) << text;
+    EXPECT_NE(text.find("reference angle, page 1, byte 7: " + std::to_string(a[kReferenceAngle]) +
+                        " -> " + std::to_string(b[kReferenceAngle]) + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("type setting, page 2, byte 99: "), std::string::npos) << text;
+    // b's own are no longer its type's: said apart, with its name.
+    ASSERT_EQ(c.off_type.size(), 1u);
+    EXPECT_EQ(c.off_type[0].side, 1);
+    EXPECT_EQ(c.off_type[0].code, 3);
+    EXPECT_NE(text.find("b: type settings other than those of type Honda CBR 600 RR 03- – "
+                        "reference angle"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("A parameter file does not carry type settings"), std::string::npos)
+        << text;
 }
 
-TEST(SetCompare, otherType_listsBikeAndItsTypeSettings) {
+TEST(SetCompare, otherType_listsBikeNotTheTypeSettingsThatFollowIt) {
     const SetComparison c = CompareSets(Defaults(3), Defaults(12));
     const auto bike = std::find_if(c.parameters.begin(), c.parameters.end(),
                                    [](const ParameterDifference& d) { return d.key == "BIKE"; });
@@ -127,7 +144,58 @@ TEST(SetCompare, otherType_listsBikeAndItsTypeSettings) {
     EXPECT_EQ(bike->Label(), "BIKE");
     EXPECT_EQ(bike->a, 3);
     EXPECT_EQ(bike->b, 12);
-    EXPECT_FALSE(c.type_settings.empty());
+    EXPECT_TRUE(c.type_settings.empty());
+    EXPECT_TRUE(c.off_type.empty()) << "both sets hold their type's";
+}
+
+// A set read from a unit programmed otherwise holds a reference angle its type does not give;
+// saved, the file cannot keep it.
+ParameterImage HeldOffType() {
+    ParameterImage held = Defaults(12);
+    held[kReferenceAngle] = 60;
+    return held;
+}
+
+TEST(SetCompare, heldSetWithItsSavedFile_identicalOnAllTheFileCarriesWithANote) {
+    const ParameterImage held = HeldOffType();
+    std::stringstream file;
+    WriteParameterFile(file, held, false);
+    const std::optional<ParameterImage> saved = LoadParameterSet(file);
+    ASSERT_TRUE(saved);
+    const SetComparison c = CompareSets(held, *saved, SetOrigin::kHeld, SetOrigin::kFile);
+    EXPECT_TRUE(c.Identical());
+    EXPECT_TRUE(c.type_settings.empty());
+    ASSERT_EQ(c.off_type.size(), 1u);
+    EXPECT_EQ(c.off_type[0].side, 0);
+    EXPECT_EQ(c.off_type[0].bytes,
+              (std::vector<TypeSettingDifference>{{kReferenceAngle, 60, 100}}));
+    EXPECT_EQ(FormatComparison(c, "editor", "bike.ign"),
+              "Identical\n\neditor: type settings other than those of type Suzuki GSX-R600 "
+              "01-03 – reference angle 60° instead of 100°.\nA parameter file does not carry "
+              "type settings: opened or programmed, a set gets those of its type.\n");
+}
+
+TEST(SetCompare, byOrigin_typeSettingsComparedOnlyBetweenHeldSets) {
+    const ParameterImage held = HeldOffType();
+    const ParameterImage typed = Defaults(12);
+    struct Case {
+        SetOrigin a, b;
+        std::size_t type_settings, off_type;
+    };
+    const Case cases[] = {
+        {SetOrigin::kHeld, SetOrigin::kHeld, 1, 1},  // the unit against the editor
+        {SetOrigin::kHeld, SetOrigin::kFile, 0, 1},  // the editor against a file
+        {SetOrigin::kFile, SetOrigin::kHeld, 0, 0},  // the typed side holds its type's
+        {SetOrigin::kFile, SetOrigin::kFile, 0, 0},  // two files
+    };
+    for (const Case& t : cases) {
+        const SetComparison c = CompareSets(held, typed, t.a, t.b);
+        SCOPED_TRACE(static_cast<int>(t.a) * 10 + static_cast<int>(t.b));
+        EXPECT_TRUE(c.parameters.empty());
+        EXPECT_EQ(c.type_settings.size(), t.type_settings);
+        EXPECT_EQ(c.off_type.size(), t.off_type);
+        EXPECT_EQ(c.Identical(), t.type_settings == 0);
+    }
 }
 
 TEST(SetCompare, flagBytesDifferingButShowingOne_listedWithStoredBytes) {

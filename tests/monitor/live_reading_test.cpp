@@ -1,8 +1,8 @@
 // The numbers of a monitor frame in the units the labels show: each reading scaled from its raw
 // field (injection units, supply divider, tenths of kPa and of a percent, the advance from the
-// reference angle, the U correction's bias), the faults that leave a reading empty (throttle out
-// of range, pressure sensor outside its band, failed temperature sensors) and the one decimal
-// that the labels and the ride log share.
+// reference angle, the unit's when its set is given, the U correction's bias), the faults that
+// leave a reading empty (throttle out of range, pressure sensor outside its band, failed
+// temperature sensors) and the one decimal that the labels and the ride log share.
 #include "monitor/live_reading.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +80,25 @@ TEST(LiveReading, advanceIsZeroWhenTheOffsetReachesTheReferenceAngle) {
     EXPECT_EQ(Read(v).advanceDeg, 0);
     v.advanceOffset = 200;
     EXPECT_EQ(Read(v).advanceDeg, 0);
+}
+
+// The unit reports its advance below its own reference angle: with the unit's set known that one
+// counts, whatever the editor's set holds, and the reading says where it came from.
+TEST(LiveReading, advanceFromTheUnitsReferenceAngleWhenItsSetIsGiven) {
+    MonitorValues v = Healthy();
+    v.advanceOffset = 70;
+    ParameterImage editor;
+    editor[kReferenceAngle] = 101;
+    ParameterImage unit;
+    unit[kReferenceAngle] = 100;
+    const LiveReading guessed = ComputeLiveReading(v, editor);
+    EXPECT_EQ(guessed.advanceDeg, 31);
+    EXPECT_FALSE(guessed.advanceFromUnit);
+    const LiveReading known = ComputeLiveReading(v, editor, &unit);
+    EXPECT_EQ(known.advanceDeg, 30);
+    EXPECT_TRUE(known.advanceFromUnit);
+    unit[kReferenceAngle] = 60;
+    EXPECT_EQ(ComputeLiveReading(v, editor, &unit).advanceDeg, 0);
 }
 
 // One fault and how it shows in the reading.

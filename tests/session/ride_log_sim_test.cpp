@@ -89,7 +89,9 @@ class SimRide : public ::testing::Test {
 };
 
 TEST_F(SimRide, framesOfKnownValuesBecomeOneRowEachInOrder) {
-    image[kReferenceAngle] = 60;  // only the tool's set: the advance is read against it
+    // The editor's reference angle would give 25 degrees; the unit's set is not known in this
+    // connection, so the advance is left out.
+    image[kReferenceAngle] = 60;
     MonitorValues healthy;
     healthy.rpm = 3000;
     healthy.tpPercent = 20;
@@ -122,11 +124,11 @@ TEST_F(SimRide, framesOfKnownValuesBecomeOneRowEachInOrder) {
     const std::string cell =
         "TP14," + std::to_string(point.tpRow + 1) + "," + std::to_string(point.tp14SpeedIndex + 1);
     const std::string expected[] = {
-        "3000,20,50,855,85,25,101.3,14.8,25,4500,4800,12,100.5,0.0,0.0,0.0,-100," + cell + ",0",
+        "3000,20,50,855,85,25,101.3,14.8,,4500,4800,12,100.5,0.0,0.0,0.0,-100," + cell + ",0",
         // The unit still reads its map at the out-of-range throttle: the top row, as marked.
-        "3000,,,855,,,,14.8,25,4500,4800,12,100.5,0.0,0.0,0.0,-100,TP14,10," +
+        "3000,,,855,,,,14.8,,4500,4800,12,100.5,0.0,0.0,0.0,-100,TP14,10," +
             std::to_string(point.tp14SpeedIndex + 1) + ",0",
-        "0,0,,0,,,,0.0,60,0,0,0,0.0,0.0,0.0,0.0,0,none,,,0",  // raw 0: no pressure sensor
+        "0,0,,0,,,,0.0,,0,0,0,0.0,0.0,0.0,0.0,0,none,,,0",  // raw 0: no pressure sensor
     };
 
     for (int tick = 0; tick < 200 && accepted.size() < std::size(sent); ++tick) {

@@ -66,7 +66,7 @@ TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
     const ParameterImage image = AxesImage();
     const RideLogSample sample{.timeMs = 1234,
                                .wallTime = kWall,
-                               .reading = ComputeLiveReading(v, image),
+                               .reading = ComputeLiveReading(v, image, &image),
                                .cell = ActiveMapCell(live, image, TuningPage::Tp14),
                                .tuning = true,
                                .frameHex = {}};
@@ -75,6 +75,7 @@ TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
                                       "98.7,100.0,125.0,-100,TP14,5,3,1,\n");
 }
 
+// An advance counted from the editor's reference angle, the unit's set not known, is one too.
 TEST(RideLogRow, faultsAreEmptyFieldsAndNoMapLeavesTheCellEmpty) {
     MonitorValues v;
     v.tpPercent = 101;  // out of range
@@ -89,7 +90,7 @@ TEST(RideLogRow, faultsAreEmptyFieldsAndNoMapLeavesTheCellEmpty) {
                                .tuning = false,
                                .frameHex = {}};
     EXPECT_EQ(RideLogRow(sample), "0," + WallTimeText(kWall) +
-                                      ",0,,,0,,,,0.0,60,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0,\n");
+                                      ",0,,,0,,,,0.0,,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0,\n");
 }
 
 TEST(RideLogRow, frameGoesLastInHexAndComesBackWhole) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+
 namespace fenrola::sim {
 namespace {
 
@@ -75,6 +78,21 @@ TEST(SimOptions, knobs_reachTheUnit) {
     EXPECT_EQ(unit.SavingMsPerCount(), 7);
     unit.Receive(MonitorRequest(), 0);
     EXPECT_EQ(unit.Available(100), 0u);
+}
+
+TEST(SimOptions, referenceAngle_makesAUnitProgrammedOtherwise) {
+    const auto o = Parse({"--reference-angle", "60", "--rpm", "3000"});
+    ASSERT_TRUE(o);
+    SimUnit unit;
+    ApplySimOptions(*o, unit);
+    EXPECT_EQ(unit.memory()[kReferenceAngle], 60);
+    EXPECT_EQ(TypeSettingsOffType(unit.memory()),
+              (std::vector<TypeSettingDifference>{{kReferenceAngle, 60, 100}}));
+    // The advance its curve gives at that speed, counted below its own reference angle.
+    EXPECT_EQ(60 - unit.monitor().advanceOffset, CurveAdvanceDegrees(unit.memory(), 3000));
+    std::string error;
+    EXPECT_FALSE(Parse({"--reference-angle", "9"}, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(SimOptions, engineOptions_reachTheEngineAndItsFrame) {
@@ -188,7 +206,7 @@ TEST(SimOptions, help_isRecognised) {
     EXPECT_TRUE(o->help);
     for (const char* name :
          {"--late-ms", "--ride", "--hold", "--engine-demo", "--need", "--need-cell", "--iap-map",
-          "--probe", "--lambda-noise", "--lambda-lag-ms"}) {
+          "--probe", "--lambda-noise", "--lambda-lag-ms", "--reference-angle"}) {
         EXPECT_NE(SimUsage().find(name), std::string::npos) << name;
     }
 }

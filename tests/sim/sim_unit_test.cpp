@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "model/bike_types.h"
+#include "model/image_layout.h"
 #include "sim/sim_memory.h"
 
 namespace fenrola::sim {
@@ -162,6 +164,38 @@ TEST(SimIdentity, factoryIdentity_isAWellFormedIdentityPage) {
     EXPECT_LE(m.at(0, identity_byte::kHour), 23);
     EXPECT_LE(m.at(0, identity_byte::kMinute), 59);
     EXPECT_EQ(m.at(0, identity_byte::kProtocolVersion), 38);
+}
+
+// As a unit this tool has programmed: what follows from its type is its type's, so a set read
+// from it, saved and opened again is the set it holds.
+TEST(SimIdentity, factorySettings_holdTheTypeSettingsOfTheirType) {
+    const ParameterImage m = FactoryMemory();
+    EXPECT_TRUE(TypeSettingsOffType(m).empty());
+    ParameterImage typed = m;
+    ApplyTypeSettings(typed);
+    EXPECT_EQ(typed, m);
+}
+
+TEST_F(SimUnitTest, handSetSpeed_advanceFollowsTheCurveBelowTheReferenceAngleInMemory) {
+    struct Case {
+        int rpm;
+        int reference;
+    };
+    for (const Case c : {Case{1200, 100}, Case{4321, 100}, Case{9000, 60}}) {
+        SCOPED_TRACE(c.rpm);
+        // A page 1 with another reference angle, written as a program transfer writes it.
+        std::vector<std::uint8_t> page1 = PageOf(unit, 1);
+        page1[kReferenceAngle - kPageSize] = static_cast<std::uint8_t>(c.reference);
+        ASSERT_TRUE(Ask(MakeFrame(command::kWritePage + 1, page1)));
+        unit.SetRpm(static_cast<std::uint16_t>(c.rpm));
+        const MonitorValues v = AskMonitor();
+        EXPECT_EQ(c.reference - v.advanceOffset, CurveAdvanceDegrees(unit.memory(), c.rpm));
+    }
+    // A written reference angle shows at once, at the same speed.
+    std::vector<std::uint8_t> page1 = PageOf(unit, 1);
+    page1[kReferenceAngle - kPageSize] = 90;
+    ASSERT_TRUE(Ask(MakeFrame(command::kWritePage + 1, page1)));
+    EXPECT_EQ(90 - AskMonitor().advanceOffset, CurveAdvanceDegrees(unit.memory(), 9000));
 }
 
 TEST_F(SimUnitTest, savingCountdown_startsAt503AfterAWriteAndRunsDownToZero) {
