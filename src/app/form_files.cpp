@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/app_paths.h"
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
@@ -177,6 +178,10 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     session_.SetExtMonitor(s.check_boxes[kExtMonitorCheckBox]);
     ShowExtMonitor();
     ReadSnapshot(dir, image_);
+    // A run killed while it wrote its files left temporaries beside them.
+    RemoveStrayConfigTemporaries(dir);
+    RemoveStrayTemporaries(PathOf(PortsFilePath(config_dir_)));
+    if (!s.ini_dir.empty()) RemoveStrayTemporaries(s.ini_dir);
 }
 
 void TFormHlav::WriteSettingsAndSnapshot() {
