@@ -271,7 +271,9 @@ void TFormHlav::OpenLink(bool at_start) {
 
 void TFormHlav::CloseLink() {
     link_.Close();
-    if (ride_log_) ride_log_->Stop();  // the next connection gets a log of its own
+    // A log runs while the port is open.
+    if (ride_log_) ride_log_->Stop();
+    log_connected_ = false;
 }
 
 void TFormHlav::CheckComMenu() {

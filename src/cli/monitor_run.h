@@ -50,6 +50,7 @@ class MonitorTicks {
     CliIo& io_;
     MonitorClock clock_;
     bool connected_ = true;
+    bool wrote_row_ = false;  // a pause is marked only after a row
     bool lost_ = false;
 };
 

@@ -186,6 +186,9 @@ enum class Msg : std::uint8_t {
     CompareUnit,
     CompareReadFirst,    // while another transfer runs
     CompareTypeSetting,  // %1 the byte's place in the image
+    // Ride log: a time out of range, recording that goes on again after a failure.
+    LogTimeOutOfRange,  // %1 the time as written, %2 the largest
+    RecordingResumed,   // %1 the file
     Count_,
 };
 
