@@ -46,7 +46,7 @@ for f in Fenrola04.ini _Fenrola04.ini; do
     if cmp -s "$prev/$f" "$new/$f"; then echo "the tool's close did not change $f" >&2; exit 1; fi
 done
 
-previous=0 written=0 broken=0 strays=0
+previous=0 written=0 broken=0 strays=0 strays_kept=0
 for i in $(seq 1 "$count"); do
     dir="$work/run"
     rm -rf "$dir"
@@ -63,8 +63,15 @@ for i in $(seq 1 "$count"); do
             echo "run $i: $f is neither the previous nor the new file" >&2
         fi
     done
-    extra=$( (ls -A "$dir" | grep -vxE 'Fenrola04\.ini|_Fenrola04\.ini|ports\.ini' || true) | wc -l)
+    extra=$( (ls -A "$dir" | grep -vxE 'Fenrola04\.ini|_Fenrola04\.ini|ports\.ini|logs' || true) | wc -l)
     strays=$((strays + extra))
+    if [ "$extra" -gt 0 ]; then
+        # The next start removes them.
+        run_tool "$dir" 0.6
+        left=$( (ls -A "$dir" | grep -vxE 'Fenrola04\.ini|_Fenrola04\.ini|ports\.ini|logs' || true) | wc -l)
+        strays_kept=$((strays_kept + left))
+    fi
 done
-echo "$count kills: files previous $previous, new $written, neither $broken; stray files left $strays"
-[ "$broken" -eq 0 ]
+echo "$count kills: files previous $previous, new $written, neither $broken; stray files left" \
+     "$strays, still there after the next start $strays_kept"
+[ "$broken" -eq 0 ] && [ "$strays_kept" -eq 0 ]

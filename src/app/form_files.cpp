@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/app_paths.h"
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
@@ -203,6 +204,10 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     analysis_limits_ =
         AnalysisLimitsOf(ReadSettingsSection(dir, AnalysisSection(analysis_limits_)));
     ReadSnapshot(dir, image_);
+    // A run killed while it wrote its files left temporaries beside them.
+    RemoveStrayConfigTemporaries(dir);
+    RemoveStrayTemporaries(PathOf(PortsFilePath(config_dir_)));
+    if (!s.ini_dir.empty()) RemoveStrayTemporaries(s.ini_dir);
 }
 
 void TFormHlav::WriteSettingsAndSnapshot() {

@@ -81,15 +81,21 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
 
 TFormHlav::~TFormHlav() = default;
 
-// The ports file is created with the defaults at the first start so that it can be edited.
+// The ports file is created with the defaults at the first start so that it can be edited. It is
+// read as the other files are: a FIFO or a device under its name is neither read nor replaced,
+// and the defaults apply.
 void TFormHlav::LoadPortMap() {
-    const QString path = PortsFilePath(config_dir_);
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        ports_.Load(file.readAll().toStdString());
-    } else if (QDir().mkpath(config_dir_)) {
+    const std::filesystem::path path = PortsFilePath(config_dir_).toStdString();
+    // A few lines; more than this is no ports file.
+    constexpr std::size_t kLongestPortsFile = 64 * 1024;
+    std::error_code error;
+    const bool absent = std::filesystem::symlink_status(path, error).type() ==
+                        std::filesystem::file_type::not_found;
+    if (const std::optional<std::string> text = ReadRegularFile(path, kLongestPortsFile)) {
+        ports_.Load(*text);
+    } else if (absent && QDir().mkpath(config_dir_)) {
         // Written whole or not at all, like the settings; a failure leaves the defaults in use.
-        ReplaceFileContents(std::filesystem::path(path.toStdString()), ports_.Save());
+        ReplaceFileContents(path, ports_.Save());
     }
     for (int n = 1; n <= PortMap::kPortCount; ++n) {
         const QString caption =
@@ -270,7 +276,9 @@ void TFormHlav::OpenLink(bool at_start) {
 void TFormHlav::CloseLink() {
     link_.Close();
     session_.ForgetUnitSet();
-    if (ride_log_) ride_log_->Stop();  // the next connection gets a log of its own
+    // A log runs while the port is open.
+    if (ride_log_) ride_log_->Stop();
+    log_connected_ = false;
 }
 
 void TFormHlav::CheckComMenu() {

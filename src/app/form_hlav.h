@@ -272,8 +272,10 @@ class TFormHlav : public QMainWindow {
     QAction* MenuHeatMap = nullptr;
     bool reading_ = false;  // a Read runs: its end is a step of the undo history
     std::unique_ptr<RideLogWriter> ride_log_;
-    bool record_failed_ = false;  // until the connection ends
-    unsigned failures_said_ = 0;  // of the ride log's failures
+    bool record_failed_ = false;     // until the connection ends
+    unsigned failures_said_ = 0;     // of the ride log's failures
+    unsigned resumptions_said_ = 0;  // of the ride log's resumptions after a failure
+    bool log_connected_ = false;     // at the last tick, for marking a pause in the log
     std::unique_ptr<LogReplay> replay_;
     QString replay_file_;
     QMenu* MenuLog = nullptr;

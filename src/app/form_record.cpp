@@ -115,32 +115,42 @@ void TFormHlav::UpdateReplayItems() {
     if (!on) MenuReplayPause->setChecked(false);
 }
 
-// A monitor frame is a row of the connection's log, opened at the first; a tick's tuning
-// corrections go to the journal; the log ends with the connection.
+// A monitor frame is a row of the log, opened at the first; a tick's tuning corrections go to the
+// journal. The log runs while the port is open: a pause of the connection is a row in it, and the
+// rows go on when the frames come back.
 void TFormHlav::Record(const ReceiveEffects& received, const std::optional<Frame>& frame,
                        const TickInputs& inputs, const StepEffects& step) {
     if (received.monitor && frame && MenuRecord->isChecked() && !record_failed_) {
-        // Started, not recording: a log the writing thread found failing is not begun again.
+        // Started, not recording: a log the writing thread could not open is not begun again.
         if (!ride_log_->Started()) ride_log_->Start();
         ride_log_->Record(*received.monitor, image_, inputs, *frame);
     }
     ride_log_->RecordCorrections(step);  // nothing while no log is recorded
-    if (!step.connected) ride_log_->Stop();
+    if (log_connected_ && !step.connected) ride_log_->RecordGap();
+    log_connected_ = step.connected;
+    if (!link_.IsOpen()) ride_log_->Stop();  // a port that went away
     // The rows are written on a thread of their own: a failure there shows a tick or so later.
     SayRecordingFailures();
     if (!step.connected) record_failed_ = false;  // a new connection tries again
 }
 
 void TFormHlav::SayRecordingFailures() {
-    if (ride_log_->Failures() == failures_said_) return;
-    failures_said_ = ride_log_->Failures();
-    RecordingFailed();
+    if (ride_log_->Failures() != failures_said_) {
+        failures_said_ = ride_log_->Failures();
+        RecordingFailed();
+    }
+    if (ride_log_->Resumptions() != resumptions_said_) {
+        resumptions_said_ = ride_log_->Resumptions();
+        ShowResult(Said(language_, Msg::RecordingResumed)
+                       .arg(QFileInfo(ride_log_->FilePath()).fileName()));
+    }
 }
 
-// A full disk or a folder that cannot be written stops the recording, not the tool; a journal
-// that stops leaves the log going.
+// A folder that cannot be written stops the recording, not the tool; a full disk holds it until
+// a row fits again; a journal that stops leaves the log going. The status bar names the file, not
+// its folder, so that the system's reason is seen whole.
 void TFormHlav::RecordingFailed() {
-    ShowResult(Said(language_, Msg::RecordingStopped) + ride_log_->Failure(language_));
+    ShowResult(Said(language_, Msg::RecordingStopped) + ride_log_->Failure(language_, true));
     if (ride_log_->IsRecording()) return;
     ride_log_->Stop();
     record_failed_ = true;

@@ -125,6 +125,7 @@ void MonitorTicks::Tick() {
             .frameHex = FrameHex(*frame)};
         // Flushed per row: a reader on a pipe sees each row as it comes.
         io_.out << RideLogRow(sample) << std::flush;
+        wrote_row_ = true;
     }
     if (received.transfer.send) link_.Send(*received.transfer.send);
     const StepEffects step = session_.Step(TickInputs{});
@@ -132,6 +133,9 @@ void MonitorTicks::Tick() {
     if (reading_ && !session_.Transfer().Running()) UnitReadEnded();
     if (step.connected != connected_) {
         connected_ = step.connected;
+        // The rows go on when the unit answers again; the pause is a row of its own between.
+        if (!connected_ && wrote_row_)
+            io_.out << RideLogGapRow(clock_.elapsed_ms(), clock_.wall()) << std::flush;
         io_.err << "fenrola04-cli: " << device_ << ": "
                 << (connected_ ? "connection back" : "no connection") << "\n"
                 << std::flush;

@@ -69,6 +69,7 @@ class MonitorTicks {
     bool read_due_ = false;     // read it at the next tick
     bool read_wanted_ = false;  // read it once the unit answers again
     bool connected_ = true;
+    bool wrote_row_ = false;  // a pause is marked only after a row
     bool lost_ = false;
 };
 

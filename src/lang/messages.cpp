@@ -116,9 +116,9 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Záznam přečten jen zčásti, řádek %1: %2", "The log was read only in part; line %1: %2",
      "Die Aufzeichnung wurde nur teilweise gelesen; Zeile %1: %2"},
     {"soubor je prázdný", "the file is empty", "die Datei ist leer"},
-    {"není to záznam jízdy (první řádek není řádek formátu)",
-     "not a ride log (the first line is not the format line)",
-     "keine Fahrtaufzeichnung (die erste Zeile ist nicht die Formatzeile)"},
+    {"není to záznam jízdy (první řádek nejsou názvy jeho sloupců)",
+     "not a ride log (the first line does not name its columns)",
+     "keine Fahrtaufzeichnung (die erste Zeile nennt nicht ihre Spalten)"},
     {"chybí názvy sloupců", "the column names are missing", "die Spaltennamen fehlen"},
     {"neznámý sloupec \"%1\"", "unknown column \"%1\"", "unbekannte Spalte \"%1\""},
     {"sloupec \"%1\" je uveden dvakrát", "column \"%1\" named twice",
@@ -313,6 +313,10 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "Die Vorzündung ist aus dem Satz im Editor berechnet: der Satz der Einheit ist in dieser "
      "Verbindung noch nicht bekannt. Nach Lesen, Vergleichen oder Programmieren der Einheit folgt "
      "die Vorzündung ihrem Satz."},
+    {"čas %1 ms je mimo rozsah 0 až %2", "time %1 ms is out of the range 0 to %2",
+     "Zeit %1 ms liegt außerhalb des Bereichs 0 bis %2"},
+    {"Záznam jízdy opět běží: %1", "Ride log recording again: %1",
+     "Fahrtaufzeichnung läuft wieder: %1"},
 }};
 
 struct TpTabCaptions {

@@ -231,6 +231,9 @@ enum class Msg : std::uint8_t {
     VerifyTypeSettingsAlso,  // %1 page, %2 the set's type, %3 the parameters, %4 the settings
     AdvanceFromEditorMark,   // after the live advance while the unit's set is not known
     AdvanceFromEditorHint,
+    // Ride log: a time out of range, recording that goes on again after a failure.
+    LogTimeOutOfRange,  // %1 the time as written, %2 the largest
+    RecordingResumed,   // %1 the file
     Count_,
 };
 

@@ -1,14 +1,7 @@
 #include "model/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <streambuf>
 #include <system_error>
 
@@ -52,52 +45,6 @@ bool OpenForReading(const fs::path& path, std::ifstream& in) {
     if (!fs::is_regular_file(path, error)) return false;
     in.open(path, std::ios::binary);
     return in.is_open() && in.rdbuf() != nullptr;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (written == 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Creates a new file named path + "." + six random letters or digits, never reusing a name that
-// exists, so no other file in the folder is touched; the mode 0666 is narrowed by the umask as
-// for any new file. Returns the descriptor, or -1 with temporary left empty.
-int CreateUniqueSibling(const fs::path& path, fs::path& temporary) {
-    static constexpr std::string_view kLetters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::atomic<unsigned> counter{0};
-    std::mt19937 random(std::random_device{}() ^ (static_cast<unsigned>(::getpid()) << 8) ^
-                        counter.fetch_add(1));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix = ".";
-        for (int i = 0; i < 6; ++i) suffix += kLetters[random() % kLetters.size()];
-        fs::path candidate = path;
-        candidate += suffix;
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            temporary = std::move(candidate);
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
-}
-
-// Makes the rename itself durable; the new content is already in place if this fails.
-void SyncDirectory(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // The configuration folder is made on first use; a parameter file's folder never is.
@@ -238,31 +185,9 @@ bool TestModeFromFile(const fs::path& dir) {
     }
 }
 
-bool ReplaceFileContents(const fs::path& requested, std::string_view text) {
-    std::error_code error;
-    fs::path path = requested;
-    if (fs::is_symlink(requested, error)) {
-        fs::path target = fs::canonical(requested, error);
-        if (!error) path = std::move(target);
-    }
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::path temporary;
-    const int fd = CreateUniqueSibling(path, temporary);
-    if (fd < 0) return false;
-
-    bool ok = true;
-    // The new file keeps the old one's permissions, so a private file stays private.
-    if (struct stat old{}; ::stat(path.c_str(), &old) == 0)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    SyncDirectory(dir);
-    return true;
+void RemoveStrayConfigTemporaries(const fs::path& dir) {
+    RemoveStrayTemporaries(SettingsFilePath(dir));
+    RemoveStrayTemporaries(SnapshotFilePath(dir));
 }
 
 }  // namespace fenrola

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/parameter_image.h"
+#include "model/safe_file.h"
 
 namespace fenrola {
 
@@ -101,11 +102,7 @@ std::string SnapshotText(const ParameterImage& image);
 // or unreadable file gives false.
 bool TestModeFromFile(const std::filesystem::path& dir);
 
-// Replaces path's content with text so that a crash or a full disk leaves either the old or the
-// new file, never a mix: writes a new file of a unique name (path + "." + six random characters)
-// in the same folder, syncs it, then renames it over path, so no other file there is touched. A
-// missing folder is not created: the write fails. On any failure the temporary file is removed,
-// the old file stays as it was, and the result is false. A symbolic link at path is followed.
-bool ReplaceFileContents(const std::filesystem::path& path, std::string_view text);
+// Removes the temporary files that writes of the settings and the snapshot left when killed.
+void RemoveStrayConfigTemporaries(const std::filesystem::path& dir);
 
 }  // namespace fenrola

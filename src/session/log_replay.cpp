@@ -20,7 +20,9 @@ LogReplay::LogReplay(const RideLogTable& table) {
         std::optional<Frame> frame;
         if (frame_text >= 0 && static_cast<std::size_t>(frame_text) < table.texts[r].size())
             frame = FrameFromHex(table.texts[r][static_cast<std::size_t>(frame_text)]);
-        if (!frame || std::isnan(ms)) {
+        // A table read elsewhere may hold any time: only those of a ride become integers, so
+        // that no difference of two overflows.
+        if (!frame || !(ms >= 0 && ms <= static_cast<double>(kRideLogMaxTimeMs))) {
             ++skipped_;
             continue;
         }

@@ -114,8 +114,15 @@ std::string WallTimeText(const QDateTime& time) {
     return text + cache.zone;
 }
 
+std::string RideLogVersionColumn() {
+    return std::string(kRideLogVersionPrefix) + std::to_string(kRideLogVersion);
+}
+
 std::string RideLogHeader() {
-    return std::string(kRideLogFormatLine) + '\n' + Line(kRideLogColumns);
+    CsvRow line;
+    for (std::string_view name : kRideLogColumns) Field(line, name);
+    Field(line, std::string_view(RideLogVersionColumn()));
+    return line.text + '\n';
 }
 
 std::string FrameHex(const Frame& frame) {
@@ -180,11 +187,24 @@ std::string RideLogRow(const RideLogSample& s) {
     Field(row, none ? std::optional<int>() : s.cell.column + 1);
     Field(row, std::int64_t{s.tuning ? 1 : 0});
     Field(row, std::string_view(s.frameHex));
+    Field(row, std::string_view());  // the version column
+    return row.text + '\n';
+}
+
+std::string RideLogGapRow(std::int64_t time_ms, const QDateTime& wall) {
+    CsvRow row;
+    Field(row, time_ms);
+    Field(row, std::string_view(WallTimeText(wall)));
+    for (std::string_view name : kRideLogColumns) {
+        if (name == "time_ms" || name == "wall_time") continue;
+        Field(row, name == "map" ? ActiveMapName(ActiveMap::None) : std::string_view());
+    }
+    Field(row, std::string_view());
     return row.text + '\n';
 }
 
 std::string TuningJournalHeader() {
-    return std::string(kTuningJournalFormatLine) + '\n' + Line(kTuningJournalColumns);
+    return Line(kTuningJournalColumns);
 }
 
 std::string TuningJournalRow(std::int64_t time_ms, const QDateTime& wall,
@@ -198,6 +218,7 @@ std::string TuningJournalRow(std::int64_t time_ms, const QDateTime& wall,
     Field(row, std::int64_t{c.oldValue});
     Field(row, std::int64_t{c.newValue});
     Field(row, std::int64_t{c.lambdaMv});
+    Field(row, std::string_view());  // the version column
     return row.text + '\n';
 }
 

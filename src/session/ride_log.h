@@ -1,8 +1,10 @@
 #pragma once
-// The ride log's CSV layout: the format line, the column names with their units and one row per
-// accepted monitor frame, numbers as the live labels show them with a decimal point whatever the
-// locale; a reading the label shows as a fault is an empty field, and so is the advance while the
-// unit's set (whose reference angle it is counted from) is not known.
+// The ride log's CSV layout: the column names with their units, then one row per accepted monitor
+// frame, numbers as the live labels show them with a decimal point whatever the locale; a reading
+// the label shows as a fault is an empty field, and so is the advance while the unit's set (whose
+// reference angle it is counted from) is not known. The first line is the column names, so that a
+// spreadsheet or a plain CSV reader takes it as the header; the format's version is the name of
+// the last column, whose fields stay empty. Logs of version 1 began with a format line instead.
 
 #include <QDateTime>
 #include <array>
@@ -19,9 +21,14 @@
 
 namespace fenrola {
 
-inline constexpr std::string_view kRideLogFormatLine = "# fenrola04 ride log v1";
+inline constexpr int kRideLogVersion = 2;
+// The name of the last column: this prefix and the version.
+inline constexpr std::string_view kRideLogVersionPrefix = "fenrola04_ride_log_v";
+// Version 1: a format line of this prefix and the version came before the column names.
 inline constexpr std::string_view kRideLogFormatPrefix = "# fenrola04 ride log v";
-inline constexpr int kRideLogVersion = 1;
+// The longest log time a row may carry, about 31 years: beyond it a log is damaged, and times stay
+// far from the limits of the integers they are computed in.
+inline constexpr std::int64_t kRideLogMaxTimeMs = 1'000'000'000'000;
 
 // The columns of a row, in order, each with its unit; the last is the unit's frame as it came, in
 // hex, so that a replay runs through the same decoding as live frames.
@@ -53,6 +60,9 @@ struct MapCellRef {
 // throttle maps run together; the row names the one the technician looks at).
 MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image, TuningPage page);
 
+// The name of the version column, "fenrola04_ride_log_v2".
+std::string RideLogVersionColumn();
+
 // One row's contents.
 struct RideLogSample {
     std::int64_t timeMs = 0;  // since the log's start
@@ -70,17 +80,24 @@ std::optional<Frame> FrameFromHex(std::string_view hex);
 // ISO 8601 local time with milliseconds and the offset from UTC.
 std::string WallTimeText(const QDateTime& time);
 
-// The format line and the column names, each ending in a newline.
+// The column names ending in a newline.
 std::string RideLogHeader();
 
 // One row ending in a newline.
 std::string RideLogRow(const RideLogSample& sample);
 
-inline constexpr std::string_view kTuningJournalFormatLine = "# fenrola04 tuning journal v1";
-inline constexpr std::array<std::string_view, 8> kTuningJournalColumns = {
-    "time_ms", "wall_time", "map", "map_row", "map_col", "old_pct", "new_pct", "lambda_mV"};
+// A row that marks a pause of the connection: the times and no reading, no cell and no frame.
+// Plain readers see a row of empty values (a plot breaks its line there); the log's readers know
+// it by its empty rpm and frame.
+std::string RideLogGapRow(std::int64_t time_ms, const QDateTime& wall);
 
-// The journal's format line and column names.
+// The journal's columns; a last one, always empty, names the format and its version.
+inline constexpr std::array<std::string_view, 9> kTuningJournalColumns = {
+    "time_ms", "wall_time", "map",
+    "map_row", "map_col",   "old_pct",
+    "new_pct", "lambda_mV", "fenrola04_tuning_journal_v2"};
+
+// The journal's column names.
 std::string TuningJournalHeader();
 
 // One journal row; rows and columns from 1 as in the log.

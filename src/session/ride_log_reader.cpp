@@ -70,7 +70,7 @@ bool NextLine(std::string_view& rest, std::string_view& line, bool& cut) {
     return true;
 }
 
-// The version a format line names, 0 when it is not ours.
+// The version a format line of version 1 names, 0 when it is not ours.
 int FormatVersion(std::string_view line) {
     if (!line.starts_with(kRideLogFormatPrefix)) return 0;
     const std::string_view digits = line.substr(kRideLogFormatPrefix.size());
@@ -78,6 +78,20 @@ int FormatVersion(std::string_view line) {
     const auto [end, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), version);
     if (error != std::errc() || end != digits.data() + digits.size() || version < 1) return 0;
+    return version;
+}
+
+// The version the last column of a header line names, 0 when it names none.
+int HeaderVersion(std::string_view line) {
+    const std::size_t comma = line.rfind(',');
+    const std::string_view last = comma == std::string_view::npos ? line : line.substr(comma + 1);
+    if (!last.starts_with(kRideLogVersionPrefix)) return 0;
+    const std::string_view digits = last.substr(kRideLogVersionPrefix.size());
+    int version = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), version);
+    // The header line replaced the format line in version 2.
+    if (error != std::errc() || end != digits.data() + digits.size() || version < 2) return 0;
     return version;
 }
 
@@ -90,15 +104,28 @@ class Reader {
         std::string_view rest = text, line;
         bool cut = false;
         if (!NextLine(rest, line, cut)) return Bad(1, {Msg::LogEmpty});
-        t_.version = FormatVersion(line);
-        if (t_.version == 0) return Bad(1, {Msg::LogNotARideLog});
+        std::size_t names = 1;  // the line of the column names
+        if (line.starts_with(kRideLogFormatPrefix)) {
+            // Version 1: the format line, then the column names.
+            t_.version = FormatVersion(line);
+            if (t_.version == 0) return Bad(1, {Msg::LogNotARideLog});
+            if (!NextLine(rest, line, cut) || cut) return Bad(2, {Msg::LogNoColumnNames});
+            names = 2;
+        } else {
+            // The names this program writes, cut short before the version column.
+            if (cut && RideLogHeader().starts_with(line)) return Bad(1, {Msg::LogNoColumnNames});
+            t_.version = HeaderVersion(line);
+            if (t_.version == 0) return Bad(1, {Msg::LogNotARideLog});
+            if (cut) return Bad(1, {Msg::LogNoColumnNames});
+            version_field_ = true;
+        }
+        t_.headerLines = names;
         if (t_.version > kRideLogVersion) {
             t_.notice = {Msg::LogNewerVersion, std::to_string(t_.version),
                          std::to_string(kRideLogVersion)};
         }
-        if (!NextLine(rest, line, cut) || cut) return Bad(2, {Msg::LogNoColumnNames});
-        if (!Header(line)) return;
-        for (std::size_t number = 3; NextLine(rest, line, cut); ++number) {
+        if (!Header(line, names)) return;
+        for (std::size_t number = names + 1; NextLine(rest, line, cut); ++number) {
             if (cut) return Bad(number, {Msg::LogLineCut});
             if (!Row(line, number)) return;
         }
@@ -110,28 +137,38 @@ class Reader {
         t_.problem = std::move(why);
     }
 
-    bool Header(std::string_view line) {
+    bool Header(std::string_view line, std::size_t number) {
         Split(line, fields_);
         field_count_ = fields_.size();
-        for (std::size_t i = 0; i < fields_.size(); ++i) {
+        // The version column names the format; its fields hold nothing.
+        const std::size_t named = fields_.size() - (version_field_ ? 1 : 0);
+        // A version this program knows has all its columns and no other.
+        const bool known_version = t_.version <= kRideLogVersion;
+        for (std::size_t i = 0; i < named; ++i) {
             const std::string_view name = fields_[i];
             if (!Known(name)) {
-                if (t_.version == kRideLogVersion) {
-                    Bad(2, {Msg::LogUnknownColumn, std::string(name)});
+                if (known_version) {
+                    Bad(number, {Msg::LogUnknownColumn, std::string(name)});
                     return false;
                 }
                 continue;
             }
             if (t_.Column(name) >= 0) {
-                Bad(2, {Msg::LogColumnTwice, std::string(name)});
+                Bad(number, {Msg::LogColumnTwice, std::string(name)});
                 return false;
             }
             t_.columns.emplace_back(name);
             source_.push_back(i);
         }
-        if (t_.version == kRideLogVersion && t_.columns.size() != kRideLogColumns.size()) {
-            Bad(2, {Msg::LogColumnsMissing});
+        if (known_version && t_.columns.size() != kRideLogColumns.size()) {
+            Bad(number, {Msg::LogColumnsMissing});
             return false;
+        }
+        rpm_ = t_.Column("rpm");
+        int texts = 0;
+        for (const std::string& name : t_.columns) {
+            if (name == "frame") frame_text_ = texts;
+            if (IsTextColumn(name)) ++texts;
         }
         return true;
     }
@@ -167,8 +204,19 @@ class Reader {
                 Bad(number, {Msg::LogNotANumber, name});
                 return false;
             }
+            // Times beyond any ride are damage; refused here, no reader computes with them.
+            if (name == "time_ms" &&
+                (*value < 0 || *value > static_cast<double>(kRideLogMaxTimeMs))) {
+                Bad(number, {Msg::LogTimeOutOfRange, std::string(field),
+                             std::to_string(kRideLogMaxTimeMs)});
+                return false;
+            }
             numbers.push_back(*value);
         }
+        // A pause of the connection: no reading and no frame.
+        if (rpm_ >= 0 && std::isnan(numbers[static_cast<std::size_t>(rpm_)]) &&
+            (frame_text_ < 0 || texts[static_cast<std::size_t>(frame_text_)].empty()))
+            t_.gaps.push_back(t_.rows.size());
         t_.rows.push_back(std::move(numbers));
         t_.texts.push_back(std::move(texts));
         return true;
@@ -178,6 +226,9 @@ class Reader {
     std::vector<std::string_view> fields_;
     std::vector<std::size_t> source_;  // the file's field for each known column
     std::size_t field_count_ = 0;
+    bool version_field_ = false;  // the last field of the header and each row
+    int rpm_ = -1;
+    int frame_text_ = -1;  // the frame's place among a row's texts
 };
 
 }  // namespace
@@ -190,6 +241,10 @@ QString LogProblem::Text(int language) const {
 
 std::ostream& operator<<(std::ostream& out, const LogProblem& problem) {
     return out << problem.Text().toStdString();
+}
+
+bool RideLogTable::IsGap(std::size_t row) const {
+    return std::binary_search(gaps.begin(), gaps.end(), row);
 }
 
 int RideLogTable::Column(std::string_view name) const {

@@ -40,12 +40,15 @@ struct RideLogTable {
     std::vector<std::vector<double>> rows;
     std::vector<std::vector<std::string>> texts;  // per row, the text columns in column order
     int version = 0;                              // 0: not a ride log
+    std::size_t headerLines = 0;                  // 2 in version 1 (the format line), else 1
+    std::vector<std::size_t> gaps;                // rows that mark a pause of the connection
     LogProblem notice;                            // e.g. a newer version read in part
     std::optional<std::size_t> badLine;  // the first line not read, from 1; 0: the file itself
     LogProblem problem;                  // why that line was not read
 
     // The index of a column, or -1.
     int Column(std::string_view name) const;
+    bool IsGap(std::size_t row) const;
     bool Complete() const { return !badLine.has_value(); }
 };
 

@@ -34,6 +34,10 @@ QString RideLogDirectory() {
 bool CsvLogFile::Fail(const QString& why) {
     failure_ = why;
     qCWarning(lcSession, "log file %s: %s", qPrintable(path_), qPrintable(why));
+    if (keep_on_failure_ && device_) {
+        held_ = true;
+        return false;
+    }
     Close();
     return false;
 }
@@ -47,24 +51,56 @@ bool CsvLogFile::Open(const QString& path, const std::string& header, const LogF
     device_ = opener(path, why);
     if (!device_ && taken) *taken = QFileInfo::exists(path);
     if (!device_) return Fail(why.isEmpty() ? QStringLiteral("cannot be opened") : why);
-    return Write(header);
+    header_ = header;
+    if (WriteWhole(header_)) header_.clear();
+    return IsOpen();
 }
 
 bool CsvLogFile::Write(const std::string& line) {
     if (!device_) return false;
-    const qint64 size = static_cast<qint64>(line.size());
-    if (device_->write(line.data(), size) != size) return Fail(device_->errorString());
     auto* file = qobject_cast<QFileDevice*>(device_.get());
-    if (!file) return true;
-    // A buffered device keeps the row until flushed: a crash would lose more than this row.
-    if (!file->flush()) return Fail(file->errorString());
-    // And the system keeps it in memory for half a minute: a laptop whose battery dies would
-    // lose the end of the ride. Devices that cannot be synced (EINVAL) are written as they are.
-    if (::fdatasync(file->handle()) != 0 && errno != EINVAL) return Fail(qt_error_string(errno));
+    // After a failure the file may end in part of a line: it goes, so that the log reads on.
+    if (held_ && file && !file->isSequential() && (!file->resize(whole_) || !file->seek(whole_)))
+        return Fail(file->errorString());
+    if (!header_.empty()) {
+        if (!WriteWhole(header_ + line)) return false;
+        header_.clear();
+    } else if (!WriteWhole(line)) {
+        return false;
+    }
+    held_ = false;
+    return true;
+}
+
+bool CsvLogFile::WriteWhole(const std::string& text) {
+    const char* data = text.data();
+    qint64 left = static_cast<qint64>(text.size());
+    // A file takes what fits and says why only when nothing more does: a disk that fills up
+    // midway gives a short write first, whose reason would be unknown.
+    while (left > 0) {
+        const qint64 written = device_->write(data, left);
+        if (written <= 0) return Fail(device_->errorString());
+        data += written;
+        left -= written;
+    }
+    auto* file = qobject_cast<QFileDevice*>(device_.get());
+    if (file) {
+        // A buffered device keeps the row until flushed: a crash would lose more than this row.
+        if (!file->flush()) return Fail(file->errorString());
+        // And the system keeps it in memory for half a minute: a laptop whose battery dies would
+        // lose the end of the ride. Devices that cannot be synced (EINVAL) are written as they
+        // are.
+        if (::fdatasync(file->handle()) != 0 && errno != EINVAL)
+            return Fail(qt_error_string(errno));
+    }
+    whole_ += static_cast<qint64>(text.size());
     return true;
 }
 
 void CsvLogFile::Close() {
+    held_ = false;
+    whole_ = 0;
+    header_.clear();
     if (!device_) return;
     device_->close();
     device_.reset();
@@ -119,7 +155,7 @@ void RideLogWriter::Start() {
 void RideLogWriter::Open(std::uint64_t generation, const QDateTime& start) {
     journal_.SetPath({});  // no journal without its log
     if (!QDir().mkpath(directory_))
-        return LogFailed(generation, {Msg::RideLogFolderFailed, directory_, {}});
+        return LogFailed(generation, {Msg::RideLogFolderFailed, directory_, {}, false});
     const QString stem = directory_ + '/' + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     // Never overwrite: a name already taken gets the next suffix.
     constexpr int kMaxSuffix = 1000;
@@ -129,17 +165,22 @@ void RideLogWriter::Open(std::uint64_t generation, const QDateTime& start) {
         if (QFileInfo::exists(path)) continue;
         // Another writer may take the name between the look and the exclusive open.
         bool taken = false;
+        log_.KeepOnFailure(true);
         if (log_.Open(path, RideLogHeader(), opener_, &taken)) {
             const QString journal = base + QStringLiteral(".tuning.csv");
             journal_.SetPath(journal);
-            std::lock_guard lock(state_mutex_);
-            file_path_ = path;
-            journal_path_ = journal;
+            {
+                std::lock_guard lock(state_mutex_);
+                file_path_ = path;
+                journal_path_ = journal;
+            }
+            // A disk already full: the header waits for the first row that fits.
+            if (log_.Held()) Failed({Msg::RideLogFileFailed, path, log_.Failure()});
             return;
         }
         if (!taken) return LogFailed(generation, {Msg::RideLogFileFailed, path, log_.Failure()});
     }
-    LogFailed(generation, {Msg::RideLogNamesTaken, stem, QString::number(kMaxSuffix)});
+    LogFailed(generation, {Msg::RideLogNamesTaken, stem, QString::number(kMaxSuffix), false});
 }
 
 bool RideLogWriter::Record(const LiveReading& reading, const MapCellRef& cell, bool tuning,
@@ -151,11 +192,34 @@ bool RideLogWriter::Record(const LiveReading& reading, const MapCellRef& cell, b
                          .cell = cell,
                          .tuning = tuning,
                          .frameHex = frame_hex};
-    thread_.Post([this, generation = generation_.load(), sample = std::move(sample)] {
-        if (log_.IsOpen() && !log_.Write(RideLogRow(sample)))
-            LogFailed(generation, {Msg::RideLogFileFailed, log_.Path(), log_.Failure()});
+    thread_.Post([this, sample = std::move(sample)] {
+        Write(RideLogRow(sample), sample.timeMs, sample.wallTime);
     });
     return true;
+}
+
+bool RideLogWriter::RecordGap() {
+    if (!IsRecording()) return false;
+    thread_.Post([this, time = ElapsedMs(), wall = clock_.wall()] {
+        Write(RideLogGapRow(time, wall), time, wall);
+    });
+    return true;
+}
+
+void RideLogWriter::Write(const std::string& line, std::int64_t time_ms, const QDateTime& wall) {
+    if (!log_.IsOpen()) return;
+    const bool held = log_.Held();
+    // The rows a full disk cost are marked as a pause before the first that fits again.
+    if (log_.Write(held && !lost_gap_.empty() ? lost_gap_ + line : line)) {
+        if (held) {
+            lost_gap_.clear();
+            ++resumptions_;
+        }
+        return;
+    }
+    if (lost_gap_.empty()) lost_gap_ = RideLogGapRow(time_ms, wall);
+    // Said once; the log is held, not ended, and each row tries again.
+    if (!held) Failed({Msg::RideLogFileFailed, log_.Path(), log_.Failure()});
 }
 
 bool RideLogWriter::Record(const MonitorDisplay& shown, const ParameterImage& image,
@@ -187,6 +251,7 @@ void RideLogWriter::Stop() {
     started_ = false;
     recording_ = false;
     thread_.Post([this] {
+        lost_gap_.clear();
         log_.Close();
         journal_.Close();
         journal_.SetPath({});
@@ -223,10 +288,12 @@ void RideLogWriter::JournalFailed(std::uint64_t generation) {
     Failed({Msg::TuningJournalFailed, journal_.Path(), journal_.Failure()});
 }
 
-QString RideLogWriter::Failure(int language) const {
+QString RideLogWriter::Failure(int language, bool file_name) const {
     std::lock_guard lock(state_mutex_);
-    return failure_ ? FilledMessage(language, failure_->what, failure_->first, failure_->second)
-                    : QString();
+    if (!failure_) return {};
+    const QString first =
+        file_name && failure_->file ? QFileInfo(failure_->first).fileName() : failure_->first;
+    return FilledMessage(language, failure_->what, first, failure_->second);
 }
 
 }  // namespace fenrola

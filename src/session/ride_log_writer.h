@@ -1,8 +1,11 @@
 #pragma once
-// Records a ride: one CSV log per connection, named by its start, and the tuning journal beside
-// it. A failure to open or write stops the recording and leaves a text for the status bar; the
-// writer never throws. Rows are formatted and written on a thread of their own, each flushed at
-// once, so that the disk never holds up the tick.
+// Records a ride: one CSV log for each time the port is open, named by its start, with a row that
+// marks each pause of the connection, and the tuning journal beside it. A failure to open the log
+// stops the recording; a failure to write (a full disk) holds it, and each later row tries again
+// where the last whole line ended, so that recording goes on, with the lost rows marked as a
+// pause, once writing works again. Each leaves a text for the status bar; the writer never throws.
+// Rows are formatted and written on a thread of their own, each flushed at once, so that the disk
+// never holds up the tick.
 
 #include <QDateTime>
 #include <QIODevice>
@@ -40,26 +43,36 @@ struct RideLogClock {
     std::function<std::int64_t()> steady;  // milliseconds, default: a monotonic timer
 };
 
-// One CSV file written a line at a time, each line flushed and synced to the disk; stops at the
-// first failure.
+// One CSV file written a line at a time, each line flushed and synced to the disk. By default it
+// closes at the first failure; a file that is kept on failure stays open and its next write
+// begins again where the last whole line ended.
 class CsvLogFile {
   public:
-    // Opens `path` and writes the header; false with Failure() on error, and `taken` (if given)
-    // set when the file could not be opened because it exists.
+    // Opens `path` and writes the header; false with Failure() when the file cannot be opened,
+    // and `taken` (if given) set when that is because it exists. A header that cannot be written
+    // closes the file (false), or, kept on failure, is written before the next line.
     bool Open(const QString& path, const std::string& header, const LogFileOpener& opener,
               bool* taken = nullptr);
     bool Write(const std::string& line);
     void Close();
+    void KeepOnFailure(bool keep) { keep_on_failure_ = keep; }
     bool IsOpen() const { return device_ != nullptr; }
+    // Open, and the last write failed.
+    bool Held() const { return held_; }
     const QString& Path() const { return path_; }
     const QString& Failure() const { return failure_; }
 
   private:
     bool Fail(const QString& why);
+    bool WriteWhole(const std::string& text);
 
     std::unique_ptr<QIODevice> device_;
     QString path_;
     QString failure_;
+    std::string header_;  // until written
+    qint64 whole_ = 0;    // bytes up to the end of the last whole line
+    bool keep_on_failure_ = false;
+    bool held_ = false;
 };
 
 // The corrections of the automatic tuning, in `<log name>.tuning.csv`, opened at the first one.
@@ -115,6 +128,9 @@ class RideLogWriter {
     // dropped frame.
     bool Record(const MonitorDisplay& shown, const ParameterImage& image, const TickInputs& inputs,
                 const Frame& frame);
+    // Hands over a row that marks a pause of the connection: the log goes on when the frames
+    // come back.
+    bool RecordGap();
     // Hands over a journal row for a cell the tuning moved; false once the journal has stopped.
     bool RecordCorrection(const TuningCorrection& correction);
     // Journal rows for every cell a tick's tuning moved.
@@ -131,22 +147,28 @@ class RideLogWriter {
     QString FilePath() const;
     QString JournalPath() const;
     // "Ride log <file>: <why>" in a language for the newest failure, empty while everything
-    // went well.
-    QString Failure(int language = kEnglish) const;
-    // How often a log or a journal has stopped on a failure, so that each is said once.
+    // went well; the file by its name alone when `file_name` is set.
+    QString Failure(int language = kEnglish, bool file_name = false) const;
+    // How often a log or a journal has stopped or been held on a failure, so that each is said
+    // once.
     unsigned Failures() const { return failures_.load(std::memory_order_relaxed); }
+    // How often a held log has been written again.
+    unsigned Resumptions() const { return resumptions_.load(std::memory_order_relaxed); }
 
   private:
     // A failure as the messages table says it, with what fills it.
     struct FailureText {
         Msg what;
         QString first, second;
+        bool file = true;  // `first` is a file, not a folder or a stem
     };
 
     std::int64_t ElapsedMs() const { return clock_.steady() - start_ms_; }
     // On the writing thread.
     void Open(std::uint64_t generation, const QDateTime& start);
     void LogFailed(std::uint64_t generation, FailureText why);
+    // On the writing thread: a row of the log at its times.
+    void Write(const std::string& line, std::int64_t time_ms, const QDateTime& wall);
     void JournalFailed(std::uint64_t generation);
     void Failed(FailureText why);
 
@@ -165,6 +187,8 @@ class RideLogWriter {
     std::atomic<bool> recording_{false};
     std::atomic<bool> journal_stopped_{false};
     std::atomic<unsigned> failures_{0};
+    std::atomic<unsigned> resumptions_{0};
+    std::string lost_gap_;  // writing thread: the pause row for the first row a hold lost
     mutable std::mutex state_mutex_;
     QString file_path_;                   // guarded by state_mutex_
     QString journal_path_;                // guarded by state_mutex_

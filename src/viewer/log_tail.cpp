@@ -61,17 +61,18 @@ RideLogTail::Poll RideLogTail::Read(RideLogTable& table) {
     const std::string_view whole = WholeLines(text);
 
     if (header_.empty()) {
-        // Until the column names are whole, the format line alone is no error: the writer is
-        // about to add them.
+        // Until the column names are whole, a log of version 1 with its format line alone is no
+        // error: the writer was about to add them.
         const std::size_t lines = CountLines(whole);
         if (lines == 0 || (lines == 1 && whole.starts_with(kRideLogFormatPrefix))) return poll;
         table = ReadRideLogText(whole);
         poll.added = table.rows.size();
-        if (table.badLine && *table.badLine <= 2) {
+        if (table.headerLines == 0 || (table.badLine && *table.badLine <= table.headerLines)) {
             stopped_ = true;
             return poll;
         }
-        const std::size_t names_end = whole.find('\n', whole.find('\n') + 1);
+        std::size_t names_end = whole.find('\n');
+        if (table.headerLines > 1) names_end = whole.find('\n', names_end + 1);
         header_ = std::string(whole.substr(0, names_end + 1));
         offset_ = whole.size();
         lines_ = lines;
@@ -82,12 +83,13 @@ RideLogTail::Poll RideLogTail::Read(RideLogTable& table) {
     if (whole.empty()) return poll;
     RideLogTable part = ReadRideLogText(header_ + std::string(whole));
     poll.added = part.rows.size();
+    for (const std::size_t gap : part.gaps) table.gaps.push_back(table.rows.size() + gap);
     table.rows.insert(table.rows.end(), std::make_move_iterator(part.rows.begin()),
                       std::make_move_iterator(part.rows.end()));
     table.texts.insert(table.texts.end(), std::make_move_iterator(part.texts.begin()),
                        std::make_move_iterator(part.texts.end()));
     if (part.badLine) {
-        table.badLine = lines_ + (*part.badLine - 2);
+        table.badLine = lines_ + (*part.badLine - table.headerLines);
         table.problem = part.problem;
         stopped_ = true;
     }

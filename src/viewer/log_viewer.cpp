@@ -44,6 +44,7 @@ constexpr int kFollowIntervalMs = 300;
 // the lines over it.
 const QColor kBandFill(255, 190, 0, 60);
 const QColor kBandEdge(200, 140, 0);
+const QColor kPauseFill(128, 128, 128, 50);  // the connection paused: no rows there
 
 // A tick every 1, 2 or 5 times a power of ten, about eight across the axis.
 double NiceInterval(double span) {
@@ -347,6 +348,7 @@ void LogViewer::RebuildChart() {
     chart_->removeAllSeries();
     for (Channel& channel : channels_) channel.series = nullptr;
     band_ = nullptr;
+    pauses_.clear();
     cursor_line_ = nullptr;
     for (const auto& [unit, axis] : value_axes_) {
         chart_->removeAxis(axis);
@@ -413,6 +415,7 @@ void LogViewer::RebuildChart() {
     for (QLegendMarker* marker : chart_->legend()->markers(cursor_line_)) marker->setVisible(false);
 
     UpdateBand();
+    UpdatePauses();
     UpdateValueAxes();
     const auto [first, last] = RideSpan();
     view_->SetLimits(first, last);
@@ -442,6 +445,7 @@ void LogViewer::AppendRows(std::size_t from) {
         if (channel.series) channel.series->append(Points(channel.column, from));
     }
     UpdateBand();
+    if (!table_.gaps.empty()) UpdatePauses();
     UpdateValueAxes();
     const auto [first, last_time] = RideSpan();
     view_->SetLimits(first, last_time);
@@ -455,6 +459,32 @@ void LogViewer::UpdateBand() {
         {QPointF(first, band_range_->second), QPointF(last, band_range_->second)});
     band_->lowerSeries()->replace(
         {QPointF(first, band_range_->first), QPointF(last, band_range_->first)});
+}
+
+void LogViewer::UpdatePauses() {
+    for (QAreaSeries* pause : pauses_) {
+        chart_->removeSeries(pause);
+        delete pause;
+    }
+    pauses_.clear();
+    for (const std::size_t gap : table_.gaps) {
+        if (gap >= times_.size()) continue;
+        const double from = gap > 0 ? times_[gap - 1] : times_[gap];
+        const double to = gap + 1 < times_.size() ? times_[gap + 1] : times_[gap];
+        auto* pause = new QAreaSeries(new QLineSeries(), new QLineSeries());
+        pause->upperSeries()->setParent(pause);
+        pause->lowerSeries()->setParent(pause);
+        pause->upperSeries()->replace({QPointF(from, 1), QPointF(to, 1)});
+        pause->lowerSeries()->replace({QPointF(from, 0), QPointF(to, 0)});
+        pause->setObjectName(QStringLiteral("Pause"));
+        pause->setColor(kPauseFill);
+        pause->setPen(Qt::NoPen);
+        chart_->addSeries(pause);
+        pause->attachAxis(time_axis_);
+        pause->attachAxis(cursor_axis_);
+        for (QLegendMarker* marker : chart_->legend()->markers(pause)) marker->setVisible(false);
+        pauses_.push_back(pause);
+    }
 }
 
 void LogViewer::UpdateValueAxes() {

@@ -60,6 +60,9 @@ class LogViewer : public QMainWindow {
     // The line of a channel, null while it is not drawn.
     QLineSeries* Series(const QString& column) const;
     QAreaSeries* LambdaBand() const { return band_; }
+    // A shaded span for each pause of the connection the log marks, from the last row before it
+    // to the first after it (or the pause itself at the end).
+    const std::vector<QAreaSeries*>& Pauses() const { return pauses_; }
     QValueAxis* TimeAxis() const { return time_axis_; }
     // The value axis a channel is drawn against, null while it is not drawn.
     QValueAxis* ValueAxis(const QString& column) const;
@@ -101,6 +104,7 @@ class LogViewer : public QMainWindow {
     QList<QPointF> Points(int column, std::size_t from) const;
     void UpdateValueAxes();
     void UpdateBand();
+    void UpdatePauses();
     void SetTimeRange(double min, double max);
     void UpdateTimeTicks(double span);
     std::pair<double, double> RideSpan() const;
@@ -122,6 +126,7 @@ class LogViewer : public QMainWindow {
     QValueAxis* cursor_axis_ = nullptr;
     QLineSeries* cursor_line_ = nullptr;
     QAreaSeries* band_ = nullptr;
+    std::vector<QAreaSeries*> pauses_;
     std::optional<std::pair<double, double>> band_range_;
     std::optional<std::size_t> cursor_row_;
     bool whole_ride_ = true;  // the time axis shows the whole ride, so it grows with it

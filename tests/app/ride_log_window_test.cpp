@@ -1,6 +1,8 @@
-// Ride logs on the window: every accepted monitor frame becomes a row of the connection's log,
-// which ends with the connection; switched off, nothing is written; a folder that cannot be
-// written stops the recording with a line in the status bar and the tool goes on; a tuning run
+// Ride logs on the window: every accepted monitor frame becomes a row of the log, which runs while
+// the port is open with a pause of the connection marked in it; switched off, nothing is written;
+// a folder that cannot be written stops the recording with a line in the status bar and the tool
+// goes on; a disk that fills up is said with the system's reason, whole, and recording goes on
+// in the same log when there is room again; a tuning run
 // leaves its journal; a recorded log replayed shows the same texts and marking as live, sends
 // nothing and refuses transfers; and the map cells that differ from the unit's or the file's
 // set are framed.
@@ -9,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +75,7 @@ class RideLogWindow : public testing::FormFixture {
     }
 };
 
-TEST_F(RideLogWindow, recording_eachFrameARowAndTheLogEndsWithTheConnection) {
+TEST_F(RideLogWindow, recording_aPauseOfTheConnectionIsMarkedAndTheLogEndsWithThePort) {
     Start();
     const std::uint32_t before = MonitorRequests();
     Tick(60);
@@ -82,20 +85,33 @@ TEST_F(RideLogWindow, recording_eachFrameARowAndTheLogEndsWithTheConnection) {
     EXPECT_TRUE(form->RideLog().IsRecording());
     const QString path = form->RideLog().FilePath();
 
+    // A pause of a second or two: "No Connection" shows, the log goes on.
     unit.faults().silentCommands = {0x30};
-    Tick(30);  // "No Connection": the log is closed
-    EXPECT_FALSE(form->RideLog().IsRecording());
-    form->RideLog().Drain();
+    Tick(30);
+    ASSERT_TRUE(FormFixture::Shown("LabelSpojeni"));
+    EXPECT_TRUE(form->RideLog().IsRecording());
+    unit.faults().silentCommands.clear();
+    const std::uint32_t again = MonitorRequests();
+    Tick(30);
+    const std::uint32_t answered_after = MonitorRequests() - again;
+    EXPECT_EQ(Logs().size(), 1u) << "one log for the whole time the port is open";
     const RideLogTable log = ReadRideLog(path.toStdString());
     EXPECT_TRUE(log.Complete()) << log.problem;
-    EXPECT_EQ(log.rows.size(), answered);  // one row per answered request
+    ASSERT_EQ(log.gaps.size(), 1u);
+    EXPECT_EQ(log.gaps[0], answered) << "the pause after the rows before it";
+    // The answer to the last request may still be on its way.
+    const std::size_t after = log.rows.size() - log.gaps[0] - 1;
+    EXPECT_LE(after, answered_after);
+    EXPECT_GE(after + 1, answered_after);
     const int rpm = log.Column("rpm");
     ASSERT_GE(rpm, 0);
     EXPECT_EQ(log.rows.back()[static_cast<std::size_t>(rpm)], 4000);
     EXPECT_EQ(log.texts.back()[1], "TP14");  // the map the engine runs on
 
-    unit.faults().silentCommands.clear();
-    Tick(30);  // a new connection, a new log
+    // Another port: the log ends, the frames there begin a new one.
+    Control<QAction>("MenuCom2")->trigger();
+    EXPECT_FALSE(form->RideLog().Started());
+    Tick(30);
     EXPECT_EQ(Logs().size(), 2u);
 }
 
@@ -122,30 +138,39 @@ TEST_F(RideLogWindow, unwritableFolder_stopsTheRecordingNotTheTool) {
     EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");  // monitoring goes on
 }
 
-TEST_F(RideLogWindow, diskFillingMidRide_saysSoAndRecordsAgainOnlyWithTheNextConnection) {
+TEST_F(RideLogWindow, diskFillingMidRide_saysTheSystemsReasonWholeAndGoesOnWhenThereIsRoom) {
     int opened = 0;
-    log_opener = [&opened](const QString&, QString&) -> std::unique_ptr<QIODevice> {
+    // Room for the header and part of the rows: a row is cut midway, as on a real disk.
+    auto room = std::make_shared<qint64>(static_cast<qint64>(RideLogHeader().size()) + 300);
+    log_opener = [&opened, room](const QString& path, QString&) -> std::unique_ptr<QIODevice> {
         ++opened;
-        return std::make_unique<testing::FillingDevice>(
-            static_cast<qint64>(RideLogHeader().size()) + 300);
+        auto file = std::make_unique<testing::FillingFile>(path, room);
+        file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        return file;
     };
     Start();
     Tick(60);  // the rows fill the room; the writing thread finds the one that does not fit
     Written();
-    EXPECT_TRUE(Status().startsWith("Ride log stopped: Ride log ")) << Status().toStdString();
-    EXPECT_TRUE(Status().endsWith("No space left on device")) << Status().toStdString();
-    EXPECT_FALSE(form->RideLog().IsRecording());
-    EXPECT_EQ(opened, 1);  // not tried again while the connection lasts
+    const QString name = QFileInfo(form->RideLog().FilePath()).fileName();
+    EXPECT_EQ(Status(), "Ride log stopped: Ride log " + name + ": No space left on device");
+    EXPECT_FALSE(Status().contains(config.path())) << "the folder would push the reason out";
     EXPECT_EQ(Control<QLabel>("LabelRpm")->text(), "RPM = 4000 ");  // monitoring goes on
 
     form->statusBar()->clearMessage();
-    unit.faults().silentCommands = {0x30};
     Tick(30);
+    Written();
     EXPECT_TRUE(Status().isEmpty()) << "said once: " << Status().toStdString();
-    unit.faults().silentCommands.clear();
-    Tick(30);
-    form->RideLog().Drain();
-    EXPECT_EQ(opened, 2);  // a new connection, a new log
+
+    *room = 1'000'000;  // space again
+    Tick(12);
+    Written();
+    EXPECT_EQ(Status(), "Ride log recording again: " + name);
+    EXPECT_EQ(opened, 1) << "the same log goes on";
+    Tick(12);
+    const RideLogTable log = ReadRideLog(form->RideLog().FilePath().toStdString());
+    EXPECT_TRUE(log.Complete()) << log.problem;
+    EXPECT_EQ(log.gaps.size(), 1u) << "the rows lost are marked as a pause";
+    EXPECT_GE(log.rows.size(), log.gaps[0] + 3) << "rows after it";
 }
 
 TEST_F(RideLogWindow, tuningRun_leavesAJournalBesideTheLog) {
@@ -160,8 +185,8 @@ TEST_F(RideLogWindow, tuningRun_leavesAJournalBesideTheLog) {
     QFile journal(form->RideLog().JournalPath());
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly)) << journal.fileName().toStdString();
     const QStringList lines = QString::fromUtf8(journal.readAll()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 2 + 3);  // format, columns, a row per correction
-    EXPECT_TRUE(lines[2].contains(",TP14,6,4,")) << lines[2].toStdString();
+    ASSERT_GE(lines.size(), 1 + 3);  // the columns, a row per correction
+    EXPECT_TRUE(lines[1].contains(",TP14,6,4,")) << lines[1].toStdString();
     // The cells the run changed are framed in the map.
     EXPECT_TRUE(form->EditorPart().CellFramed(Grid::Tp14Cells, kCellElement));
     EXPECT_FALSE(form->EditorPart().CellFramed(Grid::Tp14Cells, 0));
@@ -259,11 +284,11 @@ TEST_F(RideLogWindow, replayOfAnUnreadableLog_saysWhyAndPlaysNothing) {
         QString path, status, filter;
     } cases[] = {
         {"MenuEnglish", foreign,
-         "The log cannot be replayed: not a ride log (the first line is not the format line)",
+         "The log cannot be replayed: not a ride log (the first line does not name its columns)",
          "Ride logs (*.csv)"},
         {"MenuGerman", foreign,
          "Die Aufzeichnung kann nicht abgespielt werden: keine Fahrtaufzeichnung (die erste Zeile "
-         "ist nicht die Formatzeile)",
+         "nennt nicht ihre Spalten)",
          "Fahrtprotokolle (*.csv)"},
         {"MenuCzech", frameless, "Záznam nelze přehrát: žádné snímky", "Záznamy jízd (*.csv)"},
         {"MenuEnglish", config.filePath("none.csv"),
@@ -286,8 +311,8 @@ TEST_F(RideLogWindow, replayOfAnUnreadableLog_saysWhyAndPlaysNothing) {
     dialogs.log_answer = foreign;
     Action("MenuAnalysis")->trigger();
     EXPECT_EQ(Status(),
-              "The log cannot be read: not a ride log (the first line is not the format "
-              "line).");
+              "The log cannot be read: not a ride log (the first line does not name its "
+              "columns).");
 }
 
 TEST_F(RideLogWindow, logViewer_followsTheLogBeingWrittenWithTheTuningBand) {

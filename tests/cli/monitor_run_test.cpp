@@ -1,9 +1,10 @@
 // The monitor command's ticks against the simulated unit in-process: the header, then a row per
 // accepted monitor answer with the unit's values, the command's time and the map cell; a unit that
-// falls silent is reported once as "no connection" and once when it answers again, with no rows in
-// between; a device that goes away ends it; one that cannot be opened writes nothing to the output.
-// Told to, it reads the unit's set first, and again after a lost connection: the advance then
-// counts from the unit's reference angle, and is left out while the set is not known.
+// falls silent is reported once as "no connection" and once when it answers again, with a pause
+// row and no other in between; a device that goes away ends it; one that cannot be opened writes
+// nothing to the output. Told to, it reads the unit's set first, and again after a lost
+// connection: the advance then counts from the unit's reference angle, and is left out while the
+// set is not known.
 #include "cli/monitor_run.h"
 
 #include <gtest/gtest.h>
@@ -194,9 +195,15 @@ TEST_F(CliMonitor, silentUnit_reportedOnceAndAgainWhenItAnswers) {
               "fenrola04-cli: /dev/ttyUSB0: no connection\n"
               "fenrola04-cli: /dev/ttyUSB0: connection back\n");
     EXPECT_GT(rows_before_silence, 0U);
-    // At most the answer already on its way when the unit fell silent.
-    EXPECT_LE(rows_at_return, rows_before_silence + 1);
-    EXPECT_GT(ReadRideLogText(out.str()).rows.size(), rows_at_return);
+    // At most the answer already on its way when the unit fell silent, and the pause row.
+    EXPECT_LE(rows_at_return, rows_before_silence + 2);
+    const RideLogTable t = ReadRideLogText(out.str());
+    EXPECT_TRUE(t.Complete()) << t.problem;
+    EXPECT_GT(t.rows.size(), rows_at_return);
+    // The pause is a row of its own between the rows before and after it.
+    ASSERT_EQ(t.gaps.size(), 1U);
+    EXPECT_GE(t.gaps[0], rows_before_silence);
+    EXPECT_LT(t.gaps[0], rows_at_return);
     EXPECT_FALSE(ticks.Lost());
 }
 

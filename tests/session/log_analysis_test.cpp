@@ -174,11 +174,12 @@ TEST(LogAnalysis, rowsWithoutAFrameGiveSamplesAndLambdaButNoCorrection) {
 TEST(LogAnalysis, aFrameThatIsNotAMonitorAnswerIsCountedButNotReplayed) {
     const ParameterImage image = AnalysisImage();
     std::string text = LogText(ThreeCellRide(), image);
-    // Row 5's frame (line 7) gets a wrong check byte: the session would drop it too.
+    // Row 5's frame (line 6) gets a wrong check byte: the session would drop it too.
     std::size_t line_start = 0;
-    for (int line = 1; line < 7; ++line) line_start = text.find('\n', line_start) + 1;
-    const std::size_t line_end = text.find('\n', line_start);
-    text[line_end - 1] = text[line_end - 1] == '0' ? '1' : '0';
+    for (int line = 1; line < 6; ++line) line_start = text.find('\n', line_start) + 1;
+    // The frame's last digit, before the empty version field.
+    const std::size_t digit = text.find('\n', line_start) - 2;
+    text[digit] = text[digit] == '0' ? '1' : '0';
     const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14, kEveryRow);
     EXPECT_EQ(a.summary.rowsBadFrame, 1);
     EXPECT_EQ(a.Cell(4, 2).samples, 6);
@@ -212,12 +213,12 @@ TEST(LogAnalysis, emptyAndUnreadableLogsGiveNoCellsAndSayWhy) {
 TEST(LogAnalysis, damagedLogIsAnalysedUpToTheDamage) {
     const ParameterImage image = AnalysisImage();
     std::string text = LogText(ThreeCellRide(), image);
-    // Row 13 (line 15) cut short: rows 1..12 are read, the rich cell holds only two of them.
+    // Row 13 (line 14) cut short: rows 1..12 are read, the rich cell holds only two of them.
     std::size_t line_start = 0;
-    for (int line = 1; line < 15; ++line) line_start = text.find('\n', line_start) + 1;
+    for (int line = 1; line < 14; ++line) line_start = text.find('\n', line_start) + 1;
     text.resize(line_start + 20);
     const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14, kEveryRow);
-    EXPECT_EQ(a.summary.badLine, std::optional<std::size_t>(15));
+    EXPECT_EQ(a.summary.badLine, std::optional<std::size_t>(14));
     EXPECT_FALSE(a.summary.problem.empty());
     EXPECT_EQ(a.summary.rowsRead, 12);
     const ExpectedCell read[] = {{4, 6, 620, 101}, {6, 4, 800, 100}, {7, 2, 905, 100}};
@@ -241,8 +242,7 @@ TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
         std::string value;
         int used;
     } cases[] = {
-        {20, "1e300", 0}, {20, "-3", 0},   {20, "11", 0},    {21, "0", 0},
-        {21, "1e300", 0}, {0, "1e300", 1}, {0, "-1e300", 1},
+        {20, "1e300", 0}, {20, "-3", 0}, {20, "11", 0}, {21, "0", 0}, {21, "1e300", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " = " + c.value);
@@ -252,6 +252,15 @@ TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
         EXPECT_EQ(a.summary.rowsUsed, c.used);
         EXPECT_EQ(a.summary.rowsOutside, 1 - c.used);
         EXPECT_TRUE(a.changes.empty());
+    }
+    // A time no ride reaches is damage the reader refuses: the analysis names the line.
+    for (const char* time : {"1e300", "-1e300"}) {
+        SCOPED_TRACE(time);
+        const LogAnalysis a =
+            AnalyseRideLog(ReadRideLogText(with(0, time)), image, TunedMapId::Tp14);
+        EXPECT_EQ(a.summary.rowsRead, 0);
+        EXPECT_EQ(a.summary.badLine, std::optional<std::size_t>(2));
+        EXPECT_TRUE(a.summary.problem.Text().contains(QStringLiteral("out of the range")));
     }
 }
 

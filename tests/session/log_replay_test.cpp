@@ -1,9 +1,12 @@
-// Playing a log's frames back: rows without a whole frame are skipped, frames fall due by log
-// time at 1× and 4×, nothing falls due while paused, a step takes the next frame whatever the
-// pace, and the replay ends after the last.
+// Playing a log's frames back: rows without a whole frame are skipped, so are times no ride has
+// (a table read elsewhere may hold any number), frames fall due by log time at 1× and 4×, nothing
+// falls due while paused, a step takes the next frame whatever the pace, a pause of the connection
+// is waited out, and the replay ends after the last.
 #include "session/log_replay.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "session/ride_log.h"
 
@@ -20,7 +23,7 @@ RideLogTable Log(std::initializer_list<int> times, std::initializer_list<int> ho
         const bool hole = std::find(holes.begin(), holes.end(), n) != holes.end();
         text += std::to_string(t) +
                 ",2026-12-13T05:40:12.250+01:00,0,,,0,,,,0.0,0,0,0,0,0.0,0.0,0.0,0.0,0,none,,,0," +
-                (hole ? std::string() : FrameHex(f)) + "\n";
+                (hole ? std::string() : FrameHex(f)) + ",\n";
         ++n;
     }
     return ReadRideLogText(text);
@@ -76,6 +79,41 @@ TEST(LogReplay, pausedNothingFallsDueAndAStepTakesTheNextFrame) {
     EXPECT_TRUE(replay.Advance(500).empty());
     EXPECT_EQ(Numbers(replay.Advance(500)), std::vector<int>{2});
     EXPECT_FALSE(replay.Next().has_value());
+}
+
+TEST(LogReplay, timesNoRideHasAreSkipped) {
+    RideLogTable table = Log({0, 1000, 2000, 3000, 4000, 5000, 6000});
+    ASSERT_TRUE(table.Complete()) << table.problem;
+    const int time = table.Column("time_ms");
+    // Far beyond any integer, at the ends of the 64-bit range, before the start.
+    const double absurd[] = {1e300, 9.3e18, -9.3e18, -1, NAN};
+    for (std::size_t i = 0; i < std::size(absurd); ++i)
+        table.rows[i + 1][static_cast<std::size_t>(time)] = absurd[i];
+    LogReplay replay(table);
+    EXPECT_EQ(replay.Count(), 2u);
+    EXPECT_EQ(replay.Skipped(), 5u);
+    EXPECT_EQ(replay.DurationMs(), 6000);
+    EXPECT_EQ(Numbers(replay.Advance(6000)), (std::vector<int>{0, 6}));
+}
+
+TEST(LogReplay, aPauseOfTheConnectionIsWaitedOut) {
+    std::string text = RideLogHeader();
+    const auto row = [](int t, int n) {
+        Frame f = MakeFrame(command::kMonitorAnswer);
+        f[1] = static_cast<std::uint8_t>(n);
+        return RideLogRow({.timeMs = t,
+                           .wallTime = {},
+                           .reading = {},
+                           .cell = {},
+                           .tuning = false,
+                           .frameHex = FrameHex(f)});
+    };
+    text += row(0, 0) + RideLogGapRow(1300, {}) + row(3000, 1);
+    LogReplay replay(ReadRideLogText(text));
+    EXPECT_EQ(replay.Count(), 2u);
+    EXPECT_EQ(replay.DurationMs(), 3000);
+    EXPECT_EQ(Numbers(replay.Advance(2900)), std::vector<int>{0});
+    EXPECT_EQ(Numbers(replay.Advance(100)), std::vector<int>{1});
 }
 
 TEST(LogReplay, aLogWithoutFramesHasNothingToPlay) {

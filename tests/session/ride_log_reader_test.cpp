@@ -1,14 +1,17 @@
 // Reading a ride log back: a log the writer recorded comes back with its columns, numbers, empty
-// fields and texts; damaged files (empty, not a ride log, no column names, an unknown or repeated
-// column, a cut last line, a wrong field count, a field that is not a number, an unknown map) keep
-// the rows before the first bad line and name that line and why; a newer version is read by the
-// column names known here; Windows line ends are accepted; an hour's log reads completely.
+// fields, texts and the rows that mark a pause of the connection; logs of version 1 (a format line
+// before the column names) still read; damaged files (empty, not a ride log, no column names, an
+// unknown or repeated column, a cut last line, a wrong field count, a field that is not a number,
+// an unknown map) keep the rows before the first bad line and name that line and why; a newer
+// version is read by the column names known here; Windows line ends are accepted; an hour's log
+// reads completely.
 #include "session/ride_log_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,7 +20,12 @@
 namespace fenrola {
 namespace {
 
-const std::string kHeader = RideLogHeader();
+// Version 1: the format line, then the column names, and no version column.
+const std::string kHeader =
+    "# fenrola04 ride log v1\n"
+    "time_ms,wall_time,rpm,tp_pct,iap_pct,lambda_mV,coolant_C,air_C,ap_kPa,supply_V,advance_deg,"
+    "inj14_us,inj23_us,duty_pct,corr_tw_pct,corr_at_pct,corr_ap_pct,corr_start_pct,corr_u_us,map,"
+    "map_row,map_col,tuning,frame\n";
 const std::string kRow1 =
     "0,2026-12-13T05:40:12.250+01:00,1200,0,35,450,80,25,101.3,13.8,12,2100,2100,2,100.0,100.0,"
     "100.0,110.0,0,TP14,1,2,0,\n";
@@ -56,7 +64,8 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
 
     const RideLogTable t = ReadRideLog(writer.FilePath().toStdString());
     EXPECT_TRUE(t.Complete()) << t.problem;
-    EXPECT_EQ(t.version, 1);
+    EXPECT_EQ(t.version, kRideLogVersion);
+    EXPECT_EQ(t.headerLines, 1u);
     EXPECT_TRUE(t.notice.empty());
     ASSERT_EQ(t.columns.size(), kRideLogColumns.size());
     for (std::size_t i = 0; i < t.columns.size(); ++i) EXPECT_EQ(t.columns[i], kRideLogColumns[i]);
@@ -169,17 +178,81 @@ TEST(ReadRideLog, windowsLineEndsAreRead) {
 
 TEST(ReadRideLog, newerVersionIsReadByTheColumnsKnownHereAndSaysSo) {
     const RideLogTable t = ReadRideLogText(
-        "# fenrola04 ride log v2\n"
-        "time_ms,gear,rpm,map,wall_time\n"
-        "0,1,1200,IAP,2026-12-13T05:40:12.250+01:00\n"
-        "55,2,1300,none,2026-12-13T05:40:12.305+01:00\n");
-    EXPECT_EQ(t.version, 2);
-    EXPECT_TRUE(t.notice.Text().contains(QStringLiteral("version 2"))) << t.notice;
+        "time_ms,gear,rpm,map,wall_time,fenrola04_ride_log_v3\n"
+        "0,1,1200,IAP,2026-12-13T05:40:12.250+01:00,\n"
+        "55,2,1300,none,2026-12-13T05:40:12.305+01:00,\n");
+    EXPECT_EQ(t.version, 3);
+    EXPECT_TRUE(t.notice.Text().contains(QStringLiteral("version 3"))) << t.notice;
     EXPECT_TRUE(t.Complete()) << t.problem;
     EXPECT_EQ(t.columns, (std::vector<std::string>{"time_ms", "rpm", "map", "wall_time"}));
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.rows[1][1], 1300);
     EXPECT_EQ(t.texts[1], (std::vector<std::string>{"none", "2026-12-13T05:40:12.305+01:00"}));
+}
+
+// The log as written now: the column names first, the version as the name of a last, empty
+// column, so that a plain CSV reader takes the first line as the header and every row fits it.
+std::string Row(std::int64_t time_ms) {
+    return RideLogRow({.timeMs = time_ms,
+                       .wallTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000),
+                       .reading = {},
+                       .cell = {},
+                       .tuning = false,
+                       .frameHex = FrameHex(MakeFrame(command::kMonitorAnswer))});
+}
+
+TEST(ReadRideLog, currentLogBeginsWithTheColumnNamesThatEveryRowFits) {
+    const std::string header = RideLogHeader();
+    EXPECT_EQ(header.substr(0, header.find(',')), "time_ms") << "no line before the names";
+    EXPECT_TRUE(header.ends_with(",frame,fenrola04_ride_log_v2\n")) << header;
+    const std::string gap = RideLogGapRow(700, QDateTime::fromMSecsSinceEpoch(1'700'000'000'000));
+    const auto fields = [](const std::string& line) {
+        return std::count(line.begin(), line.end(), ',');
+    };
+    for (const std::string& row : {Row(0), gap}) EXPECT_EQ(fields(row), fields(header)) << row;
+
+    const RideLogTable t = ReadRideLogText(header + Row(0) + Row(330) + gap + Row(1400));
+    EXPECT_TRUE(t.Complete()) << t.problem;
+    EXPECT_EQ(t.version, 2);
+    EXPECT_TRUE(t.notice.empty()) << t.notice;
+    EXPECT_EQ(t.columns.size(), kRideLogColumns.size()) << "the version column holds no data";
+    ASSERT_EQ(t.rows.size(), 4u);
+    EXPECT_EQ(t.gaps, std::vector<std::size_t>{2});
+    EXPECT_TRUE(t.IsGap(2));
+    EXPECT_FALSE(t.IsGap(1));
+    EXPECT_EQ(t.rows[2][0], 700);
+    EXPECT_TRUE(std::isnan(t.rows[2][static_cast<std::size_t>(t.Column("rpm"))]));
+    // A log of version 1 has no gaps and reads as before.
+    EXPECT_TRUE(ReadRideLogText(kHeader + kRow1 + kFaultRow).gaps.empty());
+}
+
+TEST(ReadRideLog, currentLogDamageNamesTheLineAndWhy) {
+    const std::string header = RideLogHeader();
+    const std::string row = Row(330);
+    const std::string after_time = row.substr(row.find(','));
+    const DamageCase cases[] = {
+        {"cut in the column names", header.substr(0, 60), 0, 1, "column names"},
+        {"a version that is no number", "time_ms,rpm,fenrola04_ride_log_vX\n", 0, 1,
+         "not a ride log"},
+        {"version 1 without its format line", "time_ms,rpm,fenrola04_ride_log_v1\n", 0, 1,
+         "not a ride log"},
+        {"an unknown column", "time_ms,gear,fenrola04_ride_log_v2\n", 0, 1, "gear"},
+        {"a column missing", "time_ms,rpm,fenrola04_ride_log_v2\n", 0, 1, "missing"},
+        {"a row without the version field", header + row.substr(0, row.size() - 2) + "\n", 0, 2,
+         "24 fields instead of 25"},
+        {"a negative time", header + row + "-1" + after_time, 1, 3, "-1 ms is out of the range"},
+        {"a time beyond any ride", header + row + "1000000000001" + after_time, 1, 3,
+         "out of the range 0 to 1000000000000"},
+        {"a time far beyond the integers", header + "1e300" + after_time, 0, 2, "1e300"},
+        {"the longest time", header + row + "1000000000000" + after_time, 2, std::nullopt, ""},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RideLogTable t = ReadRideLogText(c.text);
+        EXPECT_EQ(t.rows.size(), c.rows);
+        EXPECT_EQ(t.badLine, c.bad_line);
+        EXPECT_NE(t.problem.Text().toStdString().find(c.why), std::string::npos) << t.problem;
+    }
 }
 
 TEST(ReadRideLog, noFileGivesAnEmptyTableWithTheReason) {

@@ -31,12 +31,11 @@ ParameterImage AxesImage() {
 
 const QDateTime kWall(QDate(2026, 12, 13), QTime(5, 40, 12, 345), QTimeZone(3600));
 
-TEST(RideLogHeader, namesTheFormatAndEveryColumnWithItsUnit) {
+TEST(RideLogHeader, namesEveryColumnWithItsUnitThenTheFormat) {
     EXPECT_EQ(RideLogHeader(),
-              "# fenrola04 ride log v1\n"
               "time_ms,wall_time,rpm,tp_pct,iap_pct,lambda_mV,coolant_C,air_C,ap_kPa,supply_V,"
               "advance_deg,inj14_us,inj23_us,duty_pct,corr_tw_pct,corr_at_pct,corr_ap_pct,"
-              "corr_start_pct,corr_u_us,map,map_row,map_col,tuning,frame\n");
+              "corr_start_pct,corr_u_us,map,map_row,map_col,tuning,frame,fenrola04_ride_log_v2\n");
 }
 
 TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
@@ -72,7 +71,7 @@ TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
                                .frameHex = {}};
     EXPECT_EQ(RideLogRow(sample), "1234," + WallTimeText(kWall) +
                                       ",3000,20,50,855,85,25,101.3,14.8,25,4500,4800,12,100.5,"
-                                      "98.7,100.0,125.0,-100,TP14,5,3,1,\n");
+                                      "98.7,100.0,125.0,-100,TP14,5,3,1,,\n");
 }
 
 // An advance counted from the editor's reference angle, the unit's set not known, is one too.
@@ -90,10 +89,10 @@ TEST(RideLogRow, faultsAreEmptyFieldsAndNoMapLeavesTheCellEmpty) {
                                .tuning = false,
                                .frameHex = {}};
     EXPECT_EQ(RideLogRow(sample), "0," + WallTimeText(kWall) +
-                                      ",0,,,0,,,,0.0,,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0,\n");
+                                      ",0,,,0,,,,0.0,,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0,,\n");
 }
 
-TEST(RideLogRow, frameGoesLastInHexAndComesBackWhole) {
+TEST(RideLogRow, frameGoesLastBeforeTheEmptyVersionFieldInHexAndComesBackWhole) {
     Frame frame = MakeFrame(command::kMonitorAnswer);
     frame[1] = 0xAB;
     frame[2] = 0x0C;
@@ -107,7 +106,7 @@ TEST(RideLogRow, frameGoesLastInHexAndComesBackWhole) {
                                .tuning = false,
                                .frameHex = hex};
     const std::string row = RideLogRow(sample);
-    EXPECT_EQ(row.substr(row.rfind(',') + 1), hex + "\n");
+    EXPECT_TRUE(row.ends_with("," + hex + ",\n")) << row;
     EXPECT_EQ(FrameFromHex(hex), frame);
     EXPECT_EQ(FrameFromHex(QString::fromStdString(hex).toLower().toStdString()), frame);
     for (const std::string& bad : {hex.substr(2), hex + "00", std::string(), "G" + hex.substr(1)})
@@ -157,8 +156,8 @@ TEST(ActiveMapCell, followsTheLoadModeAndThePageInFront) {
 
 TEST(TuningJournal, headerAndRowCountCellsFromOne) {
     EXPECT_EQ(TuningJournalHeader(),
-              "# fenrola04 tuning journal v1\n"
-              "time_ms,wall_time,map,map_row,map_col,old_pct,new_pct,lambda_mV\n");
+              "time_ms,wall_time,map,map_row,map_col,old_pct,new_pct,lambda_mV,"
+              "fenrola04_tuning_journal_v2\n");
     const TuningCorrection c{.map = TunedMapId::Tp23,
                              .row = 4,
                              .column = 0,
@@ -166,7 +165,7 @@ TEST(TuningJournal, headerAndRowCountCellsFromOne) {
                              .newValue = 99,
                              .lambdaMv = 912};
     EXPECT_EQ(TuningJournalRow(5500, kWall, c),
-              "5500," + WallTimeText(kWall) + ",TP23,5,1,100,99,912\n");
+              "5500," + WallTimeText(kWall) + ",TP23,5,1,100,99,912,\n");
 }
 
 }  // namespace

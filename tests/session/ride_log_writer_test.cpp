@@ -2,12 +2,15 @@
 // created when missing, the file named by the start time and never overwritten (suffixes -2, -3),
 // the header and each row readable from the file once the writing thread has it, without a close,
 // the tuning journal
-// beside the log and only once a correction comes, and the failures that stop a recording with a
-// text naming the file and the reason: a full disk (/dev/full, and a device that fills up
-// mid-ride), a folder that cannot be created and one without write permission. Failures found by
-// the writing thread show from the next row on, and are counted once each.
+// beside the log and only once a correction comes, a pause of the connection as a row of its own,
+// and the failures with a text naming the file and the system's reason: a full disk (/dev/full,
+// and a file that fills up mid-ride) holds the log, which goes on with the lost rows marked as a
+// pause once a row fits again; a folder that cannot be created and one without write permission
+// stop it. Failures found by the writing thread show from the next row on, and are counted once
+// each.
 #include "session/ride_log_writer.h"
 #include "filling_device.h"
+#include "session/ride_log_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -160,39 +163,83 @@ std::unique_ptr<QIODevice> OpenFullDisk(const QString&, QString& why) {
     return file;
 }
 
-TEST_F(RideLogWriterTest, fullDisk_stopsAtTheHeaderAndSaysWhichFileAndWhy) {
+TEST_F(RideLogWriterTest, fullDisk_holdsTheLogAtTheHeaderAndSaysWhichFileAndWhyOnce) {
     if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full here";
     RideLogWriter writer(Options(OpenFullDisk));
     writer.Start();
     writer.Drain();
-    EXPECT_FALSE(writer.IsRecording());
+    EXPECT_TRUE(writer.IsRecording()) << "held, to go on when writing works again";
     const QString failure = writer.Failure();
     EXPECT_TRUE(failure.contains(QStringLiteral("2026-12-13_05-40-12.csv")))
         << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("No space left on device")))
         << failure.toStdString();
-    EXPECT_FALSE(writer.Record(Reading(1000), {}, false));
-    EXPECT_EQ(writer.Failures(), 1U);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(writer.Record(Reading(1000), {}, false));
+    writer.Drain();
+    EXPECT_EQ(writer.Failures(), 1U) << "said once";
+    EXPECT_EQ(writer.Resumptions(), 0U);
+    EXPECT_EQ(writer.Failure(), failure);
 }
 
-TEST_F(RideLogWriterTest, diskFillingMidRide_stopsTheLogAndKeepsTheFailure) {
-    const qint64 room = static_cast<qint64>(RideLogHeader().size() + 2 * Row(1000).size());
-    RideLogWriter writer(Options([room](const QString&, QString&) -> std::unique_ptr<QIODevice> {
-        return std::make_unique<testing::FillingDevice>(room);
+TEST_F(RideLogWriterTest, diskFillingMidRide_heldThenGoesOnWithTheLostRowsMarkedAsAPause) {
+    auto room = std::make_shared<qint64>(
+        static_cast<qint64>(RideLogHeader().size() + Row(1000).size() + 10));
+    RideLogWriter writer(Options([room](const QString& path, QString&) {
+        auto file = std::make_unique<testing::FillingFile>(path, room);
+        file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        return std::unique_ptr<QIODevice>(std::move(file));
     }));
     writer.Start();
     writer.Drain();
     ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
-    // The writing thread finds the third row does not fit; the rows after it are refused.
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(writer.Record(Reading(1000), {}, false)) << i;
-    writer.Drain();
-    EXPECT_FALSE(writer.IsRecording());
+    std::string expected = RideLogHeader();
+    const auto next = [&](int rpm) {
+        steady += 330;
+        wall = wall.addMSecs(330);
+        EXPECT_TRUE(writer.Record(Reading(rpm), {}, false));
+        writer.Drain();
+    };
+    next(1000);
+    expected += Row(1000);
+    // The second row fits only in part; its reason is the system's, not an unknown one.
+    next(2000);
+    const std::string lost = RideLogGapRow(steady - 1000, wall);
+    EXPECT_TRUE(writer.IsRecording());
     EXPECT_EQ(writer.Failures(), 1U);
-    EXPECT_FALSE(writer.Record(Reading(1000), {}, false));  // stays stopped
-    writer.Drain();
+    EXPECT_EQ(writer.Failure(), QStringLiteral("Ride log ") + writer.FilePath() +
+                                    QStringLiteral(": No space left on device"));
+    EXPECT_EQ(writer.Failure(kEnglish, true),
+              QStringLiteral("Ride log 2026-12-13_05-40-12.csv: No space left on device"));
+    next(3000);
+    EXPECT_EQ(writer.Failures(), 1U) << "a held log is said once";
+    // Room again: the part of a row goes, a pause marks the rows lost, and the rows go on.
+    *room = 100'000;
+    next(4000);
+    expected += lost + Row(4000);
+    EXPECT_EQ(writer.Resumptions(), 1U);
     EXPECT_EQ(writer.Failures(), 1U);
-    EXPECT_TRUE(writer.Failure().startsWith(QStringLiteral("Ride log ") + writer.FilePath()));
-    EXPECT_TRUE(writer.Failure().contains(QStringLiteral("No space left on device")));
+    EXPECT_EQ(Contents(writer.FilePath()), expected);
+    const RideLogTable table = ReadRideLogText(Contents(writer.FilePath()));
+    EXPECT_TRUE(table.Complete()) << table.problem;
+    EXPECT_EQ(table.gaps, std::vector<std::size_t>{1});
+}
+
+TEST_F(RideLogWriterTest, pauseOfTheConnection_aRowOfItsOwnAndTheLogGoesOn) {
+    RideLogWriter writer(Options());
+    writer.Start();
+    steady += 330;
+    ASSERT_TRUE(writer.Record(Reading(1000), {}, false));
+    std::string expected = RideLogHeader() + Row(1000);
+    steady += 1500;
+    ASSERT_TRUE(writer.RecordGap());
+    expected += RideLogGapRow(steady - 1000, wall);
+    steady += 400;
+    ASSERT_TRUE(writer.Record(Reading(2000), {}, false));
+    expected += Row(2000);
+    writer.Drain();
+    EXPECT_EQ(Contents(writer.FilePath()), expected);
+    writer.Stop();
+    EXPECT_FALSE(writer.RecordGap()) << "no log, no pause";
 }
 
 // The status bar says a failure in the window's language; the system's reason stays as it came.

@@ -1,6 +1,7 @@
-// Following a log while it is written: the format line alone or a header without its newline is
-// waited for, a row without its newline waits for its rest, only appended lines are read, a bad
-// line is numbered in the whole file and stops the following, a file that got shorter is read
+// Following a log while it is written: column names without their newline (or, in a log of
+// version 1, the format line alone) are waited for, a pause of the connection among the rows is
+// kept at its place, a row without its newline waits for its rest, only appended lines are read, a
+// bad line is numbered in the whole file and stops the following, a file that got shorter is read
 // anew, and a file that is not there yet is noted and found later.
 #include "viewer/log_tail.h"
 
@@ -29,22 +30,48 @@ class RideLogTailTest : public ::testing::Test {
 };
 
 TEST_F(RideLogTailTest, HeaderInPiecesIsWaitedForThenRowsCome) {
-    const std::string header = RideLogHeader();
-    const std::size_t names = header.find('\n') + 1;
-    WriteFile(dir_, "ride.csv", header.substr(0, names));
-    EXPECT_EQ(Read().added, 0u);
-    EXPECT_TRUE(table_.Complete());
-    AppendFile(Path(), header.substr(names, 20));  // the column names, cut
-    EXPECT_EQ(Read().added, 0u);
-    EXPECT_TRUE(table_.Complete());
-    EXPECT_TRUE(table_.columns.empty());
-    AppendFile(Path(), header.substr(names + 20));
-    EXPECT_EQ(Read().added, 0u);
-    EXPECT_EQ(table_.columns.size(), kRideLogColumns.size());
-    AppendFile(Path(), LogRow(0, "1200", "0", "450") + LogRow(330, "1300", "1", "460"));
+    std::string v1_names = RideLogHeader();
+    v1_names = v1_names.substr(0, v1_names.rfind(',')) + "\n";
+    const struct {
+        const char* name;
+        std::string header;
+        std::size_t first_piece;  // bytes of the header in the first write
+    } cases[] = {
+        {"current", RideLogHeader(), 20},
+        {"version 1, format line alone", "# fenrola04 ride log v1\n" + v1_names, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tail_ = RideLogTail(std::filesystem::path(Path().toStdString()));
+        table_ = {};
+        std::string row = LogRow(0, "1200", "0", "450");
+        if (c.header.starts_with("#")) row.erase(row.size() - 2, 1);  // no version field
+        WriteFile(dir_, "ride.csv", c.header.substr(0, c.first_piece));
+        EXPECT_EQ(Read().added, 0u);
+        EXPECT_TRUE(table_.Complete()) << table_.problem;
+        EXPECT_TRUE(table_.columns.empty());
+        AppendFile(Path(), c.header.substr(c.first_piece, 20));
+        EXPECT_EQ(Read().added, 0u);
+        EXPECT_TRUE(table_.Complete()) << table_.problem;
+        AppendFile(Path(), c.header.substr(c.first_piece + 20));
+        EXPECT_EQ(Read().added, 0u);
+        EXPECT_EQ(table_.columns.size(), kRideLogColumns.size());
+        AppendFile(Path(), row + row);
+        EXPECT_EQ(Read().added, 2u);
+        EXPECT_EQ(table_.rows.size(), 2u);
+        EXPECT_FALSE(tail_.Stopped());
+    }
+}
+
+TEST_F(RideLogTailTest, PauseAmongAppendedRowsKeepsItsPlace) {
+    WriteFile(dir_, "ride.csv", RideLogHeader() + LogRow(0, "1200", "0", "450"));
+    EXPECT_EQ(Read().added, 1u);
+    AppendFile(Path(), LogRow(330, "1300", "1", "460") + RideLogGapRow(1400, {}));
     EXPECT_EQ(Read().added, 2u);
-    EXPECT_EQ(table_.rows.size(), 2u);
-    EXPECT_FALSE(tail_.Stopped());
+    AppendFile(Path(), LogRow(2500, "1300", "1", "460") + RideLogGapRow(3600, {}));
+    EXPECT_EQ(Read().added, 2u);
+    EXPECT_EQ(table_.gaps, (std::vector<std::size_t>{2, 4}));
+    EXPECT_TRUE(table_.Complete()) << table_.problem;
 }
 
 TEST_F(RideLogTailTest, PartialRowWaitsForItsRestAndNothingIsReadTwice) {
@@ -69,7 +96,7 @@ TEST_F(RideLogTailTest, BadLineIsNumberedInTheWholeFileAndStopsFollowing) {
                            LogRow(990, "1400", "1", "460"));
     EXPECT_EQ(Read().added, 1u);
     EXPECT_TRUE(tail_.Stopped());
-    EXPECT_EQ(table_.badLine, std::optional<std::size_t>(5));
+    EXPECT_EQ(table_.badLine, std::optional<std::size_t>(4));
     EXPECT_EQ(table_.problem.Text(), QStringLiteral("rpm is not a number"));
     AppendFile(Path(), LogRow(1320, "1500", "1", "460"));
     EXPECT_EQ(Read().added, 0u);

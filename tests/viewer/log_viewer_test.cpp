@@ -129,6 +129,25 @@ TEST_F(LogViewerTest, LambdaBandOnlyBesideTheLambdaLine) {
     EXPECT_EQ(viewer_.LambdaBand(), nullptr);
 }
 
+TEST_F(LogViewerTest, PausesOfTheConnectionAreShadedFromTheRowBeforeToTheRowAfter) {
+    const std::string text = RideLogHeader() + LogRow(0, "1200", "0", "450") +
+                             LogRow(1000, "3400", "12", "520") + RideLogGapRow(2000, {}) +
+                             LogRow(5000, "5600", "40", "500") + RideLogGapRow(6000, {});
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", text)));
+    EXPECT_TRUE(viewer_.Table().Complete()) << viewer_.Table().problem;
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 3) << "a pause has no values";
+    ASSERT_EQ(viewer_.Pauses().size(), 2u);
+    const auto span = [](const QAreaSeries* pause) {
+        const QList<QPointF> points = pause->lowerSeries()->points();
+        return std::pair(points.value(0).x(), points.value(1).x());
+    };
+    EXPECT_EQ(span(viewer_.Pauses()[0]), std::pair(1.0, 5.0));
+    EXPECT_EQ(span(viewer_.Pauses()[1]), std::pair(5.0, 6.0));  // the log ends in it
+    // Channels shown anew keep them.
+    viewer_.ShowChannel(QStringLiteral("rpm"), false);
+    EXPECT_EQ(viewer_.Pauses().size(), 2u);
+}
+
 TEST_F(LogViewerTest, DamagedLogShowsItsGoodRowsAndNamesTheBadLine) {
     const std::string text =
         RideLogHeader() + LogRow(0, "1200", "0", "450") + LogRow(1000, "3400", "12", "520") +
@@ -136,13 +155,13 @@ TEST_F(LogViewerTest, DamagedLogShowsItsGoodRowsAndNamesTheBadLine) {
     ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", text)));
     EXPECT_EQ(viewer_.Table().rows.size(), 2u);
     EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 2);
-    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Line 5: the frame is not hex"));
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Line 4: the frame is not hex"));
     EXPECT_EQ(viewer_.statusBar()->currentMessage(), viewer_.Problem());
     viewer_.SetLanguage(kGerman);
-    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Zeile 5: der Rahmen ist nicht hexadezimal"));
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Zeile 4: der Rahmen ist nicht hexadezimal"));
     EXPECT_EQ(viewer_.statusBar()->currentMessage(), viewer_.Problem());
     viewer_.SetLanguage(kCzech);
-    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Řádek 5: rámec není šestnáctkově"));
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Řádek 4: rámec není šestnáctkově"));
 }
 
 TEST_F(LogViewerTest, UnreadableFilesAreRefusedWithTheReason) {
@@ -155,7 +174,7 @@ TEST_F(LogViewerTest, UnreadableFilesAreRefusedWithTheReason) {
          QStringLiteral("The log cannot be read: ") + dir_.filePath(QStringLiteral("none.csv"))},
         {"a folder", dir_.path(), QStringLiteral("The log cannot be read: ") + dir_.path()},
         {"not a log", WriteFile(dir_, "other.csv", "time,rpm\n0,1200\n"),
-         QStringLiteral("Line 1: not a ride log (the first line is not the format line)")},
+         QStringLiteral("Line 1: not a ride log (the first line does not name its columns)")},
         {"no column names", WriteFile(dir_, "cut.csv", "# fenrola04 ride log v1\n"),
          QStringLiteral("Line 2: the column names are missing")},
     };
@@ -205,7 +224,7 @@ TEST_F(LogViewerTest, FollowedLogGrowsAndWaitsForARowsRest) {
     AppendFile(path, LogRow(1650, "x", "9", "500"));
     viewer_.Refresh();
     EXPECT_FALSE(viewer_.Following());
-    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Line 8: rpm is not a number"));
+    EXPECT_EQ(viewer_.Problem(), QStringLiteral("Line 7: rpm is not a number"));
     EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 5);
 }
 
