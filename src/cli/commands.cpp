@@ -60,8 +60,8 @@ int RunProgram(const CliArgs& args, CliIo& io) {
     // good: without it, this is no plain success.
     io.out << args.files[0] << ": programmed into " << args.port
            << ", Verify OK, storing not confirmed\n";
-    io.err << "fenrola04-cli: " << args.port << ": storing the set not confirmed: "
-           << report.unconfirmed
+    io.err << "fenrola04-cli: " << args.port
+           << ": storing the set not confirmed: " << report.unconfirmed
            << "; the set may not survive switching the unit off: verify it once the unit "
               "answers again\n";
     return kExitUnconfirmed;

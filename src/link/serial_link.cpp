@@ -61,8 +61,7 @@ std::optional<Frame> SerialLink::Poll() {
     const std::size_t waiting = port_->BytesWaiting();
     if (kept_.size() + waiting < kFrameSize) return std::nullopt;
     if (kept_.size() > kReceiveBufferSize) {  // frames come slower than this; junk is bounded
-        kept_.erase(kept_.begin(),
-                    kept_.end() - static_cast<std::ptrdiff_t>(kReceiveBufferSize));
+        kept_.erase(kept_.begin(), kept_.end() - static_cast<std::ptrdiff_t>(kReceiveBufferSize));
     }
     if (waiting > 0) {
         const std::size_t wanted = waiting > kReceiveBufferSize ? kCapRead : waiting;

@@ -1,14 +1,14 @@
 // fenrola04-cli end to end against the simulated unit as its own process on a pseudo-terminal:
 // a program (which waits until the unit has stored the set) followed by a read into another file
 // gives the same file byte for byte, also on a line that hands answers on in bursts; a program
-// whose storing the unit never confirms ends with status 3 and says why; verify succeeds, then fails once a value in the file
-// changes, and diff lists exactly the changed keys; a silent unit fails a read with status 1 within
-// the resend time and leaves an existing output file as it was; a unit of protocol version 37 fails
-// read and program with status 1 and its version; a missing device fails with 1 and its name; a
-// usage error gives 2 and help 0. monitor writes the ride log's header and a row about every
-// 330 ms with the values the unit sends, ends with 0 after --seconds or on SIGINT and SIGTERM
-// with every row written, reports a silent unit as "no connection" and still ends with 0, and
-// fails a missing device with 1 and its name.
+// whose storing the unit never confirms ends with status 3 and says why; verify succeeds, then
+// fails once a value in the file changes, and diff lists exactly the changed keys; a silent unit
+// fails a read with status 1 within the resend time and leaves an existing output file as it was;
+// a unit of protocol version 37 fails read and program with status 1 and its version; a missing
+// device fails with 1 and its name; a usage error gives 2 and help 0. monitor writes the ride
+// log's header and a row about every 330 ms with the values the unit sends, ends with 0 after
+// --seconds or on SIGINT and SIGTERM with every row written, reports a silent unit as "no
+// connection" and still ends with 0, and fails a missing device with 1 and its name.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>

@@ -36,17 +36,14 @@ struct Window {
         };
         form = std::make_unique<TFormHlav>(options);
     }
-    bool NoConnectionShown() const {
-        return !form->findChild<QLabel*>("LabelSpojeni")->isHidden();
-    }
+    bool NoConnectionShown() const { return !form->findChild<QLabel*>("LabelSpojeni")->isHidden(); }
     // Runs the transfer to its end; how it ended.
     std::optional<Msg> Transfer(bool program) {
         QTest::qWait(400);  // let a pending monitor answer pass
         program ? form->MenuProgramClick() : form->MenuReadClick();
         QElapsedTimer clock;
         clock.start();
-        while (form->SessionPart().Transfer().Running() && clock.elapsed() < 10000)
-            QTest::qWait(5);
+        while (form->SessionPart().Transfer().Running() && clock.elapsed() < 10000) QTest::qWait(5);
         return form->SessionPart().Transfer().Outcome();
     }
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -121,7 +121,7 @@ TEST(AdapterPulledDuringReplay, portLetGoWhileTheReplayRunsNoConnectionAfterIt) 
 
     ASSERT_TRUE(form.StartReplay(log));
     form.findChild<QAction*>("MenuReplayPause")->setChecked(true);  // it lasts while we look
-    sim.reset();  // the adapter is gone
+    sim.reset();                                                    // the adapter is gone
     EXPECT_TRUE(WaitFor([&] { return !form.LinkOpen(); }, 2000));
     EXPECT_TRUE(form.Replay() != nullptr);
 

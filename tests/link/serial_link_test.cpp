@@ -1,7 +1,7 @@
 // The link's poll rules (nothing below one frame, the 1000-byte cap above 1024 waiting bytes, the
 // answer found however its bytes arrive: in pieces, behind the tail of a late answer, together
-// with another; what waits dropped when a request goes out), opening by COM number and why an open failed, a
-// vanished device, what the link logs, and the mapping of COM numbers to devices.
+// with another; what waits dropped when a request goes out), opening by COM number and why an
+// open failed, a vanished device, what the link logs, and the mapping of COM numbers to devices.
 #include "link/serial_link.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +97,7 @@ TEST_F(SerialLinkTest, poll_findsTheAnswerHoweverTheBytesArrive) {
         {"whole", {Bytes(a)}, {0xA1}},
         {"in three pieces", {Bytes(a, 0, 40), Bytes(a, 40, 80), Bytes(a, 80)}, {0, 0, 0xA1}},
         {"101 bytes, then the last", {Bytes(a, 0, 101), Bytes(a, 101)}, {0, 0xA1}},
-        {"tail of a late answer in front",
-         {join({Bytes(s, 48), Bytes(a)})},
-         {0xA1}},
+        {"tail of a late answer in front", {join({Bytes(s, 48), Bytes(a)})}, {0xA1}},
         {"tail in front, the answer in pieces",
          {join({Bytes(s, 60), Bytes(a, 0, 30)}), Bytes(a, 30, 90), Bytes(a, 90)},
          {0, 0, 0xA1}},
@@ -139,18 +137,22 @@ TEST_F(SerialLinkTest, send_dropsWhatWaitsSoThatOnlyLaterBytesCount) {
     const Case cases[] = {
         {"part of a late answer at the port", Bytes(s, 0, 70), false},
         {"a whole late answer at the port", Bytes(s), false},
-        {"a second answer kept by the link", [&] {
+        {"a second answer kept by the link",
+         [&] {
              auto b = Bytes(s);
              auto more = Bytes(s);
              b.insert(b.end(), more.begin(), more.end());
              return b;
-         }(), true},
-        {"part of an answer kept by the link", [&] {
+         }(),
+         true},
+        {"part of an answer kept by the link",
+         [&] {
              auto b = Bytes(s, 0, 60);
              auto more = Bytes(s, 0, 50);
              b.insert(b.end(), more.begin(), more.end());
              return b;
-         }(), true},
+         }(),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -90,7 +90,8 @@ TEST_P(BurstLine, monitoringLosesNoMoreThanTheHeldAnswersAndStaysConnected) {
 
 INSTANTIATE_TEST_SUITE_P(HeldFractions, BurstLine, ::testing::Values(0.0, 0.1, 0.3),
                          [](const auto& param_info) {
-                             return "held" + std::to_string(static_cast<int>(param_info.param * 100));
+                             return "held" +
+                                    std::to_string(static_cast<int>(param_info.param * 100));
                          });
 
 }  // namespace

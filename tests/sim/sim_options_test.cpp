@@ -160,24 +160,15 @@ TEST(SimOptions, badEngineValuesAndConflicts_areRefusedWithAReason) {
 
 TEST(SimOptions, badValues_areRefusedWithAReason) {
     const std::vector<std::vector<std::string_view>> cases = {
-        {"--drop", "1.5"},
-        {"--burst", "2"},
-        {"--drop", "-0.1"},
-        {"--corrupt", "abc"},
-        {"--silent", "0x40,"},
-        {"--silent", "300"},
-        {"--silent", "0xZZ"},
-        {"--late-ms", "-1"},
-        {"--version", "256"},
-        {"--seed", "-3"},
-        {"--rpm", "70000"},
-        {"--tp", "12x"},
-        {"--coolant", "200"},
-        {"--saving-ms-per-count", "0"},
-        {"--link", ""},
-        {"--rpm"},
-        {"--bogus"},
-        {"extra"},
+        {"--drop", "1.5"},     {"--burst", "2"},
+        {"--drop", "-0.1"},    {"--corrupt", "abc"},
+        {"--silent", "0x40,"}, {"--silent", "300"},
+        {"--silent", "0xZZ"},  {"--late-ms", "-1"},
+        {"--version", "256"},  {"--seed", "-3"},
+        {"--rpm", "70000"},    {"--tp", "12x"},
+        {"--coolant", "200"},  {"--saving-ms-per-count", "0"},
+        {"--link", ""},        {"--rpm"},
+        {"--bogus"},           {"extra"},
     };
     for (const auto& args : cases) {
         std::string error;
