@@ -207,10 +207,11 @@ int RunOnPty(SimUnit& unit, const std::string& linkPath) {
     const SimCounters& c = unit.counters();
     std::fprintf(stderr,
                  "fenrola04-sim: stopped; monitor requests %u, page reads %u, page writes %u; "
-                 "%u answers sent, %u dropped, %u corrupted, %u bad requests\n",
+                 "%u answers sent, %u dropped, %u corrupted, %u bad requests; %u held back "
+                 "(%u monitor)\n",
                  c.requests[command::kMonitor], PageRequests(c, command::kReadPage),
                  PageRequests(c, command::kWritePage), c.answersSent, c.dropped, c.corrupted,
-                 c.badCheck);
+                 c.badCheck, c.held, c.heldMonitor);
     return 0;
 }
 

@@ -123,6 +123,15 @@ const std::vector<ValueOption>& ValueOptions() {
                  t.remove_prefix(comma + 1);
              }
          }},
+        {"--burst",
+         [](std::string_view t, SimOptions& o) {
+             const auto v = ParseFraction(t);
+             if (v) {
+                 o.faults.burst = true;
+                 o.faults.holdFraction = *v;
+             }
+             return v.has_value();
+         }},
         {"--late-ms",
          [](std::string_view t, SimOptions& o) {
              const auto v = ParseInteger(t, 0, 60000);
@@ -304,6 +313,9 @@ Faults:
   --late-ms N               start every answer N ms after its request
   --version N               report protocol version N instead of 38
   --pace                    send answer bytes at the pace of a 57600-baud line
+  --burst FRACTION          hand answers on as a USB-serial adapter does: in pieces of 1..62
+                            bytes, 1..20 ms apart, this fraction (0..1) held back and handed
+                            on together with the next answer
   --saving-ms-per-count N   speed of the saving countdown after a write (default 5)
   --reference-angle DEG     a unit programmed otherwise: its reference angle, a type setting
                             that no parameter file carries, is DEG (10..125) instead of its

@@ -166,6 +166,10 @@ void SimUnit::Answer(Frame answer, std::int64_t nowMs) {
         answer[at] ^= flip;
         ++counters_.corrupted;
     }
+    if (faults_.burst) {
+        if (QueueBurst(answer, nowMs)) ++counters_.answersSent;
+        return;
+    }
     ++counters_.answersSent;
 
     // The line carries one byte at a time, so an answer never overtakes the previous one.
@@ -177,6 +181,32 @@ void SimUnit::Answer(Frame answer, std::int64_t nowMs) {
         tx_.push_back({atUs, answer[i]});
         lastTxUs_ = atUs;
     }
+}
+
+bool SimUnit::QueueBurst(const Frame& answer, std::int64_t nowMs) {
+    std::vector<std::uint8_t> bytes;
+    if (held_) {
+        // The held answer goes first, and this one is never held in turn.
+        bytes.assign(held_->begin(), held_->end());
+        held_.reset();
+        ++counters_.answersSent;
+    } else if (Chance(faults_.holdFraction)) {
+        held_ = answer;
+        ++counters_.held;
+        if (answer[0] == command::kMonitorAnswer) ++counters_.heldMonitor;
+        return false;
+    }
+    bytes.insert(bytes.end(), answer.begin(), answer.end());
+    std::int64_t atUs = std::max((nowMs + faults_.lateMs) * 1000, lastTxUs_);
+    for (std::size_t i = 0; i < bytes.size();) {
+        atUs += static_cast<std::int64_t>(1 + rng_() % kBurstMaxGapMs) * 1000;
+        const std::size_t piece =
+            std::min<std::size_t>(1 + rng_() % kBurstMaxPiece, bytes.size() - i);
+        for (std::size_t k = 0; k < piece; ++k) tx_.push_back({atUs, bytes[i + k]});
+        i += piece;
+    }
+    lastTxUs_ = atUs;
+    return true;
 }
 
 void SimUnit::SetRpm(std::uint16_t rpm) {

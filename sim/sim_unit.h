@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 #include <set>
 #include <span>
@@ -38,7 +39,16 @@ struct SimFaults {
     std::int64_t lateMs = 0;                // delay before an answer starts
     std::uint8_t protocolVersion = kProtocolVersion;  // reported in identity and monitor frames
     bool pace = false;  // answer bytes follow each other like a 57600-baud line
+    // Answers reach the PC as a USB-serial adapter hands them on: in pieces of 1..62 bytes,
+    // 1..20 ms apart (the first piece too), pacing aside.
+    bool burst = false;
+    // With burst: answers held back and handed on together with the next one.
+    double holdFraction = 0.0;
 };
+
+// Pieces of a burst line.
+inline constexpr int kBurstMaxPiece = 62;
+inline constexpr int kBurstMaxGapMs = 20;
 
 // What the unit has seen and done, for tests to check.
 struct SimCounters {
@@ -48,6 +58,8 @@ struct SimCounters {
     std::uint32_t answersSent = 0;              // including corrupted ones
     std::uint32_t dropped = 0;
     std::uint32_t corrupted = 0;
+    std::uint32_t held = 0;         // answers a burst line held back to hand on with the next
+    std::uint32_t heldMonitor = 0;  // of those, monitor answers
 };
 
 // The simulated unit; all times are milliseconds of the caller's clock and must not go back.
@@ -97,6 +109,8 @@ class SimUnit {
   private:
     void HandleFrame(const Frame& request, std::int64_t nowMs);
     void Answer(Frame answer, std::int64_t nowMs);
+    // The bytes handed on as a burst line does; false when the answer is held back instead.
+    bool QueueBurst(const Frame& answer, std::int64_t nowMs);
     bool Chance(double fraction);
     Frame IdentityAnswer(std::uint8_t answerCommand) const;
     void AdvanceFromCurve();
@@ -118,6 +132,7 @@ class SimUnit {
     std::int64_t lastRxMs_ = 0;
     std::deque<Pending> tx_;
     std::int64_t lastTxUs_ = 0;
+    std::optional<Frame> held_;  // by a burst line, until the next answer
 
     bool saving_ = false;
     std::int64_t savingStartMs_ = 0;

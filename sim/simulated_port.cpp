@@ -1,5 +1,7 @@
 #include "sim/simulated_port.h"
 
+#include <vector>
+
 namespace fenrola::sim {
 
 std::size_t SimulatedPort::BytesWaiting() {
@@ -8,6 +10,13 @@ std::size_t SimulatedPort::BytesWaiting() {
 
 std::size_t SimulatedPort::Read(std::span<std::uint8_t> dst) {
     return lost_ ? 0 : unit_.Take(dst, clockMs_());
+}
+
+// Only what has arrived: bytes still on the line come in afterwards, as on a real port.
+std::size_t SimulatedPort::DiscardInput() {
+    if (lost_) return 0;
+    std::vector<std::uint8_t> dropped(unit_.Available(clockMs_()));
+    return unit_.Take(dropped, clockMs_());
 }
 
 void SimulatedPort::WriteAndDrain(std::span<const std::uint8_t> data) {

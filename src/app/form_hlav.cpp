@@ -296,6 +296,8 @@ void TFormHlav::MenuCom1Click(int port) {
 
 void TFormHlav::Tick() {
     if (replay_) {
+        // Nothing is read while a replay runs, but a device that went away is let go.
+        link_.CloseIfLost();
         ReplayTick(false);
         return;
     }

@@ -167,7 +167,8 @@ std::string Usage() {
         text += "      " + std::string(row.summary) + "\n";
     }
     text += "\nExit status: 0 success (diff: the sets are identical); 1 failure: the unit, the\n";
-    text += "link or a file failed (diff: the sets differ); 2 a wrong command line.\n";
+    text += "link or a file failed (diff: the sets differ); 2 a wrong command line; 3 (program)\n";
+    text += "programmed and verified, but the unit did not confirm storing the set.\n";
     text += "Progress shows on standard error when it is a terminal.\n";
     return text;
 }

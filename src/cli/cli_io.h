@@ -16,5 +16,7 @@ struct CliIo {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // also: diff found differences
 inline constexpr int kExitUsage = 2;
+// program: the set is programmed and verified, but the unit did not confirm storing it.
+inline constexpr int kExitUnconfirmed = 3;
 
 }  // namespace fenrola::cli

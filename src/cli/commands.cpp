@@ -73,13 +73,19 @@ int RunProgram(const CliArgs& args, CliIo& io) {
     if (!set) return kExitFailed;
     const TransferReport report = RunTransfer(args.port, TransferMode::Program, set->image, io);
     if (!report.ok) return Failed(io, report.error);
-    io.out << args.files[0] << ": programmed into " << args.port << ", Verify OK"
-           << (report.saved ? ", saved" : "") << "\n";
-    // The set is in the unit and verified; whether it is stored for good only the unit knows.
-    if (!report.saved)
-        io.err << "fenrola04-cli: warning: " << args.port
-               << ": the unit did not report the end of storing the set\n";
-    return kExitOk;
+    if (report.saved) {
+        io.out << args.files[0] << ": programmed into " << args.port << ", Verify OK, saved\n";
+        return kExitOk;
+    }
+    // The set is in the unit and verified, but only the unit's report says it is stored for
+    // good: without it, this is no plain success.
+    io.out << args.files[0] << ": programmed into " << args.port
+           << ", Verify OK, storing not confirmed\n";
+    io.err << "fenrola04-cli: " << args.port
+           << ": storing the set not confirmed: " << report.unconfirmed
+           << "; the set may not survive switching the unit off: verify it once the unit "
+              "answers again\n";
+    return kExitUnconfirmed;
 }
 
 int RunVerify(const CliArgs& args, CliIo& io) {

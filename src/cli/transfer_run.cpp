@@ -48,7 +48,7 @@ TransferTicks::TransferTicks(PortOpener& opener, const std::string& device, Para
 std::optional<TransferReport> TransferTicks::Start(TransferMode mode) {
     if (!link_.Open(1)) {
         const OpenError e = link_.LastOpenError().value_or(OpenError{});
-        return TransferReport{false, device_ + " " + OpenFailure(e)};
+        return TransferReport{false, device_ + " " + OpenFailure(e), false, {}};
     }
     switch (mode) {
         case TransferMode::Read:
@@ -62,7 +62,7 @@ std::optional<TransferReport> TransferTicks::Start(TransferMode mode) {
             Apply(session_.StartProgram());
             break;
         case TransferMode::None:
-            return TransferReport{false, "no transfer"};
+            return TransferReport{false, "no transfer", false, {}};
     }
     return std::nullopt;
 }
@@ -82,17 +82,52 @@ void TransferTicks::Tick() {
     }
     const bool transferring = session_.Transfer().Running();
     const ReceiveEffects received = session_.Receive(frame);
-    if (received.monitor && !transferring) saw_monitor_ = true;
+    if (!transferring && Storing()) WatchStoring(received.monitor.has_value());
     Apply(received.transfer);
     Apply(session_.Step(TickInputs{}).step);
     ShowProgress();
 }
 
+bool TransferTicks::Storing() const {
+    return program_ && !session_.Transfer().Running() &&
+           session_.Transfer().Outcome() == Msg::VerifyOk;
+}
+
+void TransferTicks::WatchStoring(bool monitor_answer) {
+    ++storing_ticks_;
+    ++still_ticks_;
+    ++silent_ticks_;
+    if (!monitor_answer) return;
+    saw_monitor_ = true;
+    silent_ticks_ = 0;
+    const std::uint16_t countdown = session_.Live().savingCountdown;
+    if (countdown == 0) stored_ = true;
+    if (countdown != countdown_) still_ticks_ = 0;
+    countdown_ = countdown;
+}
+
 bool TransferTicks::Running() const {
     if (session_.Transfer().Running()) return true;
-    if (!program_ || session_.Transfer().Outcome() != Msg::VerifyOk) return false;
-    if (!session_.Connected()) return false;
-    return !saw_monitor_ || session_.Live().savingCountdown > 0;
+    if (!Storing() || stored_ || lost_) return false;
+    return still_ticks_ < kStoringPatienceTicks && storing_ticks_ < kStoringLimitTicks;
+}
+
+// Why storing could not be confirmed, in English.
+std::string TransferTicks::Unconfirmed() const {
+    const auto seconds = [](int ticks) { return std::to_string(ticks * kTickMs / 1000) + " s"; };
+    if (lost_) return "the device went away";
+    if (!saw_monitor_) {
+        return "the unit did not answer a monitor request in " + seconds(storing_ticks_);
+    }
+    const std::string at = std::to_string(countdown_.value_or(0));
+    if (silent_ticks_ >= kStoringPatienceTicks) {
+        return "the unit stopped answering with its saving countdown at " + at;
+    }
+    if (still_ticks_ >= kStoringPatienceTicks) {
+        return "the unit's saving countdown stayed at " + at + " for " + seconds(still_ticks_);
+    }
+    return "the unit was still storing after " + seconds(storing_ticks_) + ", its countdown at " +
+           at;
 }
 
 // What the window's ApplyEffects does with the link; the texts go into the report.
@@ -118,9 +153,11 @@ TransferReport TransferTicks::Finish() {
     link_.Close();
     if (shown_progress_) io_.err << "\n";
     const std::optional<Msg> outcome = session_.Transfer().Outcome();
-    if (outcome == Msg::VerifyOk)
-        return {true, {}, program_ && saw_monitor_ && session_.Live().savingCountdown == 0};
-    if (!outcome) return {false, device_ + ": the transfer did not end"};
+    if (outcome == Msg::VerifyOk) {
+        if (!program_ || stored_) return {true, {}, stored_, {}};
+        return {true, {}, false, {}, Unconfirmed()};
+    }
+    if (!outcome) return {false, device_ + ": the transfer did not end", false, {}};
     std::string text = device_ + ": " + English(*outcome) + " (";
     const int page = session_.Transfer().CurrentCommand() & command::kPageMask;
     if (*outcome == Msg::VersionRead || *outcome == Msg::VersionProgram) {
@@ -141,7 +178,7 @@ TransferReport TransferTicks::Finish() {
     } else {
         text += "the unit stopped answering at page " + std::to_string(page);
     }
-    return {false, text + ")"};
+    return {false, text + ")", false, {}};
 }
 
 TransferReport RunTransfer(const std::string& device, TransferMode mode, ParameterImage& image,

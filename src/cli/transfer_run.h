@@ -22,11 +22,19 @@ std::string OpenFailure(const OpenError& e);
 struct TransferReport {
     bool ok = false;    // the transfer ended in "Verify OK"
     std::string error;  // otherwise: the device, the session's message and the reason
-    // After a program: whether the unit reported the end of storing the set.
+    // After a program: whether the unit reported the end of storing the set, and if not, why
+    // that could not be confirmed.
     bool saved = false;
     // After a verify that failed on type settings: which, in words.
     std::string note{};
+    std::string unconfirmed{};
 };
+
+// How long a programmed unit is waited for while it stores the set, in ticks: the whole wait,
+// and the longest stretch without a monitor answer that shows the countdown moving. The unit
+// stores in about 2.5 s; lost answers are asked for again every sixth tick.
+inline constexpr int kStoringLimitTicks = 546;    // 30 s
+inline constexpr int kStoringPatienceTicks = 91;  // 5 s
 
 // One transfer over image (a read fills it) on one device, tick by tick, keeping what the ticks
 // saw for the reason of a failure.
@@ -39,8 +47,8 @@ class TransferTicks {
     // One tick of the window's timer.
     void Tick();
     // The transfer runs, or a programmed unit is still storing the set: its monitor answers
-    // count down to 0 (the window's saving gauge). A unit that stops answering ends the wait once
-    // the session calls it not connected.
+    // count down to 0 (the window's saving gauge). Lost answers are waited for; the wait ends
+    // unconfirmed when the device goes away, after 5 s without the countdown moving, or 30 s.
     bool Running() const;
     // How it ended; closes the device.
     TransferReport Finish();
@@ -48,6 +56,9 @@ class TransferTicks {
   private:
     void Apply(const SessionEffects& fx);
     void ShowProgress();
+    bool Storing() const;
+    void WatchStoring(bool monitor_answer);
+    std::string Unconfirmed() const;
 
     std::string device_;
     PortMap ports_;
@@ -63,6 +74,12 @@ class TransferTicks {
     bool answered_current_ = false;  // the current request was answered
     bool lost_ = false;
     bool shown_progress_ = false;
+    // While the programmed unit stores the set.
+    bool stored_ = false;
+    std::optional<std::uint16_t> countdown_;  // as last answered
+    int storing_ticks_ = 0;
+    int still_ticks_ = 0;   // since the countdown last moved (or the wait began)
+    int silent_ticks_ = 0;  // since the last monitor answer
 };
 
 // Runs a transfer on the real serial device in a local event loop with a precise 55 ms timer.

@@ -16,6 +16,14 @@ bool FrameIsCorrect(std::span<const std::uint8_t, kFrameSize> frame) {
     return sum == 0;
 }
 
+bool IsAnswerCommand(std::uint8_t command) {
+    if (command == command::kMonitorAnswer) return true;
+    constexpr std::uint8_t kLastPage = 5;
+    const std::uint8_t request = command ^ command::kAnswerBit;
+    return (request & command::kAnswerBit) == 0 && (request & 0x30) == 0 &&
+           (request & command::kPageMask) <= kLastPage;
+}
+
 Frame MakeFrame(std::uint8_t command, std::span<const std::uint8_t> payload) {
     Frame frame{};
     frame[0] = command;

@@ -30,6 +30,10 @@ std::uint8_t CheckByte(std::span<const std::uint8_t, kFrameSize> frame);
 // True when 0xFF XOR all 102 bytes is 0.
 bool FrameIsCorrect(std::span<const std::uint8_t, kFrameSize> frame);
 
+// True for the first byte of an answer the unit sends: 0x80..0x85, 0xC0..0xC5 and 0xB0. A
+// request echoed by the line starts otherwise.
+bool IsAnswerCommand(std::uint8_t command);
+
 // A frame with the given command, payload (zeros when empty) and its check byte.
 Frame MakeFrame(std::uint8_t command, std::span<const std::uint8_t> payload = {});
 

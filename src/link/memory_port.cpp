@@ -11,6 +11,12 @@ std::size_t MemoryPort::Read(std::span<std::uint8_t> dst) {
     return n;
 }
 
+std::size_t MemoryPort::DiscardInput() {
+    const std::size_t n = rx_.size();
+    rx_.clear();
+    return n;
+}
+
 void MemoryPort::WriteAndDrain(std::span<const std::uint8_t> data) {
     written_.insert(written_.end(), data.begin(), data.end());
     if (on_write) on_write(data);

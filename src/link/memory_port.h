@@ -15,6 +15,7 @@ class MemoryPort : public Port {
   public:
     std::size_t BytesWaiting() override { return rx_.size(); }
     std::size_t Read(std::span<std::uint8_t> dst) override;
+    std::size_t DiscardInput() override;
     void WriteAndDrain(std::span<const std::uint8_t> data) override;
     bool Lost() const override { return lost_; }
 

@@ -16,6 +16,8 @@ class Port {
     virtual std::size_t BytesWaiting() = 0;
     // Reads up to dst.size() queued bytes; returns how many were read.
     virtual std::size_t Read(std::span<std::uint8_t> dst) = 0;
+    // Throws away what waits to be read; returns how many bytes that was, as far as known.
+    virtual std::size_t DiscardInput() = 0;
     // Writes the bytes and returns once the line has sent them.
     virtual void WriteAndDrain(std::span<const std::uint8_t> data) = 0;
     // True once the device has gone away (an adapter pulled out); the link then closes the port.

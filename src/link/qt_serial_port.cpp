@@ -1,5 +1,6 @@
 #include "link/qt_serial_port.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,16 +10,30 @@
 
 namespace fenrola {
 
+namespace {
+
+// Whether the descriptor reports a hang-up: the far end of a pseudo-terminal or a pulled adapter.
+bool HungUp(qintptr handle) {
+    pollfd fd{static_cast<int>(handle), POLLIN, 0};
+    return poll(&fd, 1, 0) == 1 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+}  // namespace
+
 QtSerialPort::QtSerialPort() {
-    // A vanished device makes QSerialPort report ResourceError in a tight loop until closed.
+    // A vanished device makes QSerialPort report an error in a tight loop until closed: a
+    // ResourceError for a pulled adapter, a ReadError (a read of nothing) for a hung-up line.
     QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError || e == QSerialPort::PermissionError) {
-            lost_ = true;
-            if (port_.isOpen()) {
-                qCWarning(lcLink).noquote()
-                    << port_.portName() << "-" << port_.errorString() << "- closing it";
-                port_.close();
-            }
+        const bool gone = e == QSerialPort::ResourceError || e == QSerialPort::PermissionError ||
+                          (e == QSerialPort::ReadError && port_.isOpen() && HungUp(port_.handle()));
+        if (!gone) return;
+        lost_ = true;
+        if (port_.isOpen()) {
+            // After a read of nothing Qt's text is that of an unrelated earlier call.
+            const QString why = e == QSerialPort::ReadError ? QStringLiteral("the line hung up")
+                                                            : port_.errorString();
+            qCWarning(lcLink).noquote() << port_.portName() << "-" << why << "- closing it";
+            port_.close();
         }
     });
 }
@@ -78,7 +93,7 @@ bool QtSerialPort::Open(const std::string& device, OpenError* error) {
 std::size_t QtSerialPort::BytesWaiting() {
     if (!port_.isOpen()) return 0;
     // Take in what the driver holds even when no event loop ran since the last tick.
-    if (port_.bytesAvailable() < 102) port_.waitForReadyRead(0);
+    port_.waitForReadyRead(0);
     if (!port_.isOpen()) return 0;
     return static_cast<std::size_t>(port_.bytesAvailable());
 }
@@ -88,6 +103,13 @@ std::size_t QtSerialPort::Read(std::span<std::uint8_t> dst) {
     const qint64 n =
         port_.read(reinterpret_cast<char*>(dst.data()), static_cast<qint64>(dst.size()));
     return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::size_t QtSerialPort::DiscardInput() {
+    if (!port_.isOpen()) return 0;
+    const auto buffered = static_cast<std::size_t>(port_.bytesAvailable());
+    port_.clear(QSerialPort::Input);  // Qt's buffer and the driver's queue
+    return buffered;
 }
 
 void QtSerialPort::WriteAndDrain(std::span<const std::uint8_t> data) {

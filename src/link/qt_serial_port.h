@@ -16,6 +16,7 @@ class QtSerialPort : public Port {
 
     std::size_t BytesWaiting() override;
     std::size_t Read(std::span<std::uint8_t> dst) override;
+    std::size_t DiscardInput() override;
     void WriteAndDrain(std::span<const std::uint8_t> data) override;
     bool Lost() const override { return lost_; }
 

@@ -42,41 +42,64 @@ bool SerialLink::Open(int com_port, std::string* error) {
 void SerialLink::Close() {
     if (!port_) return;
     port_.reset();
+    kept_.clear();
     qCInfo(lcLink).noquote() << "closed" << QString::fromStdString(device_);
+}
+
+bool SerialLink::CloseIfLost() {
+    if (!port_ || !port_->Lost()) return false;
+    port_.reset();
+    kept_.clear();
+    qCWarning(lcLink).noquote() << QString::fromStdString(device_) << "went away; port closed";
+    return true;
 }
 
 std::optional<Frame> SerialLink::Poll() {
     last_read_ = 0;
-    lost_on_last_poll_ = false;
+    lost_on_last_poll_ = CloseIfLost();
     if (!port_) return std::nullopt;
-    if (port_->Lost()) {
-        port_.reset();
-        lost_on_last_poll_ = true;
-        qCWarning(lcLink).noquote() << QString::fromStdString(device_) << "went away; port closed";
-        return std::nullopt;
-    }
     const std::size_t waiting = port_->BytesWaiting();
-    if (waiting < kFrameSize) return std::nullopt;
-    const std::size_t wanted = waiting > kReceiveBufferSize ? kCapRead : waiting;
-    last_read_ = port_->Read(std::span<std::uint8_t>(buffer_.data(), wanted));
-    if (last_read_ < kFrameSize) {  // the port gave less than it promised
-        qCDebug(lcLink) << "tick" << tick_ << "dropped a short read of" << last_read_ << "bytes";
-        return std::nullopt;
+    if (kept_.size() + waiting < kFrameSize) return std::nullopt;
+    if (kept_.size() > kReceiveBufferSize) {  // frames come slower than this; junk is bounded
+        kept_.erase(kept_.begin(), kept_.end() - static_cast<std::ptrdiff_t>(kReceiveBufferSize));
     }
-    Frame frame;
-    std::copy_n(buffer_.begin(), kFrameSize, frame.begin());
-    Trace("received", tick_, frame);
-    if (last_read_ > kFrameSize) {
-        qCDebug(lcLink) << "tick" << tick_ << "dropped" << last_read_ - kFrameSize
-                        << "bytes after the frame";
+    if (waiting > 0) {
+        const std::size_t wanted = waiting > kReceiveBufferSize ? kCapRead : waiting;
+        const std::size_t before = kept_.size();
+        kept_.resize(before + wanted);
+        last_read_ = port_->Read(std::span<std::uint8_t>(kept_.data() + before, wanted));
+        kept_.resize(before + last_read_);
     }
-    // Whoever takes the frame ignores it; said here, where the bytes are at hand.
-    if (!FrameIsCorrect(frame)) qCDebug(lcLink) << "tick" << tick_ << "frame has a bad check byte";
-    return frame;
+    return TakeFrame();
+}
+
+std::optional<Frame> SerialLink::TakeFrame() {
+    for (std::size_t at = 0; at + kFrameSize <= kept_.size(); ++at) {
+        const std::span<const std::uint8_t, kFrameSize> bytes(kept_.data() + at, kFrameSize);
+        if (!IsAnswerCommand(bytes[0]) || !FrameIsCorrect(bytes)) continue;
+        Frame frame;
+        std::copy(bytes.begin(), bytes.end(), frame.begin());
+        if (at > 0) qCDebug(lcLink) << "tick" << tick_ << "dropped" << at << "bytes before a frame";
+        kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(at + kFrameSize));
+        Trace("received", tick_, frame);
+        return frame;
+    }
+    // Only the last 101 bytes can still begin a frame; the rest of the kept bytes would stay
+    // ahead of it.
+    if (kept_.size() >= kFrameSize) {
+        const std::size_t dropped = kept_.size() - (kFrameSize - 1);
+        qCDebug(lcLink) << "tick" << tick_ << "dropped" << dropped << "bytes that hold no frame";
+        kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(dropped));
+    }
+    return std::nullopt;
 }
 
 void SerialLink::Send(const Frame& frame) {
     if (!port_) return;
+    // Nothing that waits now can answer this request: the unit answers only after it.
+    const std::size_t stale = kept_.size() + port_->DiscardInput();
+    kept_.clear();
+    if (stale > 0) qCDebug(lcLink) << "tick" << tick_ << "dropped" << stale << "stale bytes";
     Trace("sent", tick_, frame);
     port_->WriteAndDrain(frame);
 }

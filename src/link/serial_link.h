@@ -1,12 +1,17 @@
 #pragma once
 // The link to the unit: opens the port behind a COM number, takes at most one frame per tick,
 // and sends frames. The port's own quirks stay behind the Port interface.
+//
+// Adapters deliver an answer in pieces, and a late answer sometimes together with the next one,
+// so the bytes received are kept from tick to tick and a frame is looked for in them: 102 bytes
+// that start with an answer's command byte and pass the check. What stands before it is dropped,
+// what follows waits for the next tick; what waits when a request goes out is stale and dropped.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "link/frame.h"
 #include "link/port.h"
@@ -33,27 +38,36 @@ class SerialLink {
     void AdvanceTick() { ++tick_; }
     std::uint64_t Tick() const { return tick_; }
 
-    // Once per tick: nothing until a whole frame can be waiting; then reads what waits (at most
-    // 1000 bytes when more than 1024 wait) and returns its first 102 bytes. A port whose device
-    // has vanished is closed here.
+    // Once per tick: nothing is read until a whole frame can be at hand; then reads what waits
+    // (at most 1000 bytes when more than 1024 wait) and returns the first correct answer frame
+    // among the bytes kept. A port whose device has vanished is closed here.
     std::optional<Frame> Poll();
 
-    // Writes the frame and waits until the line has sent it; does nothing while closed.
+    // Drops whatever waits to be read, then writes the frame and waits until the line has sent
+    // it; does nothing while closed.
     void Send(const Frame& frame);
 
-    // How many bytes the last Poll read (for tests and diagnostics).
+    // Closes a port whose device has vanished, without reading: for ticks that take no frames.
+    // True when it did.
+    bool CloseIfLost();
+
+    // How many bytes the last Poll read from the port (for tests and diagnostics).
     std::size_t LastReadCount() const { return last_read_; }
+    // Bytes received and kept for the next Poll.
+    std::size_t Kept() const { return kept_.size(); }
     // True when the last Poll closed the port because its device went away.
     bool LostOnLastPoll() const { return lost_on_last_poll_; }
 
   private:
+    std::optional<Frame> TakeFrame();
+
     PortOpener& opener_;
     const PortMap& ports_;
     std::unique_ptr<Port> port_;
     std::string device_;  // behind port_, for the log
     std::optional<OpenError> last_open_error_;
     std::uint64_t tick_ = 0;
-    std::array<std::uint8_t, kReceiveBufferSize> buffer_{};
+    std::vector<std::uint8_t> kept_;  // received, not yet taken as a frame or dropped
     std::size_t last_read_ = 0;
     bool lost_on_last_poll_ = false;
 };

@@ -2,8 +2,9 @@
 // ends in "Verify OK" with the unit's pages; each way a transfer fails gives the session's message
 // with its reason (a unit that never answers, one that stops at a page, a verify against a
 // differing page, in words when it is a type setting, the device going away, another protocol
-// version); a device that cannot be
-// opened is named with the reason of its kind; and progress is written only for a terminal.
+// version); a device that cannot be opened is named with the reason of its kind; and progress is
+// written only for a terminal. After a program, the wait for storing outlasts lost answers and
+// says why storing was not confirmed.
 #include "cli/transfer_run.h"
 
 #include <gtest/gtest.h>
@@ -113,14 +114,64 @@ TEST_F(CliTransfer, program_waitsUntilTheUnitHasStoredTheSet) {
     EXPECT_GE(now, sim::kSavingCountdownStart * unit.SavingMsPerCount());
 }
 
-TEST_F(CliTransfer, programmedUnitSilentToMonitorRequests_endsUnconfirmedOnceNotConnected) {
-    unit.faults().silentCommands = {command::kMonitor};
-    image = unit.memory();
-    const TransferReport r = Run(TransferMode::Program);
-    EXPECT_TRUE(r.ok) << r.error;
-    EXPECT_FALSE(r.saved);
-    // 12 pages and their answers, then the session's 18 ticks without a frame.
-    EXPECT_LE(ticks_run, 12 + Session::kNoFrameLimit + 2);
+// After "Verify OK" the wait for storing: lost monitor answers are waited for as long as the unit
+// may need, and when storing cannot be confirmed the report says why.
+TEST_F(CliTransfer, program_waitForStoringToleratesLostAnswersAndSaysWhyItEndsUnconfirmed) {
+    struct Case {
+        const char* name;
+        double drop;
+        int ms_per_count;
+        bool silent_monitor;
+        int lose_after_storing;  // ticks into the wait; -1: never
+        bool saved;
+        std::string unconfirmed;
+    };
+    const Case cases[] = {
+        {"clean", 0.0, 5, false, -1, true, ""},
+        {"six answers in ten lost", 0.6, 5, false, -1, true, ""},
+        {"a slow unit, four in ten lost", 0.4, 15, false, -1, true, ""},
+        {"silent to monitor requests", 0.0, 5, true, -1, false,
+         "the unit did not answer a monitor request in 5 s"},
+        {"device gone while storing", 0.0, 5, false, 12, false, "the device went away"},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            sim::SimUnit fresh(seed);
+            fresh.memory() = unit.memory();
+            unit = fresh;
+            unit.faults().dropFraction = c.drop;
+            unit.SetSavingMsPerCount(c.ms_per_count);
+            if (c.silent_monitor) unit.faults().silentCommands = {command::kMonitor};
+            image = unit.memory();
+            image[kLimiter1] = static_cast<std::uint8_t>(80 + seed);
+            CliIo io{out, err, false};
+            TransferTicks ticks(opener, "/dev/ttyUSB0", image, io);
+            ASSERT_FALSE(ticks.Start(TransferMode::Program));
+            int storing = -1;
+            for (int i = 0; ticks.Running() && i < 2000; ++i) {
+                now += 55;
+                ticks.Tick();
+                if (storing >= 0) ++storing;
+                if (storing < 0 && unit.memory()[kLimiter1] == image[kLimiter1] &&
+                    unit.counters().requests[0x45] > 0)
+                    storing = 0;
+                if (c.lose_after_storing >= 0 && storing == c.lose_after_storing)
+                    port_->SetLost(true);
+            }
+            const TransferReport r = ticks.Finish();
+            if (!r.ok) {
+                // So many lost answers may fail the program itself: that is no storing case.
+                EXPECT_GT(c.drop, 0.0) << r.error;
+                continue;
+            }
+            EXPECT_EQ(r.saved, c.saved) << r.unconfirmed;
+            EXPECT_EQ(r.unconfirmed, c.unconfirmed);
+            if (c.saved) {
+                EXPECT_EQ(unit.SavingCountdown(now), 0);
+            }
+        }
+    }
 }
 
 TEST_F(CliTransfer, deviceGoneDuringProgram_saysSo) {

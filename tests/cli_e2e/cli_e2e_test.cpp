@@ -1,16 +1,17 @@
 // fenrola04-cli end to end against the simulated unit as its own process on a pseudo-terminal:
 // a program (which waits until the unit has stored the set) followed by a read into another file
-// gives the same file byte for byte; verify succeeds, then fails once a value in the file
-// changes, and diff lists exactly the changed keys; a silent unit fails a read with status 1 within
-// the resend time and leaves an existing output file as it was; a unit of protocol version 37 fails
-// read and program with status 1 and its version; a missing device fails with 1 and its name; a
-// usage error gives 2 (a near command suggested), help and --version 0. monitor writes the ride
-// log's header and a row about every 330 ms with the values the unit sends, ends with 0 after
-// --seconds or on SIGINT and SIGTERM with every row written, reports a silent unit as "no
-// connection" and still ends with 0, and fails a missing device with 1 and its name. The shipped
-// unit's set read into a file verifies against it; a unit programmed with other type settings is
-// warned of at the read and named in words by the failing verify. monitor reads the unit's set
-// first, so the advance is the unit's; with --no-read it is left out.
+// gives the same file byte for byte, also on a line that hands answers on in bursts; a program
+// whose storing the unit never confirms ends with status 3 and says why; verify succeeds, then
+// fails once a value in the file changes, and diff lists exactly the changed keys; a silent unit
+// fails a read with status 1 within the resend time and leaves an existing output file as it was;
+// a unit of protocol version 37 fails read and program with status 1 and its version; a missing
+// device fails with 1 and its name; a usage error gives 2 (a near command suggested), help and
+// --version 0. monitor writes the ride log's header and a row about every 330 ms with the values
+// the unit sends, ends with 0 after --seconds or on SIGINT and SIGTERM with every row written,
+// reports a silent unit as "no connection" and still ends with 0, and fails a missing device with
+// 1 and its name. The shipped unit's set read into a file verifies against it; a unit programmed
+// with other type settings is warned of at the read and named in words by the failing verify.
+// monitor reads the unit's set first, so the advance is the unit's; with --no-read it is left out.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,6 +83,39 @@ class CliOnSim : public ::testing::Test {
     QString Path(const QString& name) const { return dir_.filePath(name); }
     QTemporaryDir dir_;
 };
+
+// A unit whose monitor answers never come: the set is programmed and verified, but its storing
+// cannot be confirmed, which the status and the messages say instead of a plain success.
+TEST_F(CliOnSim, programWithoutStoringConfirmed_status3AndWhy) {
+    SimProcess sim({"--silent", "0x30"});
+    ASSERT_FALSE(sim.Device().isEmpty());
+    ASSERT_EQ(Cli({"defaults", "--type", "12", "-o", Path("set.ign")}).status, 0);
+    const CliResult program = Cli({"program", "--port", sim.Device(), Path("set.ign")});
+    EXPECT_EQ(program.status, 3) << program.err.toStdString();
+    EXPECT_EQ(program.out, Path("set.ign") + ": programmed into " + sim.Device() +
+                               ", Verify OK, storing not confirmed\n");
+    EXPECT_TRUE(program.err.startsWith("fenrola04-cli: " + sim.Device() +
+                                       ": storing the set not confirmed: the unit did not answer "
+                                       "a monitor request in 5 s;"))
+        << program.err.toStdString();
+}
+
+// Answers in bursts as a USB-serial adapter hands them on, three in ten held back and handed on
+// with the next: every transfer on the clean unit succeeds and the set is confirmed stored.
+TEST_F(CliOnSim, burstLine_programAndReadSucceed) {
+    SimProcess sim({"--burst", "0.3", "--seed", "5"});
+    ASSERT_FALSE(sim.Device().isEmpty());
+    ASSERT_EQ(Cli({"defaults", "--type", "18", "-o", Path("set.ign")}).status, 0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const CliResult program = Cli({"program", "--port", sim.Device(), Path("set.ign")});
+        EXPECT_EQ(program.status, 0) << program.err.toStdString();
+        EXPECT_TRUE(program.out.contains("Verify OK, saved")) << program.out.toStdString();
+        const CliResult read = Cli({"read", "--port", sim.Device(), "-o", Path("back.ign")});
+        EXPECT_EQ(read.status, 0) << read.err.toStdString();
+        EXPECT_EQ(Bytes(Path("back.ign")), Bytes(Path("set.ign")));
+    }
+}
 
 TEST_F(CliOnSim, programReadBackVerifyAndDiff) {
     SimProcess sim({"--pace"});

@@ -1,10 +1,12 @@
 // The adapter pulled: the unit's pseudo-terminal goes away in the middle of a read, of a program
 // and of plain monitoring. The tool neither hangs nor crashes, shows "No Connection" and the
 // transfer's error, and opens the port again from the Com menu once a device is back behind the
-// same name (a link the test re-points, as udev re-creates a by-id link).
+// same name (a link the test re-points, as udev re-creates a by-id link). Pulled while a replay
+// runs, the port is let go all the same.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -92,6 +94,40 @@ TEST_P(AdapterPulled, noHangNoConnectionTheModesErrorThenReopensFromTheComMenu) 
     EXPECT_TRUE(form.LinkOpen());
     EXPECT_TRUE(WaitFor([&] { return !Shown(form, "LabelSpojeni"); }, 3000));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+// A replay reads nothing from the port, so the pulled adapter is not seen through a read; it must
+// still be let go while the replay runs, instead of keeping the window busy with the line's errors.
+TEST(AdapterPulledDuringReplay, portLetGoWhileTheReplayRunsNoConnectionAfterIt) {
+    auto sim = std::make_unique<SimProcess>(QStringList{"--pace"});
+    ASSERT_FALSE(sim->Device().isEmpty());
+    QTemporaryDir dirs;
+    RecordingDialogs dialogs;
+    const QByteArray device_name = sim->Device().toLocal8Bit();
+    FormOptions options;
+    options.dialogs = &dialogs;
+    options.config_dir = dirs.filePath("config");
+    options.data_dir = dirs.filePath("logs");
+    options.arguments = {"ENGLISH"};
+    options.environment = [&](const char* name) -> const char* {
+        return std::string_view(name) == "FENROLA04_COM1" ? device_name.constData() : nullptr;
+    };
+    TFormHlav form(options);
+    ASSERT_TRUE(WaitFor([&] { return !Shown(form, "LabelSpojeni"); }, 3000));
+    QTest::qWait(800);  // a few rows to replay
+    form.RideLog().Drain();
+    const QString log = form.RideLog().FilePath();
+    ASSERT_FALSE(log.isEmpty());
+
+    ASSERT_TRUE(form.StartReplay(log));
+    form.findChild<QAction*>("MenuReplayPause")->setChecked(true);  // it lasts while we look
+    sim.reset();                                                    // the adapter is gone
+    EXPECT_TRUE(WaitFor([&] { return !form.LinkOpen(); }, 2000));
+    EXPECT_TRUE(form.Replay() != nullptr);
+
+    form.StopReplay();
+    EXPECT_TRUE(WaitFor([&] { return Shown(form, "LabelSpojeni"); }, 3000));
+    EXPECT_FALSE(form.LinkOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, AdapterPulled,

@@ -14,6 +14,7 @@
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
+#include "lang/messages.h"
 #include "model/image_layout.h"
 #include "sim_process.h"
 
@@ -117,8 +118,14 @@ TEST(EndToEndTransfer, lossyLine_everyRunEndsInVerifyOkWithEqualPagesOrProgramEr
         tool.form->EditorPart().ShowImage();
         tool.form->MenuProgramClick();
         tool.WaitForEnd();
-        const QString result = tool.Message();
-        if (result == "Verify OK" || result == "Program device: OK") {
+        // The status line may already show the unit's saving progress, from the last monitor
+        // answer seen: the transfer's own outcome says how it ended.
+        const auto outcome = tool.form->SessionPart().Transfer().Outcome();
+        const QString result =
+            outcome ? QString::fromUtf8(MessageText(*outcome).en.data(),
+                                        static_cast<qsizetype>(MessageText(*outcome).en.size()))
+                    : tool.Message();
+        if (result == "Verify OK") {
             ++ok;
             // Read the unit back over the same lossy line until a read succeeds.
             for (int attempt = 0; attempt < 3; ++attempt) {

@@ -1,5 +1,6 @@
 // Why the real port could not be opened: Qt's error together with what the file system says,
-// and the real opener on devices that are missing, forbidden or already in use.
+// and the real opener on devices that are missing, forbidden or already in use; a line that
+// hangs up is found lost by itself; stale input is dropped on demand.
 #include "link/qt_serial_port.h"
 
 #include <fcntl.h>
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <array>
 #include <memory>
 
 namespace fenrola {
@@ -94,10 +97,14 @@ class Pty {
         char name[256];
         if (ptsname_r(master_, name, sizeof name) == 0) slave_ = name;
     }
-    ~Pty() {
-        if (master_ >= 0) close(master_);
-    }
+    ~Pty() { HangUp(); }
     const std::string& slave() const { return slave_; }
+    int master() const { return master_; }
+    // The far end goes away, as when an adapter is pulled.
+    void HangUp() {
+        if (master_ >= 0) close(master_);
+        master_ = -1;
+    }
 
   private:
     int master_ = -1;
@@ -114,6 +121,51 @@ TEST_F(QtSerialPortOpenerTest, deviceHeldByAnotherPort_busy) {
     EXPECT_EQ(opener.Open(pty.slave(), &error), nullptr);
     EXPECT_EQ(error.kind, Kind::Busy) << error.detail;
     EXPECT_EQ(error.device, pty.slave());
+}
+
+// Nothing polls the port (a replay runs), yet the hung-up line must not keep the event loop busy
+// with its errors: the port is found lost and closed by its own error report.
+TEST_F(QtSerialPortOpenerTest, hungUpLine_foundLostWithoutBeingPolled) {
+    Pty pty;
+    ASSERT_FALSE(pty.slave().empty());
+    QtSerialPortOpener opener;
+    OpenError error;
+    auto port = opener.Open(pty.slave(), &error);
+    ASSERT_NE(port, nullptr) << error.detail;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(port->Lost());
+    pty.HangUp();
+    QElapsedTimer clock;
+    clock.start();
+    while (!port->Lost() && clock.elapsed() < 2000) QCoreApplication::processEvents();
+    EXPECT_TRUE(port->Lost());
+    EXPECT_EQ(port->BytesWaiting(), 0u);
+}
+
+TEST_F(QtSerialPortOpenerTest, discardInput_dropsWhatTheLineDelivered) {
+    Pty pty;
+    ASSERT_FALSE(pty.slave().empty());
+    QtSerialPortOpener opener;
+    OpenError error;
+    auto port = opener.Open(pty.slave(), &error);
+    ASSERT_NE(port, nullptr) << error.detail;
+    const char stale[] = "stale bytes of an earlier answer";
+    ASSERT_EQ(write(pty.master(), stale, sizeof stale), static_cast<ssize_t>(sizeof stale));
+    QElapsedTimer clock;
+    clock.start();
+    while (port->BytesWaiting() < sizeof stale && clock.elapsed() < 2000) {
+    }
+    ASSERT_EQ(port->BytesWaiting(), sizeof stale);
+    port->DiscardInput();
+    EXPECT_EQ(port->BytesWaiting(), 0u);
+    const char fresh[] = "fresh";
+    ASSERT_EQ(write(pty.master(), fresh, sizeof fresh), static_cast<ssize_t>(sizeof fresh));
+    clock.restart();
+    while (port->BytesWaiting() < sizeof fresh && clock.elapsed() < 2000) {
+    }
+    std::array<std::uint8_t, 64> got{};
+    ASSERT_EQ(port->Read(got), sizeof fresh);
+    EXPECT_STREQ(reinterpret_cast<const char*>(got.data()), fresh);
 }
 
 }  // namespace

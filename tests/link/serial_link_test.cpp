@@ -1,6 +1,7 @@
-// The link's poll rules (nothing below one frame, the 1000-byte cap above 1024 waiting bytes, only
-// the first frame of a read interpreted), opening by COM number and why an open failed, a
-// vanished device, what the link logs, and the mapping of COM numbers to devices.
+// The link's poll rules (nothing below one frame, the 1000-byte cap above 1024 waiting bytes, the
+// answer found however its bytes arrive: in pieces, behind the tail of a late answer, together
+// with another; what waits dropped when a request goes out), opening by COM number and why an
+// open failed, a vanished device, what the link logs, and the mapping of COM numbers to devices.
 #include "link/serial_link.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,18 @@ class SerialLinkTest : public ::testing::Test {
     MemoryPort* port = nullptr;
 };
 
+// A monitor answer whose payload starts with the given byte, so that answers can be told apart.
+Frame Answer(std::uint8_t first_payload, std::uint8_t command = 0xB0) {
+    const std::uint8_t payload[] = {first_payload, 0x5A, 0xC3};
+    return MakeFrame(command, payload);
+}
+
+std::vector<std::uint8_t> Bytes(const Frame& frame, std::size_t from = 0,
+                                std::size_t to = kFrameSize) {
+    return {frame.begin() + static_cast<std::ptrdiff_t>(from),
+            frame.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
 TEST_F(SerialLinkTest, poll_readsByWaitingCount) {
     struct Case {
         std::size_t waiting, read, left;
@@ -49,36 +62,114 @@ TEST_F(SerialLinkTest, poll_readsByWaitingCount) {
         {1025, 1000, 25, true}, {1500, 1000, 500, true},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> drain(4096);
-        port->Read(drain);
-        Feed(c.waiting);
-        const auto frame = link.Poll();
-        EXPECT_EQ(frame.has_value(), c.frame) << c.waiting;
-        EXPECT_EQ(link.LastReadCount(), c.read) << c.waiting;
-        EXPECT_EQ(port->BytesWaiting(), c.left) << c.waiting;
+        SCOPED_TRACE(c.waiting);
+        SerialLink fresh{opener, ports};
+        ASSERT_TRUE(fresh.Open(1));
+        // An answer followed by filler that holds no frame.
+        std::vector<std::uint8_t> bytes = Bytes(Answer(1));
+        bytes.resize(c.waiting);
+        opener.last->Feed(bytes);
+        const auto frame = fresh.Poll();
+        EXPECT_EQ(frame.has_value(), c.frame);
+        EXPECT_EQ(fresh.LastReadCount(), c.read);
+        EXPECT_EQ(opener.last->BytesWaiting(), c.left);
     }
 }
 
-TEST_F(SerialLinkTest, poll_101ThenMore_takesThemTogetherNextTick) {
-    Feed(101, 0x7E);
-    EXPECT_FALSE(link.Poll());
-    const std::uint8_t tail[] = {0x22, 0x33};
-    port->Feed(tail);
-    const auto frame = link.Poll();
-    ASSERT_TRUE(frame);
-    EXPECT_EQ((*frame)[0], 0x7E);
-    EXPECT_EQ((*frame)[101], 0x22);
-    EXPECT_EQ(link.LastReadCount(), 103u);
+// Bytes as an adapter delivers them, one batch before each poll, and the frame each poll takes
+// (the payload's first byte; 0 for none). A: the answer waited for, S: a late answer before it.
+TEST_F(SerialLinkTest, poll_findsTheAnswerHoweverTheBytesArrive) {
+    const Frame s = Answer(0x51), a = Answer(0xA1, 0xC3);
+    Frame damaged = Answer(0xD1);
+    damaged[40] ^= 0x08;
+    const Frame echo = MakeFrame(0x43);  // a request the line gave back
+    auto join = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+        std::vector<std::uint8_t> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> batches;
+        std::vector<std::uint8_t> taken;
+    };
+    const Case cases[] = {
+        {"whole", {Bytes(a)}, {0xA1}},
+        {"in three pieces", {Bytes(a, 0, 40), Bytes(a, 40, 80), Bytes(a, 80)}, {0, 0, 0xA1}},
+        {"101 bytes, then the last", {Bytes(a, 0, 101), Bytes(a, 101)}, {0, 0xA1}},
+        {"tail of a late answer in front", {join({Bytes(s, 48), Bytes(a)})}, {0xA1}},
+        {"tail in front, the answer in pieces",
+         {join({Bytes(s, 60), Bytes(a, 0, 30)}), Bytes(a, 30, 90), Bytes(a, 90)},
+         {0, 0, 0xA1}},
+        {"a late answer and the answer in one read", {join({Bytes(s), Bytes(a)})}, {0x51}},
+        {"both in one read, the second on the next tick",
+         {join({Bytes(s), Bytes(a)}), {}},
+         {0x51, 0xA1}},
+        {"damaged answer, then a good one", {join({Bytes(damaged), Bytes(a)})}, {0xA1}},
+        {"echo of the request in front", {join({Bytes(echo), Bytes(a)})}, {0xA1}},
+        {"noise, then the answer in the next read",
+         {std::vector<std::uint8_t>(300, 0xB0), Bytes(a)},
+         {0, 0xA1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialLink fresh{opener, ports};
+        ASSERT_TRUE(fresh.Open(1));
+        ASSERT_EQ(c.batches.size(), c.taken.size());
+        for (std::size_t i = 0; i < c.batches.size(); ++i) {
+            opener.last->Feed(c.batches[i]);
+            const auto frame = fresh.Poll();
+            EXPECT_EQ(frame ? Payload(*frame)[0] : 0, c.taken[i]) << "poll " << i;
+            if (frame) {
+                EXPECT_TRUE(FrameIsCorrect(*frame));
+            }
+        }
+    }
 }
 
-TEST_F(SerialLinkTest, poll_twoFrames_onlyFirstReturned) {
-    const Frame a = MakeFrame(0xB0), b = MakeFrame(0xC1);
-    port->Feed(a);
-    port->Feed(b);
-    const auto frame = link.Poll();
-    ASSERT_TRUE(frame);
-    EXPECT_EQ(*frame, a);
-    EXPECT_FALSE(link.Poll());  // the second was read and dropped with the first
+TEST_F(SerialLinkTest, send_dropsWhatWaitsSoThatOnlyLaterBytesCount) {
+    const Frame s = Answer(0x51), a = Answer(0xA1);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> before_send;
+        bool poll_before;  // whether a poll took part of it into the link first
+    };
+    const Case cases[] = {
+        {"part of a late answer at the port", Bytes(s, 0, 70), false},
+        {"a whole late answer at the port", Bytes(s), false},
+        {"a second answer kept by the link",
+         [&] {
+             auto b = Bytes(s);
+             auto more = Bytes(s);
+             b.insert(b.end(), more.begin(), more.end());
+             return b;
+         }(),
+         true},
+        {"part of an answer kept by the link",
+         [&] {
+             auto b = Bytes(s, 0, 60);
+             auto more = Bytes(s, 0, 50);
+             b.insert(b.end(), more.begin(), more.end());
+             return b;
+         }(),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialLink fresh{opener, ports};
+        ASSERT_TRUE(fresh.Open(1));
+        opener.last->Feed(c.before_send);
+        if (c.poll_before) fresh.Poll();
+        fresh.Send(MonitorRequest());
+        EXPECT_EQ(fresh.Kept(), 0u);
+        EXPECT_EQ(opener.last->BytesWaiting(), 0u);
+        opener.last->Feed(Bytes(a, 0, 50));
+        EXPECT_FALSE(fresh.Poll());
+        opener.last->Feed(Bytes(a, 50));
+        const auto frame = fresh.Poll();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(*frame, a);
+    }
 }
 
 TEST_F(SerialLinkTest, send_writesWholeFrame) {
@@ -259,13 +350,19 @@ TEST_F(SerialLinkTest, droppedBytes_loggedAtDebugOnly) {
     const std::uint8_t surplus[] = {1, 2, 3};
     for (bool debug : {false, true}) {
         SCOPED_TRACE(debug);
+        SerialLink fresh{opener, ports};
+        ASSERT_TRUE(fresh.Open(1));
         LogCapture log(debug ? "fenrola.link.debug=true" : "");
-        port->Feed(bad);
-        port->Feed(surplus);
-        ASSERT_TRUE(link.Poll());  // still handed on: the caller decides what a bad frame means
+        opener.last->Feed(surplus);
+        opener.last->Feed(MakeFrame(0xB0));
+        opener.last->Feed(bad);
+        ASSERT_TRUE(fresh.Poll());
+        EXPECT_FALSE(fresh.Poll());  // the damaged one is no frame
+        fresh.Send(MonitorRequest());
         const QString all = log.Texts("fenrola.link").join('\n');
-        EXPECT_EQ(all.contains("bad check byte"), debug) << all.toStdString();
-        EXPECT_EQ(all.contains("dropped 3 bytes after the frame"), debug) << all.toStdString();
+        EXPECT_EQ(all.contains("dropped 3 bytes before a frame"), debug) << all.toStdString();
+        EXPECT_EQ(all.contains("dropped 1 bytes that hold no frame"), debug) << all.toStdString();
+        EXPECT_EQ(all.contains("dropped 101 stale bytes"), debug) << all.toStdString();
     }
 }
 

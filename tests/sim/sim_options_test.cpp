@@ -34,6 +34,7 @@ TEST(SimOptions, noArguments_giveAFaultlessUnit) {
     EXPECT_EQ(o->faults.lateMs, 0);
     EXPECT_EQ(o->faults.protocolVersion, 38);
     EXPECT_FALSE(o->faults.pace);
+    EXPECT_FALSE(o->faults.burst);
     EXPECT_TRUE(o->linkPath.empty());
     EXPECT_FALSE(o->rpm);
 }
@@ -41,7 +42,7 @@ TEST(SimOptions, noArguments_giveAFaultlessUnit) {
 TEST(SimOptions, everyKnob_isRead) {
     const auto o = Parse({"--drop", "0.25", "--corrupt=0.1", "--silent", "0x40,65,0x30",
                           "--late-ms", "300", "--version=37", "--pace", "--seed", "99", "--link",
-                          "/tmp/x", "--saving-ms-per-count", "2"});
+                          "/tmp/x", "--saving-ms-per-count", "2", "--burst", "0.3"});
     ASSERT_TRUE(o);
     EXPECT_DOUBLE_EQ(o->faults.dropFraction, 0.25);
     EXPECT_DOUBLE_EQ(o->faults.corruptFraction, 0.1);
@@ -52,6 +53,8 @@ TEST(SimOptions, everyKnob_isRead) {
     EXPECT_EQ(o->seed, 99u);
     EXPECT_EQ(o->linkPath, "/tmp/x");
     EXPECT_EQ(o->savingMsPerCount, 2);
+    EXPECT_TRUE(o->faults.burst);
+    EXPECT_DOUBLE_EQ(o->faults.holdFraction, 0.3);
 }
 
 TEST(SimOptions, liveValues_reachTheUnitInEngineeringUnits) {
@@ -175,23 +178,15 @@ TEST(SimOptions, badEngineValuesAndConflicts_areRefusedWithAReason) {
 
 TEST(SimOptions, badValues_areRefusedWithAReason) {
     const std::vector<std::vector<std::string_view>> cases = {
-        {"--drop", "1.5"},
-        {"--drop", "-0.1"},
-        {"--corrupt", "abc"},
-        {"--silent", "0x40,"},
-        {"--silent", "300"},
-        {"--silent", "0xZZ"},
-        {"--late-ms", "-1"},
-        {"--version", "256"},
-        {"--seed", "-3"},
-        {"--rpm", "70000"},
-        {"--tp", "12x"},
-        {"--coolant", "200"},
-        {"--saving-ms-per-count", "0"},
-        {"--link", ""},
-        {"--rpm"},
-        {"--bogus"},
-        {"extra"},
+        {"--drop", "1.5"},     {"--burst", "2"},
+        {"--drop", "-0.1"},    {"--corrupt", "abc"},
+        {"--silent", "0x40,"}, {"--silent", "300"},
+        {"--silent", "0xZZ"},  {"--late-ms", "-1"},
+        {"--version", "256"},  {"--seed", "-3"},
+        {"--rpm", "70000"},    {"--tp", "12x"},
+        {"--coolant", "200"},  {"--saving-ms-per-count", "0"},
+        {"--link", ""},        {"--rpm"},
+        {"--bogus"},           {"extra"},
     };
     for (const auto& args : cases) {
         std::string error;

@@ -349,6 +349,53 @@ TEST_F(SimUnitTest, pacedAnswers_queueBehindEachOther) {
     EXPECT_EQ(unit.Available(now + 36), 2 * kFrameSize);
 }
 
+// The burst line: every answer arrives whole and in order, in pieces of at most 62 bytes at least
+// 1 ms apart; a held answer comes only with the next one, and none is held twice in a row.
+TEST_F(SimUnitTest, burstLine_piecesInOrder_heldAnswerComesWithTheNext) {
+    unit.faults().burst = true;
+    unit.faults().holdFraction = 0.3;
+    std::vector<std::uint8_t> line;
+    int pieces = 0, requests = 0;
+    for (; requests < 300; ++requests) {
+        unit.Receive(MonitorRequest(), now);
+        for (int ms = 1; ms <= 330; ++ms) {  // a millisecond at a time: each piece on its own
+            const std::vector<std::uint8_t> piece = TakeAll(unit, now + ms);
+            if (piece.empty()) continue;
+            ++pieces;
+            EXPECT_LE(piece.size(), static_cast<std::size_t>(kBurstMaxPiece));
+            line.insert(line.end(), piece.begin(), piece.end());
+        }
+        now += 330;
+    }
+    const SimCounters& c = unit.counters();
+    EXPECT_GT(c.held, 60u);
+    EXPECT_LT(c.held, 120u);
+    EXPECT_EQ(c.heldMonitor, c.held);
+    const bool last_held = line.size() < static_cast<std::size_t>(requests) * kFrameSize;
+    EXPECT_EQ(c.answersSent + (last_held ? 1 : 0), static_cast<std::uint32_t>(requests));
+    ASSERT_EQ(line.size(), c.answersSent * kFrameSize);
+    for (std::size_t at = 0; at < line.size(); at += kFrameSize) {
+        Frame f;
+        std::copy_n(line.begin() + static_cast<std::ptrdiff_t>(at), kFrameSize, f.begin());
+        ASSERT_TRUE(FrameIsCorrect(f)) << at;
+    }
+    EXPECT_GT(pieces, requests * 2);  // answers mostly in more than one piece
+}
+
+TEST_F(SimUnitTest, burstLine_heldAnswerArrivesOnlyAfterTheNextRequest) {
+    unit.faults().burst = true;
+    unit.faults().holdFraction = 1.0;  // held whenever nothing is held already
+    unit.Receive(MakeFrame(command::kReadPage + 1), now);
+    EXPECT_EQ(unit.Available(now + 1000), 0u);
+    now += 1000;
+    unit.Receive(MakeFrame(command::kReadPage + 2), now);
+    const std::vector<std::uint8_t> both = TakeAll(unit, now + 10000);
+    ASSERT_EQ(both.size(), 2 * kFrameSize);
+    EXPECT_EQ(both[0], 0xC1);
+    EXPECT_EQ(both[kFrameSize], 0xC2);
+    EXPECT_EQ(unit.counters().held, 1u);
+}
+
 TEST_F(SimUnitTest, dropFraction_isRoughlyHonoured) {
     unit.faults().dropFraction = 0.25;
     int answered = 0;
