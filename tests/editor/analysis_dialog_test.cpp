@@ -115,7 +115,7 @@ TEST_F(AnalysisDialogTest, closeGivesNothing) {
 TEST(AnalysisDialog, damagedAndFramelessLogsSaySoInTheChosenLanguage) {
     const ParameterImage image = AnalysisImage();
     std::string damaged = LogText(ThreeCellRide(), image);
-    damaged.resize(damaged.size() - 5);  // the last row cut short, line 19
+    damaged.resize(damaged.size() - 5);  // the last row cut short, line 18
     const struct {
         int language;
         std::string text;
@@ -124,7 +124,7 @@ TEST(AnalysisDialog, damagedAndFramelessLogsSaySoInTheChosenLanguage) {
         {kEnglish, damaged,
          "Cells changed: 2. Rows in the map: 16 of 16, outside it: 0. Rows without a usable frame "
          "(counted, not replayed): 0. Cells limited: 0, left alone: 0. Rows not used: 0 with the "
-         "engine cold, 0 with the throttle moving. The log is damaged from line 19 (the line is "
+         "engine cold, 0 with the throttle moving. The log is damaged from line 18 (the line is "
          "cut short): only the rows before it are analysed."},
         {kCzech, LogText(ThreeCellRide(), image, false),
          "Změněných buněk: 0. Řádků v mapě: 16 z 17, mimo ni: 1. Řádků bez použitelného rámce "
