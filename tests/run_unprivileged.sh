@@ -16,9 +16,11 @@ if [[ $(id -u) -eq 0 ]]; then
   trap 'rm -rf "$scratch"' EXIT
   chown "$user:" "$scratch"
   chmod 0700 "$scratch"
+  # A checkout in a private folder (root's home) is closed to nobody: run a copy of the
+  # executable, which needs nothing else from the build tree.
   if ! runuser -u "$user" -- test -x "$exe"; then
-    echo "$user may not run $exe: every folder above it must be open to others" >&2
-    exit 1
+    cp "$exe" "$scratch/" && chown "$user:" "$scratch/$(basename "$exe")" || exit 1
+    exe=$scratch/$(basename "$exe")
   fi
   output=$(cd "$scratch" && runuser -u "$user" -- env HOME="$scratch" TMPDIR="$scratch" \
     XDG_RUNTIME_DIR="$scratch" QT_QPA_PLATFORM=offscreen "$exe" --gtest_filter="$filter" 2>&1)
