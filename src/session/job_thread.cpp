@@ -5,11 +5,8 @@
 
 namespace fenrola {
 
-namespace {
-constexpr std::chrono::seconds kStreamPause(1);  // this long without a job: sleep
-}
-
-JobThread::JobThread(std::chrono::milliseconds poll) : poll_(poll), thread_([this] { Run(); }) {}
+JobThread::JobThread(std::chrono::milliseconds poll, std::chrono::milliseconds pause)
+    : poll_(poll), pause_(pause), thread_([this] { Run(); }) {}
 
 JobThread::~JobThread() {
     {
@@ -40,11 +37,11 @@ void JobThread::Wait() const {
 void JobThread::Run() {
     using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
-    Clock::time_point last_job = Clock::now() - kStreamPause;
+    Clock::time_point last_job = Clock::now() - pause_;
     for (;;) {
         if (jobs_.empty()) {
             if (quit_) return;
-            const Clock::time_point pause_ends = last_job + kStreamPause;
+            const Clock::time_point pause_ends = last_job + pause_;
             if (Clock::now() < pause_ends) {
                 posted_.wait_until(lock, std::min(Clock::now() + poll_, pause_ends));
             } else {

@@ -3,8 +3,8 @@
 // be slow: jobs run one after another in the order they were posted.
 //
 // Waking a sleeping thread costs the poster more than a row's write itself, so while jobs keep
-// coming the thread looks for them every `poll` instead of being woken; after a second without
-// any it sleeps until the next.
+// coming the thread looks for them every `poll` instead of being woken; after `pause` without
+// any (a second) it sleeps until the next.
 
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +19,8 @@ class JobThread {
   public:
     // 50 ms: a ride log row reaches the disk well before the next comes (330 ms), with fewer
     // wake-ups than the tick's own.
-    explicit JobThread(std::chrono::milliseconds poll = std::chrono::milliseconds(50));
+    explicit JobThread(std::chrono::milliseconds poll = std::chrono::milliseconds(50),
+                       std::chrono::milliseconds pause = std::chrono::seconds(1));
     // Runs every job posted so far, then ends the thread.
     ~JobThread();
     JobThread(const JobThread&) = delete;
@@ -35,6 +36,7 @@ class JobThread {
     void Run();
 
     const std::chrono::milliseconds poll_;
+    const std::chrono::milliseconds pause_;
     mutable std::mutex mutex_;
     mutable std::condition_variable posted_;  // woken for a sleeping thread, a Wait, the end
     mutable std::condition_variable idle_;

@@ -168,18 +168,19 @@ TEST_F(TransferWindow, otherVersionBox_ticksGoOnWhileItIsOpen) {
         unit = sim::SimUnit{};
         unit.faults().protocolVersion = version;
         dialogs = RecordingDialogs{};
-        std::uint32_t requests_while_open = 0;
+        bool ticked_while_open = false;
         dialogs.while_open = [&] {
             const std::uint32_t before = MonitorRequests();
-            QTest::qWait(1000);  // about 18 ticks
-            requests_while_open = MonitorRequests() - before;
+            // Two requests take twelve ticks; the wait only bounds a timer that stopped.
+            ticked_while_open =
+                QTest::qWaitFor([&] { return MonitorRequests() - before >= 2; }, 10000);
         };
         start_timer = true;
         Create({"ENGLISH"});
         form->findChild<QAction*>(action)->trigger();
         for (int i = 0; i < 100 && dialogs.messages.isEmpty(); ++i) QTest::qWait(20);
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_GE(requests_while_open, 2u);
+        EXPECT_TRUE(ticked_while_open);
         form.reset();
     }
 }

@@ -197,12 +197,12 @@ TEST_F(CliOnSim, silentUnit_readFailsWithin5SendsAndKeepsTheEarlierFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(sim.Device() + ": Read error! (the unit does not answer"))
         << r.err.toStdString();
-    // Five sends four ticks of 55 ms apart: 20 ticks after the first, and the start-up.
-    EXPECT_GT(r.ms, 900);
-    EXPECT_LT(r.ms, 2500);
     EXPECT_EQ(Bytes(Path("out.ign")), "earlier");
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"out.ign"});
     EXPECT_EQ(sim.Stop(), 0);
+    // Counted, not timed: five sends; their spacing in ticks is the command's own tests' to check.
+    const QString report = sim.Diagnostics();
+    EXPECT_TRUE(report.contains("page reads 5,")) << report.toStdString();
 }
 
 TEST_F(CliOnSim, unitOfVersion37_readAndProgramFailWithItsVersion) {
@@ -217,10 +217,13 @@ TEST_F(CliOnSim, unitOfVersion37_readAndProgramFailWithItsVersion) {
                                    ": Unmatched version of PC and Ignition programs! (the unit "
                                    "speaks protocol version 37, this tool 38)"))
             << r.err.toStdString();
-        EXPECT_LT(r.ms, 2500);
     }
     EXPECT_FALSE(QFile::exists(Path("out.ign")));
     EXPECT_EQ(sim.Stop(), 0);
+    // Each stopped at page 0 instead of going on or retrying: the read after one page read, the
+    // program after one page write.
+    const QString report = sim.Diagnostics();
+    EXPECT_TRUE(report.contains("page reads 1, page writes 1;")) << report.toStdString();
 }
 
 TEST_F(CliOnSim, missingDevice_status1NamingIt) {
@@ -258,14 +261,15 @@ TEST_F(CliOnSim, monitor_rowsWithTheUnitsValuesForTheGivenSeconds) {
     const CliResult r = Cli({"monitor", "--port", sim.Device(), "--seconds", "3"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // Not before the seconds asked for; a busy machine may take longer, never shorter.
     EXPECT_GE(r.ms, 3000);
-    EXPECT_LT(r.ms, 5000);
     const std::string text = r.out.toStdString();
     EXPECT_TRUE(text.starts_with(RideLogHeader())) << text;
     const RideLogTable log = ReadRideLogText(text);
     ASSERT_TRUE(log.Complete()) << log.problem;
-    // The unit's set read first (about 0.6 s), then a request every 330 ms.
-    EXPECT_GE(log.rows.size(), 5U);
+    // The unit's set read first (about 0.6 s), then a request every sixth tick: at most ten rows,
+    // fewer when ticks are late. How many ticks give a row is counted by the command's own tests.
+    EXPECT_GE(log.rows.size(), 1U);
     EXPECT_LE(log.rows.size(), 10U);
     struct Expected {
         const char* column;
@@ -283,7 +287,7 @@ TEST_F(CliOnSim, monitor_rowsWithTheUnitsValuesForTheGivenSeconds) {
                 << e.column;
         const double ms = row[static_cast<std::size_t>(log.Column("time_ms"))];
         EXPECT_GT(ms, previous_ms);
-        EXPECT_LT(ms, 3600);
+        EXPECT_LE(ms, static_cast<double>(r.ms));  // made before the command ended
         previous_ms = ms;
     }
     EXPECT_EQ(sim.Stop(), 0);

@@ -90,11 +90,17 @@ TEST(EndToEndBurstLine, monitoringLosesNoMoreThanTheHeldAnswersAndStaysConnected
     clock.start();
     while (window.NoConnectionShown() && clock.elapsed() < 3000) QTest::qWait(5);
     ASSERT_FALSE(window.NoConnectionShown());
+    // Watched for a count of rows, not for a time: a slow machine only takes longer to make them.
+    const auto rows = [&] {
+        window.form->RideLog().Drain();
+        return ReadRideLog(window.form->RideLog().FilePath().toStdString()).rows.size();
+    };
     int no_connection_seen = 0;
     clock.restart();
-    while (clock.elapsed() < 6000) {
+    for (int i = 1; clock.elapsed() < 60000; ++i) {
         QTest::qWait(10);
         if (window.NoConnectionShown()) ++no_connection_seen;
+        if (i % 20 == 0 && rows() >= 16) break;
     }
     EXPECT_EQ(sim.Stop(), 0);
     window.form->RideLog().Drain();

@@ -1,8 +1,8 @@
 // End to end over a pseudo-terminal: the simulated unit runs as its own process, the tool opens the
 // device through the real serial port code and ticks on its real timer. The tool keeps the link
-// alive with monitor requests every sixth tick, shows no "No Connection" while the unit answers,
-// shows it within about a second after the unit stops, and the tool executable itself stops
-// cleanly on SIGTERM, even while its start-up box is open, writing its settings and snapshot.
+// alive with monitor requests, shows no "No Connection" while the unit answers, shows it after the
+// unit stops, and the tool executable itself stops cleanly on SIGTERM, even while its start-up box
+// is open, writing its settings and snapshot.
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,18 +58,14 @@ TEST(EndToEnd, toolTalksToSimulatedUnit_thenShowsNoConnectionWhenItStops) {
     EXPECT_TRUE(answered);
     EXPECT_FALSE(form.findChild<QLabel*>("LabelVersion")->text().isEmpty());
 
-    // The unit goes away: "No Connection" after 18 ticks without a frame (about one second).
+    // The unit goes away: "No Connection" follows. That it comes after 18 ticks without a frame
+    // is counted in ticks by the session's and the window's tests; the wait only bounds a hang.
     EXPECT_EQ(sim.Stop(), 0);
-    clock.restart();
-    while (!Shown(form, "LabelSpojeni") && clock.elapsed() < 3000) QTest::qWait(10);
-    EXPECT_TRUE(Shown(form, "LabelSpojeni"));
-    // 18 ticks (990 ms) after the last frame, which came up to one poll (330 ms) before the stop.
-    EXPECT_GT(clock.elapsed(), 500);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(form, "LabelSpojeni"); }, 10000));
     EXPECT_FALSE(Shown(form, "LabelVersion"));
 }
 
-TEST(EndToEnd, toolExecutable_pollsEverySixthTickAndStopsOnSigterm) {
+TEST(EndToEnd, toolExecutable_pollsTheUnitAndStopsOnSigterm) {
     SimProcess sim;
     ASSERT_FALSE(sim.Device().isEmpty());
     QTemporaryDir config;
@@ -89,13 +85,13 @@ TEST(EndToEnd, toolExecutable_pollsEverySixthTickAndStopsOnSigterm) {
     EXPECT_EQ(tool.exitCode(), 0);
 
     EXPECT_EQ(sim.Stop(), 0);
-    // The unit reports what it was asked: about 3.3 s / 330 ms monitor requests.
+    // The unit reports what it was asked. How many requests fit in the wait depends on the
+    // machine, so only that the executable asked at all is checked here; the pace, one request
+    // every sixth tick, is counted in ticks by the session's and the window's tests.
     const QString report = sim.Diagnostics();
     const auto match = QRegularExpression(QStringLiteral("monitor requests (\\d+)")).match(report);
     ASSERT_TRUE(match.hasMatch()) << report.toStdString();
-    const int requests = match.captured(1).toInt();
-    EXPECT_GE(requests, 7) << report.toStdString();
-    EXPECT_LE(requests, 11) << report.toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 1) << report.toStdString();
 }
 
 TEST(EndToEnd, toolExecutable_sigtermDuringComOpeningBox_closesAsExitDoes) {

@@ -15,6 +15,7 @@
 
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
+#include "session/ride_log_reader.h"
 #include "sim_process.h"
 
 namespace fenrola {
@@ -114,10 +115,16 @@ TEST(AdapterPulledDuringReplay, portLetGoWhileTheReplayRunsNoConnectionAfterIt) 
     };
     TFormHlav form(options);
     ASSERT_TRUE(WaitFor([&] { return !Shown(form, "LabelSpojeni"); }, 3000));
-    QTest::qWait(800);  // a few rows to replay
-    form.RideLog().Drain();
+    // A few rows to replay, however long the machine takes to make them.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            form.RideLog().Drain();
+            QFile file(form.RideLog().FilePath());
+            return file.open(QIODevice::ReadOnly) &&
+                   ReadRideLogText(file.readAll().toStdString()).rows.size() >= 3;
+        },
+        10000));
     const QString log = form.RideLog().FilePath();
-    ASSERT_FALSE(log.isEmpty());
 
     ASSERT_TRUE(form.StartReplay(log));
     form.findChild<QAction*>("MenuReplayPause")->setChecked(true);  // it lasts while we look

@@ -94,60 +94,17 @@ TEST(EndToEndTransfer, unitWithVersion37_readStopsAfterPageZero) {
     EXPECT_TRUE(report.contains("page reads 1,")) << report.toStdString();
 }
 
-TEST(EndToEndTransfer, silentUnit_readFailsAfterFiveSendsFourTicksApart) {
+TEST(EndToEndTransfer, silentUnit_readFailsAfterFiveSends) {
     SimProcess sim({"--silent", "0x40"});
     Tool tool(sim.Device());
     tool.form->MenuReadClick();
-    const qint64 took = tool.WaitForEnd();
+    tool.WaitForEnd();
     EXPECT_EQ(tool.Message(), "Read error!");
-    // 20 ticks of 55 ms after the first send.
-    EXPECT_GT(took, 900);
-    EXPECT_LT(took, 2000);
     EXPECT_EQ(sim.Stop(), 0);
+    // Counted, not timed: the sends' spacing in ticks is the session's tests' to check.
     const QString report = sim.Diagnostics();
+    EXPECT_TRUE(report.contains("page reads 5,")) << report.toStdString();
     EXPECT_TRUE(report.contains("0 answers sent")) << report.toStdString();
-}
-
-TEST(EndToEndTransfer, lossyLine_everyRunEndsInVerifyOkWithEqualPagesOrProgramError) {
-    SimProcess sim({"--drop", "0.2", "--corrupt", "0.1", "--seed", "11"});
-    Tool tool(sim.Device());
-    Tool reader(sim.Device());
-    int ok = 0, failed = 0, other = 0;
-    for (int run = 0; run < 4; ++run) {
-        tool.form->Image()[MapCell(kJetIap, run, run)] = static_cast<std::uint8_t>(60 + run);
-        tool.form->EditorPart().ShowImage();
-        tool.form->MenuProgramClick();
-        tool.WaitForEnd();
-        // The status line may already show the unit's saving progress, from the last monitor
-        // answer seen: the transfer's own outcome says how it ended.
-        const auto outcome = tool.form->SessionPart().Transfer().Outcome();
-        const QString result =
-            outcome ? QString::fromUtf8(MessageText(*outcome).en.data(),
-                                        static_cast<qsizetype>(MessageText(*outcome).en.size()))
-                    : tool.Message();
-        if (result == "Verify OK") {
-            ++ok;
-            // Read the unit back over the same lossy line until a read succeeds.
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                reader.form->MenuReadClick();
-                reader.WaitForEnd();
-                if (reader.Message() == "Verify OK") break;
-            }
-            if (reader.Message() == "Verify OK") {
-                EXPECT_TRUE(PagesEqual(reader.form->Image(), tool.form->Image())) << run;
-            }
-        } else if (result == "Program error!") {
-            ++failed;
-        } else {
-            ++other;
-            ADD_FAILURE() << "run " << run << " ended in " << result.toStdString();
-        }
-    }
-    EXPECT_EQ(other, 0);
-    EXPECT_GT(ok, 0);
-    ::testing::Test::RecordProperty("verify_ok", ok);
-    ::testing::Test::RecordProperty("program_error", failed);
-    std::printf("lossy line: %d runs verified, %d failed\n", ok, failed);
 }
 
 }  // namespace

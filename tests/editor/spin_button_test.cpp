@@ -1,10 +1,8 @@
 // The column spin button: a click on either half gives exactly one signal of that half and none of
-// the other; a held button repeats its signal, the first repeat no sooner than 400 ms after the
-// press and the later ones about 100 ms apart, and stops at the release. The test machines are
-// busy, so waits may overrun: upper bounds follow the measured hold, and early repeats are what
-// the lower bounds rule out (Qt's own default would repeat after 300 ms).
+// the other; a held button repeats its signal after 400 ms and then every 100 ms (Qt's own
+// default would repeat after 300 ms), and stops at the release. Qt times the repeats; these tests
+// check what it is asked for and what a hold and a release do, never how long anything took.
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -43,48 +41,39 @@ TEST_F(SpinButtonTest, ClickEmitsOnceOnItsOwnSignal) {
     }
 }
 
-TEST_F(SpinButtonTest, ShortHoldGivesOnlyTheFirstClick) {
+TEST_F(SpinButtonTest, HoldRepeatsAfter400msThenEvery100ms) {
+    for (const Half& h : Halves()) {
+        SCOPED_TRACE(h.name);
+        EXPECT_TRUE(h.button->autoRepeat());
+        EXPECT_EQ(h.button->autoRepeatDelay(), 400);
+        EXPECT_EQ(h.button->autoRepeatInterval(), 100);
+    }
+}
+
+TEST_F(SpinButtonTest, ReleaseBeforeTheFirstRepeatGivesOnlyThePress) {
     QSignalSpy up(&spin, &SpinButton::UpClick);
-    QElapsedTimer clock;
-    clock.start();
     QTest::mousePress(spin.UpButton(), Qt::LeftButton);
     // The press alone already counts, before any release.
     EXPECT_EQ(up.count(), 1);
-    QTest::qWait(200);
-    const qint64 held_ms = clock.elapsed();
+    // No event is handled between press and release, so no repeat can come in between.
     QTest::mouseRelease(spin.UpButton(), Qt::LeftButton);
-    // A wait that overran the first repeat's time proves nothing about a short hold.
-    if (held_ms >= 370) GTEST_SKIP() << "the machine held the button " << held_ms << " ms";
+    QTest::qWait(600);
     EXPECT_EQ(up.count(), 1);
 }
 
-TEST_F(SpinButtonTest, LongHoldRepeatsAfterDelayThenAtInterval) {
+TEST_F(SpinButtonTest, HeldButtonRepeatsOnlyItsOwnSignalUntilReleased) {
     for (const Half& h : Halves()) {
         SCOPED_TRACE(h.name);
-        QElapsedTimer clock;
-        std::vector<qint64> at;
-        const auto connection =
-            QObject::connect(&spin, h.signal, [&] { at.push_back(clock.elapsed()); });
+        QSignalSpy mine(&spin, h.signal);
         QSignalSpy other(&spin, h.other);
-        clock.start();
         QTest::mousePress(h.button, Qt::LeftButton);
-        QTest::qWait(1000);
-        const qint64 released_at = clock.elapsed();
+        // However slow the machine, the repeats come; the wait only bounds a hang.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mine.count() >= 3; }, 10000));
         QTest::mouseRelease(h.button, Qt::LeftButton);
-        const std::size_t held = at.size();
+        const qsizetype held = mine.count();
         QTest::qWait(300);
-        QObject::disconnect(connection);
-
-        EXPECT_GE(held, 3u);
-        // The press, then the first repeat and at most one more per 90 ms, as bounded below.
-        EXPECT_LE(held, static_cast<std::size_t>(2 + (released_at - 375) / 90)) << released_at;
-        EXPECT_EQ(at.size(), held) << "repeats went on after the release";
+        EXPECT_EQ(mine.count(), held) << "repeats went on after the release";
         EXPECT_EQ(other.count(), 0);
-        ASSERT_GE(at.size(), 2u);
-        // Qt's coarse timers may fire up to 5 % early and round to whole milliseconds.
-        EXPECT_LT(at[0], 100);
-        EXPECT_GE(at[1], 375);
-        for (std::size_t i = 2; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], 90) << i;
     }
 }
 

@@ -244,10 +244,10 @@ TEST_F(UpDownTest, HeldArrowRepeats) {
     up->SetPosition(0);
     QSignalSpy clicked(up, &UpDown::Clicked);
     QTest::mousePress(up->UpButton(), Qt::LeftButton);
-    QTest::qWait(800);
+    // However slow the machine, the repeats come; the wait only bounds a hang.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() >= 3; }, 10000));
     QTest::mouseRelease(up->UpButton(), Qt::LeftButton);
-    const int held = clicked.count();
-    EXPECT_GE(held, 3);
+    const int held = static_cast<int>(clicked.count());
     EXPECT_EQ(edit->text(), QString::number(held));
     // The release itself is no further step.
     QTest::qWait(250);

@@ -40,29 +40,32 @@ TEST(JobThread, endRunsEveryJobLeft) {
     EXPECT_EQ(done, 50);
 }
 
-TEST(JobThread, aJobPostedWhileTheThreadSleepsRunsWithoutAPoll) {
-    std::atomic<bool> done = false;
-    JobThread thread(1h);
-    thread.Post([] {});
-    thread.Wait();
-    std::this_thread::sleep_for(1200ms);  // past the pause after which the thread sleeps
-    thread.Post([&done] { done = true; });
+// Both pauses are chosen so that only one way can fetch the second job: the thread goes to sleep
+// right after a job and never polls, or never sleeps and only polls. The wait below only bounds a
+// hang; nothing depends on how long a job takes.
+bool RunsWithin10s(const std::atomic<int>& done, int expected) {
     const auto start = std::chrono::steady_clock::now();
-    while (!done && std::chrono::steady_clock::now() - start < 10s)
+    while (done < expected && std::chrono::steady_clock::now() - start < 10s)
         std::this_thread::sleep_for(1ms);
-    EXPECT_TRUE(done);
+    return done == expected;
+}
+
+TEST(JobThread, aJobPostedWhileTheThreadSleepsRunsWithoutAPoll) {
+    std::atomic<int> done = 0;
+    JobThread thread(/*poll=*/24h, /*pause=*/0ms);
+    thread.Post([&done] { ++done; });
+    thread.Wait();  // the thread holds its lock from the job's end until it sleeps
+    thread.Post([&done] { ++done; });
+    EXPECT_TRUE(RunsWithin10s(done, 2));
 }
 
 TEST(JobThread, whileJobsKeepComingAPollFetchesThem) {
     std::atomic<int> done = 0;
-    JobThread thread(5ms);
+    JobThread thread(/*poll=*/5ms, /*pause=*/24h);
     thread.Post([&done] { ++done; });
-    thread.Wait();  // the thread now polls for a second
+    thread.Wait();  // the thread now polls and is never woken
     thread.Post([&done] { ++done; });
-    const auto start = std::chrono::steady_clock::now();
-    while (done < 2 && std::chrono::steady_clock::now() - start < 10s)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(done, 2);
+    EXPECT_TRUE(RunsWithin10s(done, 2));
 }
 
 }  // namespace
