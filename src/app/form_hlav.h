@@ -22,6 +22,7 @@
 #include "session/log_replay.h"
 #include "session/ride_log_writer.h"
 #include "session/session.h"
+#include "session/tick.h"
 
 class QAction;
 class QCheckBox;
@@ -59,7 +60,7 @@ class TFormHlav : public QMainWindow {
   public:
     static constexpr int kDesignWidth = 976;
     static constexpr int kDesignHeight = 858;
-    static constexpr int kTickMs = 55;
+    static constexpr int kTickMs = fenrola::kTickMs;
 
     explicit TFormHlav(FormOptions options = {}, QWidget* parent = nullptr);
     ~TFormHlav() override;

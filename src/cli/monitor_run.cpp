@@ -13,12 +13,11 @@
 #include "cli/transfer_run.h"
 #include "link/qt_serial_port.h"
 #include "session/ride_log.h"
+#include "session/tick.h"
 
 namespace fenrola::cli {
 
 namespace {
-
-constexpr int kTickMs = 55;
 
 // A signal handler may only write to a descriptor: the loop reads the other end and stops.
 int g_signal_write_fd = -1;

@@ -9,12 +9,12 @@
 #include "model/image_layout.h"
 #include "model/type_settings_words.h"
 #include "session/session.h"
+#include "session/tick.h"
 
 namespace fenrola::cli {
 
 namespace {
 
-constexpr int kTickMs = 55;
 constexpr int kEnglish = 1;
 
 std::string English(Msg id) {

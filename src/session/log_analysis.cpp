@@ -15,11 +15,11 @@
 #include "monitor/monitor_frame.h"
 #include "session/ride_log.h"
 #include "session/session.h"
+#include "session/tick.h"
 
 namespace fenrola {
 namespace {
 
-constexpr int kTickMs = 55;
 // A longer gap ends the connection and restarts tuning; ticking it out in full changes nothing.
 constexpr std::int64_t kLongestGapTicks = 200;
 
