@@ -34,6 +34,14 @@ class TransferWindow : public testing::FormFixture {
         }
         return -1;
     }
+    // The unit's set read, then saved to a file and opened from it again.
+    void ReadSaveOpen() {
+        Control<QPushButton>("Button1")->click();
+        ASSERT_GE(TicksUntil("Verify OK"), 1);
+        dialogs.file_answer = config.filePath("unit.ign");
+        form->findChild<QAction*>("MenuSave")->trigger();
+        form->findChild<QAction*>("MenuOpen")->trigger();
+    }
 };
 
 TEST_F(TransferWindow, read_fromButton_showsPhasesIdentityAndVerifyOk) {
@@ -101,11 +109,7 @@ TEST_F(TransferWindow, verifyAgainstDifferentUnit_redVerifyErrorInGerman) {
 // type does not decide.
 TEST_F(TransferWindow, readSaveOpenVerify_endsInVerifyOk) {
     Create({"ENGLISH"});
-    Control<QPushButton>("Button1")->click();
-    ASSERT_GE(TicksUntil("Verify OK"), 1);
-    dialogs.file_answer = config.filePath("unit.ign");
-    form->findChild<QAction*>("MenuSave")->trigger();
-    form->findChild<QAction*>("MenuOpen")->trigger();
+    ASSERT_NO_FATAL_FAILURE(ReadSaveOpen());
     ASSERT_EQ(form->CurrentFile(), config.filePath("unit.ign"));
     form->findChild<QAction*>("MenuVerify")->trigger();
     EXPECT_GE(TicksUntil("Verify OK", 40), 1) << Message().toStdString();
@@ -118,11 +122,7 @@ TEST_F(TransferWindow, readSaveOpenVerify_endsInVerifyOk) {
 TEST_F(TransferWindow, verifyOfAUnitWithOtherTypeSettings_saysWhichInWords) {
     unit.memory()[kReferenceAngle] = 60;
     Create({"ENGLISH"});
-    Control<QPushButton>("Button1")->click();
-    ASSERT_GE(TicksUntil("Verify OK"), 1);
-    dialogs.file_answer = config.filePath("unit.ign");
-    form->findChild<QAction*>("MenuSave")->trigger();
-    form->findChild<QAction*>("MenuOpen")->trigger();
+    ASSERT_NO_FATAL_FAILURE(ReadSaveOpen());
     ASSERT_EQ(form->Image()[kReferenceAngle], 100) << "opening gives the type's";
     form->findChild<QAction*>("MenuVerify")->trigger();
     EXPECT_GE(TicksUntil("Verify error!", 40), 20);
