@@ -179,6 +179,26 @@ TEST_F(Printing, printMode_hidesEveryUpDownAndTheListedControls_keepsSettingsAnd
     }
 }
 
+// The hand list names controls that exist, each once: a misspelt name would leave its control on
+// the printed page unnoticed.
+TEST_F(Printing, everyNameHiddenWhilePrinting_namesOneControlOfTheWindow) {
+    Create();
+    const QStringList names = HiddenWhilePrinting();
+    const QStringList by_hand = {
+        "StatusBar1",         "ImageLogo",         "GroupBoxToolBar",    "LabelSpojeni",
+        "LabelBarGraf1",      "LabelBarGraf2",     "LabelBarGraf3",      "CGaugeRpm",
+        "CGaugeTps",          "CGaugeLambda",      "CGaugeVoda",         "CGaugeDuty",
+        "BitBtnIgnMinus",     "BitBtnIgnPlus",     "CheckBoxIgnAll",     "BitBtnJetTpsMinus",
+        "BitBtnJetTpsPlus",   "CheckBoxJetTpsAll", "BitBtnJetTpsMinusi", "BitBtnJetTpsPlusi",
+        "CheckBoxJetTpsAlli", "BitBtnJetIapMinus", "BitBtnJetIapPlus",   "CheckBoxJetIapAll",
+        "BitBtnServoMinus",   "BitBtnServoPlus",   "CheckBoxPrivAll",    "BitBtnTps0",
+        "BitBtnTps100"};
+    for (const QString& name : by_hand) EXPECT_TRUE(names.contains(name)) << name.toStdString();
+    for (const QString& name : names) {
+        EXPECT_EQ(form->findChildren<QWidget*>(name).size(), 1) << name.toStdString();
+    }
+}
+
 TEST_F(Printing, print_toPdfWithHeaderAndCoupledAdjustersHiddenAfterwards) {
     struct Case {
         const char* language;

@@ -533,5 +533,17 @@ TEST(BikeFeatures, EveryCode_HasItsFeaturesAndUnknownCodesTheDefaults) {
     EXPECT_EQ(FeaturesOf(1000), BikeFeatures{});
 }
 
+// The bytes a type writes, written out as page and byte: compare and the type check walk exactly
+// these, so one left out would let a type's setting differ unseen.
+TEST(TypeSettingBytes, AreTheTypeBytesOfPagesOneAndTwo) {
+    std::set<int> expected = {1 * 100 + 7, 1 * 100 + 10, 1 * 100 + 26, 1 * 100 + 27, 1 * 100 + 39};
+    for (int byte = 30; byte < 40; ++byte) expected.insert(2 * 100 + byte);
+    for (int byte = 90; byte < 100; ++byte) expected.insert(2 * 100 + byte);
+    for (int index = 0; index < 600; ++index) {
+        EXPECT_EQ(IsTypeSettingByte(index), expected.contains(index))
+            << "page " << index / 100 << " byte " << index % 100;
+    }
+}
+
 }  // namespace
 }  // namespace fenrola
