@@ -8,7 +8,7 @@
 #include <limits>
 #include <ostream>
 
-#include "session/message_text.h"
+#include "link/qt_text.h"
 #include "session/ride_log.h"
 
 namespace fenrola {
@@ -235,8 +235,7 @@ class Reader {
 
 QString LogProblem::Text(int language) const {
     if (!what) return {};
-    return FilledMessage(language, *what, QString::fromStdString(first),
-                         QString::fromStdString(second));
+    return FilledMessage(language, *what, Q(first), Q(second));
 }
 
 std::ostream& operator<<(std::ostream& out, const LogProblem& problem) {

@@ -22,16 +22,13 @@
 #include <exception>
 #include <limits>
 
+#include "link/qt_text.h"
 #include "session/ride_log_writer.h"
 #include "viewer/nearest_row.h"
 #include "viewer/ride_chart_view.h"
 
 namespace fenrola {
 namespace {
-
-QString FromUtf8(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QColor ColourOf(const LogColumnInfo& info) {
     return QColor::fromRgb(static_cast<QRgb>(info.colour));
@@ -93,7 +90,7 @@ LogViewer::LogViewer(int language, QWidget* parent) : QMainWindow(parent), langu
 LogViewer::~LogViewer() = default;
 
 QString LogViewer::Text(Msg id) const {
-    return FromUtf8(Pick(language_, id).value_or(Pick(kEnglish, id).value()));
+    return Said(language_, id);
 }
 
 void LogViewer::BuildUi() {
@@ -129,7 +126,7 @@ void LogViewer::BuildUi() {
         QPixmap swatch(14, 14);
         swatch.fill(ColourOf(*channel.info));
         channel.item->setIcon(QIcon(swatch));
-        channel.item->setData(Qt::UserRole, FromUtf8(channel.info->name));
+        channel.item->setData(Qt::UserRole, Q(channel.info->name));
         channel.shown = channel.info->shownFirst;
         channel.item->setCheckState(channel.shown ? Qt::Checked : Qt::Unchecked);
     }
@@ -211,12 +208,11 @@ void LogViewer::Retranslate() {
     }
     if (band_) band_->setName(Text(Msg::ViewerLambdaBand));
     time_axis_->setTitleText(Text(Msg::ViewerTimeAxis));
-    for (const auto& [unit, axis] : value_axes_)
-        axis->setTitleText(FromUtf8(UnitText(unit, language_)));
+    for (const auto& [unit, axis] : value_axes_) axis->setTitleText(Q(UnitText(unit, language_)));
     for (int row = 0; row < values_->rowCount(); ++row) {
         const LogColumnInfo* info = FindLogColumn(bound_columns_[static_cast<std::size_t>(row)]);
-        values_->item(row, 0)->setText(
-            info ? Text(info->caption) : FromUtf8(bound_columns_[static_cast<std::size_t>(row)]));
+        values_->item(row, 0)->setText(info ? Text(info->caption)
+                                            : Q(bound_columns_[static_cast<std::size_t>(row)]));
     }
     UpdateStatus();
 }
@@ -375,7 +371,7 @@ void LogViewer::RebuildChart() {
     for (Channel& channel : channels_) {
         if (!channel.shown || channel.column < 0) continue;
         auto* series = new QLineSeries();
-        series->setObjectName(FromUtf8(channel.info->name));
+        series->setObjectName(Q(channel.info->name));
         series->setPen(QPen(ColourOf(*channel.info), 1.5));
         chart_->addSeries(series);
         series->attachAxis(time_axis_);
@@ -549,14 +545,14 @@ void LogViewer::SetLambdaBand(double low_mV, double high_mV) {
 QStringList LogViewer::ShownChannels() const {
     QStringList names;
     for (const Channel& channel : channels_) {
-        if (channel.shown) names.append(FromUtf8(channel.info->name));
+        if (channel.shown) names.append(Q(channel.info->name));
     }
     return names;
 }
 
 void LogViewer::ShowChannel(const QString& column, bool shown) {
     for (Channel& channel : channels_) {
-        if (FromUtf8(channel.info->name) != column || channel.shown == shown) continue;
+        if (Q(channel.info->name) != column || channel.shown == shown) continue;
         channel.shown = shown;
         {
             const QSignalBlocker quiet(channel_list_);
@@ -574,7 +570,7 @@ void LogViewer::ChannelItemChanged(QListWidgetItem* item) {
 
 QLineSeries* LogViewer::Series(const QString& column) const {
     for (const Channel& channel : channels_) {
-        if (FromUtf8(channel.info->name) == column) return channel.series;
+        if (Q(channel.info->name) == column) return channel.series;
     }
     return nullptr;
 }
@@ -606,8 +602,8 @@ void LogViewer::ShowCursor() {
         if (row_ok) {
             const std::size_t r = *cursor_row_;
             const int t = text_index_[static_cast<std::size_t>(c)];
-            text = t >= 0 ? FromUtf8(table_.texts[r][static_cast<std::size_t>(t)])
-                          : FromUtf8(ValueText(table_.rows[r][static_cast<std::size_t>(c)]));
+            text = t >= 0 ? Q(table_.texts[r][static_cast<std::size_t>(t)])
+                          : Q(ValueText(table_.rows[r][static_cast<std::size_t>(c)]));
         }
         QTableWidgetItem* item = values_->item(c, 1);
         item->setText(text);
