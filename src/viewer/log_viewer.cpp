@@ -30,7 +30,7 @@
 namespace fenrola {
 namespace {
 
-QColor ColourOf(const LogColumnInfo& info) {
+QColor ColourOf(const RideLogColumn& info) {
     return QColor::fromRgb(static_cast<QRgb>(info.colour));
 }
 
@@ -72,8 +72,8 @@ RideLogTable ReadLogFile(const QString& path) {
 
 LogViewer::LogViewer(int language, QWidget* parent) : QMainWindow(parent), language_(language) {
     setObjectName(QStringLiteral("LogViewer"));
-    for (const LogColumnInfo& info : LogColumns()) {
-        if (info.unit != UnitGroup::None) channels_.push_back({&info});
+    for (const RideLogColumn& info : kRideLogColumnTable) {
+        if (Plotted(info)) channels_.push_back({&info});
     }
     BuildUi();
     timer_.setInterval(kFollowIntervalMs);
@@ -210,7 +210,8 @@ void LogViewer::Retranslate() {
     time_axis_->setTitleText(Text(Msg::ViewerTimeAxis));
     for (const auto& [unit, axis] : value_axes_) axis->setTitleText(Q(UnitText(unit, language_)));
     for (int row = 0; row < values_->rowCount(); ++row) {
-        const LogColumnInfo* info = FindLogColumn(bound_columns_[static_cast<std::size_t>(row)]);
+        const RideLogColumn* info =
+            FindRideLogColumn(bound_columns_[static_cast<std::size_t>(row)]);
         values_->item(row, 0)->setText(info ? Text(info->caption)
                                             : Q(bound_columns_[static_cast<std::size_t>(row)]));
     }
@@ -279,11 +280,8 @@ void LogViewer::OpenAsked() {
 void LogViewer::BindColumns() {
     bound_columns_ = table_.columns;
     text_index_.assign(table_.columns.size(), -1);
-    int texts = 0;
-    for (std::size_t c = 0; c < table_.columns.size(); ++c) {
-        const std::string& name = table_.columns[c];
-        if (name == "wall_time" || name == "map" || name == "frame") text_index_[c] = texts++;
-    }
+    for (std::size_t c = 0; c < table_.columns.size(); ++c)
+        text_index_[c] = table_.TextIndex(table_.columns[c]);
     {
         const QSignalBlocker quiet(channel_list_);
         for (Channel& channel : channels_) {
@@ -353,7 +351,7 @@ void LogViewer::RebuildChart() {
     value_axes_.clear();
 
     const bool lambda_shown = std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) {
-        return c.shown && c.column >= 0 && c.info->unit == UnitGroup::Millivolt;
+        return c.shown && c.column >= 0 && c.info->unit == LogUnit::Millivolt;
     });
     // The band goes in first so that the lines are drawn over it.
     if (band_range_ && lambda_shown) {
@@ -379,14 +377,14 @@ void LogViewer::RebuildChart() {
         if (!axis) {
             axis = new QValueAxis(chart_);
             axis->setTickCount(6);
-            axis->setLabelFormat(channel.info->unit == UnitGroup::Volt ? QStringLiteral("%.1f")
-                                                                       : QStringLiteral("%.0f"));
+            axis->setLabelFormat(channel.info->unit == LogUnit::Volt ? QStringLiteral("%.1f")
+                                                                     : QStringLiteral("%.0f"));
             chart_->addAxis(axis, value_axes_.size() == 1 ? Qt::AlignLeft : Qt::AlignRight);
         }
         series->attachAxis(axis);
         channel.series = series;
     }
-    if (band_) band_->attachAxis(value_axes_.at(UnitGroup::Millivolt));
+    if (band_) band_->attachAxis(value_axes_.at(LogUnit::Millivolt));
     // An axis with one line takes the line's colour, so it is plain which axis a line reads on.
     for (const auto& [unit, axis] : value_axes_) {
         QColor colour = Qt::black;
@@ -496,7 +494,7 @@ void LogViewer::UpdateValueAxes() {
                 high = std::max(high, value);
             }
         }
-        if (unit == UnitGroup::Millivolt && band_ && band_range_) {
+        if (unit == LogUnit::Millivolt && band_ && band_range_) {
             low = std::min(low, band_range_->first);
             high = std::max(high, band_range_->second);
         }
@@ -504,7 +502,7 @@ void LogViewer::UpdateValueAxes() {
         // Readings that never move still get an axis with some room around them.
         if (high - low < 1e-9) low -= 1, high += 1;
         // Percentages and speeds read best from zero.
-        if (low > 0 && (unit == UnitGroup::Rpm || unit == UnitGroup::Percent)) low = 0;
+        if (low > 0 && (unit == LogUnit::Rpm || unit == LogUnit::Percent)) low = 0;
         axis->setRange(low, high);
         axis->applyNiceNumbers();
     }
@@ -576,7 +574,7 @@ QLineSeries* LogViewer::Series(const QString& column) const {
 }
 
 QValueAxis* LogViewer::ValueAxis(const QString& column) const {
-    const LogColumnInfo* info = FindLogColumn(column.toStdString());
+    const RideLogColumn* info = FindRideLogColumn(column.toStdString());
     if (!info || !Series(column)) return nullptr;
     const auto it = value_axes_.find(info->unit);
     return it == value_axes_.end() ? nullptr : it->second;
