@@ -301,7 +301,7 @@ void LogViewer::BindColumns() {
 
 void LogViewer::Reload() {
     if (table_.columns != bound_columns_) BindColumns();
-    const int time_column = table_.Column("time_ms");
+    const int time_column = table_.Column(LogColumnId::TimeMs);
     times_.clear();
     times_.reserve(table_.rows.size());
     double last = -std::numeric_limits<double>::infinity();
@@ -427,7 +427,7 @@ void LogViewer::RebuildChart() {
 }
 
 void LogViewer::AppendRows(std::size_t from) {
-    const int time_column = table_.Column("time_ms");
+    const int time_column = table_.Column(LogColumnId::TimeMs);
     double last = times_.empty() ? -std::numeric_limits<double>::infinity() : times_.back();
     for (std::size_t r = times_.size(); r < table_.rows.size(); ++r) {
         const double t =
