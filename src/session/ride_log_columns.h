@@ -73,6 +73,7 @@ enum class LogColumnId : std::uint8_t {
     Count_
 };
 
+// One column of the log and everything its readers need to know of it.
 struct RideLogColumn {
     LogColumnId id;
     std::string_view name;  // in the header, its unit in the name
@@ -132,6 +133,7 @@ static_assert(InIdOrder(), "one entry per column, in the order of LogColumnId");
 
 }  // namespace ride_log_detail
 
+// Every column, in the log's order.
 inline constexpr std::array<RideLogColumn, std::size(ride_log_detail::kTable)> kRideLogColumnTable =
     std::to_array(ride_log_detail::kTable);
 
