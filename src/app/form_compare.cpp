@@ -13,7 +13,7 @@
 #include "editor/compare_dialog.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
-#include "editor/qt_text.h"
+#include "link/qt_text.h"
 #include "model/parameter_file.h"
 
 namespace fenrola {

@@ -9,8 +9,8 @@
 
 #include "app/form_hlav.h"
 #include "editor/editor.h"
-#include "editor/qt_text.h"
 #include "lang/ui_texts.h"
+#include "link/qt_text.h"
 
 namespace fenrola {
 

@@ -10,9 +10,9 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/language.h"
-#include "editor/qt_text.h"
 #include "lang/messages.h"
 #include "lang/texts.h"
+#include "link/qt_text.h"
 #include "model/version.h"
 
 namespace fenrola {

@@ -10,7 +10,7 @@
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
-#include "editor/qt_text.h"
+#include "link/qt_text.h"
 #include "model/parameters.h"
 #include "monitor/marking.h"
 #include "monitor/monitor_display.h"

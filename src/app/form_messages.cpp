@@ -9,7 +9,7 @@
 
 #include "app/form_hlav.h"
 #include "editor/message_list.h"
-#include "editor/qt_text.h"
+#include "link/qt_text.h"
 
 namespace fenrola {
 

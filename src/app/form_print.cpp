@@ -13,8 +13,8 @@
 #include "editor/editor.h"
 #include "editor/gauge.h"
 #include "editor/printing.h"
-#include "editor/qt_text.h"
 #include "lang/messages.h"
+#include "link/qt_text.h"
 
 namespace fenrola {
 

@@ -13,7 +13,7 @@
 #include "editor/analysis_dialog.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
-#include "editor/qt_text.h"
+#include "link/qt_text.h"
 #include "model/image_layout.h"
 #include "session/ride_log_reader.h"
 #include "viewer/log_viewer.h"

@@ -11,7 +11,7 @@
 #include "editor/editor.h"
 #include "editor/gauge.h"
 #include "editor/message_list.h"
-#include "editor/qt_text.h"
+#include "link/qt_text.h"
 #include "model/identity.h"
 #include "model/type_settings_words.h"
 #include "model/validate.h"

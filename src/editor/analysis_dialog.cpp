@@ -17,7 +17,7 @@
 #include <cstdlib>
 
 #include "editor/colours.h"
-#include "editor/qt_text.h"
+#include "link/qt_text.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
@@ -161,7 +161,7 @@ AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const Para
         auto* box = new QSpinBox(this);
         box->setObjectName(QString::fromLatin1(b.name));
         box->setRange(b.lowest, b.highest);
-        box->setSuffix(QString::fromUtf8(b.suffix));
+        box->setSuffix(Q(b.suffix));
         // Each value analyses the log again: only once it is typed whole.
         box->setKeyboardTracking(false);
         caption->setBuddy(box);

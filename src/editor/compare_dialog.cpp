@@ -10,9 +10,9 @@
 
 #include "editor/colours.h"
 #include "editor/dialogs.h"
-#include "editor/qt_text.h"
 #include "lang/messages.h"
 #include "lang/ui_texts.h"
+#include "link/qt_text.h"
 #include "model/settings_file.h"
 #include "model/type_settings_words.h"
 

@@ -13,8 +13,8 @@
 
 #include "editor/hints.h"
 #include "editor/log.h"
-#include "editor/qt_text.h"
 #include "lang/ui_texts.h"
+#include "link/qt_text.h"
 
 namespace fenrola {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "editor/qt_text.h"
+#include "link/qt_text.h"
 
 namespace fenrola {
 

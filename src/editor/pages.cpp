@@ -5,6 +5,7 @@
 #include "editor/page_builder.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
+#include "link/qt_text.h"
 
 namespace fenrola {
 
@@ -168,8 +169,8 @@ void BuildGasPage(QWidget* sheet) {
     auto fill = [&](QGroupBox* box, const Field(&fields)[4]) {
         PageBuilder b = page.In(box);
         for (int i = 0; i < 4; ++i)
-            b.LabelledNumber(QString::fromLatin1(fields[i].label),
-                             QString::fromUtf8(fields[i].caption), QRect(10, 26 + i * 30, 170, 20),
+            b.LabelledNumber(QString::fromLatin1(fields[i].label), Q(fields[i].caption),
+                             QRect(10, 26 + i * 30, 170, 20),
                              QString::fromLatin1(fields[i].up_down),
                              QRect(184, 24 + i * 30, 62, kRowHeight));
     };
@@ -249,7 +250,7 @@ void BuildMiscPage(QWidget* sheet) {
     for (int i = 0; i < 5; ++i) {
         const int x = 100 + i * 66;
         v.Label(QStringLiteral("LabelTeplota") + QString::fromLatin1(points[i]),
-                QRect(x, 24, 62, 18), QString::fromUtf8(captions[i]))
+                QRect(x, 24, 62, 18), Q(captions[i]))
             ->setAlignment(Qt::AlignCenter);
         v.Number(QStringLiteral("UpDownVoda") + QString::fromLatin1(points[i]),
                  QRect(x, 48, 46, kRowHeight));

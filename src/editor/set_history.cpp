@@ -3,7 +3,7 @@
 #include <QUndoCommand>
 #include <algorithm>
 
-#include "editor/qt_text.h"
+#include "link/qt_text.h"
 
 namespace fenrola {
 

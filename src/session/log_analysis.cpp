@@ -45,25 +45,15 @@ struct LogColumns {
     int map_text = -1, frame_text = -1;  // indexes into a row's texts
 
     explicit LogColumns(const RideLogTable& log)
-        : time(log.Column("time_ms")),
-          rpm(log.Column("rpm")),
-          throttle(log.Column("tp_pct")),
-          lambda(log.Column("lambda_mV")),
-          coolant(log.Column("coolant_C")),
-          row(log.Column("map_row")),
-          column(log.Column("map_col")),
-          map_text(TextIndex(log, "map")),
-          frame_text(TextIndex(log, "frame")) {}
-
-    // The texts of a row hold the text columns in column order.
-    static int TextIndex(const RideLogTable& log, std::string_view name) {
-        int index = 0;
-        for (const std::string& c : log.columns) {
-            if (c == name) return index;
-            if (c == "wall_time" || c == "map" || c == "frame") ++index;
-        }
-        return -1;
-    }
+        : time(log.Column(LogColumnId::TimeMs)),
+          rpm(log.Column(LogColumnId::Rpm)),
+          throttle(log.Column(LogColumnId::Tp)),
+          lambda(log.Column(LogColumnId::Lambda)),
+          coolant(log.Column(LogColumnId::Coolant)),
+          row(log.Column(LogColumnId::MapRow)),
+          column(log.Column(LogColumnId::MapCol)),
+          map_text(log.TextIndex(LogColumnId::Map)),
+          frame_text(log.TextIndex(LogColumnId::FrameHex)) {}
 };
 
 // A number of a row; none when empty or so large that no log holds it (a damaged file may), so

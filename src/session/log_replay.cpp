@@ -7,14 +7,8 @@
 namespace fenrola {
 
 LogReplay::LogReplay(const RideLogTable& table) {
-    const int time = table.Column("time_ms");
-    // The frame is the last text column a row keeps.
-    int frame_text = -1;
-    int texts = 0;
-    for (const std::string& name : table.columns) {
-        if (name == "frame") frame_text = texts;
-        if (name == "wall_time" || name == "map" || name == "frame") ++texts;
-    }
+    const int time = table.Column(LogColumnId::TimeMs);
+    const int frame_text = table.TextIndex(LogColumnId::FrameHex);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const double ms = time >= 0 ? table.rows[r][static_cast<std::size_t>(time)] : NAN;
         std::optional<Frame> frame;

@@ -154,52 +154,94 @@ std::optional<Frame> FrameFromHex(std::string_view hex) {
     return frame;
 }
 
-std::string RideLogRow(const RideLogSample& s) {
+namespace {
+
+void SampleField(CsvRow& row, LogColumnId column, const RideLogSample& s) {
     const LiveReading& r = s.reading;
-    CsvRow row;
-    Field(row, s.timeMs);
-    Field(row, std::string_view(WallTimeText(s.wallTime)));
-    Field(row, std::int64_t{r.rpm});
-    Field(row, r.tpPercent);
-    Field(row, r.iapPercent);
-    Field(row, std::int64_t{r.lambdaMv});
-    Field(row, r.coolantC);
-    Field(row, r.airC);
-    if (r.apFailed) {
-        Field(row, std::string_view());
-    } else {
-        Decimal(row, r.apKpa);
+    const bool no_map = s.cell.map == ActiveMap::None;
+    switch (column) {
+        case LogColumnId::TimeMs:
+            return Field(row, s.timeMs);
+        case LogColumnId::WallTime:
+            return Field(row, std::string_view(WallTimeText(s.wallTime)));
+        case LogColumnId::Rpm:
+            return Field(row, std::int64_t{r.rpm});
+        case LogColumnId::Tp:
+            return Field(row, r.tpPercent);
+        case LogColumnId::Iap:
+            return Field(row, r.iapPercent);
+        case LogColumnId::Lambda:
+            return Field(row, std::int64_t{r.lambdaMv});
+        case LogColumnId::Coolant:
+            return Field(row, r.coolantC);
+        case LogColumnId::Air:
+            return Field(row, r.airC);
+        case LogColumnId::Ap:
+            if (r.apFailed) return Field(row, std::string_view());
+            return Decimal(row, r.apKpa);
+        case LogColumnId::Supply:
+            return Decimal(row, r.SupplyVolts());
+        case LogColumnId::Advance:
+            // An advance from the editor's set may be tens of degrees off the unit's: left out.
+            return Field(row, r.advanceFromUnit ? std::optional<int>(r.advanceDeg) : std::nullopt);
+        case LogColumnId::Inj14:
+            return Field(row, std::int64_t{r.inj14Us});
+        case LogColumnId::Inj23:
+            return Field(row, std::int64_t{r.inj23Us});
+        case LogColumnId::Duty:
+            return Field(row, std::int64_t{r.dutyPercent});
+        case LogColumnId::CorrTw:
+            return Decimal(row, r.corrTwPercent);
+        case LogColumnId::CorrAt:
+            return Decimal(row, r.corrAtPercent);
+        case LogColumnId::CorrAp:
+            return Decimal(row, r.corrApPercent);
+        case LogColumnId::CorrStart:
+            return Decimal(row, r.corrStartPercent);
+        case LogColumnId::CorrU:
+            return Field(row, std::int64_t{r.corrUUs});
+        case LogColumnId::Map:
+            return Field(row, ActiveMapName(s.cell.map));
+        case LogColumnId::MapRow:
+            return Field(row, no_map ? std::optional<int>() : s.cell.row + 1);
+        case LogColumnId::MapCol:
+            return Field(row, no_map ? std::optional<int>() : s.cell.column + 1);
+        case LogColumnId::Tuning:
+            return Field(row, std::int64_t{s.tuning ? 1 : 0});
+        case LogColumnId::FrameHex:
+            return Field(row, std::string_view(s.frameHex));
+        case LogColumnId::Count_:
+            break;
     }
-    Decimal(row, r.SupplyVolts());
-    // An advance from the editor's set may be tens of degrees off the unit's: left out.
-    Field(row, r.advanceFromUnit ? std::optional<int>(r.advanceDeg) : std::nullopt);
-    Field(row, std::int64_t{r.inj14Us});
-    Field(row, std::int64_t{r.inj23Us});
-    Field(row, std::int64_t{r.dutyPercent});
-    Decimal(row, r.corrTwPercent);
-    Decimal(row, r.corrAtPercent);
-    Decimal(row, r.corrApPercent);
-    Decimal(row, r.corrStartPercent);
-    Field(row, std::int64_t{r.corrUUs});
-    Field(row, ActiveMapName(s.cell.map));
-    const bool none = s.cell.map == ActiveMap::None;
-    Field(row, none ? std::optional<int>() : s.cell.row + 1);
-    Field(row, none ? std::optional<int>() : s.cell.column + 1);
-    Field(row, std::int64_t{s.tuning ? 1 : 0});
-    Field(row, std::string_view(s.frameHex));
+}
+
+}  // namespace
+
+std::string RideLogRow(const RideLogSample& sample) {
+    CsvRow row;
+    for (const RideLogColumn& column : kRideLogColumnTable) SampleField(row, column.id, sample);
     Field(row, std::string_view());  // the version column
     return row.text + '\n';
 }
 
 std::string RideLogGapRow(std::int64_t time_ms, const QDateTime& wall) {
     CsvRow row;
-    Field(row, time_ms);
-    Field(row, std::string_view(WallTimeText(wall)));
-    for (std::string_view name : kRideLogColumns) {
-        if (name == "time_ms" || name == "wall_time") continue;
-        Field(row, name == "map" ? ActiveMapName(ActiveMap::None) : std::string_view());
+    for (const RideLogColumn& column : kRideLogColumnTable) {
+        switch (column.kind) {
+            case LogColumnKind::Time:
+                Field(row, time_ms);
+                break;
+            case LogColumnKind::WallTime:
+                Field(row, std::string_view(WallTimeText(wall)));
+                break;
+            case LogColumnKind::MapName:
+                Field(row, ActiveMapName(ActiveMap::None));
+                break;
+            default:
+                Field(row, std::string_view());
+        }
     }
-    Field(row, std::string_view());
+    Field(row, std::string_view());  // the version column
     return row.text + '\n';
 }
 

@@ -17,6 +17,7 @@
 #include "model/live_values.h"
 #include "model/parameter_image.h"
 #include "monitor/live_reading.h"
+#include "session/ride_log_columns.h"
 #include "session/tuning.h"
 
 namespace fenrola {
@@ -29,14 +30,6 @@ inline constexpr std::string_view kRideLogFormatPrefix = "# fenrola04 ride log v
 // The longest log time a row may carry, about 31 years: beyond it a log is damaged, and times stay
 // far from the limits of the integers they are computed in.
 inline constexpr std::int64_t kRideLogMaxTimeMs = 1'000'000'000'000;
-
-// The columns of a row, in order, each with its unit; the last is the unit's frame as it came, in
-// hex, so that a replay runs through the same decoding as live frames.
-inline constexpr std::array<std::string_view, 24> kRideLogColumns = {
-    "time_ms",   "wall_time", "rpm",         "tp_pct",      "iap_pct",     "lambda_mV",
-    "coolant_C", "air_C",     "ap_kPa",      "supply_V",    "advance_deg", "inj14_us",
-    "inj23_us",  "duty_pct",  "corr_tw_pct", "corr_at_pct", "corr_ap_pct", "corr_start_pct",
-    "corr_u_us", "map",       "map_row",     "map_col",     "tuning",      "frame"};
 
 // The map the unit runs on at the operating point, as the log names it.
 enum class ActiveMap { None, Tp14, Tp23, Iap };
@@ -63,7 +56,8 @@ MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image, Tu
 // The name of the version column, "fenrola04_ride_log_v2".
 std::string RideLogVersionColumn();
 
-// One row's contents.
+// One row's contents; the last column is the unit's frame as it came, in hex, so that a replay runs
+// through the same decoding as live frames.
 struct RideLogSample {
     std::int64_t timeMs = 0;  // since the log's start
     QDateTime wallTime;

@@ -8,7 +8,7 @@
 #include <limits>
 #include <ostream>
 
-#include "session/message_text.h"
+#include "link/qt_text.h"
 #include "session/ride_log.h"
 
 namespace fenrola {
@@ -16,18 +16,10 @@ namespace {
 
 constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
 
-bool IsTextColumn(std::string_view name) {
-    return name == "wall_time" || name == "map" || name == "frame";
-}
-
 bool Hex(std::string_view field) {
     return field.size() % 2 == 0 && std::all_of(field.begin(), field.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
            });
-}
-
-bool Known(std::string_view name) {
-    return std::find(kRideLogColumns.begin(), kRideLogColumns.end(), name) != kRideLogColumns.end();
 }
 
 // Splits a line at commas into `fields` (reused between lines to spare allocations).
@@ -146,7 +138,8 @@ class Reader {
         const bool known_version = t_.version <= kRideLogVersion;
         for (std::size_t i = 0; i < named; ++i) {
             const std::string_view name = fields_[i];
-            if (!Known(name)) {
+            const RideLogColumn* column = FindRideLogColumn(name);
+            if (!column) {
                 if (known_version) {
                     Bad(number, {Msg::LogUnknownColumn, std::string(name)});
                     return false;
@@ -158,18 +151,15 @@ class Reader {
                 return false;
             }
             t_.columns.emplace_back(name);
+            kinds_.push_back(column->kind);
             source_.push_back(i);
         }
-        if (known_version && t_.columns.size() != kRideLogColumns.size()) {
+        if (known_version && t_.columns.size() != kRideLogColumnTable.size()) {
             Bad(number, {Msg::LogColumnsMissing});
             return false;
         }
-        rpm_ = t_.Column("rpm");
-        int texts = 0;
-        for (const std::string& name : t_.columns) {
-            if (name == "frame") frame_text_ = texts;
-            if (IsTextColumn(name)) ++texts;
-        }
+        rpm_ = t_.Column(LogColumnId::Rpm);
+        frame_text_ = t_.TextIndex(LogColumnId::FrameHex);
         return true;
     }
 
@@ -185,13 +175,13 @@ class Reader {
         std::vector<std::string> texts;
         for (std::size_t c = 0; c < source_.size(); ++c) {
             const std::string_view field = fields_[source_[c]];
-            const std::string& name = t_.columns[c];
-            if (IsTextColumn(name)) {
-                if (name == "map" && !ValidMap(field)) {
+            const LogColumnKind kind = kinds_[c];
+            if (HoldsText(kind)) {
+                if (kind == LogColumnKind::MapName && !ValidMap(field)) {
                     Bad(number, {Msg::LogUnknownMap, std::string(field)});
                     return false;
                 }
-                if (name == "frame" && !Hex(field)) {
+                if (kind == LogColumnKind::Hex && !Hex(field)) {
                     Bad(number, {Msg::LogFrameNotHex});
                     return false;
                 }
@@ -201,11 +191,11 @@ class Reader {
             }
             const std::optional<double> value = Number(field);
             if (!value) {
-                Bad(number, {Msg::LogNotANumber, name});
+                Bad(number, {Msg::LogNotANumber, t_.columns[c]});
                 return false;
             }
             // Times beyond any ride are damage; refused here, no reader computes with them.
-            if (name == "time_ms" &&
+            if (kind == LogColumnKind::Time &&
                 (*value < 0 || *value > static_cast<double>(kRideLogMaxTimeMs))) {
                 Bad(number, {Msg::LogTimeOutOfRange, std::string(field),
                              std::to_string(kRideLogMaxTimeMs)});
@@ -224,7 +214,8 @@ class Reader {
 
     RideLogTable& t_;
     std::vector<std::string_view> fields_;
-    std::vector<std::size_t> source_;  // the file's field for each known column
+    std::vector<std::size_t> source_;   // the file's field for each known column
+    std::vector<LogColumnKind> kinds_;  // and what it holds
     std::size_t field_count_ = 0;
     bool version_field_ = false;  // the last field of the header and each row
     int rpm_ = -1;
@@ -235,8 +226,7 @@ class Reader {
 
 QString LogProblem::Text(int language) const {
     if (!what) return {};
-    return FilledMessage(language, *what, QString::fromStdString(first),
-                         QString::fromStdString(second));
+    return FilledMessage(language, *what, Q(first), Q(second));
 }
 
 std::ostream& operator<<(std::ostream& out, const LogProblem& problem) {
@@ -250,6 +240,25 @@ bool RideLogTable::IsGap(std::size_t row) const {
 int RideLogTable::Column(std::string_view name) const {
     const auto it = std::find(columns.begin(), columns.end(), name);
     return it == columns.end() ? -1 : static_cast<int>(it - columns.begin());
+}
+
+int RideLogTable::Column(LogColumnId id) const {
+    return Column(RideLogColumnOf(id).name);
+}
+
+int RideLogTable::TextIndex(std::string_view name) const {
+    int index = 0;
+    for (const std::string& column : columns) {
+        const RideLogColumn* known = FindRideLogColumn(column);
+        if (!known || !HoldsText(known->kind)) continue;
+        if (column == name) return index;
+        ++index;
+    }
+    return -1;
+}
+
+int RideLogTable::TextIndex(LogColumnId id) const {
+    return TextIndex(RideLogColumnOf(id).name);
 }
 
 RideLogTable ReadRideLogText(std::string_view text) {

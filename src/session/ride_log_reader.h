@@ -14,6 +14,7 @@
 
 #include "lang/messages.h"
 #include "lang/texts.h"
+#include "session/ride_log_columns.h"
 
 namespace fenrola {
 
@@ -33,8 +34,8 @@ struct LogProblem {
 };
 std::ostream& operator<<(std::ostream& out, const LogProblem& problem);
 
-// A log as columns and rows. Numbers are doubles (NaN for an empty field); the text columns
-// (wall_time and map) keep their text, the number of a text cell is NaN.
+// A log as columns and rows. Numbers are doubles (NaN for an empty field); the columns that hold
+// text (wall_time, map and frame) keep it, the number of a text cell is NaN.
 struct RideLogTable {
     std::vector<std::string> columns;  // the known columns the header names, in file order
     std::vector<std::vector<double>> rows;
@@ -48,6 +49,10 @@ struct RideLogTable {
 
     // The index of a column, or -1.
     int Column(std::string_view name) const;
+    int Column(LogColumnId id) const;
+    // The place of a text column among a row's texts, or -1.
+    int TextIndex(std::string_view name) const;
+    int TextIndex(LogColumnId id) const;
     bool IsGap(std::size_t row) const;
     bool Complete() const { return !badLine.has_value(); }
 };

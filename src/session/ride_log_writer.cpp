@@ -10,8 +10,8 @@
 #include <cerrno>
 
 #include "lang/messages.h"
+#include "link/qt_text.h"
 #include "session/log.h"
-#include "session/message_text.h"
 
 namespace fenrola {
 

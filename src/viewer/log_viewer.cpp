@@ -22,6 +22,7 @@
 #include <exception>
 #include <limits>
 
+#include "link/qt_text.h"
 #include "session/ride_log_writer.h"
 #include "viewer/nearest_row.h"
 #include "viewer/ride_chart_view.h"
@@ -29,11 +30,7 @@
 namespace fenrola {
 namespace {
 
-QString FromUtf8(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QColor ColourOf(const LogColumnInfo& info) {
+QColor ColourOf(const RideLogColumn& info) {
     return QColor::fromRgb(static_cast<QRgb>(info.colour));
 }
 
@@ -75,8 +72,8 @@ RideLogTable ReadLogFile(const QString& path) {
 
 LogViewer::LogViewer(int language, QWidget* parent) : QMainWindow(parent), language_(language) {
     setObjectName(QStringLiteral("LogViewer"));
-    for (const LogColumnInfo& info : LogColumns()) {
-        if (info.unit != UnitGroup::None) channels_.push_back({&info});
+    for (const RideLogColumn& info : kRideLogColumnTable) {
+        if (Plotted(info)) channels_.push_back({&info});
     }
     BuildUi();
     timer_.setInterval(kFollowIntervalMs);
@@ -93,7 +90,7 @@ LogViewer::LogViewer(int language, QWidget* parent) : QMainWindow(parent), langu
 LogViewer::~LogViewer() = default;
 
 QString LogViewer::Text(Msg id) const {
-    return FromUtf8(Pick(language_, id).value_or(Pick(kEnglish, id).value()));
+    return Said(language_, id);
 }
 
 void LogViewer::BuildUi() {
@@ -129,7 +126,7 @@ void LogViewer::BuildUi() {
         QPixmap swatch(14, 14);
         swatch.fill(ColourOf(*channel.info));
         channel.item->setIcon(QIcon(swatch));
-        channel.item->setData(Qt::UserRole, FromUtf8(channel.info->name));
+        channel.item->setData(Qt::UserRole, Q(channel.info->name));
         channel.shown = channel.info->shownFirst;
         channel.item->setCheckState(channel.shown ? Qt::Checked : Qt::Unchecked);
     }
@@ -211,12 +208,12 @@ void LogViewer::Retranslate() {
     }
     if (band_) band_->setName(Text(Msg::ViewerLambdaBand));
     time_axis_->setTitleText(Text(Msg::ViewerTimeAxis));
-    for (const auto& [unit, axis] : value_axes_)
-        axis->setTitleText(FromUtf8(UnitText(unit, language_)));
+    for (const auto& [unit, axis] : value_axes_) axis->setTitleText(Q(UnitText(unit, language_)));
     for (int row = 0; row < values_->rowCount(); ++row) {
-        const LogColumnInfo* info = FindLogColumn(bound_columns_[static_cast<std::size_t>(row)]);
-        values_->item(row, 0)->setText(
-            info ? Text(info->caption) : FromUtf8(bound_columns_[static_cast<std::size_t>(row)]));
+        const RideLogColumn* info =
+            FindRideLogColumn(bound_columns_[static_cast<std::size_t>(row)]);
+        values_->item(row, 0)->setText(info ? Text(info->caption)
+                                            : Q(bound_columns_[static_cast<std::size_t>(row)]));
     }
     UpdateStatus();
 }
@@ -283,11 +280,8 @@ void LogViewer::OpenAsked() {
 void LogViewer::BindColumns() {
     bound_columns_ = table_.columns;
     text_index_.assign(table_.columns.size(), -1);
-    int texts = 0;
-    for (std::size_t c = 0; c < table_.columns.size(); ++c) {
-        const std::string& name = table_.columns[c];
-        if (name == "wall_time" || name == "map" || name == "frame") text_index_[c] = texts++;
-    }
+    for (std::size_t c = 0; c < table_.columns.size(); ++c)
+        text_index_[c] = table_.TextIndex(table_.columns[c]);
     {
         const QSignalBlocker quiet(channel_list_);
         for (Channel& channel : channels_) {
@@ -307,7 +301,7 @@ void LogViewer::BindColumns() {
 
 void LogViewer::Reload() {
     if (table_.columns != bound_columns_) BindColumns();
-    const int time_column = table_.Column("time_ms");
+    const int time_column = table_.Column(LogColumnId::TimeMs);
     times_.clear();
     times_.reserve(table_.rows.size());
     double last = -std::numeric_limits<double>::infinity();
@@ -357,7 +351,7 @@ void LogViewer::RebuildChart() {
     value_axes_.clear();
 
     const bool lambda_shown = std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) {
-        return c.shown && c.column >= 0 && c.info->unit == UnitGroup::Millivolt;
+        return c.shown && c.column >= 0 && c.info->unit == LogUnit::Millivolt;
     });
     // The band goes in first so that the lines are drawn over it.
     if (band_range_ && lambda_shown) {
@@ -375,7 +369,7 @@ void LogViewer::RebuildChart() {
     for (Channel& channel : channels_) {
         if (!channel.shown || channel.column < 0) continue;
         auto* series = new QLineSeries();
-        series->setObjectName(FromUtf8(channel.info->name));
+        series->setObjectName(Q(channel.info->name));
         series->setPen(QPen(ColourOf(*channel.info), 1.5));
         chart_->addSeries(series);
         series->attachAxis(time_axis_);
@@ -383,14 +377,14 @@ void LogViewer::RebuildChart() {
         if (!axis) {
             axis = new QValueAxis(chart_);
             axis->setTickCount(6);
-            axis->setLabelFormat(channel.info->unit == UnitGroup::Volt ? QStringLiteral("%.1f")
-                                                                       : QStringLiteral("%.0f"));
+            axis->setLabelFormat(channel.info->unit == LogUnit::Volt ? QStringLiteral("%.1f")
+                                                                     : QStringLiteral("%.0f"));
             chart_->addAxis(axis, value_axes_.size() == 1 ? Qt::AlignLeft : Qt::AlignRight);
         }
         series->attachAxis(axis);
         channel.series = series;
     }
-    if (band_) band_->attachAxis(value_axes_.at(UnitGroup::Millivolt));
+    if (band_) band_->attachAxis(value_axes_.at(LogUnit::Millivolt));
     // An axis with one line takes the line's colour, so it is plain which axis a line reads on.
     for (const auto& [unit, axis] : value_axes_) {
         QColor colour = Qt::black;
@@ -433,7 +427,7 @@ void LogViewer::RebuildChart() {
 }
 
 void LogViewer::AppendRows(std::size_t from) {
-    const int time_column = table_.Column("time_ms");
+    const int time_column = table_.Column(LogColumnId::TimeMs);
     double last = times_.empty() ? -std::numeric_limits<double>::infinity() : times_.back();
     for (std::size_t r = times_.size(); r < table_.rows.size(); ++r) {
         const double t =
@@ -500,7 +494,7 @@ void LogViewer::UpdateValueAxes() {
                 high = std::max(high, value);
             }
         }
-        if (unit == UnitGroup::Millivolt && band_ && band_range_) {
+        if (unit == LogUnit::Millivolt && band_ && band_range_) {
             low = std::min(low, band_range_->first);
             high = std::max(high, band_range_->second);
         }
@@ -508,7 +502,7 @@ void LogViewer::UpdateValueAxes() {
         // Readings that never move still get an axis with some room around them.
         if (high - low < 1e-9) low -= 1, high += 1;
         // Percentages and speeds read best from zero.
-        if (low > 0 && (unit == UnitGroup::Rpm || unit == UnitGroup::Percent)) low = 0;
+        if (low > 0 && (unit == LogUnit::Rpm || unit == LogUnit::Percent)) low = 0;
         axis->setRange(low, high);
         axis->applyNiceNumbers();
     }
@@ -549,14 +543,14 @@ void LogViewer::SetLambdaBand(double low_mV, double high_mV) {
 QStringList LogViewer::ShownChannels() const {
     QStringList names;
     for (const Channel& channel : channels_) {
-        if (channel.shown) names.append(FromUtf8(channel.info->name));
+        if (channel.shown) names.append(Q(channel.info->name));
     }
     return names;
 }
 
 void LogViewer::ShowChannel(const QString& column, bool shown) {
     for (Channel& channel : channels_) {
-        if (FromUtf8(channel.info->name) != column || channel.shown == shown) continue;
+        if (Q(channel.info->name) != column || channel.shown == shown) continue;
         channel.shown = shown;
         {
             const QSignalBlocker quiet(channel_list_);
@@ -574,13 +568,13 @@ void LogViewer::ChannelItemChanged(QListWidgetItem* item) {
 
 QLineSeries* LogViewer::Series(const QString& column) const {
     for (const Channel& channel : channels_) {
-        if (FromUtf8(channel.info->name) == column) return channel.series;
+        if (Q(channel.info->name) == column) return channel.series;
     }
     return nullptr;
 }
 
 QValueAxis* LogViewer::ValueAxis(const QString& column) const {
-    const LogColumnInfo* info = FindLogColumn(column.toStdString());
+    const RideLogColumn* info = FindRideLogColumn(column.toStdString());
     if (!info || !Series(column)) return nullptr;
     const auto it = value_axes_.find(info->unit);
     return it == value_axes_.end() ? nullptr : it->second;
@@ -606,8 +600,8 @@ void LogViewer::ShowCursor() {
         if (row_ok) {
             const std::size_t r = *cursor_row_;
             const int t = text_index_[static_cast<std::size_t>(c)];
-            text = t >= 0 ? FromUtf8(table_.texts[r][static_cast<std::size_t>(t)])
-                          : FromUtf8(ValueText(table_.rows[r][static_cast<std::size_t>(c)]));
+            text = t >= 0 ? Q(table_.texts[r][static_cast<std::size_t>(t)])
+                          : Q(ValueText(table_.rows[r][static_cast<std::size_t>(c)]));
         }
         QTableWidgetItem* item = values_->item(c, 1);
         item->setText(text);

@@ -85,7 +85,7 @@ class LogViewer : public QMainWindow {
 
   private:
     struct Channel {
-        const LogColumnInfo* info = nullptr;
+        const RideLogColumn* info = nullptr;
         int column = -1;  // in the table; -1 when the log lacks it
         bool shown = false;
         QListWidgetItem* item = nullptr;
@@ -122,7 +122,7 @@ class LogViewer : public QMainWindow {
     QChart* chart_ = nullptr;
     RideChartView* view_ = nullptr;
     QValueAxis* time_axis_ = nullptr;
-    std::map<UnitGroup, QValueAxis*> value_axes_;
+    std::map<LogUnit, QValueAxis*> value_axes_;
     QValueAxis* cursor_axis_ = nullptr;
     QLineSeries* cursor_line_ = nullptr;
     QAreaSeries* band_ = nullptr;

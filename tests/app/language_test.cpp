@@ -27,6 +27,7 @@
 #include "editor/language.h"
 #include "form_fixture.h"
 #include "lang/ui_texts.h"
+#include "link/qt_text.h"
 #include "viewer/log_viewer.h"
 
 namespace fenrola {
@@ -39,9 +40,6 @@ std::string S(const QString& s) {
 }
 std::string S(std::string_view s) {
     return std::string(s);
-}
-QString Q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 std::optional<QString> Caption(const QWidget* w) {

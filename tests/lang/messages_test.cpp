@@ -1,14 +1,18 @@
 // The messages table and the throttle map tab captions: every message has its three texts, the
-// picked language's text or none outside 0..2; the tab captions per mode and language with the
+// picked language's text or none outside 0..2; the results' texts letter for letter, and no two
+// messages alike in a language unless meant to be; the tab captions per mode and language with the
 // blank captions' exact widths, none for a language outside 0..2 or an unknown mode.
 #include "lang/messages.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace fenrola {
 namespace {
@@ -23,15 +27,97 @@ TEST(Messages, everyMessageHasThreeTextsAndPickFollowsTheLanguage) {
         EXPECT_EQ(Pick(kGerman, static_cast<Msg>(id)), t.de);
         EXPECT_EQ(Pick(3, static_cast<Msg>(id)), std::nullopt);
     }
-    // Spot checks that the table's order matches the ids.
-    EXPECT_EQ(Pick(kEnglish, Msg::ReadError), "Read error!");
-    EXPECT_EQ(Pick(kEnglish, Msg::VerifyOk), "Verify OK");
-    EXPECT_EQ(Pick(kGerman, Msg::ProgramError), "Programmier. Fehler");
-    EXPECT_EQ(Pick(kEnglish, Msg::SavingText), "Saving:");
-    EXPECT_EQ(Pick(kEnglish, Msg::OpenFileError), "Open file error!");
-    EXPECT_EQ(Pick(kCzech, Msg::DefaultQuestion), "Chcete nastavit základní hodnoty?");
-    EXPECT_EQ(Pick(kEnglish, Msg::CouplingRefused), "Rpm on TP14 and TP23 are not the same !");
-    EXPECT_EQ(Pick(kGerman, Msg::ComOpeningError), "Com opening error");
+}
+
+// The texts the transfers, files and editing say, letter for letter in the three languages: a
+// table out of step with the ids, or a translation pasted over another message's, shows here.
+TEST(Messages, resultTextsStandLetterForLetterInEveryLanguage) {
+    const struct {
+        Msg id;
+        std::string_view cz, en, de;
+    } cases[] = {
+        {Msg::ReadStart, "Čtení:", "Read device:", "Lesen:"},
+        {Msg::VerifyStartMenu, "Verifikace:", "Verify device:", "Vergleichen:"},
+        {Msg::VerifyStartAfter, "Verifikace:", "Verify device:", "Verifikation:"},
+        {Msg::ProgramStart, "Programování:", "Program device:", "Programmieren:"},
+        {Msg::VerifyOk, "Verifikace OK", "Verify OK", "Vergleich OK"},
+        {Msg::ProgramOk, "Programování OK", "Program OK", "Programmieren OK"},
+        {Msg::ReadError, "Chyba čtení!", "Read error!", "Lesefehler"},
+        {Msg::VerifyError, "Chyba verifikace!", "Verify error!", "Vergleichsfehler"},
+        {Msg::ProgramError, "Chyba programování", "Program error!", "Programmier. Fehler"},
+        {Msg::VersionRead, "Neshodné verze proramu v PC a zapalování!",
+         "Unmatched version of PC and Ignition programs!",
+         "Uneinig Version von den PC and Zündung Programme!"},
+        {Msg::VersionProgram, "Neshodné verze proramu v PC a v zapalování!",
+         "Unmatched version of PC and Ignition programs!",
+         "Uneinig Version von den PC and Zündung Programme!"},
+        {Msg::SavingText, "Ukládání:", "Saving:", "Speicherung:"},
+        {Msg::ProgramHeaderText, "Programování:", "Program device:", "Programmieren:"},
+        {Msg::VersionMismatchText, "Neshodné verze proramu v PC a v zapalování!",
+         "Unmatched version of PC and Ignition programs!",
+         "Programm der Zündung ist nicht kompatibel mit dem Programm am PC!"},
+        {Msg::OpenFileError, "Chyba při otevírání souboru!", "Open file error!",
+         "Fehler beim öffnen der Datei!"},
+        {Msg::FileVersionError, "Neshodná verze souboru *.ign!", "Unmatched version of *.ign file!",
+         "Uneinig Version der Datendatei *.ign!"},
+        // German prints the English header.
+        {Msg::PrintHeader,
+         "Datum a čas tisku:  ", "Date and Time of printing:  ", "Date and Time of printing:  "},
+        {Msg::DefaultQuestion, "Chcete nastavit základní hodnoty?", "Do you want default setting?",
+         "Wollen Sie Standardeinstellungen öffnen?"},
+        {Msg::CouplingRefused, "Otáčky TP14 a TP23 nejsou stejné !",
+         "Rpm on TP14 and TP23 are not the same !", "Uneinig Rpm TP14 und TP23!"},
+        {Msg::ComOpeningError, "Com opening error", "Com opening error", "Com opening error"},
+    };
+    for (const auto& c : cases) {
+        const int id = static_cast<int>(c.id);
+        EXPECT_EQ(Pick(kCzech, c.id), c.cz) << id;
+        EXPECT_EQ(Pick(kEnglish, c.id), c.en) << id;
+        EXPECT_EQ(Pick(kGerman, c.id), c.de) << id;
+    }
+}
+
+// Two messages say the same only where they are meant to; any other pair that reads alike in a
+// language is a text copied over its neighbour's.
+TEST(Messages, noTwoMessagesReadAlikeUnlessMeantTo) {
+    const struct {
+        Msg first, second;
+        bool cz, en, de;
+    } alike[] = {
+        // The verify start from the menu and within a transfer differ in German only.
+        {Msg::VerifyStartMenu, Msg::VerifyStartAfter, true, true, false},
+        {Msg::ProgramStart, Msg::ProgramHeaderText, true, true, true},
+        {Msg::VersionRead, Msg::VersionProgram, false, true, true},
+        {Msg::VersionRead, Msg::VersionMismatchText, false, true, false},
+        {Msg::VersionProgram, Msg::VersionMismatchText, true, true, false},
+        {Msg::AnalysisClose, Msg::ViewerClose, true, true, true},
+        {Msg::ViewerViewMenu, Msg::ViewMenu, false, true, false},
+    };
+    for (const int language : {kCzech, kEnglish, kGerman}) {
+        std::set<std::pair<int, int>> expected;
+        for (const auto& a : alike) {
+            const bool meant = language == kCzech ? a.cz : language == kEnglish ? a.en : a.de;
+            if (meant) expected.emplace(static_cast<int>(a.first), static_cast<int>(a.second));
+        }
+        std::map<std::string_view, std::vector<int>> ids_by_text;
+        for (int id = 0; id < static_cast<int>(Msg::Count_); ++id)
+            ids_by_text[*Pick(language, static_cast<Msg>(id))].push_back(id);
+        std::set<std::pair<int, int>> found;
+        for (const auto& [text, ids] : ids_by_text) {
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                for (std::size_t j = i + 1; j < ids.size(); ++j) found.emplace(ids[i], ids[j]);
+            }
+        }
+        for (const auto& [a, b] : found) {
+            EXPECT_TRUE(expected.contains({a, b}))
+                << "language " << language << ": messages " << a << " and " << b << " both read \""
+                << *Pick(language, static_cast<Msg>(a)) << "\"";
+        }
+        for (const auto& [a, b] : expected) {
+            EXPECT_TRUE(found.contains({a, b})) << "language " << language << ": messages " << a
+                                                << " and " << b << " are meant to read alike";
+        }
+    }
 }
 
 // A translation that drops or adds a %n would lose what fills it, or show the marker itself.

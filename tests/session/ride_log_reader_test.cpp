@@ -226,6 +226,52 @@ TEST(ReadRideLog, currentLogBeginsWithTheColumnNamesThatEveryRowFits) {
     EXPECT_TRUE(ReadRideLogText(kHeader + kRow1 + kFaultRow).gaps.empty());
 }
 
+// Exactly wall_time, map and frame come back as text, in that order among a row's texts; every
+// other column, the tuning flag and the map's cell too, is a number.
+TEST(ReadRideLog, textColumnsKeepTheirTextAndEveryOtherColumnIsANumber) {
+    const RideLogTable t = ReadRideLogText(RideLogHeader() +
+                                           "330,2026-12-13T05:40:12.580+01:00,"
+                                           "3000,20,50,855,85,25,101.3,14.8,25,"
+                                           "4500,4800,12,100.5,98.7,100.0,125.0,"
+                                           "-100,TP23,5,6,1,0A0B,\n");
+    ASSERT_TRUE(t.Complete()) << t.problem;
+    ASSERT_EQ(t.rows.size(), 1u);
+    const struct {
+        const char* column;
+        double number;     // NaN for a text column
+        const char* text;  // null for a number column
+        int text_index;
+    } cases[] = {
+        {"time_ms", 330, nullptr, -1},       {"wall_time", NAN, "2026-12-13T05:40:12.580+01:00", 0},
+        {"rpm", 3000, nullptr, -1},          {"tp_pct", 20, nullptr, -1},
+        {"iap_pct", 50, nullptr, -1},        {"lambda_mV", 855, nullptr, -1},
+        {"coolant_C", 85, nullptr, -1},      {"air_C", 25, nullptr, -1},
+        {"ap_kPa", 101.3, nullptr, -1},      {"supply_V", 14.8, nullptr, -1},
+        {"advance_deg", 25, nullptr, -1},    {"inj14_us", 4500, nullptr, -1},
+        {"inj23_us", 4800, nullptr, -1},     {"duty_pct", 12, nullptr, -1},
+        {"corr_tw_pct", 100.5, nullptr, -1}, {"corr_at_pct", 98.7, nullptr, -1},
+        {"corr_ap_pct", 100.0, nullptr, -1}, {"corr_start_pct", 125.0, nullptr, -1},
+        {"corr_u_us", -100, nullptr, -1},    {"map", NAN, "TP23", 1},
+        {"map_row", 5, nullptr, -1},         {"map_col", 6, nullptr, -1},
+        {"tuning", 1, nullptr, -1},          {"frame", NAN, "0A0B", 2},
+    };
+    ASSERT_EQ(t.columns.size(), std::size(cases));
+    ASSERT_EQ(t.texts[0].size(), 3u);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(t.columns[i], c.column);
+        EXPECT_EQ(t.Column(c.column), static_cast<int>(i)) << c.column;
+        EXPECT_EQ(t.TextIndex(c.column), c.text_index) << c.column;
+        const double number = t.rows[0][i];
+        if (c.text) {
+            EXPECT_TRUE(std::isnan(number)) << c.column;
+            EXPECT_EQ(t.texts[0][static_cast<std::size_t>(c.text_index)], c.text) << c.column;
+        } else {
+            EXPECT_EQ(number, c.number) << c.column;
+        }
+    }
+}
+
 TEST(ReadRideLog, currentLogDamageNamesTheLineAndWhy) {
     const std::string header = RideLogHeader();
     const std::string row = Row(330);

@@ -1,7 +1,7 @@
 // The ride log's layout: the format line and the column names with their units, a row typed by
 // hand for a healthy frame and for one full of sensor faults (empty fields), the wall time in
 // local ISO 8601 with milliseconds and offset, the map and cell a row names for each load mode
-// and page, and the tuning journal's row.
+// and page, the row that marks a pause, and the tuning journal's row.
 #include "session/ride_log.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +111,12 @@ TEST(RideLogRow, frameGoesLastBeforeTheEmptyVersionFieldInHexAndComesBackWhole) 
     EXPECT_EQ(FrameFromHex(QString::fromStdString(hex).toLower().toStdString()), frame);
     for (const std::string& bad : {hex.substr(2), hex + "00", std::string(), "G" + hex.substr(1)})
         EXPECT_FALSE(FrameFromHex(bad).has_value()) << bad;
+}
+
+// A pause keeps its times and says "no map"; every other field, the tuning flag too, is empty.
+TEST(RideLogGapRow, holdsTheTimesAndNoMapAndNothingElse) {
+    EXPECT_EQ(RideLogGapRow(700, kWall),
+              "700," + WallTimeText(kWall) + ",,,,,,,,,,,,,,,,,,none,,,,,\n");
 }
 
 TEST(WallTimeText, isLocalIso8601WithMillisecondsAndOffset) {

@@ -3,7 +3,7 @@
 // per unit, the lambda band only beside the lambda line, a damaged log shown up to its bad line
 // with the line named in the window's language, unreadable files refused, a followed log growing
 // with appended rows and waiting for a row's rest, zoom, pan and the whole ride, and the cursor
-// listing the nearest row's values.
+// listing the nearest row's values, each column under its own caption.
 #include "viewer/log_viewer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -318,6 +319,63 @@ TEST_F(LogViewerTest, CursorFollowsTheMouseOverThePlot) {
     QTest::mouseMove(view->viewport(), view->mapFromScene(viewer_.Chart()->mapToScene(at)));
     EXPECT_EQ(viewer_.CursorRow(), std::optional<std::size_t>(1));
     EXPECT_EQ(viewer_.CursorValue(QStringLiteral("rpm")), QStringLiteral("3400"));
+}
+
+// Each column under its own caption: the channel list, the line's name, the axis of its unit and
+// the cursor panel all name the column they show, never a neighbour's. Columns that are no reading
+// are listed at the cursor only.
+TEST_F(LogViewerTest, EveryColumnIsCaptionedAsItselfWithTheAxisOfItsUnit) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    const struct {
+        const char* column;
+        const char* caption;
+        const char* axis;  // empty: not a channel
+    } cases[] = {
+        {"time_ms", "Time (ms)", ""},
+        {"wall_time", "Date and time", ""},
+        {"rpm", "Engine speed (rpm)", "rpm"},
+        {"tp_pct", "Throttle (%)", "%"},
+        {"iap_pct", "Intake pressure IAP (%)", "%"},
+        {"lambda_mV", "Lambda probe (mV)", "mV"},
+        {"coolant_C", "Coolant temperature (°C)", "°C"},
+        {"air_C", "Air temperature (°C)", "°C"},
+        {"ap_kPa", "Atmospheric pressure (kPa)", "kPa"},
+        {"supply_V", "Supply voltage (V)", "V"},
+        {"advance_deg", "Ignition advance (°)", "°"},
+        {"inj14_us", "Injection 1+4 (µs)", "µs"},
+        {"inj23_us", "Injection 2+3 (µs)", "µs"},
+        {"duty_pct", "Injector duty (%)", "%"},
+        {"corr_tw_pct", "Engine temperature correction (%)", "%"},
+        {"corr_at_pct", "Air temperature correction (%)", "%"},
+        {"corr_ap_pct", "Atmospheric pressure correction (%)", "%"},
+        {"corr_start_pct", "Start correction (%)", "%"},
+        {"corr_u_us", "Voltage correction (µs)", "µs"},
+        {"map", "Map", ""},
+        {"map_row", "Map row", ""},
+        {"map_col", "Map column", ""},
+        {"tuning", "Automatic tuning", ""},
+        {"frame", "Frame (hex)", ""},
+    };
+    const auto* panel = viewer_.findChild<QTableWidget*>(QStringLiteral("CursorValues"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->rowCount(), static_cast<int>(std::size(cases)));
+    for (int row = 0; row < panel->rowCount(); ++row) {
+        const auto& c = cases[row];
+        const QString column = QString::fromLatin1(c.column);
+        ASSERT_EQ(viewer_.Table().columns[static_cast<std::size_t>(row)], c.column);
+        EXPECT_EQ(panel->item(row, 0)->text().toStdString(), c.caption) << c.column;
+        QListWidgetItem* item = ChannelItem(column);
+        if (*c.axis == 0) {
+            EXPECT_EQ(item, nullptr) << c.column << " is no channel";
+            continue;
+        }
+        ASSERT_NE(item, nullptr) << c.column;
+        EXPECT_EQ(item->text().toStdString(), c.caption) << c.column;
+        viewer_.ShowChannel(column, true);
+        ASSERT_NE(viewer_.Series(column), nullptr) << c.column;
+        EXPECT_EQ(viewer_.Series(column)->name().toStdString(), c.caption) << c.column;
+        EXPECT_EQ(viewer_.ValueAxis(column)->titleText().toStdString(), c.axis) << c.column;
+    }
 }
 
 TEST_F(LogViewerTest, LanguageChangesEveryText) {
