@@ -64,8 +64,7 @@ TEST_F(Help, storedLanguage3_keepsDesignTextsAndMessagesInEnglish) {
         {"MenuCompareFiles", "Compare &two files…"},
         {"MenuView", "&View"},
         {"MenuMessages", "&Messages…"}};
-    for (const auto& [name, text] : added)
-        EXPECT_EQ(Caption(name), QString::fromUtf8(text)) << name;
+    for (const auto& [name, text] : added) EXPECT_EQ(Caption(name).toStdString(), text) << name;
     EXPECT_EQ(form->windowTitle(), "Programming of Fenrola 04 unit");
     EXPECT_FALSE(form->findChild<QAction*>("MenuEnglish")->isChecked());
 }
