@@ -37,8 +37,7 @@ struct PartContext {
 
 // A menu item's caption in English, as the menu tables give it; the window's design-time text.
 QString EnglishMenuCaption(const char* name);
-// An item of a menu built empty: its text comes from the menu tables, in English until a
-// language is applied.
+// A named item at the end of a menu, captioned in English until a language is applied.
 QAction* AddMenuItem(QMenu& menu, const char* name, bool checkable = false);
 
 }  // namespace fenrola
