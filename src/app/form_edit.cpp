@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include "app/form_hlav.h"
+#include "app/set_comparer.h"
 #include "editor/editor.h"
 #include "lang/ui_texts.h"
 #include "link/qt_text.h"
@@ -15,10 +16,9 @@
 namespace fenrola {
 
 void TFormHlav::WireEdit() {
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(EnglishMenuCaption("MenuEdit"), this);
     menu->setObjectName(QStringLiteral("MenuEdit"));
-    MenuEdit = menu->menuAction();
-    MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
+    menu->menuAction()->setObjectName(QStringLiteral("MenuEdit"));
     // After File, as in every editor.
     const QList<QAction*> menus = menuBar()->actions();
     menuBar()->insertMenu(menus.size() > 1 ? menus[1] : nullptr, menu);
@@ -33,10 +33,8 @@ void TFormHlav::WireEdit() {
     connect(MenuRedo, &QAction::triggered, this, &TFormHlav::MenuRedoClick);
     if (auto* tools = findChild<QMenu*>(QStringLiteral("MenuTools"))) {
         tools->addSeparator();
-        MenuHeatMap = tools->addAction(QString());
-        MenuHeatMap->setObjectName(QStringLiteral("MenuHeatMap"));
-        MenuHeatMap->setCheckable(true);
-        connect(MenuHeatMap, &QAction::toggled, this, [this](bool on) { editor_->SetHeatMap(on); });
+        QAction* heat_map = AddMenuItem(*tools, "MenuHeatMap", true);
+        connect(heat_map, &QAction::toggled, this, [this](bool on) { editor_->SetHeatMap(on); });
     }
     editor_->ShowStatus = [this](const QString& text) { ShowResult(text); };
     connect(&editor_->History(), &SetHistory::Changed, this, [this] {
@@ -48,8 +46,6 @@ void TFormHlav::WireEdit() {
 
 void TFormHlav::UpdateEditMenu() {
     if (!MenuUndo) return;
-    MenuEdit->setText(Said(language_, Msg::EditMenu));
-    if (MenuHeatMap) MenuHeatMap->setText(Said(language_, Msg::HeatMap));
     const SetHistory& history = editor_->History();
     const auto item = [this](QAction* action, std::optional<Msg> step, Msg with, Msg without) {
         action->setEnabled(step.has_value());
@@ -82,8 +78,8 @@ bool TFormHlav::SetModified() const {
 // A Read is one step however it ended, since a failed one may have replaced part of the set; a
 // verification that found the unit equal makes the set the unit's.
 void TFormHlav::TransferEnded() {
-    if (comparing_) {
-        CompareEnded();  // the editor's set was not part of it
+    if (compare_->Reading()) {
+        compare_->ReadEnded();  // the editor's set was not part of it
         return;
     }
     SetHistory& history = editor_->History();

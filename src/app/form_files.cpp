@@ -17,6 +17,7 @@
 
 #include "app/app_paths.h"
 #include "app/form_hlav.h"
+#include "app/ride_recording.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
@@ -201,8 +202,8 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     }
     session_.SetExtMonitor(s.check_boxes[kExtMonitorCheckBox]);
     ShowExtMonitor();
-    analysis_limits_ =
-        AnalysisLimitsOf(ReadSettingsSection(dir, AnalysisSection(analysis_limits_)));
+    recording_->SetLimits(
+        AnalysisLimitsOf(ReadSettingsSection(dir, AnalysisSection(recording_->Limits()))));
     ReadSnapshot(dir, image_);
     // A run killed while it wrote its files left temporaries beside them.
     RemoveStrayConfigTemporaries(dir);
@@ -213,7 +214,7 @@ void TFormHlav::ReadSettingsAndSnapshot() {
 void TFormHlav::WriteSettingsAndSnapshot() {
     const std::filesystem::path dir = PathOf(config_dir_);
     // Failures at close are not reported; the previous files then stay whole.
-    const SettingsSection analysis = AnalysisSection(analysis_limits_);
+    const SettingsSection analysis = AnalysisSection(recording_->Limits());
     WriteSettings(dir, CurrentSettings(), {&analysis, 1});
     WriteSnapshot(dir, image_);
 }

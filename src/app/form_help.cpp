@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "app/form_hlav.h"
+#include "app/ride_recording.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/language.h"
@@ -70,9 +71,7 @@ void TFormHlav::ApplyLanguage(int language) {
     ApplyLanguageTexts(this, language);
     ApplyKeptTexts();
     UpdateEditMenu();
-    UpdateLogTexts();
-    UpdateCompareTexts();
-    UpdateMessageTexts();
+    recording_->LanguageChanged();
     UpdateTitle();
     ShowConnection();
 }

@@ -17,6 +17,9 @@
 
 #include "app/app_paths.h"
 #include "app/log.h"
+#include "app/ride_recording.h"
+#include "app/ride_replay.h"
+#include "app/set_comparer.h"
 #include "editor/colours.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
@@ -69,8 +72,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     WireLive();
     WireHelp();
     WireEdit();
-    WireRecord();
-    WireCompare();
+    WireParts();
     WireMessages();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -244,8 +246,8 @@ void TFormHlav::BuildConnectionLabel() {
 }
 
 void TFormHlav::ShowConnection() {
-    if (replay_) {
-        const QString text = ReplayStatusText();
+    if (replay_ && replay_->Running()) {
+        const QString text = replay_->StatusText();
         if (LabelConnection->text() != text) LabelConnection->setText(text);
         return;
     }
@@ -277,8 +279,7 @@ void TFormHlav::CloseLink() {
     link_.Close();
     session_.ForgetUnitSet();
     // A log runs while the port is open.
-    if (ride_log_) ride_log_->Stop();
-    log_connected_ = false;
+    if (recording_) recording_->LinkClosed();
 }
 
 void TFormHlav::CheckComMenu() {
@@ -295,10 +296,10 @@ void TFormHlav::MenuCom1Click(int port) {
 // --- Tick ---------------------------------------------------------------------------------
 
 void TFormHlav::Tick() {
-    if (replay_) {
+    if (replay_->Running()) {
         // Nothing is read while a replay runs, but a device that went away is let go.
         link_.CloseIfLost();
-        ReplayTick(false);
+        replay_->Tick();
         return;
     }
     const bool was_running = session_.Transfer().Running();
@@ -313,7 +314,7 @@ void TFormHlav::Tick() {
     if (inputs.tuning_on && !was_running && step.step.show_image)
         editor_->History().Touch(Msg::ChangeTuning);
     ApplyStep(step);
-    Record(received, frame, inputs, step);
+    recording_->Record(received, frame, inputs, step, link_.IsOpen());
     if (was_running && !session_.Transfer().Running()) TransferEnded();
     UpdateTitle();
 }

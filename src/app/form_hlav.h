@@ -11,12 +11,12 @@
 #include <functional>
 #include <memory>
 
+#include "app/window_part.h"
 #include "editor/message_list.h"
 #include "lang/messages.h"
 #include "link/port_map.h"
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
-#include "model/set_compare.h"
 #include "model/settings_file.h"
 #include "session/log_analysis.h"
 #include "session/log_replay.h"
@@ -38,6 +38,9 @@ class Dialogs;
 class Editor;
 class Gauge;
 class LogViewer;
+class RideRecording;
+class RideReplay;
+class SetComparer;
 
 // What the window is built with; tests replace the port, the dialogs and the timer.
 struct FormOptions {
@@ -81,7 +84,7 @@ class TFormHlav : public QMainWindow {
     std::uint8_t ComPort() const { return com_port_; }
     bool TestMode() const { return test_mode_; }
     // The log analysis' limits as last set in its dialog; kept in the settings file.
-    const AnalysisLimits& AnalysisLimitsSet() const { return analysis_limits_; }
+    const AnalysisLimits& AnalysisLimitsSet() const;
     // The parameter file the editor's set was last opened from or saved to; empty after New,
     // Read or a type change.
     const QString& CurrentFile() const { return current_file_; }
@@ -105,22 +108,13 @@ class TFormHlav : public QMainWindow {
     bool SetModified() const;
     // Ride logs: every connection recorded while the Log menu says so; a log played back through
     // the live display, with nothing sent to the unit.
-    const RideLogWriter& RideLog() const { return *ride_log_; }
-    void MenuReplayClick();
+    const RideLogWriter& RideLog() const;
+    RideReplay& Replaying() { return *replay_; }
     bool StartReplay(const QString& path);
-    void StopReplay(bool finished = false);
-    const LogReplay* Replay() const { return replay_.get(); }
+    const LogReplay* Replay() const;
     void MenuReplayStepClick();
     // The viewer of ride logs, following the log being written when there is one.
-    void MenuLogViewerClick();
-    LogViewer* Viewer() const { return viewer_; }
-    // A log analysed for a map; applied, the suggestions are one step of the undo history.
-    void MenuAnalysisClick();
-    // The editor's set against the unit's (read into a buffer of its own), against a file, or
-    // two files against each other.
-    void MenuCompareUnitClick();
-    void MenuCompareFileClick();
-    void MenuCompareFilesClick();
+    LogViewer* Viewer() const;
     void MenuAboutClick();
     // A result in the status bar: it stays until the next one, and the message list keeps it.
     void ShowResult(const QString& text);
@@ -188,27 +182,11 @@ class TFormHlav : public QMainWindow {
     void UpdateTitle();
     bool UndoRefused();
     void TransferEnded();
-    void WireRecord();
-    void UpdateLogTexts();
-    void UpdateReplayItems();
-    void Record(const ReceiveEffects& received, const std::optional<Frame>& frame,
-                const TickInputs& inputs, const StepEffects& step);
-    void RecordingFailed();
-    void SayRecordingFailures();
-    void ReplayTick(bool step);
-    bool ReplayRefuses();
-    QString ReplayStatusText() const;
-    QString LogFolder() const;
-    QStringList LogFilters() const;  // a ride log dialog's, in the window's language
-    void WireCompare();
+    // The parts the window owns, each with its menu items; the window keeps the tick.
+    PartContext MakePartContext();
+    void WireParts();
+    void PlayReplayed(const std::vector<Frame>& frames);
     void WireMessages();
-    void UpdateMessageTexts();
-    void UpdateCompareTexts();
-    void CompareEnded();
-    std::optional<ParameterImage> LoadForCompare(const QString& path);
-    // The note says what was read, when and where; empty for files.
-    void ShowComparison(const SetComparison& comparison, const QString& a, const QString& b,
-                        const QString& note = {});
     void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
     void ShowExtMonitor();
@@ -240,7 +218,6 @@ class TFormHlav : public QMainWindow {
     std::uint8_t language_ = 0;
     std::uint8_t com_port_ = 0;
     bool test_mode_ = false;
-    AnalysisLimits analysis_limits_;
     ParameterImage image_;
     Session session_{image_};
     std::unique_ptr<Editor> editor_;
@@ -267,39 +244,16 @@ class TFormHlav : public QMainWindow {
     QCheckBox* CheckBoxLadeniOn = nullptr;
     QList<QLabel*> LabelTests;
     QList<QAction*> MenuComs;
-    QAction* MenuEdit = nullptr;
     QAction* MenuUndo = nullptr;
     QAction* MenuRedo = nullptr;
-    QAction* MenuHeatMap = nullptr;
     bool reading_ = false;  // a Read runs: its end is a step of the undo history
-    std::unique_ptr<RideLogWriter> ride_log_;
-    bool record_failed_ = false;     // until the connection ends
-    unsigned failures_said_ = 0;     // of the ride log's failures
-    unsigned resumptions_said_ = 0;  // of the ride log's resumptions after a failure
-    bool log_connected_ = false;     // at the last tick, for marking a pause in the log
-    std::unique_ptr<LogReplay> replay_;
-    QString replay_file_;
-    QMenu* MenuLog = nullptr;
-    QAction* MenuRecord = nullptr;
-    QAction* MenuReplay = nullptr;
-    QAction* MenuReplayPause = nullptr;
-    QAction* MenuReplaySpeed1 = nullptr;
-    QAction* MenuReplaySpeed4 = nullptr;
-    QAction* MenuReplayStep = nullptr;
-    QAction* MenuReplayStop = nullptr;
-    QAction* MenuLogViewer = nullptr;
-    QAction* MenuAnalysis = nullptr;
-    LogViewer* viewer_ = nullptr;
-    QAction* MenuCompareUnit = nullptr;
-    QAction* MenuCompareFile = nullptr;
-    QAction* MenuCompareFiles = nullptr;
-    std::unique_ptr<ParameterImage> compare_buffer_;
-    bool comparing_ = false;  // a read into compare_buffer_ runs
+    // Gone before the session, the image and the editor they use.
+    std::unique_ptr<RideRecording> recording_;
+    std::unique_ptr<RideReplay> replay_;
+    std::unique_ptr<SetComparer> compare_;
     std::unique_ptr<MessageList> messages_;
     QString result_;  // the result the status bar shows when no hint covers it
     QPointer<MessageListDialog> message_dialog_;
-    QAction* MenuView = nullptr;
-    QAction* MenuMessages = nullptr;
 };
 
 }  // namespace fenrola

@@ -14,25 +14,16 @@
 namespace fenrola {
 
 void TFormHlav::WireMessages() {
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(EnglishMenuCaption("MenuView"), this);
     menu->setObjectName(QStringLiteral("MenuView"));
-    MenuView = menu->menuAction();
-    MenuView->setObjectName(QStringLiteral("MenuView"));
+    menu->menuAction()->setObjectName(QStringLiteral("MenuView"));
     // Before Language, where a view menu usually stands.
     QAction* language = nullptr;
     for (QAction* a : menuBar()->actions())
         if (a->menu() && a->menu()->objectName() == QLatin1String("MenuLanguage")) language = a;
     menuBar()->insertMenu(language, menu);
-    MenuMessages = menu->addAction(QString());
-    MenuMessages->setObjectName(QStringLiteral("MenuMessages"));
-    connect(MenuMessages, &QAction::triggered, this, &TFormHlav::MenuMessagesClick);
-    UpdateMessageTexts();
-}
-
-void TFormHlav::UpdateMessageTexts() {
-    if (!MenuView) return;
-    MenuView->setText(Said(language_, Msg::ViewMenu));
-    MenuMessages->setText(Said(language_, Msg::MessageListItem));
+    connect(AddMenuItem(*menu, "MenuMessages"), &QAction::triggered, this,
+            &TFormHlav::MenuMessagesClick);
 }
 
 void TFormHlav::ShowResult(const QString& text) {

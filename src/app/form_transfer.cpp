@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include "app/form_hlav.h"
+#include "app/ride_replay.h"
+#include "app/set_comparer.h"
 #include "editor/colours.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
@@ -36,8 +38,8 @@ void TFormHlav::WireTransfers() {
 }
 
 void TFormHlav::MenuReadClick() {
-    if (ReplayRefuses()) return;
-    comparing_ = false;  // a transfer started by hand replaces a compare read
+    if (replay_->Refuses()) return;
+    compare_->Drop();  // a transfer started by hand replaces a compare read
     // The unit's set replaces the editor's; what was typed is not taken over.
     editor_->History().RecordPending();
     reading_ = true;
@@ -46,25 +48,25 @@ void TFormHlav::MenuReadClick() {
 
 // Verify and program take the editor's values over, validated, as a step of their own.
 void TFormHlav::MenuVerifyClick() {
-    if (ReplayRefuses()) return;
-    comparing_ = false;
+    if (replay_->Refuses()) return;
+    compare_->Drop();
     editor_->Settle();
     ApplyEffects(session_.StartVerify());
 }
 
 void TFormHlav::MenuProgramClick() {
-    if (ReplayRefuses()) return;
-    comparing_ = false;
+    if (replay_->Refuses()) return;
+    compare_->Drop();
     editor_->Settle();
     ApplyEffects(session_.StartProgram());
 }
 
 void TFormHlav::ProgramOnChange() {
-    if (replay_) return;  // the next change after the replay programs what changed
+    if (replay_->Running()) return;  // the next change after the replay programs what changed
     auto* box = findChild<QCheckBox*>(QStringLiteral("CheckBoxProgHned"));
     const SessionEffects fx = session_.ProgramOnChange(box && box->isChecked());
     // Programming after a change replaced a compare read that was still running.
-    if (comparing_ && !session_.ReadingIntoBuffer()) comparing_ = false;
+    if (!session_.ReadingIntoBuffer()) compare_->Drop();
     ApplyEffects(fx);
 }
 
@@ -73,8 +75,8 @@ void TFormHlav::ProgramOnChange() {
 void TFormHlav::ExplainVerifyError() {
     const auto& mismatch = session_.Transfer().Mismatch();
     if (!mismatch) return;
-    const ParameterImage& set = comparing_ && compare_buffer_ ? *compare_buffer_ : image_;
-    const std::string text = VerifyMismatchText(language_, set, mismatch->page, mismatch->unit);
+    const std::string text =
+        VerifyMismatchText(language_, compare_->VerifiedSet(), mismatch->page, mismatch->unit);
     if (!text.empty()) MessageLater(QString::fromStdString(text));
 }
 
@@ -86,20 +88,8 @@ void TFormHlav::MessageLater(const QString& text) {
 }
 
 void TFormHlav::ApplyEffects(const SessionEffects& effects) {
-    // A read for comparing leaves the editor, its identity and its file name alone, and the
-    // result line and gauge, which say how the editor's set stands with the unit.
     SessionEffects fx = effects;
-    if (comparing_) {
-        fx.identity_changed = false;
-        fx.show_image = false;
-        fx.clear_file_name = false;
-        fx.phase.reset();
-        fx.progress_step = 0;
-        fx.progress_full = false;
-        fx.progress_cycle = false;
-        fx.show_gauge = false;
-        fx.result.reset();
-    }
+    compare_->Mask(fx);
     if (fx.identity_changed) {
         const IdentityTexts t = BuildIdentityTexts(image_);
         editor_->SetIdentityTexts(Q(t.version), Q(t.date), Q(t.time));
@@ -130,7 +120,7 @@ void TFormHlav::ApplyEffects(const SessionEffects& effects) {
         if (fx.result_show) LabelHlaseni->show();
     }
     if (fx.result == Msg::VerifyError) ExplainVerifyError();
-    if (fx.send && !replay_) link_.Send(*fx.send);
+    if (fx.send && !replay_->Running()) link_.Send(*fx.send);
     if (fx.version_box) {
         if (const auto text = Pick(language_, *fx.version_box)) MessageLater(Q(*text));
     }

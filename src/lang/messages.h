@@ -36,8 +36,7 @@ enum class Msg : std::uint8_t {
     CouplingRefused,
     ComOpeningError,
     ManualNotOpened,  // box when no viewer opens the manual; its path follows
-    // The Edit menu and the undo history; %1 is the step's name.
-    EditMenu,
+    // The undo history's items in the Edit menu and its lines; %1 is the step's name.
     UndoItem,
     RedoItem,
     UndoNothing,
@@ -75,19 +74,7 @@ enum class Msg : std::uint8_t {
     LinkPermissionDenied,
     LinkBusy,
     LinkOpenFailed,  // the system's words follow
-    // Tools menu: the maps and the advance curve tinted by value.
-    HeatMap,
-    // The Log menu: recording, replay; %1 a file, a line, a speed or a time as noted.
-    LogMenu,
-    RecordRide,
-    LogViewerItem,
-    ReplayItem,
-    ReplayPause,
-    ReplaySpeed1,
-    ReplaySpeed4,
-    ReplayStep,
-    ReplayStop,
-    AnalysisItem,
+    // Ride logs: recording, replay; %1 a file, a line, a speed or a time as noted.
     RecordingStopped,     // the writer's reason follows
     RideLogFolderFailed,  // %1 the folder
     RideLogNamesTaken,    // %1 the name without ".csv", %2 the last suffix tried
@@ -174,9 +161,6 @@ enum class Msg : std::uint8_t {
     ColumnTuning,
     ColumnFrame,
     // Comparing sets; %1 and %2 name the two sides.
-    CompareUnitItem,
-    CompareFileItem,
-    CompareFilesItem,
     CompareSave,
     CompareTitle,
     CompareIdentical,
@@ -190,8 +174,6 @@ enum class Msg : std::uint8_t {
     CompareReading,
     CompareReadFailed,  // %1 why
     CompareReadFrom,    // %1 time, %2 port and device
-    ViewMenu,
-    MessageListItem,
     MessageListTitle,
     // A parameter file that is whole but lacks keys; the keys follow.
     FileLacksKeys,

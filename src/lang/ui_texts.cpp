@@ -41,6 +41,27 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuHelp", {"&Nápověda", "&Help", "&Hilfe"}},
     {"MenuContens", {"&Obsah...", "&Contents...", "&Inhalt..."}},
     {"MenuAbout", {"&O programu...", "&About...", "&Über Programm..."}},
+    // Menus and items beside the fixed ones, with access keys of their own in every language.
+    {"MenuEdit", {"Úpr&avy", "&Edit", "&Bearbeiten"}},
+    {"MenuCompareFile",
+     {"Po&rovnat se souborem…", "Compa&re with file…", "Mit Datei &vergleichen…"}},
+    {"MenuCompareFiles",
+     {"Porovnat &dva soubory…", "Compare &two files…", "Zwei Dateien ver&gleichen…"}},
+    {"MenuCompareUnit",
+     {"Porovnat s &jednotkou", "Compare with &unit", "Mit der &Einheit vergleichen"}},
+    {"MenuHeatMap", {"&Barevná mapa hodnot", "&Heat map", "&Heatmap der Werte"}},
+    {"MenuLog", {"Zázna&m", "L&og", "&Aufzeichnung"}},
+    {"MenuRecord", {"&Zaznamenávat jízdu", "&Record ride log", "Fahrt &aufzeichnen"}},
+    {"MenuLogViewer", {"&Prohlížeč záznamů…", "Log &viewer…", "Aufzeichnungen an&sehen…"}},
+    {"MenuAnalysis", {"&Analýza záznamu…", "Analyse &log…", "Aufzeichnung aus&werten…"}},
+    {"MenuReplay", {"Pře&hrát záznam…", "Re&play log…", "Aufzeichnung abs&pielen…"}},
+    {"MenuReplayPause", {"Pozas&tavit přehrávání", "P&ause replay", "Wiedergabe an&halten"}},
+    {"MenuReplaySpeed1", {"Rychlost &1×", "Speed &1×", "Tempo &1×"}},
+    {"MenuReplaySpeed4", {"Rychlost &4×", "Speed &4×", "Tempo &4×"}},
+    {"MenuReplayStep", {"&Další snímek", "&Next frame", "&Nächster Datensatz"}},
+    {"MenuReplayStop", {"&Ukončit přehrávání", "&Stop replay", "Wiedergabe &beenden"}},
+    {"MenuView", {"Zo&brazení", "&View", "A&nsicht"}},
+    {"MenuMessages", {"&Zprávy…", "&Messages…", "&Meldungen…"}},
 };
 
 // Captions of labels, check boxes, buttons and group boxes, in the order they are set.

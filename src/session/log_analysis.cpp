@@ -173,7 +173,7 @@ class Replay {
         corrections_.insert(corrections_.end(), s.corrections.begin(), s.corrections.end());
         std::optional<Frame> sent = s.step.send;
         // Coupled maps: the echo of page 3 asks for page 4, echoed in turn.
-        while (sent && session_.Transfer().WriteAwaiting()) {
+        while (sent && session_.Writer().WriteAwaiting()) {
             Frame echo = *sent;
             echo[0] ^= command::kAnswerBit;
             echo[kFrameSize - 1] = CheckByte(echo);

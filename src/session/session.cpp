@@ -56,11 +56,16 @@ ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
     }
     if (!FrameIsCorrect(*frame)) return out;
     no_frame_ticks_ = 0;
-    const bool write_awaiting = transfer_.WriteAwaiting();
-    const std::uint8_t command = transfer_.CurrentCommand();
-    out.transfer = Track(transfer_.Response(Target(), *frame));
+    if (transfer_.Running()) {
+        out.transfer = Track(transfer_.Response(Target(), *frame));
+        LearnUnitSet(out.transfer, false, transfer_.CurrentCommand());
+        if (!transfer_.Running()) buffer_ = nullptr;
+        return out;
+    }
+    const bool write_awaiting = writer_.WriteAwaiting();
+    const std::uint8_t command = writer_.CurrentCommand();
+    out.transfer = Track(writer_.Response(image_, *frame));
     LearnUnitSet(out.transfer, write_awaiting, command);
-    if (!transfer_.Running()) buffer_ = nullptr;
     return out;
 }
 
@@ -73,7 +78,7 @@ void Session::LearnUnitSet(const SessionEffects& fx, bool write_awaiting, std::u
     } else if (fx.result == Msg::ProgramError || fx.version_box == Msg::VersionProgram) {
         unit_set_.reset();
     } else if (write_awaiting && unit_set_ &&
-               (fx.result == Msg::ProgramOk || transfer_.CurrentCommand() != command)) {
+               (fx.result == Msg::ProgramOk || writer_.CurrentCommand() != command)) {
         const int page = command & command::kPageMask;
         const auto written = image_.page(page);
         std::copy(written.begin(), written.end(), unit_set_->page(page).begin());
@@ -108,10 +113,9 @@ StepEffects Session::Step(const TickInputs& inputs) {
     } else if (inputs.tuning_on && Connected() && live_.mapInactive == 0 && live_.rpm != 0) {
         // Tuning paces its own monitor requests and writes. Without a connection the values are
         // the last ones received: tuning waits, and the idle path keeps asking for fresh ones.
-        out.step =
-            Track(tuning_.Step(image_, live_, point_, inputs.page_in_front, pace_, transfer_));
+        out.step = Track(tuning_.Step(image_, live_, point_, inputs.page_in_front, pace_, writer_));
         out.corrections = tuning_.LastCorrections();
-        LearnUnitSet(out.step, false, transfer_.CurrentCommand());
+        LearnUnitSet(out.step, false, writer_.CurrentCommand());
         if (out.step.show_image && out.step.send)
             qCDebug(lcSession, "tuning wrote page %d", (*out.step.send)[0] & command::kPageMask);
     } else {
@@ -135,25 +139,30 @@ StepEffects Session::Step(const TickInputs& inputs) {
 }
 
 SessionEffects Session::StartReadInto(ParameterImage& buffer) {
+    writer_.Drop();  // a transfer takes the link over
     buffer_ = &buffer;
     return Track(transfer_.StartRead(buffer));
 }
 
 SessionEffects Session::StartRead() {
+    writer_.Drop();
     buffer_ = nullptr;
     return Track(transfer_.StartRead(image_));
 }
 SessionEffects Session::StartVerify() {
+    writer_.Drop();
     buffer_ = nullptr;
     return Track(transfer_.StartVerify(image_));
 }
 SessionEffects Session::StartProgram() {
+    writer_.Drop();
     buffer_ = nullptr;
     return Track(transfer_.StartProgram(image_));
 }
 
 SessionEffects Session::ProgramOnChange(bool enabled) {
     if (!program_on_change_.Changed(enabled, image_)) return {};
+    writer_.Drop();
     buffer_ = nullptr;
     return Track(transfer_.StartProgramOnChange(pace_));
 }

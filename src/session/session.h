@@ -15,6 +15,7 @@
 #include "monitor/marking.h"
 #include "monitor/monitor_display.h"
 #include "session/effects.h"
+#include "session/page_writer.h"
 #include "session/transfer_machine.h"
 #include "session/tuning.h"
 
@@ -84,6 +85,8 @@ class Session {
     void ForgetUnitSet() { unit_set_.reset(); }
 
     const TransferMachine& Transfer() const { return transfer_; }
+    // The tuning's page writes, outside any transfer.
+    const PageWriter& Writer() const { return writer_; }
     const AutoTuning& Tuning() const { return tuning_; }
     const LiveValues& Live() const { return live_; }
     const OperatingPoint& Point() const { return point_; }
@@ -105,6 +108,7 @@ class Session {
     ParameterImage* buffer_ = nullptr;  // a read for comparing goes here instead
     std::optional<ParameterImage> unit_set_{};
     TransferMachine transfer_;
+    PageWriter writer_;
     ProgramOnChangeWatch program_on_change_;
     AutoTuning tuning_;
     LiveValues live_;

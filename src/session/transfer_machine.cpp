@@ -63,7 +63,6 @@ void TransferMachine::VerifyAfter(SessionEffects& fx, const ParameterImage& imag
 SessionEffects TransferMachine::StartRead(const ParameterImage& image) {
     SessionEffects fx;
     outcome_.reset();
-    write_awaiting_ = false;  // a transfer takes the link over
     mode_ = TransferMode::Read;
     Request(fx, image, command::kReadPage);
     Phase(fx, Msg::ReadStart, 0);
@@ -74,7 +73,6 @@ SessionEffects TransferMachine::StartRead(const ParameterImage& image) {
 SessionEffects TransferMachine::StartVerify(const ParameterImage& image) {
     SessionEffects fx;
     outcome_.reset();
-    write_awaiting_ = false;
     mode_ = TransferMode::Verify;
     Request(fx, image, command::kReadPage + 1);
     Phase(fx, Msg::VerifyStartMenu, 1);
@@ -85,7 +83,6 @@ SessionEffects TransferMachine::StartVerify(const ParameterImage& image) {
 SessionEffects TransferMachine::StartProgram(const ParameterImage& image) {
     SessionEffects fx;
     outcome_.reset();
-    write_awaiting_ = false;
     mode_ = TransferMode::Program;
     Request(fx, image, command::kWritePage);
     Phase(fx, Msg::ProgramStart, 0);
@@ -96,7 +93,6 @@ SessionEffects TransferMachine::StartProgram(const ParameterImage& image) {
 SessionEffects TransferMachine::StartProgramOnChange(std::uint8_t ticks_since_send) {
     SessionEffects fx;
     outcome_.reset();
-    write_awaiting_ = false;
     mode_ = TransferMode::Program;
     current_command_ = command::kWritePage;
     retry_counter_ = 1;
@@ -201,22 +197,6 @@ void TransferMachine::OnProgram(SessionEffects& fx, ParameterImage& image, const
     VerifyAfter(fx, image);
 }
 
-void TransferMachine::OnWriteEcho(SessionEffects& fx, const ParameterImage& image,
-                                  const Frame& frame) {
-    const int p = PageOf(current_command_);
-    if (!Matches(frame) || p == 0 || !PayloadEqualsPage(frame, image, p)) return;
-    // Coupled throttle maps: page 4 follows once the unit has taken page 3.
-    if (current_command_ == command::kWritePage + 3 &&
-        image[kTpsMode] == static_cast<std::uint8_t>(TpsMode::Coupled)) {
-        Request(fx, image, command::kWritePage + 4);
-        return;
-    }
-    write_awaiting_ = false;
-    fx.progress_cycle = true;
-    fx.result = Msg::ProgramOk;
-    fx.result_show = true;
-}
-
 SessionEffects TransferMachine::Response(ParameterImage& image, const Frame& frame) {
     SessionEffects fx;
     switch (mode_) {
@@ -230,31 +210,8 @@ SessionEffects TransferMachine::Response(ParameterImage& image, const Frame& fra
             OnProgram(fx, image, frame);
             break;
         case TransferMode::None:
-            // Only a waiting write takes an echo: a late answer to a finished transfer is not one.
-            if (write_awaiting_) OnWriteEcho(fx, image, frame);
             break;
     }
-    return fx;
-}
-
-SessionEffects TransferMachine::WritePage(int page, const ParameterImage& image) {
-    SessionEffects fx;
-    write_awaiting_ = true;
-    Request(fx, image, static_cast<std::uint8_t>(command::kWritePage + page));
-    return fx;
-}
-
-SessionEffects TransferMachine::ResendWrite(const ParameterImage& image) {
-    SessionEffects fx;
-    // Held at 255 so that the error keeps being reported however long the unit is silent.
-    if (retry_counter_ != 0xFF) ++retry_counter_;
-    if (retry_counter_ > kMaxSends) {
-        // Shown on every resend: an earlier message may have run out and hidden the label.
-        fx.result = Msg::ProgramError;
-        fx.result_red = true;
-        fx.result_show = true;
-    }
-    Send(fx, image);
     return fx;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Read, verify and program transfers as a state machine over the image, and the single page
-// writes of the automatic tuning: each step returns what must be shown and sent.
+// Read, verify and program transfers as a state machine over the image: each step returns what
+// must be shown and sent. The tuning's page writes have a writer of their own (page_writer.h).
 
 #include <array>
 #include <cstdint>
@@ -51,15 +51,9 @@ class TransferMachine {
     // One tick of a running transfer: count, resend, or fail after five sends.
     SessionEffects Timeout(const ParameterImage& image);
 
-    // A correct frame that is not a monitor frame: a transfer's answer, or the echo of a page
-    // write while one waits. Anything else is ignored.
+    // A correct frame that is not a monitor frame: the running transfer's answer. Anything else,
+    // and everything while none runs, is ignored.
     SessionEffects Response(ParameterImage& image, const Frame& frame);
-
-    // A single page write outside any transfer (automatic tuning); the echo confirms it.
-    SessionEffects WritePage(int page, const ParameterImage& image);
-    // The write sent again; after five sends it reports the failure with every resend.
-    SessionEffects ResendWrite(const ParameterImage& image);
-    bool WriteAwaiting() const { return write_awaiting_; }
 
     // The request for the current command: zeros in a read, the image's page otherwise.
     Frame PageRequest(const ParameterImage& image) const;
@@ -72,7 +66,6 @@ class TransferMachine {
     void OnRead(SessionEffects& fx, ParameterImage& image, const Frame& frame);
     void OnVerify(SessionEffects& fx, const ParameterImage& image, const Frame& frame);
     void OnProgram(SessionEffects& fx, ParameterImage& image, const Frame& frame);
-    void OnWriteEcho(SessionEffects& fx, const ParameterImage& image, const Frame& frame);
     bool Matches(const Frame& frame) const;
 
     TransferMode mode_ = TransferMode::None;
@@ -80,7 +73,6 @@ class TransferMachine {
     std::uint8_t tick_counter_ = 0;
     std::uint8_t retry_counter_ = 0;
     bool program_done_ = false;
-    bool write_awaiting_ = false;
     std::optional<Msg> outcome_{};
     std::optional<PageMismatch> mismatch_{};
 };

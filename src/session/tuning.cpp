@@ -92,7 +92,7 @@ bool CorrectCell(ParameterImage& image, TunedMapId id, int map, int row, int col
 
 SessionEffects AutoTuning::Step(ParameterImage& image, const LiveValues& live,
                                 const OperatingPoint& point, TuningPage page, std::uint8_t& pace,
-                                TransferMachine& writer) {
+                                PageWriter& writer) {
     SessionEffects fx;
     corrections_.clear();
     const std::optional<TunedMap> tuned = MapInFront(page, live, point);

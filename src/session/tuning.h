@@ -1,6 +1,6 @@
 #pragma once
 // The automatic tuning: while the engine holds the active cell of the map in front with lambda
-// out of band, the cell is moved one step and the transfer side is asked to write its page; the
+// out of band, the cell is moved one step and the page writer is asked to write its page; the
 // step also paces the monitor requests while tuning is on.
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "model/operating_point.h"
 #include "model/parameter_image.h"
 #include "session/effects.h"
-#include "session/transfer_machine.h"
+#include "session/page_writer.h"
 
 namespace fenrola {
 
@@ -43,7 +43,7 @@ class AutoTuning {
     // uses its maps and the engine runs. `pace` counts ticks since a frame last went out outside
     // a transfer; page writes go through `writer`.
     SessionEffects Step(ParameterImage& image, const LiveValues& live, const OperatingPoint& point,
-                        TuningPage page, std::uint8_t& pace, TransferMachine& writer);
+                        TuningPage page, std::uint8_t& pace, PageWriter& writer);
 
     // The idle path restarts tuning from zero.
     void Reset() {

@@ -1,6 +1,7 @@
 // The language menu and command line on the real window (captions, kept texts and the TP map
-// tab captions follow), a stored language outside the three, the manual opened per language (or
-// its path named in a box when no viewer opens it) and the About text.
+// tab captions follow), a stored language outside the three (design-time texts, the added menus
+// in English), the manual opened per language (or its path named in a box when no viewer opens
+// it) and the About text.
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -52,6 +53,18 @@ TEST_F(Help, storedLanguage3_keepsDesignTextsAndMessagesInEnglish) {
     Create();
     EXPECT_EQ(form->Language(), 1);
     EXPECT_EQ(Caption("MenuTPmode"), "TP mode");  // the design-time caption, not "TP map mode"
+    // The menus added beside the fixed ones are built in English.
+    const std::pair<const char*, const char*> added[] = {
+        {"MenuEdit", "&Edit"},
+        {"MenuHeatMap", "&Heat map"},
+        {"MenuLog", "L&og"},
+        {"MenuRecord", "&Record ride log"},
+        {"MenuReplayStep", "&Next frame"},
+        {"MenuCompareUnit", "Compare with &unit"},
+        {"MenuCompareFiles", "Compare &two files…"},
+        {"MenuView", "&View"},
+        {"MenuMessages", "&Messages…"}};
+    for (const auto& [name, text] : added) EXPECT_EQ(Caption(name).toStdString(), text) << name;
     EXPECT_EQ(form->windowTitle(), "Programming of Fenrola 04 unit");
     EXPECT_FALSE(form->findChild<QAction*>("MenuEnglish")->isChecked());
 }

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "app/form_hlav.h"
+#include "app/ride_replay.h"
 #include "editor/dialogs.h"
 #include "session/ride_log_reader.h"
 #include "sim_process.h"
@@ -132,7 +133,7 @@ TEST(AdapterPulledDuringReplay, portLetGoWhileTheReplayRunsNoConnectionAfterIt) 
     EXPECT_TRUE(WaitFor([&] { return !form.LinkOpen(); }, 2000));
     EXPECT_TRUE(form.Replay() != nullptr);
 
-    form.StopReplay();
+    form.Replaying().Stop();
     EXPECT_TRUE(WaitFor([&] { return Shown(form, "LabelSpojeni"); }, 3000));
     EXPECT_FALSE(form.LinkOpen());
 }

@@ -88,7 +88,7 @@ TEST_F(Transfers, pageRequest_readCarriesZerosOthersThePage) {
     EXPECT_EQ(machine.StartRead(image).send, MakeFrame(0x40));
     EXPECT_EQ(machine.StartVerify(image).send, MakeFrame(0x41, image.page(1)));
     EXPECT_EQ(machine.StartProgram(image).send, MakeFrame(0x00, image.page(0)));
-    TransferMachine writer;
+    PageWriter writer;
     EXPECT_EQ(writer.WritePage(3, image).send, MakeFrame(0x03, image.page(3)));  // a tuning write
 }
 
@@ -318,7 +318,7 @@ TEST_F(Transfers, tuningEcho_coupledPage3ThenPage4ThenProgramOk) {
     unit.memory() = image;
     image[kTpsMode] = 1;
     image.at(3, 33) = 120;
-    TransferMachine writer;
+    PageWriter writer;
     Apply(writer.WritePage(3, image));
     auto tick = [&] {
         now += 55;
@@ -347,19 +347,11 @@ TEST_F(Transfers, echoWithoutWaitingWrite_isNotTakenAsProgramOk) {
     EXPECT_FALSE(fx.result);
     EXPECT_FALSE(fx.send);
     // Nor does a duplicate echo of a write that was already confirmed.
-    TransferMachine writer;
+    PageWriter writer;
     writer.WritePage(5, image);
     const Frame echo = MakeFrame(0x85, image.page(5));
     ASSERT_EQ(writer.Response(image, echo).result, Msg::ProgramOk);
     EXPECT_FALSE(writer.Response(image, echo).result);
-}
-
-TEST_F(Transfers, transferStart_dropsAWaitingTuningWrite) {
-    TransferMachine machine;
-    machine.WritePage(3, image);
-    ASSERT_TRUE(machine.WriteAwaiting());
-    machine.StartRead(image);
-    EXPECT_FALSE(machine.WriteAwaiting());
 }
 
 TEST_F(Transfers, damagedOrForeignFrames_changeNothing) {

@@ -97,8 +97,8 @@ class Tuning : public ::testing::Test {
     }
 
     AutoTuning tuning;
-    TransferMachine writer;  // takes the page writes as the session's transfer side does
-    std::uint8_t pace = 0;   // ticks since a frame last went out
+    PageWriter writer;      // takes the page writes as the session does
+    std::uint8_t pace = 0;  // ticks since a frame last went out
     ParameterImage image = TuningImage();
     LiveValues live;
     TuningPage page = TuningPage::Tp14;
@@ -409,7 +409,7 @@ TEST_F(Tuning, SeparateMapsLeaveTp23AloneAndCoupledTp23LeavesTp14Alone) {
     image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
     page = TuningPage::Tp23;
     tuning = AutoTuning{};
-    writer = TransferMachine{};
+    writer = PageWriter{};
     pace = 0;
     DueForCorrection();
     const SessionEffects fx = Step();

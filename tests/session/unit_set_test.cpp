@@ -153,11 +153,32 @@ TEST_F(UnitSet, tuningWritesTheUnitConfirmed_keptInTheUnitsSet) {
     for (int i = 0; i < 3000 && image == before; ++i)
         Tick({.tuning_on = true, .page_in_front = TuningPage::Tp14});
     ASSERT_NE(image, before) << "the tuning corrected nothing";
-    for (int i = 0; i < 40 && session.Transfer().WriteAwaiting(); ++i) Tick();
-    ASSERT_FALSE(session.Transfer().WriteAwaiting());
+    for (int i = 0; i < 40 && session.Writer().WriteAwaiting(); ++i) Tick();
+    ASSERT_FALSE(session.Writer().WriteAwaiting());
     EXPECT_TRUE(KnownAsUnitMemory());
     EXPECT_TRUE(std::equal(unit.memory().page(3).begin(), unit.memory().page(3).end(),
                            image.page(3).begin()));
+}
+
+// A tuning write the unit leaves unanswered is dropped when a transfer takes the link over: no
+// resend or late echo of it runs into the transfer, which ends as it would alone.
+TEST_F(UnitSet, tuningWriteWaiting_aTransferStartedDropsIt) {
+    image = unit.memory();
+    image[kTpsMode] = 0;
+    ASSERT_EQ(Transfer(session.StartProgram()), Msg::VerifyOk);
+    unit.faults().silentCommands = {command::kWritePage + 3};
+    unit.engine().probe().SetNoiseMv(0);
+    unit.engine().Hold(image[kRpmJetTp + 3] * 100, 20, 50);
+    for (int i = 0; i < 3000 && !session.Writer().WriteAwaiting(); ++i)
+        Tick({.tuning_on = true, .page_in_front = TuningPage::Tp14});
+    ASSERT_TRUE(session.Writer().WriteAwaiting()) << "the tuning wrote nothing";
+    unit.faults().silentCommands.clear();
+    EXPECT_EQ(Transfer(session.StartVerify()), Msg::VerifyError);  // page 3 differs in the unit
+    EXPECT_FALSE(session.Writer().WriteAwaiting());
+    // The unit echoes the write now: too late, it is no write's confirmation.
+    const SessionEffects late = session.Receive(MakeFrame(0x83, image.page(3))).transfer;
+    EXPECT_FALSE(late.result);
+    EXPECT_FALSE(late.send);
 }
 
 // How the unit's set comes to be known or forgotten.

@@ -1,0 +1,96 @@
+// The parts the window owns and the little it tells them: ride recording and its viewer and
+// analysis, replay, and comparison, each wired to its own menu items. The window keeps the tick
+// and applies what they ask for.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/form_hlav.h"
+#include "app/ride_recording.h"
+#include "app/ride_replay.h"
+#include "app/set_comparer.h"
+#include "editor/dialogs.h"
+#include "editor/message_list.h"
+
+namespace fenrola {
+
+PartContext TFormHlav::MakePartContext() {
+    PartContext context;
+    context.window = this;
+    context.language = &language_;
+    context.dialogs = dialogs_;
+    context.data_dir = options_.data_dir;
+    context.show_result = [this](const QString& text) { ShowResult(text); };
+    context.tell = [this](const QString& text) {
+        messages_->Add(text);
+        dialogs_->Message(text);
+    };
+    context.dialog_open = options_.dialog_open;
+    return context;
+}
+
+void TFormHlav::WireParts() {
+    recording_ =
+        std::make_unique<RideRecording>(MakePartContext(), image_, *editor_, options_.log_opener);
+    replay_ = std::make_unique<RideReplay>(MakePartContext(), session_, recording_->Writer());
+    replay_->StatusChanged = [this] { ShowConnection(); };
+    replay_->Play = [this](const std::vector<Frame>& frames) { PlayReplayed(frames); };
+    compare_ = std::make_unique<SetComparer>(MakePartContext(), session_, image_, *editor_);
+    compare_->Refused = [this] { return replay_->Refuses(); };
+    compare_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };
+    compare_->LastFile = [this] { return ini_dir_; };
+    compare_->PortText = [this] {
+        return QStringLiteral("COM%1 (%2)")
+            .arg(com_port_)
+            .arg(QString::fromStdString(ports_.Device(com_port_)));
+    };
+
+    auto* log = new QMenu(this);
+    log->setObjectName(QStringLiteral("MenuLog"));
+    log->menuAction()->setObjectName(QStringLiteral("MenuLog"));
+    log->setTitle(EnglishMenuCaption("MenuLog"));
+    // Before Language, beside the other things done with the unit.
+    QAction* before = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->objectName() == QLatin1String("MenuLanguage")) before = a;
+    menuBar()->insertMenu(before, log);
+    recording_->AddItems(*log);
+    log->addSeparator();
+    replay_->AddItems(*log);
+    compare_->AddItems();
+}
+
+// A replay's frames go through the session as if they had come over the link; nothing goes out
+// and the tuning stays off.
+void TFormHlav::PlayReplayed(const std::vector<Frame>& frames) {
+    for (const Frame& f : frames) ApplyReceive(session_.Receive(f));
+    TickInputs inputs = ReadTickInputs();
+    inputs.tuning_on = false;
+    ApplyStep(session_.Step(inputs));
+}
+
+const AnalysisLimits& TFormHlav::AnalysisLimitsSet() const {
+    return recording_->Limits();
+}
+
+const RideLogWriter& TFormHlav::RideLog() const {
+    return recording_->Writer();
+}
+
+LogViewer* TFormHlav::Viewer() const {
+    return recording_->Viewer();
+}
+
+bool TFormHlav::StartReplay(const QString& path) {
+    return replay_->Start(path);
+}
+
+const LogReplay* TFormHlav::Replay() const {
+    return replay_->Current();
+}
+
+void TFormHlav::MenuReplayStepClick() {
+    replay_->MenuReplayStepClick();
+}
+
+}  // namespace fenrola

@@ -1,0 +1,72 @@
+#pragma once
+// The ride logs of the Log menu's upper part: each connection recorded while Record says so, with
+// the tuning's corrections beside it; the viewer following the log being written; and a log
+// analysed for a map, applied as one step of the undo history.
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+#include "app/window_part.h"
+#include "session/log_analysis.h"
+#include "session/ride_log_writer.h"
+#include "session/session.h"
+
+namespace fenrola {
+
+class Editor;
+class LogViewer;
+struct RideLogTable;
+
+// Why a log gives nothing to analyse or play: the reader's reason, or that it holds no frames.
+QString UnusableLog(const RideLogTable& table, int language);
+
+class RideRecording : public QObject {
+    Q_OBJECT
+  public:
+    RideRecording(PartContext context, ParameterImage& image, Editor& editor,
+                  LogFileOpener log_opener, QObject* parent = nullptr);
+    ~RideRecording() override;
+
+    // Record (checked), the viewer and the analysis at the end of the Log menu.
+    void AddItems(QMenu& log_menu);
+    // The viewer follows the window's language.
+    void LanguageChanged();
+
+    // One tick's monitor frame as a row, the tuning's corrections to the journal, a pause of the
+    // connection marked; `link_open` false stops the log.
+    void Record(const ReceiveEffects& received, const std::optional<Frame>& frame,
+                const TickInputs& inputs, const StepEffects& step, bool link_open);
+    // The port closed: the log ends with it.
+    void LinkClosed();
+
+    const RideLogWriter& Writer() const { return *writer_; }
+    RideLogWriter& Writer() { return *writer_; }
+    LogViewer* Viewer() const { return viewer_; }
+    // The log analysis' limits as last set in its dialog; kept in the settings file.
+    const AnalysisLimits& Limits() const { return limits_; }
+    void SetLimits(const AnalysisLimits& limits) { limits_ = limits; }
+
+    void MenuLogViewerClick();
+    void MenuAnalysisClick();
+
+  private:
+    void SayFailures();
+    void Failed();
+
+    PartContext context_;
+    ParameterImage& image_;
+    Editor& editor_;
+    std::unique_ptr<RideLogWriter> writer_;
+    bool failed_ = false;            // until the connection ends
+    unsigned failures_said_ = 0;     // of the writer's failures
+    unsigned resumptions_said_ = 0;  // of the writer's resumptions after a failure
+    bool connected_ = false;         // at the last tick, for marking a pause in the log
+    AnalysisLimits limits_;
+    LogViewer* viewer_ = nullptr;  // a child of the window
+    QAction* MenuRecord = nullptr;
+    QAction* MenuLogViewer = nullptr;
+    QAction* MenuAnalysis = nullptr;
+};
+
+}  // namespace fenrola
