@@ -2,7 +2,7 @@
 # Installs from Debian's packages whatever a fresh machine lacks to build, test and look at the tool.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
+  g++ cmake ninja-build pkg-config clang-format clang-tidy clang libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the sources' layout, builds the project twice (normal, then with AddressSanitizer and
-# UndefinedBehaviorSanitizer), warnings as errors, runs every test in both builds, then builds the
-# fuzz targets and runs each for a few seconds.
+# UndefinedBehaviorSanitizer), warnings as errors, runs every test in both builds and clang-tidy
+# over the normal one, then builds the fuzz targets and runs each for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,6 +12,8 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENROLA_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# About 7 minutes of processor time: three and a half on two cores.
+scripts/tidy.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFENROLA_SANITIZE=ON -DFENROLA_WERROR=ON
 cmake --build build-asan -j "$jobs"

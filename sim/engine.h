@@ -94,7 +94,7 @@ class EngineModel {
 
     bool iapMap_ = false;
     ProbeCylinders probeCylinders_ = ProbeCylinders::k14;
-    std::array<std::uint8_t, 3 * kPageSize> need_;
+    std::array<std::uint8_t, std::size_t{3} * kPageSize> need_;
     int ambientCelsius_ = kDefaultAmbientCelsius;
 
     LambdaProbe probe_;

@@ -5,7 +5,12 @@
 #include <charconv>
 #include <functional>
 #include <limits>
+#include <map>
 #include <vector>
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
 
 #include "model/image_layout.h"
 
@@ -78,9 +83,19 @@ constexpr std::array<std::string_view, 3> kRideOptions = {"--ride", "--hold", "-
 constexpr std::array<std::string_view, 5> kEngineOwned = {"--rpm", "--tp", "--iap", "--lambda-mv",
                                                           "--voltage-mv"};
 
-bool IsOneOf(std::string_view name, std::span<const std::string_view> names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
+// One option that takes no value: its names without dashes and what it sets.
+struct SwitchOption {
+    std::string_view name;
+    std::string_view letter;  // the one-letter form, none when empty
+    void (*apply)(SimOptions&);
+};
+
+constexpr std::array<SwitchOption, 4> kSwitches = {{
+    {"help", "h", [](SimOptions& o) { o.help = true; }},
+    {"pace", "", [](SimOptions& o) { o.faults.pace = true; }},
+    {"iap-map", "", [](SimOptions& o) { o.iapMap = true; }},
+    {"engine-demo", "", [](SimOptions& o) { o.ride = DemoRide(); }},
+}};
 
 // One option that takes a value: its name and how the value is stored.
 struct ValueOption {
@@ -195,66 +210,107 @@ const std::vector<ValueOption>& ValueOptions() {
     return options;
 }
 
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The option's name as the parser knows it: without its dashes and without an "=value".
+std::string_view NameOf(std::string_view arg) {
+    arg.remove_prefix(arg.starts_with("--") ? 2 : arg.starts_with("-") ? 1 : 0);
+    return arg.substr(0, arg.find('='));
+}
+
+// What the parser refused, named by the argument as it was typed.
+std::string Refused(const QCommandLineParser& parser, std::span<const std::string_view> args) {
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const std::string name = parser.unknownOptionNames().first().toStdString();
+        for (std::string_view arg : args) {
+            if (arg.starts_with("-") && NameOf(arg) == name)
+                return "unknown option " + std::string(arg);
+        }
+        // One letter of a group such as -hx or -h=1.
+        for (std::string_view arg : args) {
+            if (arg.starts_with("-") && !arg.starts_with("--") &&
+                arg.find(name) != std::string_view::npos)
+                return "unknown option " + std::string(arg);
+        }
+        return "unknown option -" + name;
+    }
+    // A switch given a value (--pace=1, -h=1) is no option of ours.
+    for (std::string_view arg : args) {
+        const std::string_view name = NameOf(arg);
+        const bool isSwitch =
+            std::any_of(kSwitches.begin(), kSwitches.end(), [&](const SwitchOption& s) {
+                return s.name == name || (!s.letter.empty() && s.letter == name);
+            });
+        if (arg.starts_with("-") && arg.find('=') != std::string_view::npos && isSwitch)
+            return "unknown option " + std::string(arg);
+    }
+    // Otherwise the line ends in an option that wants a value.
+    return "option " + std::string(args.back()) + " needs a value";
+}
+
 }  // namespace
 
 std::optional<SimOptions> ParseSimOptions(std::span<const std::string_view> args,
                                           std::string* error) {
+    QCommandLineParser parser;
+    for (const SwitchOption& s : kSwitches) {
+        QStringList names{ToQString(s.name)};
+        if (!s.letter.empty()) names.prepend(ToQString(s.letter));
+        parser.addOption(QCommandLineOption(names));
+    }
+    for (const ValueOption& o : ValueOptions())
+        parser.addOption(
+            QCommandLineOption(ToQString(NameOf(o.name)), QString(), QStringLiteral("value")));
+    QStringList words{QStringLiteral("fenrola04-sim")};
+    for (std::string_view arg : args) words.append(ToQString(arg));
+    if (!parser.parse(words)) {
+        *error = Refused(parser, args);
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = "unknown option " + parser.positionalArguments().first().toStdString();
+        return std::nullopt;
+    }
+
+    // The options in the order given: a second ride and the first bad value are named by it.
     SimOptions options;
     std::string_view rideOption;
     std::string_view engineOwned;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::optional<std::string_view> value;
-        if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        if (IsOneOf(arg, kRideOptions)) {
+    std::map<QString, qsizetype> taken;  // values used so far, by option
+    for (const QString& found : parser.optionNames()) {
+        const auto isNamed = [&](std::string_view name) {
+            return ToQString(NameOf(name)) == found;
+        };
+        const auto ride = std::find_if(kRideOptions.begin(), kRideOptions.end(), isNamed);
+        if (ride != kRideOptions.end()) {
             if (!rideOption.empty()) {
                 *error = "only one of --ride, --hold and --engine-demo may be given";
                 return std::nullopt;
             }
-            rideOption = arg;
+            rideOption = *ride;
         }
-        if (IsOneOf(arg, kEngineOwned)) engineOwned = arg;
-        if (!value) {
-            if (arg == "--help" || arg == "-h") {
-                options.help = true;
-                continue;
-            }
-            if (arg == "--pace") {
-                options.faults.pace = true;
-                continue;
-            }
-            if (arg == "--iap-map") {
-                options.iapMap = true;
-                continue;
-            }
-            if (arg == "--engine-demo") {
-                options.ride = DemoRide();
-                continue;
-            }
+        const auto owned = std::find_if(kEngineOwned.begin(), kEngineOwned.end(), isNamed);
+        if (owned != kEngineOwned.end()) engineOwned = *owned;
+
+        const auto s =
+            std::find_if(kSwitches.begin(), kSwitches.end(), [&](const SwitchOption& sw) {
+                return ToQString(sw.name) == found || ToQString(sw.letter) == found;
+            });
+        if (s != kSwitches.end()) {
+            s->apply(options);
+            continue;
         }
-        const ValueOption* option = nullptr;
-        for (const ValueOption& o : ValueOptions()) {
-            if (o.name == arg) option = &o;
-        }
-        if (option == nullptr) {
-            *error = "unknown option " + std::string(args[i]);
-            return std::nullopt;
-        }
-        if (!value) {
-            if (i + 1 == args.size()) {
-                *error = "option " + std::string(arg) + " needs a value";
-                return std::nullopt;
-            }
-            value = args[++i];
-        }
-        if (!option->apply(*value, options)) {
-            *error = "bad value for " + std::string(arg) + ": " + std::string(*value);
-            if (arg == "--ride") {
+        const auto& valueOptions = ValueOptions();
+        const auto o = std::find_if(valueOptions.begin(), valueOptions.end(),
+                                    [&](const ValueOption& v) { return isNamed(v.name); });
+        const std::string value = parser.values(found).at(taken[found]++).toStdString();
+        if (!o->apply(value, options)) {
+            *error = "bad value for " + std::string(o->name) + ": " + value;
+            if (o->name == "--ride") {
                 std::string why;
-                ParseRide(*value, &why);
+                ParseRide(value, &why);
                 *error += " (" + why + ")";
             }
             return std::nullopt;

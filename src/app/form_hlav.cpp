@@ -89,7 +89,7 @@ TFormHlav::~TFormHlav() = default;
 void TFormHlav::LoadPortMap() {
     const std::filesystem::path path = PortsFilePath(config_dir_).toStdString();
     // A few lines; more than this is no ports file.
-    constexpr std::size_t kLongestPortsFile = 64 * 1024;
+    constexpr std::size_t kLongestPortsFile = std::size_t{64} * 1024;
     std::error_code error;
     const bool absent = std::filesystem::symlink_status(path, error).type() ==
                         std::filesystem::file_type::not_found;

@@ -1,6 +1,7 @@
 #include "editor/colours.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QPalette>
@@ -42,7 +43,9 @@ QColor HeatColour(int value, int low, int high) {
     const QColor warm(255, 160, 140);
     const QColor& end = t < 0.5 ? cool : warm;
     const double mix = t < 0.5 ? 1.0 - 2.0 * t : 2.0 * t - 1.0;  // 0 at white, 1 at the end
-    const auto channel = [mix](int to) { return static_cast<int>(255 + (to - 255) * mix + 0.5); };
+    const auto channel = [mix](int to) {
+        return static_cast<int>(std::lround(255 + (to - 255) * mix));
+    };
     return QColor(channel(end.red()), channel(end.green()), channel(end.blue()));
 }
 

@@ -98,7 +98,8 @@ CompareDialog::CompareDialog(int language, SetComparison comparison, const QStri
         for (const Grid grid : GridsWithDifferences(comparison_)) {
             const ParameterDef* def = ParameterOfGrid(grid);
             grids_layout->addWidget(
-                new QLabel(QString::fromLatin1(def->file_key.data(), def->file_key.size()) +
+                new QLabel(QString::fromLatin1(def->file_key.data(),
+                                               static_cast<qsizetype>(def->file_key.size())) +
                            QStringLiteral(" – ") + PageCaption(language_, def->page)));
             grids_layout->addWidget(MakeGrid(grid));
         }

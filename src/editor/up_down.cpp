@@ -134,7 +134,8 @@ void UpDown::PlaceButtons() {
 }
 
 void UpDown::Step(int direction) {
-    const long long next = static_cast<long long>(Position()) + direction * step_;
+    const long long next =
+        static_cast<long long>(Position()) + static_cast<long long>(direction) * step_;
     SetPosition(static_cast<int>(std::clamp<long long>(next, min_, max_)));
     emit Clicked();
 }

@@ -39,7 +39,7 @@ constexpr std::uint16_t Saturate16(int value) {
 
 // "%4.1f" with a decimal point whatever the locale: printf follows LC_NUMERIC, which the Qt
 // application takes from the environment (a comma on a German desktop).
-std::string Fixed4_1(double value) {
+std::string Fixed4Dot1(double value) {
     std::string text = OneDecimal(value);
     if (text.size() < 4) text.insert(0, 4 - text.size(), ' ');
     return text;
@@ -128,7 +128,7 @@ void ShowInjection(const LiveReading& r, Display& d) {
 }
 
 void ShowAbsolutePressure(const LiveReading& r, bool ext, Display& d) {
-    const std::string kpa = Fixed4_1(r.apKpa);
+    const std::string kpa = Fixed4Dot1(r.apKpa);
     d.Label("LabelTlak",
             ext ? Format("AP = %s [kPa] = %d [mV]", kpa.c_str(), r.apMv)
                 : Format("AP = %s [kPa]", kpa.c_str()),
@@ -165,7 +165,7 @@ void ShowSupplyVoltage(const LiveReading& r, Display& d) {
     const Colour colour = (v <= kVoltsRedLow || v >= kVoltsRedHigh)         ? Colour::Red
                           : (v <= kVoltsYellowLow || v >= kVoltsYellowHigh) ? Colour::Yellow
                                                                             : kNormal;
-    d.Label("LabelNapeti", "U = " + Fixed4_1(r.SupplyVolts()) + " [V]", colour);
+    d.Label("LabelNapeti", "U = " + Fixed4Dot1(r.SupplyVolts()) + " [V]", colour);
 }
 
 void ShowServo(const MonitorValues& m, bool group_visible, Display& d) {
@@ -229,10 +229,10 @@ void ShowAdvance(const LiveReading& r, Display& d) {
 }
 
 void ShowCorrections(const LiveReading& r, Display& d) {
-    d.Label("LabelKorVoda", "TW correction= " + Fixed4_1(r.corrTwPercent) + " %");
-    d.Label("LabelKorVzduch", "AT correction=" + Fixed4_1(r.corrAtPercent) + " %");
-    d.Label("LabelKorTlak", "AP correction= " + Fixed4_1(r.corrApPercent) + " %");
-    d.Label("LabelKorSytic", "Starting corr.= " + Fixed4_1(r.corrStartPercent) + " %");
+    d.Label("LabelKorVoda", "TW correction= " + Fixed4Dot1(r.corrTwPercent) + " %");
+    d.Label("LabelKorVzduch", "AT correction=" + Fixed4Dot1(r.corrAtPercent) + " %");
+    d.Label("LabelKorTlak", "AP correction= " + Fixed4Dot1(r.corrApPercent) + " %");
+    d.Label("LabelKorSytic", "Starting corr.= " + Fixed4Dot1(r.corrStartPercent) + " %");
     d.Label("LabelKorNapeti", Format("U correction= %d us", r.corrUUs));
 }
 

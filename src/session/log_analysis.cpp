@@ -228,15 +228,15 @@ AnalysisLimits Bounded(AnalysisLimits limits) {
     return limits;
 }
 
-int AllowedChange(int oldValue, int maxChangePercent) {
-    return std::max(1, oldValue * maxChangePercent / 100);
+int AllowedChange(int old_value, int max_change_percent) {
+    return std::max(1, old_value * max_change_percent / 100);
 }
 
 namespace {
 
-int Limited(int oldValue, int suggested, int maxChangePercent) {
-    const int allowed = AllowedChange(oldValue, maxChangePercent);
-    return std::clamp(suggested, oldValue - allowed, oldValue + allowed);
+int Limited(int old_value, int suggested, int max_change_percent) {
+    const int allowed = AllowedChange(old_value, max_change_percent);
+    return std::clamp(suggested, old_value - allowed, old_value + allowed);
 }
 
 // A cell with too few usable rows, named by what kept at least as many rows out as it used.

@@ -119,7 +119,7 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
                            const AnalysisLimits& limits = {});
 
 // The most one Apply moves a cell of this value: the limit's share of it, at least one step.
-int AllowedChange(int oldValue, int maxChangePercent);
+int AllowedChange(int old_value, int max_change_percent);
 
 // The change of Apply that is the largest share of its cell's value (a cell at 0 counts as 1).
 std::optional<CellChange> LargestChange(const LogAnalysis& analysis);

@@ -530,11 +530,11 @@ void LogViewer::WholeRide() {
     whole_ride_ = true;
 }
 
-void LogViewer::SetLambdaBand(double low_mV, double high_mV) {
-    if (std::isnan(low_mV) || std::isnan(high_mV) || high_mV < low_mV) {
+void LogViewer::SetLambdaBand(double low_mv, double high_mv) {
+    if (std::isnan(low_mv) || std::isnan(high_mv) || high_mv < low_mv) {
         band_range_.reset();
     } else {
-        band_range_ = std::pair(low_mV, high_mV);
+        band_range_ = std::pair(low_mv, high_mv);
     }
     RebuildChart();
     Retranslate();

@@ -47,7 +47,7 @@ class LogViewer : public QMainWindow {
     // Opens the log being written and keeps up with its new rows.
     void Follow(const QString& path);
     // The band lambda should stay in, drawn while the lambda channel is shown.
-    void SetLambdaBand(double low_mV, double high_mV);
+    void SetLambdaBand(double low_mv, double high_mv);
 
     const RideLogTable& Table() const { return table_; }
     // Why the log was not read whole, in the window's language; empty when it was.

@@ -195,6 +195,69 @@ TEST(SimOptions, badValues_areRefusedWithAReason) {
     }
 }
 
+// The refusals are the program's visible words: each names the argument as it was typed.
+TEST(SimOptions, refusals_nameTheArgumentAsTyped) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--pace", "--bogus=3"}, "unknown option --bogus=3"},
+        {{"extra"}, "unknown option extra"},
+        {{"-"}, "unknown option -"},
+        {{"-x"}, "unknown option -x"},
+        {{"-hx"}, "unknown option -hx"},
+        {{"-h=1"}, "unknown option -h=1"},
+        {{"-rpm", "5"}, "unknown option -rpm"},
+        {{"--pace=1"}, "unknown option --pace=1"},
+        {{"--help=yes"}, "unknown option --help=yes"},
+        {{"--rpm"}, "option --rpm needs a value"},
+        {{"--seed", "5", "--link"}, "option --link needs a value"},
+        {{"--rpm", "70000"}, "bad value for --rpm: 70000"},
+        {{"--rpm=12x"}, "bad value for --rpm: 12x"},
+        {{"--link="}, "bad value for --link: "},
+        {{"--drop", "0.5", "--drop", "2", "--drop", "3"}, "bad value for --drop: 2"},
+        {{"--need-cell", "iap,0,0,1", "--need-cell=iap,0,0"}, "bad value for --need-cell: iap,0,0"},
+        {{"--ride", "demo", "--hold", "1:2:3"},
+         "only one of --ride, --hold and --engine-demo may be given"},
+        {{"--engine-demo", "--engine-demo"},
+         "only one of --ride, --hold and --engine-demo may be given"},
+        {{"--hold", "1000:0:30", "--rpm", "2000"},
+         "--rpm cannot be set beside --hold: the engine sets it"},
+        {{"--tp", "20", "--engine-demo"},
+         "--tp cannot be set beside --engine-demo: the engine sets it"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// The whole line is read before any value is: a word the unit does not know, or an option left
+// without its value at the end, is named even behind a bad value; "--" ends the options.
+TEST(SimOptions, lineShape_isCheckedBeforeTheValues) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--drop", "2", "--bogus"}, "unknown option --bogus"},
+        {{"--rpm", "70000", "--seed"}, "option --seed needs a value"},
+        {{"--", "--rpm"}, "unknown option --rpm"},
+        {{"--pace", "--", "extra"}, "unknown option extra"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    const auto ended = Parse({"--pace", "--"});
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->faults.pace);
+}
+
 TEST(SimOptions, help_isRecognised) {
     const auto o = Parse({"--help"});
     ASSERT_TRUE(o);
