@@ -91,7 +91,6 @@ TEST(Messages, noTwoMessagesReadAlikeUnlessMeantTo) {
         {Msg::VersionRead, Msg::VersionMismatchText, false, true, false},
         {Msg::VersionProgram, Msg::VersionMismatchText, true, true, false},
         {Msg::AnalysisClose, Msg::ViewerClose, true, true, true},
-        {Msg::ViewerViewMenu, Msg::ViewMenu, false, true, false},
     };
     for (const int language : {kCzech, kEnglish, kGerman}) {
         std::set<std::pair<int, int>> expected;
