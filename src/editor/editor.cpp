@@ -20,6 +20,7 @@
 #include "editor/up_down.h"
 #include "lang/messages.h"
 #include "model/bike_types.h"
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 #include "model/parameters.h"
 #include "model/validate.h"
@@ -137,10 +138,12 @@ void Editor::BindControls() {
         }
     }
     // In coupled mode a TP map 14 speed or cell drags its TP map 23 partner along.
-    const ParameterDef* tp14_speeds = FindParameter("RPM_JET_TP");
-    const ParameterDef* tp14_cells = FindParameter("JET_TP");
-    const ParameterDef* tp23_speeds = FindParameter("RPM_JET_TPi");
-    const ParameterDef* tp23_cells = FindParameter("JET_TPi");
+    const FuelMapDef& tp14 = MapDef(FuelMap::Tp14);
+    const FuelMapDef& tp23 = MapDef(FuelMap::Tp23);
+    const ParameterDef* tp14_speeds = ParameterOfGrid(tp14.speeds);
+    const ParameterDef* tp14_cells = ParameterOfGrid(tp14.cells);
+    const ParameterDef* tp23_speeds = ParameterOfGrid(tp23.speeds);
+    const ParameterDef* tp23_cells = ParameterOfGrid(tp23.cells);
     for (Bound& b : bound_) {
         const ParameterDef* partner = b.def == tp14_speeds  ? tp23_speeds
                                       : b.def == tp14_cells ? tp23_cells
@@ -175,8 +178,9 @@ void Editor::WireTriggers() {
         if (auto* b = Find<QPushButton>(QLatin1String(a.name)))
             connect(b, &QPushButton::clicked, this, [this, a] { AdjustClick(a.table, a.step); });
     }
-    for (const EditTable map : {EditTable::Tp14, EditTable::Tp23, EditTable::Iap}) {
-        const auto spins = grids_.ColumnSpins(ValuesOf(map));
+    for (const FuelMapDef& def : kFuelMapDefs) {
+        const EditTable map = TableOf(def.id);
+        const auto spins = grids_.ColumnSpins(def.cells);
         for (std::size_t c = 0; c < spins.size(); ++c) {
             if (!spins[c]) continue;
             const int column = static_cast<int>(c);
@@ -190,11 +194,11 @@ void Editor::WireTriggers() {
         connect(b, &QPushButton::clicked, this, &Editor::BitBtnTps0Click);
     if (auto* b = Find<QPushButton>(QStringLiteral("BitBtnTps100")))
         connect(b, &QPushButton::clicked, this, &Editor::BitBtnTps100Click);
-    const TpModeChoice choices[] = {TpModeChoice::Normal, TpModeChoice::Connected,
-                                    TpModeChoice::Tp14, TpModeChoice::Tp23};
+    const TpsMode choices[] = {TpsMode::Separate, TpsMode::Coupled, TpsMode::Tp14ToTp23,
+                               TpsMode::Tp23ToTp14};
     for (std::size_t k = 0; k < tp_mode_items_.size(); ++k) {
         if (!tp_mode_items_[k]) continue;
-        const TpModeChoice choice = choices[k];
+        const TpsMode choice = choices[k];
         connect(tp_mode_items_[k], &QAction::triggered, this,
                 [this, choice] { MenuTpNormalClick(choice); });
     }
@@ -308,24 +312,7 @@ void Editor::Status(const QString& text) {
 }
 
 QString Editor::Describe(EditTable table, const TableChange& change) const {
-    Msg table_name = Msg::TableCurve;
-    switch (table) {
-        case EditTable::Curve:
-            table_name = Msg::TableCurve;
-            break;
-        case EditTable::Tp14:
-            table_name = Msg::TableTp14;
-            break;
-        case EditTable::Tp23:
-            table_name = Msg::TableTp23;
-            break;
-        case EditTable::Iap:
-            table_name = Msg::TableIap;
-            break;
-        case EditTable::Servo:
-            table_name = Msg::TableServo;
-            break;
-    }
+    const Msg table_name = TitleOf(table);
     const auto text = [this](Msg id) {
         const auto t = Pick(ctx_.language, id);
         return t ? Q(*t) : QString();
@@ -357,7 +344,7 @@ void Editor::ApplyCoupling() {
         if (new14 == stored14) continue;
         const int stored23 = ctx_.image[ElementIndex(*b.partner_def, b.element)];
         const int partner =
-            CoupledPartner(stored14, new14, stored23, 0, b.def->factor == 1 ? 250 : 255);
+            CoupledPartner(stored14, new14, stored23, 0, b.def->factor == 1 ? kCellMax : 255);
         b.partner->SetPosition(ToShown(*b.partner_def, static_cast<std::uint8_t>(partner)));
     }
 }
@@ -515,7 +502,7 @@ void Editor::NewSet(Msg what) {
 }
 
 // The mode menu and the calibration buttons take nothing from the controls.
-void Editor::MenuTpNormalClick(TpModeChoice choice) {
+void Editor::MenuTpNormalClick(TpsMode choice) {
     history_.RecordPending();
     const bool chosen = ChooseTpMode(ctx_.image, choice);
     // A checkable item toggles its own mark when chosen; the marks always follow the image.

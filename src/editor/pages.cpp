@@ -5,6 +5,8 @@
 #include "editor/page_builder.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
+#include "model/fuel_maps.h"
+#include "model/parameters.h"
 
 namespace fenrola {
 
@@ -99,38 +101,37 @@ void BuildIgnitionPage(QWidget* sheet) {
     at_once->setAutoFillBackground(true);
 }
 
-void BuildMapPage(QWidget* sheet, bool iap, const QString& suffix) {
+void BuildMapPage(QWidget* sheet, FuelMap map) {
     PageBuilder page(sheet);
+    const bool iap = map == FuelMap::Iap;
+    const QString suffix = map == FuelMap::Tp23 ? QStringLiteral("i") : QString();
     const QString group =
         iap ? QStringLiteral("GroupBox7")
             : (suffix.isEmpty() ? QStringLiteral("GroupBoxTps") : QStringLiteral("GroupBoxTpsi"));
     QGroupBox* box = page.Group(group, QRect(4, 4, 700, 530), QString());
     PageBuilder g = page.In(box);
-    const char* speed = iap ? "UpDownRpmIap" : "UpDownRpmTps";
-    const char* row_label = iap ? "LabelIap" : "LabelTps";
-    const int first_cell = iap ? 160 : 50;
-    const int first_spin = iap ? 11 : 1;
-    static const char* const kThrottle[] = {"0%",  "2%",  "5%",  "10%", "20%",
-                                            "30%", "40%", "60%", "80%", "100%"};
+    // Control names and row captions come from the map's parameters.
+    const ParameterDef& cells = *ParameterOfGrid(MapDef(map).cells);
+    const ParameterDef& speeds = *ParameterOfGrid(MapDef(map).speeds);
+    const auto name = [](const std::string& n) { return QString::fromStdString(n); };
     constexpr int kLeft = 52, kColumn = 64, kCellWidth = 46;
     g.Label(QStringLiteral("LabelRpmHeader") + (iap ? QStringLiteral("Iap") : suffix),
             QRect(6, 22, 44, 20), QStringLiteral("[rpm]"));
-    for (int c = 0; c < 10; ++c)
-        g.Number(N(speed, c + 1, suffix), QRect(kLeft + c * kColumn, 20, kCellWidth, kRowHeight));
-    for (int r = 0; r < 10; ++r) {
+    for (int c = 0; c < kMapColumns; ++c)
+        g.Number(name(ControlName(speeds, c)),
+                 QRect(kLeft + c * kColumn, 20, kCellWidth, kRowHeight));
+    for (int r = 0; r < kMapRows; ++r) {
         const int y = 54 + r * 27;
-        QLabel* label = g.Label(N(row_label, r + 1, suffix), QRect(6, y, 40, kRowHeight),
-                                iap ? QString::number(10 * (r + 1)) + QLatin1Char('%')
-                                    : QString::fromLatin1(kThrottle[r]));
+        QLabel* label = g.Label(name(RowLabelName(cells, r)), QRect(6, y, 40, kRowHeight),
+                                name(RowCaption(map, r)));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setAutoFillBackground(true);
-        for (int c = 0; c < 10; ++c)
-            g.Number(N("UpDown", first_cell + 10 * r + c, suffix),
+        for (int c = 0; c < kMapColumns; ++c)
+            g.Number(name(ControlName(cells, kMapColumns * r + c)),
                      QRect(kLeft + c * kColumn, y, kCellWidth, kRowHeight));
     }
-    for (int c = 0; c < 10; ++c)
-        g.Spin(N("CSpinButton", first_spin + c, suffix),
-               QRect(kLeft + c * kColumn + 16, 330, 30, 30));
+    for (int c = 0; c < kMapColumns; ++c)
+        g.Spin(name(ColumnSpinName(cells, c)), QRect(kLeft + c * kColumn + 16, 330, 30, 30));
     const QString minus =
         iap ? QStringLiteral("BitBtnJetIapMinus") : QStringLiteral("BitBtnJetTpsMinus") + suffix;
     const QString plus =

@@ -151,7 +151,7 @@ TEST_F(UnitSet, tuningWritesTheUnitConfirmed_keptInTheUnitsSet) {
     unit.engine().Hold(image[kRpmJetTp + column] * 100, 20, 50);
     const ParameterImage before = image;
     for (int i = 0; i < 3000 && image == before; ++i)
-        Tick({.tuning_on = true, .page_in_front = TuningPage::Tp14});
+        Tick({.tuning_on = true, .page_in_front = FuelMap::Tp14});
     ASSERT_NE(image, before) << "the tuning corrected nothing";
     for (int i = 0; i < 40 && session.Transfer().WriteAwaiting(); ++i) Tick();
     ASSERT_FALSE(session.Transfer().WriteAwaiting());
