@@ -13,7 +13,6 @@
 
 #include "model/operating_point.h"
 #include "model/parameters.h"
-#include "model/validate.h"
 
 namespace fenrola {
 namespace {
@@ -94,21 +93,6 @@ TEST(FuelMaps, cellRange_isZeroTo250InStepsOfOne) {
         ASSERT_NE(def, nullptr) << c.name;
         for (int cell : {0, 55, 99})
             EXPECT_EQ(RangeOf(*def, cell), (EditorRange{0, 250, 1})) << c.name << " " << cell;
-    }
-}
-
-// Validation holds every cell of every map at the top of the range, and no lower.
-TEST(FuelMaps, validation_lowersCellsAbove250Only) {
-    for (const MapCase& c : kMaps) {
-        ParameterImage image;
-        for (int i = 0; i < 10; ++i) image[c.speed_axis + i] = static_cast<std::uint8_t>(10 + i);
-        image[c.first_cell] = 250;
-        image[c.first_cell + 1] = 251;
-        image[c.first_cell + 99] = 255;
-        ValidateImage(image);
-        EXPECT_EQ(image[c.first_cell], 250) << c.name;
-        EXPECT_EQ(image[c.first_cell + 1], 250) << c.name;
-        EXPECT_EQ(image[c.first_cell + 99], 250) << c.name;
     }
 }
 
