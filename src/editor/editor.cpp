@@ -33,42 +33,6 @@ QString N(const char* prefix, int number, const char* suffix = "") {
     return QString::fromLatin1(prefix) + QString::number(number) + QString::fromLatin1(suffix);
 }
 
-// Buttons of the bulk adjustments and the table each one moves.
-struct AdjustButton {
-    const char* name;
-    EditTable table;
-    Step step;
-};
-constexpr AdjustButton kAdjustButtons[] = {
-    {"BitBtnIgnMinus", EditTable::Curve, Step::Minus},
-    {"BitBtnIgnPlus", EditTable::Curve, Step::Plus},
-    {"BitBtnJetTpsMinus", EditTable::Tp14, Step::Minus},
-    {"BitBtnJetTpsPlus", EditTable::Tp14, Step::Plus},
-    {"BitBtnJetTpsMinusi", EditTable::Tp23, Step::Minus},
-    {"BitBtnJetTpsPlusi", EditTable::Tp23, Step::Plus},
-    {"BitBtnJetIapMinus", EditTable::Iap, Step::Minus},
-    {"BitBtnJetIapPlus", EditTable::Iap, Step::Plus},
-    {"BitBtnServoMinus", EditTable::Servo, Step::Minus},
-    {"BitBtnServoPlus", EditTable::Servo, Step::Plus},
-};
-
-// The "All" box of each table.
-const char* AllBoxOf(EditTable table) {
-    switch (table) {
-        case EditTable::Curve:
-            return "CheckBoxIgnAll";
-        case EditTable::Tp14:
-            return "CheckBoxJetTpsAll";
-        case EditTable::Tp23:
-            return "CheckBoxJetTpsAlli";
-        case EditTable::Iap:
-            return "CheckBoxJetIapAll";
-        case EditTable::Servo:
-            return "CheckBoxPrivAll";
-    }
-    return "";
-}
-
 // Check boxes whose release is an edit.
 constexpr const char* kEditCheckBoxes[] = {
     "CheckBox6",           "CheckBoxBlokEnable",     "CheckBoxAktBlok1", "CheckBoxAktClutch",
@@ -174,9 +138,14 @@ void Editor::WireTriggers() {
         if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
     }
     if (bike_) connect(bike_, &QComboBox::activated, this, &Editor::ComboBoxBikeChange);
-    for (const AdjustButton& a : kAdjustButtons) {
-        if (auto* b = Find<QPushButton>(QLatin1String(a.name)))
-            connect(b, &QPushButton::clicked, this, [this, a] { AdjustClick(a.table, a.step); });
+    for (const EditTable table : kEditTables) {
+        const TableButtons names = ButtonsOf(table);
+        for (const auto& [name, step] :
+             {std::pair{names.minus, Step::Minus}, std::pair{names.plus, Step::Plus}}) {
+            if (auto* b = Find<QPushButton>(Q(name)))
+                connect(b, &QPushButton::clicked, this,
+                        [this, table, step] { AdjustClick(table, step); });
+        }
     }
     for (const FuelMapDef& def : kFuelMapDefs) {
         const EditTable map = TableOf(def.id);
@@ -440,9 +409,9 @@ void Editor::ShowTpMode() {
     for (UpDown* u : grids_.UpDowns(Grid::Tp23Speed)) adjusters << u;
     for (SpinButton* s : grids_.ColumnSpins(Grid::Tp23Cells)) adjusters << s;
     for (UpDown* u : grids_.UpDowns(Grid::Tp23Cells)) adjusters << u;
-    adjusters << Find<QWidget>(QStringLiteral("BitBtnJetTpsMinusi"))
-              << Find<QWidget>(QStringLiteral("BitBtnJetTpsPlusi"))
-              << Find<QWidget>(QStringLiteral("CheckBoxJetTpsAlli"));
+    const TableButtons tp23 = ButtonsOf(EditTable::Tp23);
+    adjusters << Find<QWidget>(Q(tp23.minus)) << Find<QWidget>(Q(tp23.plus))
+              << Find<QWidget>(Q(tp23.all));
     for (QWidget* w : adjusters)
         if (w) w->setHidden(!view.tp23AdjustersVisible);
     if (pages_) {
@@ -520,7 +489,7 @@ void Editor::MenuTpNormalClick(TpsMode choice) {
 void Editor::AdjustClick(EditTable table, Step step) {
     Settle();
     const ParameterImage before = ctx_.image;
-    const auto* all = Find<QCheckBox>(QLatin1String(AllBoxOf(table)));
+    const auto* all = Find<QCheckBox>(Q(ButtonsOf(table).all));
     AdjustTable(ctx_.image, table, step, all && all->isChecked(), ctx_.point, ctx_.live.rpm);
     AfterEdit();
     history_.Record(Msg::ChangeAdjust);

@@ -3,9 +3,11 @@
 #include <QComboBox>
 
 #include "editor/page_builder.h"
+#include "editor/qt_text.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
 #include "model/fuel_maps.h"
+#include "model/map_edit.h"
 #include "model/parameters.h"
 
 namespace fenrola {
@@ -35,11 +37,12 @@ void BuildIgnitionPage(QWidget* sheet) {
         c.Number(N("UpDown", i + 1), QRect(12, y, 60, kRowHeight));
         c.Number(N("UpDown", i + 11), QRect(104, y, 48, kRowHeight));
     }
-    c.Button(QStringLiteral("BitBtnIgnMinus"), QRect(12, 310, 44, 28), QStringLiteral("−"))
+    const TableButtons buttons = ButtonsOf(EditTable::Curve);
+    c.Button(Q(buttons.minus), QRect(12, 310, 44, 28), QStringLiteral("−"))
         ->setToolTip(QStringLiteral("Take off 1 degree of Advance"));
-    c.Button(QStringLiteral("BitBtnIgnPlus"), QRect(60, 310, 44, 28), QStringLiteral("+"))
+    c.Button(Q(buttons.plus), QRect(60, 310, 44, 28), QStringLiteral("+"))
         ->setToolTip(QStringLiteral("Add 1 degree of Advance"));
-    c.Check(QStringLiteral("CheckBoxIgnAll"), QRect(114, 314, 70, 20), QStringLiteral("All"));
+    c.Check(Q(buttons.all), QRect(114, 314, 70, 20), QStringLiteral("All"));
 
     // Motorcycle type, the unit's identity and the file. The date and the time of the unit's
     // program sit beside the type; its name, up to 30 characters of any width, has a row of its
@@ -132,17 +135,12 @@ void BuildMapPage(QWidget* sheet, FuelMap map) {
     }
     for (int c = 0; c < kMapColumns; ++c)
         g.Spin(name(ColumnSpinName(cells, c)), QRect(kLeft + c * kColumn + 16, 330, 30, 30));
-    const QString minus =
-        iap ? QStringLiteral("BitBtnJetIapMinus") : QStringLiteral("BitBtnJetTpsMinus") + suffix;
-    const QString plus =
-        iap ? QStringLiteral("BitBtnJetIapPlus") : QStringLiteral("BitBtnJetTpsPlus") + suffix;
-    const QString all =
-        iap ? QStringLiteral("CheckBoxJetIapAll") : QStringLiteral("CheckBoxJetTpsAll") + suffix;
-    g.Button(minus, QRect(kLeft, 372, 44, 28), QStringLiteral("−"))
+    const TableButtons buttons = ButtonsOf(TableOf(map));
+    g.Button(Q(buttons.minus), QRect(kLeft, 372, 44, 28), QStringLiteral("−"))
         ->setToolTip(QStringLiteral("Injection minus 1 percent"));
-    g.Button(plus, QRect(kLeft + 48, 372, 44, 28), QStringLiteral("+"))
+    g.Button(Q(buttons.plus), QRect(kLeft + 48, 372, 44, 28), QStringLiteral("+"))
         ->setToolTip(QStringLiteral("Injection plus 1 percent"));
-    g.Check(all, QRect(kLeft + 104, 376, 80, 20), QStringLiteral("All"));
+    g.Check(Q(buttons.all), QRect(kLeft + 104, 376, 80, 20), QStringLiteral("All"));
     if (iap) {
         page.LabelledNumber(QStringLiteral("LabelIapToTps"), QStringLiteral("IAP -> TP [%]"),
                             QRect(420, 376, 110, 20), QStringLiteral("UpDownIapToTps"),
@@ -197,11 +195,12 @@ void BuildServoPage(QWidget* sheet) {
         g.Number(N("UpDownRpmPriv", c + 1), QRect(52 + c * 64, 68, 46, kRowHeight));
         g.Number(N("UpDownNapPriv", c + 1), QRect(52 + c * 64, 98, 46, kRowHeight));
     }
-    g.Button(QStringLiteral("BitBtnServoMinus"), QRect(52, 140, 44, 28), QStringLiteral("−"))
+    const TableButtons buttons = ButtonsOf(EditTable::Servo);
+    g.Button(Q(buttons.minus), QRect(52, 140, 44, 28), QStringLiteral("−"))
         ->setToolTip(QStringLiteral("Take off 20 mV"));
-    g.Button(QStringLiteral("BitBtnServoPlus"), QRect(100, 140, 44, 28), QStringLiteral("+"))
+    g.Button(Q(buttons.plus), QRect(100, 140, 44, 28), QStringLiteral("+"))
         ->setToolTip(QStringLiteral("Add 20 mV"));
-    g.Check(QStringLiteral("CheckBoxPrivAll"), QRect(156, 144, 80, 20), QStringLiteral("All"));
+    g.Check(Q(buttons.all), QRect(156, 144, 80, 20), QStringLiteral("All"));
 }
 
 void BuildMiscPage(QWidget* sheet) {

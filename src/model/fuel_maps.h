@@ -57,6 +57,10 @@ struct FuelMapDef {
     std::string_view row_labels{};
     std::string_view column_spins{};
     int first_spin = 0;
+    // The - / + buttons and the box that makes them act on every cell.
+    std::string_view minus_button{};
+    std::string_view plus_button{};
+    std::string_view all_box{};
 };
 
 // clang-format off
@@ -66,19 +70,25 @@ inline constexpr FuelMapDef kFuelMapDefs[] = {
      .cells_key = "JET_TP", .speeds_key = "RPM_JET_TP", .page = EditorPage::kTp14,
      .cells = Grid::Tp14Cells, .speeds = Grid::Tp14Speed,
      .cell_controls = "UpDown#", .first_cell_control = 50, .speed_controls = "UpDownRpmTps#",
-     .row_labels = "LabelTps#", .column_spins = "CSpinButton#", .first_spin = 1},
+     .row_labels = "LabelTps#", .column_spins = "CSpinButton#", .first_spin = 1,
+     .minus_button = "BitBtnJetTpsMinus", .plus_button = "BitBtnJetTpsPlus",
+     .all_box = "CheckBoxJetTpsAll"},
     {.id = FuelMap::Tp23, .name = "TP23", .title = Msg::TableTp23, .load = MapLoad::Throttle,
      .rows = kThrottleRows, .first_cell = kJetTpi, .speed_axis = kRpmJetTpi,
      .cells_key = "JET_TPi", .speeds_key = "RPM_JET_TPi", .page = EditorPage::kTp23,
      .cells = Grid::Tp23Cells, .speeds = Grid::Tp23Speed,
      .cell_controls = "UpDown#i", .first_cell_control = 50, .speed_controls = "UpDownRpmTps#i",
-     .row_labels = "LabelTps#i", .column_spins = "CSpinButton#i", .first_spin = 1},
+     .row_labels = "LabelTps#i", .column_spins = "CSpinButton#i", .first_spin = 1,
+     .minus_button = "BitBtnJetTpsMinusi", .plus_button = "BitBtnJetTpsPlusi",
+     .all_box = "CheckBoxJetTpsAlli"},
     {.id = FuelMap::Iap, .name = "IAP", .title = Msg::TableIap, .load = MapLoad::Pressure,
      .rows = kPressureRows, .first_cell = kJetIap, .speed_axis = kRpmJetIap,
      .cells_key = "JET_IAP", .speeds_key = "RPM_JET_IAP", .page = EditorPage::kIap,
      .cells = Grid::IapCells, .speeds = Grid::IapSpeed,
      .cell_controls = "UpDown#", .first_cell_control = 160, .speed_controls = "UpDownRpmIap#",
-     .row_labels = "LabelIap#", .column_spins = "CSpinButton#", .first_spin = 11},
+     .row_labels = "LabelIap#", .column_spins = "CSpinButton#", .first_spin = 11,
+     .minus_button = "BitBtnJetIapMinus", .plus_button = "BitBtnJetIapPlus",
+     .all_box = "CheckBoxJetIapAll"},
 };
 // clang-format on
 
@@ -121,6 +131,10 @@ struct CurveDef {
     EditorPage page = EditorPage::kNone;
     Grid speeds = Grid::None;
     Grid values = Grid::None;
+    // The - / + buttons and the box that makes them act on every point.
+    std::string_view minus_button{};
+    std::string_view plus_button{};
+    std::string_view all_box{};
 };
 
 inline constexpr CurveDef kCurveDefs[] = {
@@ -130,14 +144,20 @@ inline constexpr CurveDef kCurveDefs[] = {
      .first_value = kAdvance,
      .page = EditorPage::kIgnition,
      .speeds = Grid::AdvanceSpeed,
-     .values = Grid::Advance},
+     .values = Grid::Advance,
+     .minus_button = "BitBtnIgnMinus",
+     .plus_button = "BitBtnIgnPlus",
+     .all_box = "CheckBoxIgnAll"},
     {.id = Curve::Servo,
      .title = Msg::TableServo,
      .speed_axis = kRpmPriv,
      .first_value = kNapPriv,
      .page = EditorPage::kServo,
      .speeds = Grid::ServoSpeed,
-     .values = Grid::ServoVoltage},
+     .values = Grid::ServoVoltage,
+     .minus_button = "BitBtnServoMinus",
+     .plus_button = "BitBtnServoPlus",
+     .all_box = "CheckBoxPrivAll"},
 };
 
 constexpr const CurveDef& CurveDefOf(Curve curve) {

@@ -11,6 +11,11 @@ namespace {
 
 constexpr int kSingleAdvanceMax = 60;  // a single point is raised only below this
 
+// The curve of a table that is not a fuel map.
+const CurveDef& CurveOfTable(EditTable table) {
+    return CurveDefOf(table == EditTable::Servo ? Curve::Servo : Curve::Advance);
+}
+
 bool IsCoupled(const ParameterImage& image) {
     return image[kTpsMode] == static_cast<std::uint8_t>(TpsMode::Coupled);
 }
@@ -168,18 +173,26 @@ EditTable TableOf(FuelMap map) {
 
 Grid ValuesOf(EditTable table) {
     if (const std::optional<FuelMap> map = MapOf(table)) return MapDef(*map).cells;
-    return CurveDefOf(table == EditTable::Servo ? Curve::Servo : Curve::Advance).values;
+    return CurveOfTable(table).values;
+}
+
+TableButtons ButtonsOf(EditTable table) {
+    if (const std::optional<FuelMap> map = MapOf(table)) {
+        const FuelMapDef& def = MapDef(*map);
+        return {def.minus_button, def.plus_button, def.all_box};
+    }
+    const CurveDef& def = CurveOfTable(table);
+    return {def.minus_button, def.plus_button, def.all_box};
 }
 
 Msg TitleOf(EditTable table) {
     if (const std::optional<FuelMap> map = MapOf(table)) return MapDef(*map).title;
-    return CurveDefOf(table == EditTable::Servo ? Curve::Servo : Curve::Advance).title;
+    return CurveOfTable(table).title;
 }
 
 std::optional<EditTable> TableOfPage(int page_index) {
     // A table sits on the page of the values its - / + move.
-    for (const EditTable table :
-         {EditTable::Curve, EditTable::Tp14, EditTable::Tp23, EditTable::Iap, EditTable::Servo}) {
+    for (const EditTable table : kEditTables) {
         const ParameterDef* def = ParameterOfGrid(ValuesOf(table));
         if (def != nullptr && TabIndex(def->page) == page_index) return table;
     }

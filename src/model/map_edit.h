@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "lang/messages.h"
 #include "model/fuel_maps.h"
@@ -17,9 +18,18 @@ namespace fenrola {
 // The tables that have - / + buttons: the advance curve, the three fuel maps, the servo curve.
 enum class EditTable { Curve, Tp14, Tp23, Iap, Servo };
 
+inline constexpr EditTable kEditTables[] = {EditTable::Curve, EditTable::Tp14, EditTable::Tp23,
+                                            EditTable::Iap, EditTable::Servo};
+
 // The fuel map a table is, none for the curves; and the table of a fuel map.
 std::optional<FuelMap> MapOf(EditTable table);
 EditTable TableOf(FuelMap map);
+
+// The editor's - / + buttons of a table and its "All" box.
+struct TableButtons {
+    std::string_view minus, plus, all;
+};
+TableButtons ButtonsOf(EditTable table);
 
 // Direction of a one-unit adjustment.
 enum class Step { Minus, Plus };

@@ -1,9 +1,12 @@
 // The editor's map pages against the map descriptions: each row caption, found by its control
 // name and compared with the percent written out here; and the page's up-downs and column spin
 // buttons, exactly the controls the parameter table binds for that map (a control the table names
-// but the page lacks stays unbound, one the page has but the table lacks edits nothing).
+// but the page lacks stays unbound, one the page has but the table lacks edits nothing), and its
+// - / + buttons and "All" box, those the editor wires to that map.
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include <array>
@@ -11,9 +14,11 @@
 #include <string>
 
 #include "editor/page_builder.h"
+#include "editor/qt_text.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
 #include "model/fuel_maps.h"
+#include "model/map_edit.h"
 #include "model/parameters.h"
 
 namespace fenrola {
@@ -72,6 +77,11 @@ TEST(MapPage, upDownsAndSpinButtons_areExactlyTheMapsParameters) {
         }
         EXPECT_EQ(NamesOf<UpDown>(page), up_downs) << map.name;
         EXPECT_EQ(NamesOf<SpinButton>(page), spins) << map.name;
+        const TableButtons buttons = ButtonsOf(TableOf(map.id));
+        EXPECT_EQ(NamesOf<QPushButton>(page),
+                  (std::set<std::string>{std::string(buttons.minus), std::string(buttons.plus)}))
+            << map.name;
+        EXPECT_NE(page.findChild<QCheckBox*>(Q(buttons.all)), nullptr) << map.name;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/map_edit.h"
 #include "model/operating_point.h"
 #include "model/parameters.h"
 
@@ -145,6 +146,39 @@ TEST(FuelMaps, controlNames_ofTheFirstAndLastOfEachKind) {
         EXPECT_EQ(RowLabelName(cells, 9), c.last_row);
         EXPECT_EQ(ColumnSpinName(cells, 0), c.first_spin);
         EXPECT_EQ(ColumnSpinName(cells, 9), c.last_spin);
+    }
+}
+
+TEST(EditTables, buttonsTitleValuesAndMap_ofEachTable) {
+    const struct {
+        EditTable table;
+        std::string_view minus, plus, all;
+        Msg title;
+        Grid values;
+        std::optional<FuelMap> map;
+    } cases[] = {
+        {EditTable::Curve, "BitBtnIgnMinus", "BitBtnIgnPlus", "CheckBoxIgnAll", Msg::TableCurve,
+         Grid::Advance, std::nullopt},
+        {EditTable::Tp14, "BitBtnJetTpsMinus", "BitBtnJetTpsPlus", "CheckBoxJetTpsAll",
+         Msg::TableTp14, Grid::Tp14Cells, FuelMap::Tp14},
+        {EditTable::Tp23, "BitBtnJetTpsMinusi", "BitBtnJetTpsPlusi", "CheckBoxJetTpsAlli",
+         Msg::TableTp23, Grid::Tp23Cells, FuelMap::Tp23},
+        {EditTable::Iap, "BitBtnJetIapMinus", "BitBtnJetIapPlus", "CheckBoxJetIapAll",
+         Msg::TableIap, Grid::IapCells, FuelMap::Iap},
+        {EditTable::Servo, "BitBtnServoMinus", "BitBtnServoPlus", "CheckBoxPrivAll",
+         Msg::TableServo, Grid::ServoVoltage, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const TableButtons buttons = ButtonsOf(c.table);
+        EXPECT_EQ(buttons.minus, c.minus);
+        EXPECT_EQ(buttons.plus, c.plus);
+        EXPECT_EQ(buttons.all, c.all);
+        EXPECT_EQ(TitleOf(c.table), c.title) << c.minus;
+        EXPECT_EQ(ValuesOf(c.table), c.values) << c.minus;
+        EXPECT_EQ(MapOf(c.table), c.map) << c.minus;
+        if (c.map) {
+            EXPECT_EQ(TableOf(*c.map), c.table) << c.minus;
+        }
     }
 }
 
