@@ -400,23 +400,25 @@ void Editor::AfterEdit() {
 
 void Editor::ShowTpMode() {
     const TpModeView view = ViewOfTpMode(ctx_.image[kTpsMode]);
-    if (auto* g = Find<QWidget>(QStringLiteral("GroupBoxTps"))) g->setHidden(!view.tp14Visible);
-    if (auto* g = Find<QWidget>(QStringLiteral("GroupBoxTpsi"))) {
+    const FuelMapDef& tp14 = MapDef(FuelMap::Tp14);
+    const FuelMapDef& tp23 = MapDef(FuelMap::Tp23);
+    if (auto* g = Find<QWidget>(Q(tp14.group_box))) g->setHidden(!view.tp14Visible);
+    if (auto* g = Find<QWidget>(Q(tp23.group_box))) {
         g->setHidden(!view.tp23Visible);
         g->setEnabled(view.tp23Enabled);
     }
     QList<QWidget*> adjusters;
-    for (UpDown* u : grids_.UpDowns(Grid::Tp23Speed)) adjusters << u;
-    for (SpinButton* s : grids_.ColumnSpins(Grid::Tp23Cells)) adjusters << s;
-    for (UpDown* u : grids_.UpDowns(Grid::Tp23Cells)) adjusters << u;
-    const TableButtons tp23 = ButtonsOf(EditTable::Tp23);
-    adjusters << Find<QWidget>(Q(tp23.minus)) << Find<QWidget>(Q(tp23.plus))
-              << Find<QWidget>(Q(tp23.all));
+    for (UpDown* u : grids_.UpDowns(tp23.speeds)) adjusters << u;
+    for (SpinButton* s : grids_.ColumnSpins(tp23.cells)) adjusters << s;
+    for (UpDown* u : grids_.UpDowns(tp23.cells)) adjusters << u;
+    const TableButtons buttons23 = ButtonsOf(EditTable::Tp23);
+    adjusters << Find<QWidget>(Q(buttons23.minus)) << Find<QWidget>(Q(buttons23.plus))
+              << Find<QWidget>(Q(buttons23.all));
     for (QWidget* w : adjusters)
         if (w) w->setHidden(!view.tp23AdjustersVisible);
     if (pages_) {
-        const int tp14_page = TabIndex(ParameterOfGrid(Grid::Tp14Cells)->page);
-        const int tp23_page = TabIndex(ParameterOfGrid(Grid::Tp23Cells)->page);
+        const int tp14_page = TabIndex(tp14.page);
+        const int tp23_page = TabIndex(tp23.page);
         const TpTabTexts captions = PickTpTabCaptions(ctx_.image[kTpsMode], ctx_.language);
         if (captions.tp14) pages_->setTabText(tp14_page, Q(*captions.tp14));
         if (captions.tp23) pages_->setTabText(tp23_page, Q(*captions.tp23));

@@ -106,20 +106,15 @@ void BuildIgnitionPage(QWidget* sheet) {
 
 void BuildMapPage(QWidget* sheet, FuelMap map) {
     PageBuilder page(sheet);
-    const bool iap = map == FuelMap::Iap;
-    const QString suffix = map == FuelMap::Tp23 ? QStringLiteral("i") : QString();
-    const QString group =
-        iap ? QStringLiteral("GroupBox7")
-            : (suffix.isEmpty() ? QStringLiteral("GroupBoxTps") : QStringLiteral("GroupBoxTpsi"));
-    QGroupBox* box = page.Group(group, QRect(4, 4, 700, 530), QString());
+    // Control names and row captions come from the map's description and parameters.
+    const FuelMapDef& def = MapDef(map);
+    QGroupBox* box = page.Group(Q(def.group_box), QRect(4, 4, 700, 530), QString());
     PageBuilder g = page.In(box);
-    // Control names and row captions come from the map's parameters.
-    const ParameterDef& cells = *ParameterOfGrid(MapDef(map).cells);
-    const ParameterDef& speeds = *ParameterOfGrid(MapDef(map).speeds);
+    const ParameterDef& cells = *ParameterOfGrid(def.cells);
+    const ParameterDef& speeds = *ParameterOfGrid(def.speeds);
     const auto name = [](const std::string& n) { return QString::fromStdString(n); };
     constexpr int kLeft = 52, kColumn = 64, kCellWidth = 46;
-    g.Label(QStringLiteral("LabelRpmHeader") + (iap ? QStringLiteral("Iap") : suffix),
-            QRect(6, 22, 44, 20), QStringLiteral("[rpm]"));
+    g.Label(Q(def.speed_header), QRect(6, 22, 44, 20), QStringLiteral("[rpm]"));
     for (int c = 0; c < kMapColumns; ++c)
         g.Number(name(ControlName(speeds, c)),
                  QRect(kLeft + c * kColumn, 20, kCellWidth, kRowHeight));
@@ -141,7 +136,7 @@ void BuildMapPage(QWidget* sheet, FuelMap map) {
     g.Button(Q(buttons.plus), QRect(kLeft + 48, 372, 44, 28), QStringLiteral("+"))
         ->setToolTip(QStringLiteral("Injection plus 1 percent"));
     g.Check(Q(buttons.all), QRect(kLeft + 104, 376, 80, 20), QStringLiteral("All"));
-    if (iap) {
+    if (map == FuelMap::Iap) {
         page.LabelledNumber(QStringLiteral("LabelIapToTps"), QStringLiteral("IAP -> TP [%]"),
                             QRect(420, 376, 110, 20), QStringLiteral("UpDownIapToTps"),
                             QRect(534, 374, 48, kRowHeight));

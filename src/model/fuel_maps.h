@@ -49,8 +49,11 @@ struct FuelMapDef {
     EditorPage page = EditorPage::kNone;
     Grid cells = Grid::None;
     Grid speeds = Grid::None;
-    // Editor controls, '#' replaced by a number: the cells' up-downs from first_cell_control on,
-    // the speeds' from 1, the row captions from 1 and the column spin buttons from first_spin.
+    // Editor controls: the box around the map and the caption of its speeds; then, '#' replaced
+    // by a number, the cells' up-downs from first_cell_control on, the speeds' from 1, the row
+    // captions from 1 and the column spin buttons from first_spin.
+    std::string_view group_box{};
+    std::string_view speed_header{};
     std::string_view cell_controls{};
     int first_cell_control = 0;
     std::string_view speed_controls{};
@@ -69,6 +72,7 @@ inline constexpr FuelMapDef kFuelMapDefs[] = {
      .rows = kThrottleRows, .first_cell = kJetTp, .speed_axis = kRpmJetTp,
      .cells_key = "JET_TP", .speeds_key = "RPM_JET_TP", .page = EditorPage::kTp14,
      .cells = Grid::Tp14Cells, .speeds = Grid::Tp14Speed,
+     .group_box = "GroupBoxTps", .speed_header = "LabelRpmHeader",
      .cell_controls = "UpDown#", .first_cell_control = 50, .speed_controls = "UpDownRpmTps#",
      .row_labels = "LabelTps#", .column_spins = "CSpinButton#", .first_spin = 1,
      .minus_button = "BitBtnJetTpsMinus", .plus_button = "BitBtnJetTpsPlus",
@@ -77,6 +81,7 @@ inline constexpr FuelMapDef kFuelMapDefs[] = {
      .rows = kThrottleRows, .first_cell = kJetTpi, .speed_axis = kRpmJetTpi,
      .cells_key = "JET_TPi", .speeds_key = "RPM_JET_TPi", .page = EditorPage::kTp23,
      .cells = Grid::Tp23Cells, .speeds = Grid::Tp23Speed,
+     .group_box = "GroupBoxTpsi", .speed_header = "LabelRpmHeaderi",
      .cell_controls = "UpDown#i", .first_cell_control = 50, .speed_controls = "UpDownRpmTps#i",
      .row_labels = "LabelTps#i", .column_spins = "CSpinButton#i", .first_spin = 1,
      .minus_button = "BitBtnJetTpsMinusi", .plus_button = "BitBtnJetTpsPlusi",
@@ -85,6 +90,7 @@ inline constexpr FuelMapDef kFuelMapDefs[] = {
      .rows = kPressureRows, .first_cell = kJetIap, .speed_axis = kRpmJetIap,
      .cells_key = "JET_IAP", .speeds_key = "RPM_JET_IAP", .page = EditorPage::kIap,
      .cells = Grid::IapCells, .speeds = Grid::IapSpeed,
+     .group_box = "GroupBox7", .speed_header = "LabelRpmHeaderIap",
      .cell_controls = "UpDown#", .first_cell_control = 160, .speed_controls = "UpDownRpmIap#",
      .row_labels = "LabelIap#", .column_spins = "CSpinButton#", .first_spin = 11,
      .minus_button = "BitBtnJetIapMinus", .plus_button = "BitBtnJetIapPlus",

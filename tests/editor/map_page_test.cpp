@@ -5,6 +5,7 @@
 // - / + buttons and "All" box, those the editor wires to that map.
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -82,6 +83,8 @@ TEST(MapPage, upDownsAndSpinButtons_areExactlyTheMapsParameters) {
                   (std::set<std::string>{std::string(buttons.minus), std::string(buttons.plus)}))
             << map.name;
         EXPECT_NE(page.findChild<QCheckBox*>(Q(buttons.all)), nullptr) << map.name;
+        EXPECT_NE(page.findChild<QGroupBox*>(Q(map.group_box)), nullptr) << map.name;
+        EXPECT_NE(page.findChild<QLabel*>(Q(map.speed_header)), nullptr) << map.name;
     }
 }
 
