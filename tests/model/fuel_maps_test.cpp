@@ -126,16 +126,19 @@ TEST(FuelMaps, controlNames_ofTheFirstAndLastOfEachKind) {
     const struct {
         FuelMap map;
         std::string_view first_cell, last_cell, first_speed, last_speed, first_row, last_row,
-            first_spin, last_spin;
+            first_spin, last_spin, group, header;
     } cases[] = {
         {FuelMap::Tp14, "UpDown50", "UpDown149", "UpDownRpmTps1", "UpDownRpmTps10", "LabelTps1",
-         "LabelTps10", "CSpinButton1", "CSpinButton10"},
+         "LabelTps10", "CSpinButton1", "CSpinButton10", "GroupBoxTps", "LabelRpmHeader"},
         {FuelMap::Tp23, "UpDown50i", "UpDown149i", "UpDownRpmTps1i", "UpDownRpmTps10i",
-         "LabelTps1i", "LabelTps10i", "CSpinButton1i", "CSpinButton10i"},
+         "LabelTps1i", "LabelTps10i", "CSpinButton1i", "CSpinButton10i", "GroupBoxTpsi",
+         "LabelRpmHeaderi"},
         {FuelMap::Iap, "UpDown160", "UpDown259", "UpDownRpmIap1", "UpDownRpmIap10", "LabelIap1",
-         "LabelIap10", "CSpinButton11", "CSpinButton20"},
+         "LabelIap10", "CSpinButton11", "CSpinButton20", "GroupBox7", "LabelRpmHeaderIap"},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(MapDef(c.map).group_box, c.group);
+        EXPECT_EQ(MapDef(c.map).speed_header, c.header);
         const ParameterDef& cells = *ParameterOfGrid(MapDef(c.map).cells);
         const ParameterDef& speeds = *ParameterOfGrid(MapDef(c.map).speeds);
         EXPECT_EQ(ControlName(cells, 0), c.first_cell);
