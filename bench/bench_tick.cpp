@@ -140,7 +140,7 @@ void BM_RideLogRow(benchmark::State& state) {
     const RideLogSample sample{.timeMs = 1234,
                                .wallTime = QDateTime::currentDateTime(),
                                .reading = reading,
-                               .cell = {ActiveMap::Tp14, 4, 5},
+                               .cell = {FuelMap::Tp14, 4, 5},
                                .tuning = false,
                                .frameHex = FrameHex(BusyMonitorFrame())};
     for (auto _ : state) benchmark::DoNotOptimize(RideLogRow(sample));
@@ -153,7 +153,7 @@ struct RecordingToDisk {
         writer.Start();
         writer.Drain();
     }
-    void Record() { writer.Record(reading, {ActiveMap::Tp14, 4, 5}, false, frame); }
+    void Record() { writer.Record(reading, {FuelMap::Tp14, 4, 5}, false, frame); }
 
     QTemporaryDir folder;
     RideLogWriter writer{{.directory = folder.path(), .clock = {}, .opener = {}}};

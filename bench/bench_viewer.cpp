@@ -55,7 +55,7 @@ std::string HourLog() {
         r.corrApPercent = -0.5;
         r.corrStartPercent = t < 5 ? 40.0 : 0.0;
         r.corrUUs = 120;
-        s.cell = idle ? MapCellRef{} : MapCellRef{ActiveMap::Tp14, *r.tpPercent / 10, r.rpm / 700};
+        s.cell = idle ? MapCellRef{} : MapCellRef{FuelMap::Tp14, *r.tpPercent / 10, r.rpm / 700};
         s.tuning = !idle && i % 2 == 0;
         s.frameHex = FrameHex(frame);
         text += RideLogRow(s);

@@ -42,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParameterImage image;
     image[kBike] = static_cast<std::uint8_t>(steer % kBikeTypeCount);
     LoadDefaults(image);
-    const auto map = static_cast<TunedMapId>(steer / kBikeTypeCount % 3);
+    const auto map = static_cast<FuelMap>(steer / kBikeTypeCount % 3);
     const LogAnalysis analysis = AnalyseRideLog(table, image, map);
     const AnalysisSummary& sum = analysis.summary;
     if (sum.rowsRead != static_cast<int>(table.rows.size()) || sum.rowsUsed > sum.rowsRead)
         std::abort();
     const ParameterImage applied = ApplyAnalysis(image, analysis);
     for (const CellChange& c : analysis.changes)
-        if (applied[MapCell(MapStart(c.map), c.row, c.column)] != c.newValue) std::abort();
+        if (applied[MapCell(MapDef(c.map).first_cell, c.row, c.column)] != c.newValue) std::abort();
 #else
 #error "choose a use"
 #endif

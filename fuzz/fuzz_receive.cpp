@@ -51,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session session(image);
     const std::uint8_t scene = in.Byte();
     session.SetExtMonitor(scene & 0x10);
-    TickInputs inputs{(scene & 0x20) != 0, static_cast<TuningPage>((scene >> 6) & 3)};
+    // The two top bits pick a map page in front, or (3) another page.
+    const int page = (scene >> 6) & 3;
+    TickInputs inputs{(scene & 0x20) != 0,
+                      page < 3 ? std::optional(static_cast<FuelMap>(page)) : std::nullopt};
     switch (scene & 0x03) {
         case 1:
             session.StartRead();

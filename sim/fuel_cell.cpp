@@ -1,5 +1,6 @@
 #include "sim/fuel_cell.h"
 
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 
 namespace fenrola::sim {

@@ -222,9 +222,7 @@ void TFormHlav::BuildPages(QWidget* central) {
         sheets << sheet;
     }
     BuildIgnitionPage(sheets[0]);
-    BuildMapPage(sheets[1], false, QString());
-    BuildMapPage(sheets[2], false, QStringLiteral("i"));
-    BuildMapPage(sheets[3], true, QString());
+    for (const FuelMapDef& map : kFuelMapDefs) BuildMapPage(sheets[TabIndex(map.page)], map.id);
     BuildGasPage(sheets[4]);
     BuildServoPage(sheets[5]);
     BuildMiscPage(sheets[6]);

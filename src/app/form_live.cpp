@@ -38,18 +38,11 @@ void GreyWhenDisabled(QWidget* w) {
 }
 
 // The map whose page is in front.
-TuningPage PageInFront(const QTabWidget* pages) {
-    struct MapPage {
-        Grid cells;
-        TuningPage page;
-    };
-    constexpr MapPage kMaps[] = {{Grid::Tp14Cells, TuningPage::Tp14},
-                                 {Grid::Tp23Cells, TuningPage::Tp23},
-                                 {Grid::IapCells, TuningPage::Iap}};
-    for (const MapPage& m : kMaps) {
-        if (TabIndex(ParameterOfGrid(m.cells)->page) == pages->currentIndex()) return m.page;
+std::optional<FuelMap> PageInFront(const QTabWidget* pages) {
+    for (const FuelMapDef& map : kFuelMapDefs) {
+        if (TabIndex(map.page) == pages->currentIndex()) return map.id;
     }
-    return TuningPage::Other;
+    return std::nullopt;
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ void MonitorTicks::Tick() {
             .timeMs = clock_.elapsed_ms(),
             .wallTime = clock_.wall(),
             .reading = *received.monitor->reading,
-            .cell = ActiveMapCell(received.monitor->live, image_, TuningPage::Other),
+            .cell = ActiveMapCell(received.monitor->live, image_, std::nullopt),
             .tuning = false,
             .frameHex = FrameHex(*frame)};
         // Flushed per row: a reader on a pipe sees each row as it comes.

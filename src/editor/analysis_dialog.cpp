@@ -18,6 +18,7 @@
 
 #include "editor/colours.h"
 #include "link/qt_text.h"
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
@@ -27,22 +28,8 @@ const QColor kLimitedColour(255, 165, 0);
 const QColor kLeftAloneColour(211, 211, 211);
 
 // The editor's row captions of a map.
-QString RowCaption(TunedMapId map, int row) {
-    const auto r = static_cast<std::size_t>(row);
-    return QString::number(map == TunedMapId::Iap ? kPressureRows[r] : kThrottleRows[r]) +
-           QLatin1Char('%');
-}
-
-Msg MapName(TunedMapId map) {
-    switch (map) {
-        case TunedMapId::Tp14:
-            return Msg::TableTp14;
-        case TunedMapId::Tp23:
-            return Msg::TableTp23;
-        case TunedMapId::Iap:
-            return Msg::TableIap;
-    }
-    return Msg::TableTp14;
+QString RowCaptionOf(FuelMap map, int row) {
+    return QString::fromStdString(RowCaption(map, row));
 }
 
 // Numbers with the decimal sign of the dialog's language.
@@ -125,8 +112,8 @@ AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const Para
     auto* map_label = new QLabel(Said(language, Msg::AnalysisMap), this);
     map_ = new QComboBox(this);
     map_->setObjectName(QStringLiteral("ComboAnalysisMap"));
-    for (TunedMapId map : {TunedMapId::Tp14, TunedMapId::Tp23, TunedMapId::Iap})
-        map_->addItem(Said(language, MapName(map)), static_cast<int>(map));
+    for (const FuelMapDef& map : kFuelMapDefs)
+        map_->addItem(Said(language, map.title), static_cast<int>(map.id));
     map_label->setBuddy(map_);
     top->addWidget(map_label, 0, 0);
     top->addWidget(map_, 0, 1);
@@ -222,7 +209,7 @@ AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const Para
     resize(QSize(940, 700).boundedTo(screen()->availableGeometry().size() - QSize(16, 48)));
 }
 
-void AnalysisDialog::ChooseMap(TunedMapId map) {
+void AnalysisDialog::ChooseMap(FuelMap map) {
     map_->setCurrentIndex(map_->findData(static_cast<int>(map)));
 }
 
@@ -245,7 +232,7 @@ AnalysisLimits AnalysisDialog::Limits() const {
 }
 
 void AnalysisDialog::Analyse() {
-    const auto map = static_cast<TunedMapId>(map_->currentData().toInt());
+    const auto map = static_cast<FuelMap>(map_->currentData().toInt());
     analysis_ = AnalyseRideLog(log_, image_, map, Limits());
     ShowTable();
     ShowSummary();
@@ -254,12 +241,12 @@ void AnalysisDialog::Analyse() {
 }
 
 void AnalysisDialog::ShowTable() {
-    const int axis = SpeedAxisStart(analysis_.map);
+    const int axis = MapDef(analysis_.map).speed_axis;
     for (int c = 0; c < kMapColumns; ++c)
         table_->setHorizontalHeaderItem(
             c, new QTableWidgetItem(QString::number(image_[axis + c] * 100)));
     for (int r = 0; r < kMapRows; ++r) {
-        table_->setVerticalHeaderItem(r, new QTableWidgetItem(RowCaption(analysis_.map, r)));
+        table_->setVerticalHeaderItem(r, new QTableWidgetItem(RowCaptionOf(analysis_.map, r)));
         for (int c = 0; c < kMapColumns; ++c) {
             const CellAnalysis& cell = analysis_.Cell(r, c);
             auto* item = new QTableWidgetItem(CellText(cell, language_));
@@ -324,8 +311,8 @@ void AnalysisDialog::ShowCellReason() {
     }
     const QString place =
         Said(language_, Msg::AnalysisPlace)
-            .arg(Said(language_, MapName(analysis_.map)), RowCaption(analysis_.map, row))
-            .arg(image_[SpeedAxisStart(analysis_.map) + column] * 100);
+            .arg(Said(language_, MapDef(analysis_.map).title), RowCaptionOf(analysis_.map, row))
+            .arg(image_[MapDef(analysis_.map).speed_axis + column] * 100);
     reason_->setText(place + QStringLiteral(": ") + CellReason(row, column));
 }
 
@@ -364,10 +351,10 @@ QString AnalysisDialog::ConfirmText() const {
                   LocaleOf(language_).toString(std::abs(step) * 100.0 / largest->oldValue, 'f', 1) +
                   QStringLiteral(" %")
             : sign + QString::number(std::abs(step));
-    const QString place =
-        Said(language_, Msg::AnalysisPlace)
-            .arg(Said(language_, MapName(largest->map)), RowCaption(largest->map, largest->row))
-            .arg(image_[SpeedAxisStart(largest->map) + largest->column] * 100);
+    const QString place = Said(language_, Msg::AnalysisPlace)
+                              .arg(Said(language_, MapDef(largest->map).title),
+                                   RowCaptionOf(largest->map, largest->row))
+                              .arg(image_[MapDef(largest->map).speed_axis + largest->column] * 100);
     return Said(language_, Msg::AnalysisConfirm)
         .arg(analysis_.changes.size())
         .arg(place)

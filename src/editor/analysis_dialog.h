@@ -35,7 +35,7 @@ class AnalysisDialog : public QDialog {
                    QWidget* parent = nullptr);
 
     // Shows the analysis of another map, as choosing it does.
-    void ChooseMap(TunedMapId map);
+    void ChooseMap(FuelMap map);
     // Sets the limits into their boxes and analyses again, as typing them does.
     void SetLimits(const AnalysisLimits& limits);
     AnalysisLimits Limits() const;

@@ -5,13 +5,13 @@
 #include <QLineEdit>
 
 #include "editor/editor.h"
+#include "model/fuel_maps.h"
 #include "model/parameters.h"
 
 namespace fenrola {
 
 namespace {
 
-constexpr Grid kFramedGrids[] = {Grid::Tp14Cells, Grid::Tp23Cells, Grid::IapCells};
 const QColor kFrameColour(0, 70, 200);
 
 QString FrameName(const QLineEdit* edit) {
@@ -37,7 +37,8 @@ QWidget* MakeFrame(QLineEdit* edit) {
 
 void Editor::ShowChangedCells() {
     const ParameterImage& clean = history_.Clean();
-    for (const Grid grid : kFramedGrids) {
+    for (const FuelMapDef& map : kFuelMapDefs) {
+        const Grid grid = map.cells;
         const ParameterDef* def = ParameterOfGrid(grid);
         const auto edits = grids_.Edits(grid);
         for (int e = 0; e < def->count && e < static_cast<int>(edits.size()); ++e) {

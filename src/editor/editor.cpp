@@ -20,6 +20,7 @@
 #include "lang/messages.h"
 #include "link/qt_text.h"
 #include "model/bike_types.h"
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 #include "model/parameters.h"
 #include "model/validate.h"
@@ -30,42 +31,6 @@ namespace {
 
 QString N(const char* prefix, int number, const char* suffix = "") {
     return QString::fromLatin1(prefix) + QString::number(number) + QString::fromLatin1(suffix);
-}
-
-// Buttons of the bulk adjustments and the table each one moves.
-struct AdjustButton {
-    const char* name;
-    EditTable table;
-    Step step;
-};
-constexpr AdjustButton kAdjustButtons[] = {
-    {"BitBtnIgnMinus", EditTable::Curve, Step::Minus},
-    {"BitBtnIgnPlus", EditTable::Curve, Step::Plus},
-    {"BitBtnJetTpsMinus", EditTable::Tp14, Step::Minus},
-    {"BitBtnJetTpsPlus", EditTable::Tp14, Step::Plus},
-    {"BitBtnJetTpsMinusi", EditTable::Tp23, Step::Minus},
-    {"BitBtnJetTpsPlusi", EditTable::Tp23, Step::Plus},
-    {"BitBtnJetIapMinus", EditTable::Iap, Step::Minus},
-    {"BitBtnJetIapPlus", EditTable::Iap, Step::Plus},
-    {"BitBtnServoMinus", EditTable::Servo, Step::Minus},
-    {"BitBtnServoPlus", EditTable::Servo, Step::Plus},
-};
-
-// The "All" box of each table.
-const char* AllBoxOf(EditTable table) {
-    switch (table) {
-        case EditTable::Curve:
-            return "CheckBoxIgnAll";
-        case EditTable::Tp14:
-            return "CheckBoxJetTpsAll";
-        case EditTable::Tp23:
-            return "CheckBoxJetTpsAlli";
-        case EditTable::Iap:
-            return "CheckBoxJetIapAll";
-        case EditTable::Servo:
-            return "CheckBoxPrivAll";
-    }
-    return "";
 }
 
 // Check boxes whose release is an edit.
@@ -137,10 +102,12 @@ void Editor::BindControls() {
         }
     }
     // In coupled mode a TP map 14 speed or cell drags its TP map 23 partner along.
-    const ParameterDef* tp14_speeds = FindParameter("RPM_JET_TP");
-    const ParameterDef* tp14_cells = FindParameter("JET_TP");
-    const ParameterDef* tp23_speeds = FindParameter("RPM_JET_TPi");
-    const ParameterDef* tp23_cells = FindParameter("JET_TPi");
+    const FuelMapDef& tp14 = MapDef(FuelMap::Tp14);
+    const FuelMapDef& tp23 = MapDef(FuelMap::Tp23);
+    const ParameterDef* tp14_speeds = ParameterOfGrid(tp14.speeds);
+    const ParameterDef* tp14_cells = ParameterOfGrid(tp14.cells);
+    const ParameterDef* tp23_speeds = ParameterOfGrid(tp23.speeds);
+    const ParameterDef* tp23_cells = ParameterOfGrid(tp23.cells);
     for (Bound& b : bound_) {
         const ParameterDef* partner = b.def == tp14_speeds  ? tp23_speeds
                                       : b.def == tp14_cells ? tp23_cells
@@ -171,12 +138,18 @@ void Editor::WireTriggers() {
         if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
     }
     if (bike_) connect(bike_, &QComboBox::activated, this, &Editor::ComboBoxBikeChange);
-    for (const AdjustButton& a : kAdjustButtons) {
-        if (auto* b = Find<QPushButton>(QLatin1String(a.name)))
-            connect(b, &QPushButton::clicked, this, [this, a] { AdjustClick(a.table, a.step); });
+    for (const EditTable table : kEditTables) {
+        const TableButtons names = ButtonsOf(table);
+        for (const auto& [name, step] :
+             {std::pair{names.minus, Step::Minus}, std::pair{names.plus, Step::Plus}}) {
+            if (auto* b = Find<QPushButton>(Q(name)))
+                connect(b, &QPushButton::clicked, this,
+                        [this, table, step] { AdjustClick(table, step); });
+        }
     }
-    for (const EditTable map : {EditTable::Tp14, EditTable::Tp23, EditTable::Iap}) {
-        const auto spins = grids_.ColumnSpins(ValuesOf(map));
+    for (const FuelMapDef& def : kFuelMapDefs) {
+        const EditTable map = TableOf(def.id);
+        const auto spins = grids_.ColumnSpins(def.cells);
         for (std::size_t c = 0; c < spins.size(); ++c) {
             if (!spins[c]) continue;
             const int column = static_cast<int>(c);
@@ -190,11 +163,11 @@ void Editor::WireTriggers() {
         connect(b, &QPushButton::clicked, this, &Editor::BitBtnTps0Click);
     if (auto* b = Find<QPushButton>(QStringLiteral("BitBtnTps100")))
         connect(b, &QPushButton::clicked, this, &Editor::BitBtnTps100Click);
-    const TpModeChoice choices[] = {TpModeChoice::Normal, TpModeChoice::Connected,
-                                    TpModeChoice::Tp14, TpModeChoice::Tp23};
+    const TpsMode choices[] = {TpsMode::Separate, TpsMode::Coupled, TpsMode::Tp14ToTp23,
+                               TpsMode::Tp23ToTp14};
     for (std::size_t k = 0; k < tp_mode_items_.size(); ++k) {
         if (!tp_mode_items_[k]) continue;
-        const TpModeChoice choice = choices[k];
+        const TpsMode choice = choices[k];
         connect(tp_mode_items_[k], &QAction::triggered, this,
                 [this, choice] { MenuTpNormalClick(choice); });
     }
@@ -308,24 +281,7 @@ void Editor::Status(const QString& text) {
 }
 
 QString Editor::Describe(EditTable table, const TableChange& change) const {
-    Msg table_name = Msg::TableCurve;
-    switch (table) {
-        case EditTable::Curve:
-            table_name = Msg::TableCurve;
-            break;
-        case EditTable::Tp14:
-            table_name = Msg::TableTp14;
-            break;
-        case EditTable::Tp23:
-            table_name = Msg::TableTp23;
-            break;
-        case EditTable::Iap:
-            table_name = Msg::TableIap;
-            break;
-        case EditTable::Servo:
-            table_name = Msg::TableServo;
-            break;
-    }
+    const Msg table_name = TitleOf(table);
     const auto text = [this](Msg id) {
         const auto t = Pick(ctx_.language, id);
         return t ? Q(*t) : QString();
@@ -357,7 +313,7 @@ void Editor::ApplyCoupling() {
         if (new14 == stored14) continue;
         const int stored23 = ctx_.image[ElementIndex(*b.partner_def, b.element)];
         const int partner =
-            CoupledPartner(stored14, new14, stored23, 0, b.def->factor == 1 ? 250 : 255);
+            CoupledPartner(stored14, new14, stored23, 0, b.def->factor == 1 ? kCellMax : 255);
         b.partner->SetPosition(ToShown(*b.partner_def, static_cast<std::uint8_t>(partner)));
     }
 }
@@ -444,23 +400,25 @@ void Editor::AfterEdit() {
 
 void Editor::ShowTpMode() {
     const TpModeView view = ViewOfTpMode(ctx_.image[kTpsMode]);
-    if (auto* g = Find<QWidget>(QStringLiteral("GroupBoxTps"))) g->setHidden(!view.tp14Visible);
-    if (auto* g = Find<QWidget>(QStringLiteral("GroupBoxTpsi"))) {
+    const FuelMapDef& tp14 = MapDef(FuelMap::Tp14);
+    const FuelMapDef& tp23 = MapDef(FuelMap::Tp23);
+    if (auto* g = Find<QWidget>(Q(tp14.group_box))) g->setHidden(!view.tp14Visible);
+    if (auto* g = Find<QWidget>(Q(tp23.group_box))) {
         g->setHidden(!view.tp23Visible);
         g->setEnabled(view.tp23Enabled);
     }
     QList<QWidget*> adjusters;
-    for (UpDown* u : grids_.UpDowns(Grid::Tp23Speed)) adjusters << u;
-    for (SpinButton* s : grids_.ColumnSpins(Grid::Tp23Cells)) adjusters << s;
-    for (UpDown* u : grids_.UpDowns(Grid::Tp23Cells)) adjusters << u;
-    adjusters << Find<QWidget>(QStringLiteral("BitBtnJetTpsMinusi"))
-              << Find<QWidget>(QStringLiteral("BitBtnJetTpsPlusi"))
-              << Find<QWidget>(QStringLiteral("CheckBoxJetTpsAlli"));
+    for (UpDown* u : grids_.UpDowns(tp23.speeds)) adjusters << u;
+    for (SpinButton* s : grids_.ColumnSpins(tp23.cells)) adjusters << s;
+    for (UpDown* u : grids_.UpDowns(tp23.cells)) adjusters << u;
+    const TableButtons buttons23 = ButtonsOf(EditTable::Tp23);
+    adjusters << Find<QWidget>(Q(buttons23.minus)) << Find<QWidget>(Q(buttons23.plus))
+              << Find<QWidget>(Q(buttons23.all));
     for (QWidget* w : adjusters)
         if (w) w->setHidden(!view.tp23AdjustersVisible);
     if (pages_) {
-        const int tp14_page = TabIndex(ParameterOfGrid(Grid::Tp14Cells)->page);
-        const int tp23_page = TabIndex(ParameterOfGrid(Grid::Tp23Cells)->page);
+        const int tp14_page = TabIndex(tp14.page);
+        const int tp23_page = TabIndex(tp23.page);
         const TpTabTexts captions = PickTpTabCaptions(ctx_.image[kTpsMode], ctx_.language);
         if (captions.tp14) pages_->setTabText(tp14_page, Q(*captions.tp14));
         if (captions.tp23) pages_->setTabText(tp23_page, Q(*captions.tp23));
@@ -515,7 +473,7 @@ void Editor::NewSet(Msg what) {
 }
 
 // The mode menu and the calibration buttons take nothing from the controls.
-void Editor::MenuTpNormalClick(TpModeChoice choice) {
+void Editor::MenuTpNormalClick(TpsMode choice) {
     history_.RecordPending();
     const bool chosen = ChooseTpMode(ctx_.image, choice);
     // A checkable item toggles its own mark when chosen; the marks always follow the image.
@@ -533,7 +491,7 @@ void Editor::MenuTpNormalClick(TpModeChoice choice) {
 void Editor::AdjustClick(EditTable table, Step step) {
     Settle();
     const ParameterImage before = ctx_.image;
-    const auto* all = Find<QCheckBox>(QLatin1String(AllBoxOf(table)));
+    const auto* all = Find<QCheckBox>(Q(ButtonsOf(table).all));
     AdjustTable(ctx_.image, table, step, all && all->isChecked(), ctx_.point, ctx_.live.rpm);
     AfterEdit();
     history_.Record(Msg::ChangeAdjust);

@@ -53,7 +53,7 @@ class Editor : public QObject {
     void StoreBikeSelection();
     void ComboBoxBikeChange();
     void MenuNewClick();
-    void MenuTpNormalClick(TpModeChoice choice);
+    void MenuTpNormalClick(TpsMode choice);
     // The − and + of a table, as the buttons and the Tools menu run them.
     void AdjustClick(EditTable table, Step step);
     void MenuToolsMinusClick();

@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QString>
 
+#include "model/fuel_maps.h"
+
 namespace fenrola {
 
 class UpDown;
@@ -40,7 +42,8 @@ class PageBuilder {
 
 // The contents of the eight pages.
 void BuildIgnitionPage(QWidget* sheet);
-void BuildMapPage(QWidget* sheet, bool iap, const QString& suffix);
+// A fuel map's page: its speeds, cells, row captions, column spin buttons and - / + buttons.
+void BuildMapPage(QWidget* sheet, FuelMap map);
 void BuildGasPage(QWidget* sheet);
 void BuildServoPage(QWidget* sheet);
 void BuildMiscPage(QWidget* sheet);

@@ -6,6 +6,9 @@
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
 #include "link/qt_text.h"
+#include "model/fuel_maps.h"
+#include "model/map_edit.h"
+#include "model/parameters.h"
 
 namespace fenrola {
 
@@ -34,11 +37,12 @@ void BuildIgnitionPage(QWidget* sheet) {
         c.Number(N("UpDown", i + 1), QRect(12, y, 60, kRowHeight));
         c.Number(N("UpDown", i + 11), QRect(104, y, 48, kRowHeight));
     }
-    c.Button(QStringLiteral("BitBtnIgnMinus"), QRect(12, 310, 44, 28), QStringLiteral("−"))
+    const TableButtons buttons = ButtonsOf(EditTable::Curve);
+    c.Button(Q(buttons.minus), QRect(12, 310, 44, 28), QStringLiteral("−"))
         ->setToolTip(QStringLiteral("Take off 1 degree of Advance"));
-    c.Button(QStringLiteral("BitBtnIgnPlus"), QRect(60, 310, 44, 28), QStringLiteral("+"))
+    c.Button(Q(buttons.plus), QRect(60, 310, 44, 28), QStringLiteral("+"))
         ->setToolTip(QStringLiteral("Add 1 degree of Advance"));
-    c.Check(QStringLiteral("CheckBoxIgnAll"), QRect(114, 314, 70, 20), QStringLiteral("All"));
+    c.Check(Q(buttons.all), QRect(114, 314, 70, 20), QStringLiteral("All"));
 
     // Motorcycle type, the unit's identity and the file. The date and the time of the unit's
     // program sit beside the type; its name, up to 30 characters of any width, has a row of its
@@ -100,50 +104,39 @@ void BuildIgnitionPage(QWidget* sheet) {
     at_once->setAutoFillBackground(true);
 }
 
-void BuildMapPage(QWidget* sheet, bool iap, const QString& suffix) {
+void BuildMapPage(QWidget* sheet, FuelMap map) {
     PageBuilder page(sheet);
-    const QString group =
-        iap ? QStringLiteral("GroupBox7")
-            : (suffix.isEmpty() ? QStringLiteral("GroupBoxTps") : QStringLiteral("GroupBoxTpsi"));
-    QGroupBox* box = page.Group(group, QRect(4, 4, 700, 530), QString());
+    // Control names and row captions come from the map's description and parameters.
+    const FuelMapDef& def = MapDef(map);
+    QGroupBox* box = page.Group(Q(def.group_box), QRect(4, 4, 700, 530), QString());
     PageBuilder g = page.In(box);
-    const char* speed = iap ? "UpDownRpmIap" : "UpDownRpmTps";
-    const char* row_label = iap ? "LabelIap" : "LabelTps";
-    const int first_cell = iap ? 160 : 50;
-    const int first_spin = iap ? 11 : 1;
-    static const char* const kThrottle[] = {"0%",  "2%",  "5%",  "10%", "20%",
-                                            "30%", "40%", "60%", "80%", "100%"};
+    const ParameterDef& cells = *ParameterOfGrid(def.cells);
+    const ParameterDef& speeds = *ParameterOfGrid(def.speeds);
+    const auto name = [](const std::string& n) { return QString::fromStdString(n); };
     constexpr int kLeft = 52, kColumn = 64, kCellWidth = 46;
-    g.Label(QStringLiteral("LabelRpmHeader") + (iap ? QStringLiteral("Iap") : suffix),
-            QRect(6, 22, 44, 20), QStringLiteral("[rpm]"));
-    for (int c = 0; c < 10; ++c)
-        g.Number(N(speed, c + 1, suffix), QRect(kLeft + c * kColumn, 20, kCellWidth, kRowHeight));
-    for (int r = 0; r < 10; ++r) {
+    g.Label(Q(def.speed_header), QRect(6, 22, 44, 20), QStringLiteral("[rpm]"));
+    for (int c = 0; c < kMapColumns; ++c)
+        g.Number(name(ControlName(speeds, c)),
+                 QRect(kLeft + c * kColumn, 20, kCellWidth, kRowHeight));
+    for (int r = 0; r < kMapRows; ++r) {
         const int y = 54 + r * 27;
-        QLabel* label = g.Label(N(row_label, r + 1, suffix), QRect(6, y, 40, kRowHeight),
-                                iap ? QString::number(10 * (r + 1)) + QLatin1Char('%')
-                                    : QString::fromLatin1(kThrottle[r]));
+        QLabel* label = g.Label(name(RowLabelName(cells, r)), QRect(6, y, 40, kRowHeight),
+                                name(RowCaption(map, r)));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setAutoFillBackground(true);
-        for (int c = 0; c < 10; ++c)
-            g.Number(N("UpDown", first_cell + 10 * r + c, suffix),
+        for (int c = 0; c < kMapColumns; ++c)
+            g.Number(name(ControlName(cells, kMapColumns * r + c)),
                      QRect(kLeft + c * kColumn, y, kCellWidth, kRowHeight));
     }
-    for (int c = 0; c < 10; ++c)
-        g.Spin(N("CSpinButton", first_spin + c, suffix),
-               QRect(kLeft + c * kColumn + 16, 330, 30, 30));
-    const QString minus =
-        iap ? QStringLiteral("BitBtnJetIapMinus") : QStringLiteral("BitBtnJetTpsMinus") + suffix;
-    const QString plus =
-        iap ? QStringLiteral("BitBtnJetIapPlus") : QStringLiteral("BitBtnJetTpsPlus") + suffix;
-    const QString all =
-        iap ? QStringLiteral("CheckBoxJetIapAll") : QStringLiteral("CheckBoxJetTpsAll") + suffix;
-    g.Button(minus, QRect(kLeft, 372, 44, 28), QStringLiteral("−"))
+    for (int c = 0; c < kMapColumns; ++c)
+        g.Spin(name(ColumnSpinName(cells, c)), QRect(kLeft + c * kColumn + 16, 330, 30, 30));
+    const TableButtons buttons = ButtonsOf(TableOf(map));
+    g.Button(Q(buttons.minus), QRect(kLeft, 372, 44, 28), QStringLiteral("−"))
         ->setToolTip(QStringLiteral("Injection minus 1 percent"));
-    g.Button(plus, QRect(kLeft + 48, 372, 44, 28), QStringLiteral("+"))
+    g.Button(Q(buttons.plus), QRect(kLeft + 48, 372, 44, 28), QStringLiteral("+"))
         ->setToolTip(QStringLiteral("Injection plus 1 percent"));
-    g.Check(all, QRect(kLeft + 104, 376, 80, 20), QStringLiteral("All"));
-    if (iap) {
+    g.Check(Q(buttons.all), QRect(kLeft + 104, 376, 80, 20), QStringLiteral("All"));
+    if (map == FuelMap::Iap) {
         page.LabelledNumber(QStringLiteral("LabelIapToTps"), QStringLiteral("IAP -> TP [%]"),
                             QRect(420, 376, 110, 20), QStringLiteral("UpDownIapToTps"),
                             QRect(534, 374, 48, kRowHeight));
@@ -197,11 +190,12 @@ void BuildServoPage(QWidget* sheet) {
         g.Number(N("UpDownRpmPriv", c + 1), QRect(52 + c * 64, 68, 46, kRowHeight));
         g.Number(N("UpDownNapPriv", c + 1), QRect(52 + c * 64, 98, 46, kRowHeight));
     }
-    g.Button(QStringLiteral("BitBtnServoMinus"), QRect(52, 140, 44, 28), QStringLiteral("−"))
+    const TableButtons buttons = ButtonsOf(EditTable::Servo);
+    g.Button(Q(buttons.minus), QRect(52, 140, 44, 28), QStringLiteral("−"))
         ->setToolTip(QStringLiteral("Take off 20 mV"));
-    g.Button(QStringLiteral("BitBtnServoPlus"), QRect(100, 140, 44, 28), QStringLiteral("+"))
+    g.Button(Q(buttons.plus), QRect(100, 140, 44, 28), QStringLiteral("+"))
         ->setToolTip(QStringLiteral("Add 20 mV"));
-    g.Check(QStringLiteral("CheckBoxPrivAll"), QRect(156, 144, 80, 20), QStringLiteral("All"));
+    g.Check(Q(buttons.all), QRect(156, 144, 80, 20), QStringLiteral("All"));
 }
 
 void BuildMiscPage(QWidget* sheet) {

@@ -3,12 +3,13 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "model/fuel_maps.h"
 #include "model/parameters.h"
 
 namespace fenrola {
 namespace {
 
-using Curve = std::array<std::uint8_t, kAxisLength>;
+using CurvePoints = std::array<std::uint8_t, kAxisLength>;
 using Table = std::array<std::uint8_t, kAxisLength>;
 constexpr std::nullopt_t kKeep = std::nullopt;  // a type setting the type does not write
 
@@ -200,7 +201,7 @@ constexpr int kFirstTypeAdvancePoint = 4;
 // The advance curve of one type, stored: RPM_ADV points 4-9 [rpm/100] and ADVANCE [degrees].
 struct AdvanceCurve {
     std::array<std::uint8_t, kAxisLength - kFirstTypeAdvancePoint> upper_speeds;
-    Curve advance;
+    CurvePoints advance;
 };
 
 // Indexed by code.
@@ -249,8 +250,8 @@ constexpr std::uint32_t kAllOtherCodes = 0;
 // The servo curve of some types, stored: RPM_PRIV [rpm/100] and NAP_PRIV [mV/20].
 struct ServoCurve {
     std::uint32_t codes;
-    Curve rpm_priv;
-    Curve nap_priv;
+    CurvePoints rpm_priv;
+    CurvePoints nap_priv;
 };
 
 // The first row naming the code wins; the last row serves all other codes.
@@ -371,8 +372,8 @@ void WriteStored(ParameterImage& image, int first, const std::array<std::uint8_t
 void WriteCommonDefaults(ParameterImage& image) {
     for (const ShownValue& value : kCommonDefaults)
         WriteShown(image, value.parameter, value.element, value.shown);
-    for (const std::string_view map : {"JET_TP", "JET_TPi", "JET_IAP"}) {
-        const ParameterDef& def = Parameter(map);
+    for (const FuelMapDef& map : kFuelMapDefs) {
+        const ParameterDef& def = Parameter(map.cells_key);
         for (int cell = 0; cell < def.count; ++cell)
             image[ElementIndex(def, cell)] = ToStored(def, kMapCellDefault);
     }
@@ -407,8 +408,8 @@ void WriteTypeDefaults(ParameterImage& image, int code) {
 
 // The maps' column speeds follow the type's advance curve, or a fixed set without a type.
 void WriteColumnSpeeds(ParameterImage& image, bool known_type) {
-    for (const std::string_view axis : {"RPM_JET_TP", "RPM_JET_TPi", "RPM_JET_IAP"}) {
-        const ParameterDef& def = Parameter(axis);
+    for (const FuelMapDef& map : kFuelMapDefs) {
+        const ParameterDef& def = Parameter(map.speeds_key);
         for (int i = 0; i < kAxisLength; ++i) {
             image[ElementIndex(def, i)] =
                 known_type ? image[kRpmAdv + i]

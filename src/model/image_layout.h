@@ -105,9 +105,4 @@ enum class TpsMode : std::uint8_t {
     Tp23ToTp14 = 3,
 };
 
-// Row captions of the maps in percent; not stored in the image.
-inline constexpr std::array<int, kMapRows> kThrottleRows = {0, 2, 5, 10, 20, 30, 40, 60, 80, 100};
-inline constexpr std::array<int, kMapRows> kPressureRows = {10, 20, 30, 40, 50,
-                                                            60, 70, 80, 90, 100};
-
 }  // namespace fenrola

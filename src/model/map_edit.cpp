@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 #include "model/validate.h"
 
 namespace fenrola {
 namespace {
 
-constexpr int kCellMax = 250;
 constexpr int kSingleAdvanceMax = 60;  // a single point is raised only below this
-constexpr int kServoMin = 1;           // 20 mV
-constexpr int kServoMax = 249;         // 4980 mV
+
+// The curve of a table that is not a fuel map.
+const CurveDef& CurveOfTable(EditTable table) {
+    return CurveDefOf(table == EditTable::Servo ? Curve::Servo : Curve::Advance);
+}
 
 bool IsCoupled(const ParameterImage& image) {
     return image[kTpsMode] == static_cast<std::uint8_t>(TpsMode::Coupled);
@@ -35,53 +38,55 @@ void StepCell(std::uint8_t& cell, Step step) {
 }
 
 void AdjustCurve(ParameterImage& image, Step step, bool all, const OperatingPoint& point) {
+    const int advance = CurveDefOf(Curve::Advance).first_value;
     ValidateImage(image);
     if (all) {
         for (int i = 0; i < kAxisLength; ++i) {
             // Plus has no limit of its own; 255 only guards the byte against wrapping.
-            StepWithin(image[kAdvance + i], step, 0, 255);
+            StepWithin(image[advance + i], step, 0, 255);
             ValidateImage(image);
         }
         return;
     }
     if (point.belowFirstAdvancePoint != 0 || !ValidIndex(point.advanceSpeedIndex)) return;
-    StepWithin(image[kAdvance + point.advanceSpeedIndex], step, 0, kSingleAdvanceMax);
+    StepWithin(image[advance + point.advanceSpeedIndex], step, 0, kSingleAdvanceMax);
     ValidateImage(image);
 }
 
 // A whole map, or one cell of it; in coupled mode TP map 14 drags TP map 23 along.
-void AdjustMap(ParameterImage& image, EditTable table, Step step, bool all,
-               const OperatingPoint& point, std::uint16_t rpm) {
-    const bool drag23 = table == EditTable::Tp14 && IsCoupled(image);
-    const int map = table == EditTable::Tp14   ? kJetTp
-                    : table == EditTable::Tp23 ? kJetTpi
-                                               : kJetIap;
+void AdjustMap(ParameterImage& image, FuelMap map, Step step, bool all, const OperatingPoint& point,
+               std::uint16_t rpm) {
+    const bool drag23 = map == FuelMap::Tp14 && IsCoupled(image);
+    const int first = MapDef(map).first_cell;
+    const int first23 = MapDef(FuelMap::Tp23).first_cell;
     if (all) {
         for (int cell = 0; cell < kMapSize; ++cell) {
-            StepCell(image[map + cell], step);
-            if (drag23) StepCell(image[kJetTpi + cell], step);
+            StepCell(image[first + cell], step);
+            if (drag23) StepCell(image[first23 + cell], step);
         }
         return;
     }
     if (rpm == 0) return;
-    const int row = table == EditTable::Iap ? point.iapRow : point.tpRow;
-    const int column = table == EditTable::Tp14   ? point.tp14SpeedIndex
-                       : table == EditTable::Tp23 ? point.tp23SpeedIndex
-                                                  : point.iapSpeedIndex;
+    const int row = RowOn(point, map);
+    const int column = ColumnOn(point, map);
     if (!ValidIndex(row) || !ValidIndex(column)) return;
-    StepCell(image[MapCell(map, row, column)], step);
-    if (drag23 && ValidIndex(point.tp23SpeedIndex))
-        StepCell(image[MapCell(kJetTpi, row, point.tp23SpeedIndex)], step);
+    StepCell(image[MapCell(first, row, column)], step);
+    const int column23 = ColumnOn(point, FuelMap::Tp23);
+    if (drag23 && ValidIndex(column23)) StepCell(image[MapCell(first23, row, column23)], step);
 }
 
+// The servo voltages stay within the stored range of their up-downs.
 void AdjustServo(ParameterImage& image, Step step, bool all, const OperatingPoint& point) {
+    const ParameterDef& def = *ParameterOfGrid(CurveDefOf(Curve::Servo).values);
+    const int low = ToStored(def, def.range.min);
+    const int high = ToStored(def, def.range.max);
     if (all) {
         for (int i = 0; i < kAxisLength; ++i)
-            StepWithin(image[kNapPriv + i], step, kServoMin, kServoMax);
+            StepWithin(image[ElementIndex(def, i)], step, low, high);
         return;
     }
     if (!ValidIndex(point.servoSpeedIndex)) return;
-    StepWithin(image[kNapPriv + point.servoSpeedIndex], step, kServoMin, kServoMax);
+    StepWithin(image[ElementIndex(def, point.servoSpeedIndex)], step, low, high);
 }
 
 }  // namespace
@@ -95,7 +100,7 @@ void AdjustTable(ParameterImage& image, EditTable table, Step step, bool all,
         case EditTable::Tp14:
         case EditTable::Tp23:
         case EditTable::Iap:
-            AdjustMap(image, table, step, all, point, rpm);
+            AdjustMap(image, *MapOf(table), step, all, point, rpm);
             break;
         case EditTable::Servo:
             AdjustServo(image, step, all, point);
@@ -104,26 +109,14 @@ void AdjustTable(ParameterImage& image, EditTable table, Step step, bool all,
 }
 
 void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step) {
-    if (!ValidIndex(column)) return;
-    int first = 0;
-    switch (map) {
-        case EditTable::Tp14:
-            first = kJetTp;
-            break;
-        case EditTable::Tp23:
-            first = kJetTpi;
-            break;
-        case EditTable::Iap:
-            first = kJetIap;
-            break;
-        case EditTable::Curve:
-        case EditTable::Servo:
-            return;
-    }
-    const bool drag23 = map == EditTable::Tp14 && IsCoupled(image);
+    const std::optional<FuelMap> fuel_map = MapOf(map);
+    if (!fuel_map || !ValidIndex(column)) return;
+    const int first = MapDef(*fuel_map).first_cell;
+    const int first23 = MapDef(FuelMap::Tp23).first_cell;
+    const bool drag23 = fuel_map == FuelMap::Tp14 && IsCoupled(image);
     for (int row = 0; row < kMapRows; ++row) {
         StepCell(image[MapCell(first, row, column)], step);
-        if (drag23) StepCell(image[MapCell(kJetTpi, row, column)], step);
+        if (drag23) StepCell(image[MapCell(first23, row, column)], step);
     }
 }
 
@@ -151,26 +144,55 @@ TableChange CompareTable(const ParameterImage& before, const ParameterImage& aft
     return change;
 }
 
-Grid ValuesOf(EditTable table) {
+std::optional<FuelMap> MapOf(EditTable table) {
     switch (table) {
-        case EditTable::Curve:
-            return Grid::Advance;
         case EditTable::Tp14:
-            return Grid::Tp14Cells;
+            return FuelMap::Tp14;
         case EditTable::Tp23:
-            return Grid::Tp23Cells;
+            return FuelMap::Tp23;
         case EditTable::Iap:
-            return Grid::IapCells;
+            return FuelMap::Iap;
+        case EditTable::Curve:
         case EditTable::Servo:
-            return Grid::ServoVoltage;
+            break;
     }
-    return Grid::None;
+    return std::nullopt;
+}
+
+EditTable TableOf(FuelMap map) {
+    switch (map) {
+        case FuelMap::Tp14:
+            return EditTable::Tp14;
+        case FuelMap::Tp23:
+            return EditTable::Tp23;
+        case FuelMap::Iap:
+            return EditTable::Iap;
+    }
+    return EditTable::Tp14;
+}
+
+Grid ValuesOf(EditTable table) {
+    if (const std::optional<FuelMap> map = MapOf(table)) return MapDef(*map).cells;
+    return CurveOfTable(table).values;
+}
+
+TableButtons ButtonsOf(EditTable table) {
+    if (const std::optional<FuelMap> map = MapOf(table)) {
+        const FuelMapDef& def = MapDef(*map);
+        return {def.minus_button, def.plus_button, def.all_box};
+    }
+    const CurveDef& def = CurveOfTable(table);
+    return {def.minus_button, def.plus_button, def.all_box};
+}
+
+Msg TitleOf(EditTable table) {
+    if (const std::optional<FuelMap> map = MapOf(table)) return MapDef(*map).title;
+    return CurveOfTable(table).title;
 }
 
 std::optional<EditTable> TableOfPage(int page_index) {
     // A table sits on the page of the values its - / + move.
-    for (const EditTable table :
-         {EditTable::Curve, EditTable::Tp14, EditTable::Tp23, EditTable::Iap, EditTable::Servo}) {
+    for (const EditTable table : kEditTables) {
         const ParameterDef* def = ParameterOfGrid(ValuesOf(table));
         if (def != nullptr && TabIndex(def->page) == page_index) return table;
     }

@@ -5,15 +5,31 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
+#include "lang/messages.h"
+#include "model/fuel_maps.h"
 #include "model/operating_point.h"
 #include "model/parameter_image.h"
 #include "model/parameters.h"
 
 namespace fenrola {
 
-// The tables that have - / + buttons.
+// The tables that have - / + buttons: the advance curve, the three fuel maps, the servo curve.
 enum class EditTable { Curve, Tp14, Tp23, Iap, Servo };
+
+inline constexpr EditTable kEditTables[] = {EditTable::Curve, EditTable::Tp14, EditTable::Tp23,
+                                            EditTable::Iap, EditTable::Servo};
+
+// The fuel map a table is, none for the curves; and the table of a fuel map.
+std::optional<FuelMap> MapOf(EditTable table);
+EditTable TableOf(FuelMap map);
+
+// The editor's - / + buttons of a table and its "All" box.
+struct TableButtons {
+    std::string_view minus, plus, all;
+};
+TableButtons ButtonsOf(EditTable table);
 
 // Direction of a one-unit adjustment.
 enum class Step { Minus, Plus };
@@ -22,19 +38,22 @@ enum class Step { Minus, Plus };
 // runs (`point`, live engine speed `rpm`). Curve: +-1 degree; a single point only above the first
 // curve speed, and + only below 60 degrees; with `all` - stops at 0 and + is capped by the
 // reference angle through ValidateImage, which runs before, after each point and after the single
-// point. Maps: +-1 % within 0..250, a single cell only with the engine running; TP map 14 in
+// point. Maps: +-1 % within 0..kCellMax, a single cell only with the engine running; TP map 14 in
 // coupled mode moves TP map 23 as well. Servo: +-20 mV within 20..4980 mV, engine may stand.
 // Refused or limited changes are silent.
 void AdjustTable(ParameterImage& image, EditTable table, Step step, bool all,
                  const OperatingPoint& point, std::uint16_t rpm);
 
-// Moves all ten cells of a map column by one within 0..250. Column spin buttons of TP map 14 in
-// coupled mode also move the TP map 23 cell of the same row and column. Curve, Servo and columns
+// Moves all ten cells of a map column by one within 0..kCellMax. Column spin buttons of TP map 14
+// in coupled mode also move the TP map 23 cell of the same row and column. Curve, Servo and columns
 // outside 0..9 change nothing.
 void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step);
 
 // The grid of the values a table's - / + move.
 Grid ValuesOf(EditTable table);
+
+// The table's name in messages.
+Msg TitleOf(EditTable table);
 
 // What an adjustment did to a table's values, in the units the editor shows.
 struct TableChange {
@@ -60,7 +79,7 @@ bool CalibrateTps100(ParameterImage& image, int millivolts);
 
 // New TP map 23 value when a TP map 14 value changes from stored14 to new14 in coupled mode: the
 // partner keeps its offset, stored23 + (new14 - stored14), held to lo..hi (requires lo <= hi).
-// Cells: pass 0..250, the cell range. Speed points (units of 100 rpm): pass 0..255, the byte
+// Cells: pass 0..kCellMax, the cell range. Speed points (units of 100 rpm): pass 0..255, the byte
 // range, so the value cannot wrap; the speed field's own range and the speed axis rule of
 // ValidateImage bound it further.
 int CoupledPartner(int stored14, int new14, int stored23, int lo, int hi);

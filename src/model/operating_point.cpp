@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
@@ -56,15 +57,33 @@ std::uint8_t TemperaturePoint(std::uint8_t code) {
 OperatingPoint ComputeOperatingPoint(const LiveValues& live, const ParameterImage& image) {
     OperatingPoint point;
     bool below_first = false;
-    point.advanceSpeedIndex = SpeedIndex(Axis(image, kRpmAdv), live.rpm, &below_first);
+    const auto at = [&](int axis) { return SpeedIndex(Axis(image, axis), live.rpm, nullptr); };
+    point.advanceSpeedIndex =
+        SpeedIndex(Axis(image, CurveDefOf(Curve::Advance).speed_axis), live.rpm, &below_first);
     point.belowFirstAdvancePoint = below_first ? 1 : 0;
-    point.servoSpeedIndex = SpeedIndex(Axis(image, kRpmPriv), live.rpm, nullptr);
-    point.tp14SpeedIndex = SpeedIndex(Axis(image, kRpmJetTp), live.rpm, nullptr);
-    point.tp23SpeedIndex = SpeedIndex(Axis(image, kRpmJetTpi), live.rpm, nullptr);
-    point.iapSpeedIndex = SpeedIndex(Axis(image, kRpmJetIap), live.rpm, nullptr);
+    point.servoSpeedIndex = at(CurveDefOf(Curve::Servo).speed_axis);
+    point.tp14SpeedIndex = at(MapDef(FuelMap::Tp14).speed_axis);
+    point.tp23SpeedIndex = at(MapDef(FuelMap::Tp23).speed_axis);
+    point.iapSpeedIndex = at(MapDef(FuelMap::Iap).speed_axis);
     point.tpRow = ThrottleRow(live.tpPercent);
     point.iapRow = PressureRow(live.iapPercent);
     return point;
+}
+
+int RowOn(const OperatingPoint& point, FuelMap map) {
+    return MapDef(map).load == MapLoad::Pressure ? point.iapRow : point.tpRow;
+}
+
+int ColumnOn(const OperatingPoint& point, FuelMap map) {
+    switch (map) {
+        case FuelMap::Tp14:
+            return point.tp14SpeedIndex;
+        case FuelMap::Tp23:
+            return point.tp23SpeedIndex;
+        case FuelMap::Iap:
+            return point.iapSpeedIndex;
+    }
+    return 0;
 }
 
 }  // namespace fenrola

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "model/fuel_maps.h"
 #include "model/live_values.h"
 #include "model/parameter_image.h"
 
@@ -43,5 +44,10 @@ std::uint8_t TemperaturePoint(std::uint8_t code);
 
 // The operating point on the image's five speed axes and the two fixed row tables.
 OperatingPoint ComputeOperatingPoint(const LiveValues& live, const ParameterImage& image);
+
+// The row and the column of a map's cell at the operating point: the throttle or the pressure
+// row, and the index on the map's own speed axis.
+int RowOn(const OperatingPoint& point, FuelMap map);
+int ColumnOn(const OperatingPoint& point, FuelMap map);
 
 }  // namespace fenrola

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
@@ -13,8 +14,6 @@ constexpr auto kProgramSetting = ValueKind::kProgramSetting;
 constexpr auto kUpDown = ControlKind::kUpDown;
 constexpr auto kCheckBox = ControlKind::kCheckBox;
 constexpr auto kIgnition = EditorPage::kIgnition;
-constexpr auto kTp14 = EditorPage::kTp14;
-constexpr auto kTp23 = EditorPage::kTp23;
 constexpr auto kIap = EditorPage::kIap;
 constexpr auto kGas = EditorPage::kGas;
 constexpr auto kServo = EditorPage::kServo;
@@ -22,7 +21,6 @@ constexpr auto kMisc = EditorPage::kMisc;
 constexpr auto kTuning = EditorPage::kTuning;
 constexpr EditorRange kFlagRange{0, 1, 1};
 constexpr EditorRange kSpeedRange{300, 20100, 100};
-constexpr EditorRange kCellRange{0, 250, 1};
 constexpr EditorRange kTempRange{10, 250, 1};
 
 // The water and air corrections are named after their temperatures, -10 written as "_10".
@@ -31,14 +29,54 @@ constexpr std::string_view kWaterNames[] = {"UpDownVoda_10", "UpDownVoda20", "Up
 constexpr std::string_view kAirNames[] = {"UpDownVzduch_10", "UpDownVzduch20", "UpDownVzduch50",
                                           "UpDownVzduch80", "UpDownVzduch110"};
 
+constexpr CurveDef kAdvanceCurve = CurveDefOf(Curve::Advance);
+constexpr CurveDef kServoCurve = CurveDefOf(Curve::Servo);
+
+// A map's speeds and cells, laid out as its description says.
+constexpr ParameterDef MapSpeeds(FuelMap map) {
+    const FuelMapDef& m = MapDef(map);
+    return {.name = m.speeds_key,
+            .index = m.speed_axis,
+            .count = kAxisLength,
+            .factor = 100,
+            .control = kUpDown,
+            .pattern = m.speed_controls,
+            .first_number = 1,
+            .range = kSpeedRange,
+            .file_key = m.speeds_key,
+            .page = m.page,
+            .grid = m.speeds,
+            .print_hidden = true};
+}
+
+constexpr ParameterDef MapCells(FuelMap map) {
+    const FuelMapDef& m = MapDef(map);
+    return {.name = m.cells_key,
+            .index = m.first_cell,
+            .count = kMapSize,
+            .control = kUpDown,
+            .pattern = m.cell_controls,
+            .first_number = m.first_cell_control,
+            .range = kCellRange,
+            .file_key = m.cells_key,
+            .page = m.page,
+            .grid = m.cells,
+            .row_labels = m.row_labels,
+            .column_spins = m.column_spins,
+            .first_spin = m.first_spin,
+            .print_hidden = true};
+}
+
 // clang-format off
 constexpr ParameterDef kParameters[] = {
-    {.name = "RPM_ADV", .index = kRpmAdv, .count = 10, .factor = 100, .control = kUpDown,
-     .pattern = "UpDown#", .first_number = 1, .range = kSpeedRange, .last_max = 21000,
-     .file_key = "RPM_ADV", .page = kIgnition, .grid = Grid::AdvanceSpeed, .print_hidden = true},
-    {.name = "ADVANCE", .index = kAdvance, .count = 10, .control = kUpDown,
-     .pattern = "UpDown#", .first_number = 11, .range = {0, 125, 1}, .file_key = "ADVANCE",
-     .page = kIgnition, .grid = Grid::Advance, .print_hidden = true},
+    {.name = "RPM_ADV", .index = kAdvanceCurve.speed_axis, .count = kAxisLength, .factor = 100,
+     .control = kUpDown, .pattern = "UpDown#", .first_number = 1, .range = kSpeedRange,
+     .last_max = 21000, .file_key = "RPM_ADV", .page = kAdvanceCurve.page,
+     .grid = kAdvanceCurve.speeds, .print_hidden = true},
+    {.name = "ADVANCE", .index = kAdvanceCurve.first_value, .count = kAxisLength,
+     .control = kUpDown, .pattern = "UpDown#", .first_number = 11, .range = {0, 125, 1},
+     .file_key = "ADVANCE", .page = kAdvanceCurve.page, .grid = kAdvanceCurve.values,
+     .print_hidden = true},
     {.name = "LIMITER1", .index = kLimiter1, .factor = 100, .control = kUpDown,
      .pattern = "UpDownOmez1", .range = {999, 25000, 100}, .file_key = "LIMITER1",
      .page = kIgnition, .print_hidden = true},
@@ -108,27 +146,12 @@ constexpr ParameterDef kParameters[] = {
      .pattern = "CheckBoxAktRpm", .range = kFlagRange, .file_key = "ACT_RPM",
      .page = kIgnition},
 
-    {.name = "RPM_JET_TP", .index = kRpmJetTp, .count = 10, .factor = 100, .control = kUpDown,
-     .pattern = "UpDownRpmTps#", .first_number = 1, .range = kSpeedRange,
-     .file_key = "RPM_JET_TP", .page = kTp14, .grid = Grid::Tp14Speed, .print_hidden = true},
-    {.name = "JET_TP", .index = kJetTp, .count = kMapSize, .control = kUpDown,
-     .pattern = "UpDown#", .first_number = 50, .range = kCellRange, .file_key = "JET_TP",
-     .page = kTp14, .grid = Grid::Tp14Cells, .row_labels = "LabelTps#",
-     .column_spins = "CSpinButton#", .first_spin = 1, .print_hidden = true},
-    {.name = "RPM_JET_TPi", .index = kRpmJetTpi, .count = 10, .factor = 100, .control = kUpDown,
-     .pattern = "UpDownRpmTps#i", .first_number = 1, .range = kSpeedRange,
-     .file_key = "RPM_JET_TPi", .page = kTp23, .grid = Grid::Tp23Speed, .print_hidden = true},
-    {.name = "JET_TPi", .index = kJetTpi, .count = kMapSize, .control = kUpDown,
-     .pattern = "UpDown#i", .first_number = 50, .range = kCellRange, .file_key = "JET_TPi",
-     .page = kTp23, .grid = Grid::Tp23Cells, .row_labels = "LabelTps#i",
-     .column_spins = "CSpinButton#i", .first_spin = 1, .print_hidden = true},
-    {.name = "RPM_JET_IAP", .index = kRpmJetIap, .count = 10, .factor = 100, .control = kUpDown,
-     .pattern = "UpDownRpmIap#", .first_number = 1, .range = kSpeedRange,
-     .file_key = "RPM_JET_IAP", .page = kIap, .grid = Grid::IapSpeed, .print_hidden = true},
-    {.name = "JET_IAP", .index = kJetIap, .count = kMapSize, .control = kUpDown,
-     .pattern = "UpDown#", .first_number = 160, .range = kCellRange, .file_key = "JET_IAP",
-     .page = kIap, .grid = Grid::IapCells, .row_labels = "LabelIap#",
-     .column_spins = "CSpinButton#", .first_spin = 11, .print_hidden = true},
+    MapSpeeds(FuelMap::Tp14),
+    MapCells(FuelMap::Tp14),
+    MapSpeeds(FuelMap::Tp23),
+    MapCells(FuelMap::Tp23),
+    MapSpeeds(FuelMap::Iap),
+    MapCells(FuelMap::Iap),
 
     {.name = "TPS.0", .index = kTps0, .factor = 10, .control = kUpDown,
      .pattern = "UpDownTps0", .range = {300, 2500, 10}, .file_key = "TPS", .file_position = 0,
@@ -169,13 +192,14 @@ constexpr ParameterDef kParameters[] = {
     {.name = "PRIV_HYSTER", .index = kPrivHyster, .factor = 5, .control = kUpDown,
      .pattern = "UpDownPrivHyster", .range = {0, 1275, 5}, .file_key = "PRIV_HYSTER",
      .page = kServo, .print_hidden = true},
-    {.name = "RPM_PRIV", .index = kRpmPriv, .count = 10, .factor = 100, .control = kUpDown,
-     .pattern = "UpDownRpmPriv#", .first_number = 1, .range = kSpeedRange,
-     .file_key = "RPM_PRIV", .page = kServo, .grid = Grid::ServoSpeed, .print_hidden = true},
-    {.name = "NAP_PRIV", .index = kNapPriv, .count = 10, .factor = 20, .control = kUpDown,
-     .pattern = "UpDownNapPriv#", .first_number = 1, .range = {20, 4980, 20},
-     .file_key = "NAP_PRIV", .page = kServo, .grid = Grid::ServoVoltage,
+    {.name = "RPM_PRIV", .index = kServoCurve.speed_axis, .count = kAxisLength, .factor = 100,
+     .control = kUpDown, .pattern = "UpDownRpmPriv#", .first_number = 1, .range = kSpeedRange,
+     .file_key = "RPM_PRIV", .page = kServoCurve.page, .grid = kServoCurve.speeds,
      .print_hidden = true},
+    {.name = "NAP_PRIV", .index = kServoCurve.first_value, .count = kAxisLength, .factor = 20,
+     .control = kUpDown, .pattern = "UpDownNapPriv#", .first_number = 1,
+     .range = {20, 4980, 20}, .file_key = "NAP_PRIV", .page = kServoCurve.page,
+     .grid = kServoCurve.values, .print_hidden = true},
     {.name = "TEMP_DISPLAY", .index = kTempDisplay, .kind = kFlag, .control = kCheckBox,
      .pattern = "CheckBoxTempDisplay", .range = kFlagRange, .file_key = "TEMP_DISPLAY",
      .page = kIgnition},

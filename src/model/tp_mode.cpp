@@ -2,18 +2,21 @@
 
 #include <array>
 
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
 
 bool AxesEqual(const ParameterImage& image) {
+    const int tp14 = MapDef(FuelMap::Tp14).speed_axis;
+    const int tp23 = MapDef(FuelMap::Tp23).speed_axis;
     for (int i = 0; i < kAxisLength; ++i)
-        if (image[kRpmJetTp + i] != image[kRpmJetTpi + i]) return false;
+        if (image[tp14 + i] != image[tp23 + i]) return false;
     return true;
 }
 
-bool ChooseTpMode(ParameterImage& image, TpModeChoice choice) {
-    if (choice == TpModeChoice::Connected && !AxesEqual(image)) return false;
+bool ChooseTpMode(ParameterImage& image, TpsMode choice) {
+    if (choice == TpsMode::Coupled && !AxesEqual(image)) return false;
     image[kTpsMode] = static_cast<std::uint8_t>(choice);
     return true;
 }

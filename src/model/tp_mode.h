@@ -6,19 +6,17 @@
 #include <optional>
 #include <string_view>
 
+#include "model/image_layout.h"
 #include "model/parameter_image.h"
 
 namespace fenrola {
 
-// The four items of the TP map mode menu, in menu order (= the TPS_MODE they set).
-enum class TpModeChoice { Normal, Connected, Tp14, Tp23 };
-
 // Whether the speed axes of TP map 14 and TP map 23 agree in all ten points.
 bool AxesEqual(const ParameterImage& image);
 
-// Sets TPS_MODE for a menu choice. Coupling needs equal speed axes: otherwise returns false and
-// leaves the image unchanged.
-bool ChooseTpMode(ParameterImage& image, TpModeChoice choice);
+// Sets TPS_MODE for an item of the TP map mode menu, whose four items are the four modes in
+// order. Coupling needs equal speed axes: otherwise returns false and leaves the image unchanged.
+bool ChooseTpMode(ParameterImage& image, TpsMode choice);
 
 // How the two throttle map pages look in a mode; their tab captions are texts of the language
 // layer.

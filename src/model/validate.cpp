@@ -1,5 +1,6 @@
 #include "model/validate.h"
 
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
@@ -34,7 +35,7 @@ void MakeAscending(ParameterImage& image, int first, int count) {
 }
 
 void LowerMap(ParameterImage& image, int map) {
-    for (int cell = 0; cell < kMapSize; ++cell) Lower(image[map + cell], 250);
+    for (int cell = 0; cell < kMapSize; ++cell) Lower(image[map + cell], kCellMax);
 }
 
 }  // namespace
@@ -67,16 +68,12 @@ void ValidateImage(ParameterImage& image) {
     Lower(image[kRetardDelay], 200);
     Hold(image[kRetardBuildUp], 1, 200);
 
-    HoldSpeedAxis(image, kRpmJetTp);
-    HoldSpeedAxis(image, kRpmJetTpi);
-    MakeAscending(image, kRpmJetTp, kAxisLength);
-    MakeAscending(image, kRpmJetTpi, kAxisLength);
-    LowerMap(image, kJetTp);
-    LowerMap(image, kJetTpi);
-
-    HoldSpeedAxis(image, kRpmJetIap);
-    MakeAscending(image, kRpmJetIap, kAxisLength);
-    LowerMap(image, kJetIap);
+    // The maps and their axes share no byte with each other or with the rules around them.
+    for (const FuelMapDef& map : kFuelMapDefs) {
+        HoldSpeedAxis(image, map.speed_axis);
+        MakeAscending(image, map.speed_axis, kAxisLength);
+        LowerMap(image, map.first_cell);
+    }
 
     Lower(image[kTps0], 250);
     Lower(image[kTps100], 250);

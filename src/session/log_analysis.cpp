@@ -23,20 +23,9 @@ namespace {
 // A longer gap ends the connection and restarts tuning; ticking it out in full changes nothing.
 constexpr std::int64_t kLongestGapTicks = 200;
 
-TuningPage PageOf(TunedMapId map) {
-    switch (map) {
-        case TunedMapId::Tp14:
-            return TuningPage::Tp14;
-        case TunedMapId::Tp23:
-            return TuningPage::Tp23;
-        case TunedMapId::Iap:
-            return TuningPage::Iap;
-    }
-    return TuningPage::Other;
-}
-
 bool IsThrottleMap(std::string_view name) {
-    return name == ActiveMapName(ActiveMap::Tp14) || name == ActiveMapName(ActiveMap::Tp23);
+    const std::optional<FuelMap> map = FindFuelMap(name);
+    return map && MapDef(*map).load == MapLoad::Throttle;
 }
 
 // Where a log keeps what the analysis reads; -1 for a column it lacks.
@@ -74,9 +63,10 @@ std::string_view TextAt(const std::vector<std::string>& texts, int index) {
 // The cell of the analysed map a row names, if any.
 std::optional<std::pair<int, int>> CellOfRow(const std::vector<double>& row,
                                              std::string_view map_name, const LogColumns& at,
-                                             const ParameterImage& image, TunedMapId map) {
-    const bool same = map_name == TunedMapName(map);
-    if (!same && !(map != TunedMapId::Iap && IsThrottleMap(map_name))) return std::nullopt;
+                                             const ParameterImage& image, FuelMap map) {
+    const bool same = map_name == FuelMapName(map);
+    const bool throttle = MapDef(map).load == MapLoad::Throttle;
+    if (!same && !(throttle && IsThrottleMap(map_name))) return std::nullopt;
     const std::optional<double> r = NumberAt(row, at.row);
     if (!r || *r < 1 || *r > kMapRows) return std::nullopt;
     int column = 0;
@@ -89,7 +79,7 @@ std::optional<std::pair<int, int>> CellOfRow(const std::vector<double>& row,
         const std::optional<double> rpm = NumberAt(row, at.rpm);
         if (!rpm || *rpm < 0 || *rpm > 0xFFFF) return std::nullopt;
         const std::span<const std::uint8_t, kAxisLength> axis(
-            image.bytes.data() + SpeedAxisStart(map), kAxisLength);
+            image.bytes.data() + MapDef(map).speed_axis, kAxisLength);
         column = SpeedIndex(axis, static_cast<std::uint16_t>(*rpm), nullptr);
     }
     const int map_row = static_cast<int>(*r) - 1;
@@ -144,8 +134,8 @@ Frame WithMapsInactive(Frame frame) {
 // map's page in front; a page write is echoed at once, as a unit that always takes it would.
 class Replay {
   public:
-    Replay(const ParameterImage& image, TunedMapId map)
-        : image_(image), inputs_{.tuning_on = true, .page_in_front = PageOf(map)} {}
+    Replay(const ParameterImage& image, FuelMap map)
+        : image_(image), inputs_{.tuning_on = true, .page_in_front = map} {}
 
     // A row at its time (without one, a tuning pace later); a row without a correct frame lets
     // the time pass all the same.
@@ -191,30 +181,6 @@ class Replay {
 
 }  // namespace
 
-int MapStart(TunedMapId map) {
-    switch (map) {
-        case TunedMapId::Tp14:
-            return kJetTp;
-        case TunedMapId::Tp23:
-            return kJetTpi;
-        case TunedMapId::Iap:
-            return kJetIap;
-    }
-    return kJetTp;
-}
-
-int SpeedAxisStart(TunedMapId map) {
-    switch (map) {
-        case TunedMapId::Tp14:
-            return kRpmJetTp;
-        case TunedMapId::Tp23:
-            return kRpmJetTpi;
-        case TunedMapId::Iap:
-            return kRpmJetIap;
-    }
-    return kRpmJetTp;
-}
-
 AnalysisLimits Bounded(AnalysisLimits limits) {
     const auto bound = [](int& value, int lowest, int highest) {
         value = std::clamp(value, lowest, highest);
@@ -252,7 +218,7 @@ bool Taken(CellVerdict v) {
 
 }  // namespace
 
-LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, TunedMapId map,
+LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, FuelMap map,
                            const AnalysisLimits& limits) {
     LogAnalysis out;
     out.map = map;
@@ -319,7 +285,7 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
         if (lambda_count[i] > 0)
             c.meanLambdaMv = static_cast<int>((2 * lambda_sum[i] + lambda_count[i]) /
                                               (2 * std::int64_t{lambda_count[i]}));
-        const int index = MapStart(map) + static_cast<int>(i);
+        const int index = MapDef(map).first_cell + static_cast<int>(i);
         c.oldValue = c.suggested = c.newValue = image[index];
     }
     const ParameterImage& tuned = replay ? replay->Image() : image;
@@ -341,7 +307,7 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
     }
     for (const auto& [order, row, column] : moved) {
         if (order != 0) continue;
-        const int index = MapCell(MapStart(map), row, column);
+        const int index = MapCell(MapDef(map).first_cell, row, column);
         out.cells[static_cast<std::size_t>(row * kMapColumns + column)].suggested = tuned[index];
     }
 
@@ -363,8 +329,8 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
 
     for (const Key& key : moved) {
         const auto& [order, row, column] = key;
-        const TunedMapId id = order == 0 ? map : static_cast<TunedMapId>(order - 1);
-        const int index = MapCell(MapStart(id), row, column);
+        const FuelMap id = order == 0 ? map : static_cast<FuelMap>(order - 1);
+        const int index = MapCell(MapDef(id).first_cell, row, column);
         if (tuned[index] == image[index]) continue;
         if (order == 0) {
             const CellAnalysis& c = out.Cell(row, column);
@@ -397,7 +363,8 @@ std::optional<CellChange> LargestChange(const LogAnalysis& analysis) {
 ParameterImage ApplyAnalysis(const ParameterImage& image, const LogAnalysis& analysis) {
     ParameterImage out = image;
     for (const CellChange& c : analysis.changes)
-        out[MapCell(MapStart(c.map), c.row, c.column)] = static_cast<std::uint8_t>(c.newValue);
+        out[MapCell(MapDef(c.map).first_cell, c.row, c.column)] =
+            static_cast<std::uint8_t>(c.newValue);
     return out;
 }
 

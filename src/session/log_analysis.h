@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 #include "model/parameter_image.h"
 #include "session/ride_log_reader.h"
@@ -68,7 +69,7 @@ struct CellAnalysis {
 
 // A cell the replay left with another value than it had, in any map (coupled maps move together).
 struct CellChange {
-    TunedMapId map = TunedMapId::Tp14;
+    FuelMap map = FuelMap::Tp14;
     int row = 0;  // from 0
     int column = 0;
     int oldValue = 0;
@@ -95,7 +96,7 @@ struct AnalysisSummary {
 };
 
 struct LogAnalysis {
-    TunedMapId map = TunedMapId::Tp14;
+    FuelMap map = FuelMap::Tp14;
     AnalysisLimits limits;
     std::array<CellAnalysis, kMapSize> cells{};  // row-major
     std::vector<CellChange> changes;  // what Apply writes: the analysed map, then coupled cells
@@ -107,15 +108,11 @@ struct LogAnalysis {
     }
 };
 
-// The first image index of a map's cells and of its speed axis.
-int MapStart(TunedMapId map);
-int SpeedAxisStart(TunedMapId map);
-
 // Analyses a log against the editor's set for one map. Throttle rows count for both throttle
 // maps, since the unit runs them together: a row the log names by the other throttle map is
 // placed on this map's own speed axis by its rpm. A cell coupled to one of the analysed map
 // follows that cell's verdict, limited by its own value.
-LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, TunedMapId map,
+LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, FuelMap map,
                            const AnalysisLimits& limits = {});
 
 // The most one Apply moves a cell of this value: the limit's share of it, at least one step.

@@ -41,43 +41,18 @@ std::string Line(const auto& names) {
 
 }  // namespace
 
-std::string_view ActiveMapName(ActiveMap map) {
-    switch (map) {
-        case ActiveMap::Tp14:
-            return "TP14";
-        case ActiveMap::Tp23:
-            return "TP23";
-        case ActiveMap::Iap:
-            return "IAP";
-        case ActiveMap::None:
-            break;
-    }
-    return "none";
+std::string_view ActiveMapName(std::optional<FuelMap> map) {
+    return map ? FuelMapName(*map) : kNoMapName;
 }
 
-std::string_view TunedMapName(TunedMapId id) {
-    switch (id) {
-        case TunedMapId::Tp14:
-            return ActiveMapName(ActiveMap::Tp14);
-        case TunedMapId::Tp23:
-            return ActiveMapName(ActiveMap::Tp23);
-        case TunedMapId::Iap:
-            return ActiveMapName(ActiveMap::Iap);
-    }
-    return ActiveMapName(ActiveMap::None);
-}
-
-MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image, TuningPage page) {
+MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image,
+                         std::optional<FuelMap> page) {
     if (live.rpm == 0 || live.mapInactive != 0) return {};
     const OperatingPoint point = ComputeOperatingPoint(live, image);
-    MapCellRef cell;
-    if (live.tpLoad == 0) {
-        cell = {ActiveMap::Iap, point.iapRow, point.iapSpeedIndex};
-    } else if (page == TuningPage::Tp23) {
-        cell = {ActiveMap::Tp23, point.tpRow, point.tp23SpeedIndex};
-    } else {
-        cell = {ActiveMap::Tp14, point.tpRow, point.tp14SpeedIndex};
-    }
+    const FuelMap map = live.tpLoad == 0        ? FuelMap::Iap
+                        : page == FuelMap::Tp23 ? FuelMap::Tp23
+                                                : FuelMap::Tp14;
+    const MapCellRef cell{map, RowOn(point, map), ColumnOn(point, map)};
     // An axis the image leaves off the grid marks no cell in the editor either.
     if (cell.row >= kMapRows || cell.column >= kMapColumns) return {};
     return cell;
@@ -158,7 +133,7 @@ namespace {
 
 void SampleField(CsvRow& row, LogColumnId column, const RideLogSample& s) {
     const LiveReading& r = s.reading;
-    const bool no_map = s.cell.map == ActiveMap::None;
+    const bool no_map = !s.cell.map;
     switch (column) {
         case LogColumnId::TimeMs:
             return Field(row, s.timeMs);
@@ -235,7 +210,7 @@ std::string RideLogGapRow(std::int64_t time_ms, const QDateTime& wall) {
                 Field(row, std::string_view(WallTimeText(wall)));
                 break;
             case LogColumnKind::MapName:
-                Field(row, ActiveMapName(ActiveMap::None));
+                Field(row, kNoMapName);
                 break;
             default:
                 Field(row, std::string_view());
@@ -254,7 +229,7 @@ std::string TuningJournalRow(std::int64_t time_ms, const QDateTime& wall,
     CsvRow row;
     Field(row, time_ms);
     Field(row, std::string_view(WallTimeText(wall)));
-    Field(row, TunedMapName(c.map));
+    Field(row, FuelMapName(c.map));
     Field(row, std::int64_t{c.row + 1});
     Field(row, std::int64_t{c.column + 1});
     Field(row, std::int64_t{c.oldValue});

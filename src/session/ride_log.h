@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "link/frame.h"
+#include "model/fuel_maps.h"
 #include "model/live_values.h"
 #include "model/parameter_image.h"
 #include "monitor/live_reading.h"
@@ -31,17 +32,16 @@ inline constexpr std::string_view kRideLogFormatPrefix = "# fenrola04 ride log v
 // far from the limits of the integers they are computed in.
 inline constexpr std::int64_t kRideLogMaxTimeMs = 1'000'000'000'000;
 
-// The map the unit runs on at the operating point, as the log names it.
-enum class ActiveMap { None, Tp14, Tp23, Iap };
+// The log's name for a row without a map.
+inline constexpr std::string_view kNoMapName = "none";
 
-// "TP14", "TP23", "IAP" or "none".
-std::string_view ActiveMapName(ActiveMap map);
-// The same names for the maps the tuning corrects.
-std::string_view TunedMapName(TunedMapId map);
+// The map's name ("TP14", "TP23", "IAP"), or "none".
+std::string_view ActiveMapName(std::optional<FuelMap> map);
 
-// A map with the cell the engine holds, both from 0.
+// A map the unit runs on at the operating point, with the cell the engine holds, both from 0;
+// no map while the engine stands or the unit ignores its maps.
 struct MapCellRef {
-    ActiveMap map = ActiveMap::None;
+    std::optional<FuelMap> map;
     int row = 0;
     int column = 0;
 
@@ -51,7 +51,8 @@ struct MapCellRef {
 // The cell the unit uses: none while the engine stands or the unit ignores its maps, the pressure
 // map without throttle load, otherwise throttle map 14, or 23 while its page is in front (both
 // throttle maps run together; the row names the one the technician looks at).
-MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image, TuningPage page);
+MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image,
+                         std::optional<FuelMap> page);
 
 // The name of the version column, "fenrola04_ride_log_v2".
 std::string RideLogVersionColumn();

@@ -47,7 +47,7 @@ std::optional<double> Number(std::string_view field) {
 }
 
 bool ValidMap(std::string_view field) {
-    return field == "TP14" || field == "TP23" || field == "IAP" || field == "none";
+    return FindFuelMap(field).has_value() || field == kNoMapName;
 }
 
 // Takes the next line off `rest`; false at the end. `cut` is set for a last line without its

@@ -23,8 +23,8 @@ namespace fenrola {
 
 // What the session reads from its surroundings each tick.
 struct TickInputs {
-    bool tuning_on = false;  // the technician has switched automatic tuning on
-    TuningPage page_in_front = TuningPage::Other;
+    bool tuning_on = false;                // the technician has switched automatic tuning on
+    std::optional<FuelMap> page_in_front;  // the map whose editor page is in front, if any
 };
 
 // What the receiving half of a tick asks of whoever shows it.

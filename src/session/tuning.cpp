@@ -9,12 +9,9 @@ namespace fenrola {
 
 namespace {
 
-// The active cell of the map tuned on a page, with the axis it is read from.
+// The active cell of the map tuned on a page.
 struct TunedMap {
-    TunedMapId id = TunedMapId::Tp14;
-    int map = 0;         // first image index of the map
-    int page = 0;        // image page written after a correction
-    int speed_axis = 0;  // first image index of the map's speed axis
+    FuelMap id = FuelMap::Tp14;
     int row = 0;
     int column = 0;
     int live_percent = 0;  // the live throttle or pressure, percent
@@ -26,26 +23,19 @@ bool OnGrid(int row, int column) {
 }
 
 // The map the page in front tunes, when it matches the unit's load mode.
-std::optional<TunedMap> MapInFront(TuningPage page, const LiveValues& live,
+std::optional<TunedMap> MapInFront(std::optional<FuelMap> page, const LiveValues& live,
                                    const OperatingPoint& point) {
-    TunedMap m;
-    const bool throttle_load = live.tpLoad != 0;
-    if (page == TuningPage::Tp14 && throttle_load) {
-        m = {TunedMapId::Tp14,     kJetTp,        3, kRpmJetTp, point.tpRow,
-             point.tp14SpeedIndex, live.tpPercent};
-    } else if (page == TuningPage::Tp23 && throttle_load) {
-        m = {TunedMapId::Tp23,     kJetTpi,       4, kRpmJetTpi, point.tpRow,
-             point.tp23SpeedIndex, live.tpPercent};
-    } else if (page == TuningPage::Iap && !throttle_load) {
-        m = {TunedMapId::Iap,     kJetIap,        5, kRpmJetIap, point.iapRow,
-             point.iapSpeedIndex, live.iapPercent};
-    } else {
-        return std::nullopt;
-    }
-    if (!OnGrid(m.row, m.column)) return std::nullopt;
-    m.load_percent =
-        m.map == kJetIap ? 10 * m.row + 10 : kThrottleRows[static_cast<std::size_t>(m.row)];
-    return m;
+    if (!page) return std::nullopt;
+    const bool pressure = MapDef(*page).load == MapLoad::Pressure;
+    if (pressure != (live.tpLoad == 0)) return std::nullopt;
+    const int row = RowOn(point, *page);
+    const int column = ColumnOn(point, *page);
+    if (!OnGrid(row, column)) return std::nullopt;
+    return TunedMap{.id = *page,
+                    .row = row,
+                    .column = column,
+                    .live_percent = pressure ? live.iapPercent : live.tpPercent,
+                    .load_percent = RowValue(*page, row)};
 }
 
 // Throttle or pressure bounds inclusive, speed bounds exclusive; signed, so a bound may be
@@ -53,16 +43,16 @@ std::optional<TunedMap> MapInFront(TuningPage page, const LiveValues& live,
 bool LiesInWindow(const TunedMap& m, const ParameterImage& image, const LiveValues& live) {
     const int dev_percent = image[kTuningTps];
     const int dev_rpm = image[kTuningRpm] * 10;
-    const int speed_axis = image[m.speed_axis + m.column] * 100;
+    const int speed_axis = image[MapDef(m.id).speed_axis + m.column] * 100;
     const int rpm = live.rpm;
     return m.load_percent - dev_percent <= m.live_percent &&
            m.live_percent <= m.load_percent + dev_percent && speed_axis - dev_rpm < rpm &&
            rpm < speed_axis + dev_rpm;
 }
 
-// One step richer (lean) or leaner (rich) within 0..250; returns whether the cell moved.
+// One step richer (lean) or leaner (rich) within 0..kCellMax; returns whether the cell moved.
 bool Correct(std::uint8_t& cell, bool lean, bool rich) {
-    if (lean && cell < 250) {
+    if (lean && cell < kCellMax) {
         ++cell;
         return true;
     }
@@ -74,9 +64,9 @@ bool Correct(std::uint8_t& cell, bool lean, bool rich) {
 }
 
 // Corrects a cell of a map and records the move, if any.
-bool CorrectCell(ParameterImage& image, TunedMapId id, int map, int row, int column, bool lean,
-                 bool rich, int lambda, std::vector<TuningCorrection>& moved) {
-    std::uint8_t& cell = image[MapCell(map, row, column)];
+bool CorrectCell(ParameterImage& image, FuelMap id, int row, int column, bool lean, bool rich,
+                 int lambda, std::vector<TuningCorrection>& moved) {
+    std::uint8_t& cell = image[MapCell(MapDef(id).first_cell, row, column)];
     const int old_value = cell;
     if (!Correct(cell, lean, rich)) return false;
     moved.push_back({.map = id,
@@ -91,8 +81,8 @@ bool CorrectCell(ParameterImage& image, TunedMapId id, int map, int row, int col
 }  // namespace
 
 SessionEffects AutoTuning::Step(ParameterImage& image, const LiveValues& live,
-                                const OperatingPoint& point, TuningPage page, std::uint8_t& pace,
-                                PageWriter& writer) {
+                                const OperatingPoint& point, std::optional<FuelMap> page,
+                                std::uint8_t& pace, PageWriter& writer) {
     SessionEffects fx;
     corrections_.clear();
     const std::optional<TunedMap> tuned = MapInFront(page, live, point);
@@ -123,20 +113,22 @@ SessionEffects AutoTuning::Step(ParameterImage& image, const LiveValues& live,
         fx.show_gauge = true;
         if (!tuned) return fx;
 
-        const bool moved = CorrectCell(image, tuned->id, tuned->map, tuned->row, tuned->column,
-                                       lean, rich, lambda, corrections_);
-        if (tuned->map == kJetTp) {
-            // Coupled maps move together; page 4 follows page 3 once the unit has echoed it.
+        const bool moved = CorrectCell(image, tuned->id, tuned->row, tuned->column, lean, rich,
+                                       lambda, corrections_);
+        if (tuned->id == FuelMap::Tp14) {
+            // Coupled maps move together; TP map 23's page follows once the unit has echoed
+            // TP map 14's.
+            const int column23 = ColumnOn(point, FuelMap::Tp23);
             if (image[kTpsMode] == static_cast<std::uint8_t>(TpsMode::Coupled) &&
-                OnGrid(tuned->row, point.tp23SpeedIndex))
-                CorrectCell(image, TunedMapId::Tp23, kJetTpi, tuned->row, point.tp23SpeedIndex,
-                            lean, rich, lambda, corrections_);
+                OnGrid(tuned->row, column23))
+                CorrectCell(image, FuelMap::Tp23, tuned->row, column23, lean, rich, lambda,
+                            corrections_);
         } else if (!moved) {
             return fx;
         }
 
         ValidateImage(image);
-        SessionEffects write = writer.WritePage(tuned->page, image);
+        SessionEffects write = writer.WritePage(ImagePageOf(tuned->id), image);
         write.show_image = true;
         write.show_gauge = true;
         return write;

@@ -4,8 +4,10 @@
 // step also paces the monitor requests while tuning is on.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "model/fuel_maps.h"
 #include "model/live_values.h"
 #include "model/operating_point.h"
 #include "model/parameter_image.h"
@@ -14,15 +16,9 @@
 
 namespace fenrola {
 
-// The editor page in front, as far as tuning cares.
-enum class TuningPage { Tp14, Tp23, Iap, Other };
-
-// The map a correction or the ride log names.
-enum class TunedMapId { Tp14, Tp23, Iap };
-
 // One cell the tuning moved, in the editor's units (percent) with the lambda that moved it.
 struct TuningCorrection {
-    TunedMapId map = TunedMapId::Tp14;
+    FuelMap map = FuelMap::Tp14;
     int row = 0;  // from 0, as in the image
     int column = 0;
     int oldValue = 0;
@@ -41,9 +37,10 @@ class AutoTuning {
   public:
     // One tick of tuning; the tick runs it instead of its idle path when tuning is on, the unit
     // uses its maps and the engine runs. `pace` counts ticks since a frame last went out outside
-    // a transfer; page writes go through `writer`.
+    // a transfer; page writes go through `writer`. `page` is the map whose editor page is in
+    // front, none for the other pages.
     SessionEffects Step(ParameterImage& image, const LiveValues& live, const OperatingPoint& point,
-                        TuningPage page, std::uint8_t& pace, PageWriter& writer);
+                        std::optional<FuelMap> page, std::uint8_t& pace, PageWriter& writer);
 
     // The idle path restarts tuning from zero.
     void Reset() {

@@ -88,7 +88,7 @@ TEST_F(AnalysisDialogTest, choosingAMapShowsItsCellsOnItsOwnAxis) {
 }
 
 TEST_F(AnalysisDialogTest, applyGivesTheSetWithExactlyTheSuggestedCellsChanged) {
-    dialog.ChooseMap(TunedMapId::Tp23);
+    dialog.ChooseMap(FuelMap::Tp23);
     EXPECT_EQ(Summary(),
               "Cells changed: 2. Rows in the map: 16 of 17, outside it: 1. Rows without a usable "
               "frame (counted, not replayed): 0. Cells limited: 0, left alone: 0. Rows not used: "

@@ -35,12 +35,12 @@ TEST(AxesEqual, DecidedByTheSpeedAxesAlone) {
 
 TEST(ChooseTpMode, EachChoiceStoresItsMenuPosition) {
     const struct {
-        TpModeChoice choice;
+        TpsMode choice;
         int mode;
-    } cases[] = {{TpModeChoice::Normal, 0},
-                 {TpModeChoice::Connected, 1},
-                 {TpModeChoice::Tp14, 2},
-                 {TpModeChoice::Tp23, 3}};
+    } cases[] = {{TpsMode::Separate, 0},
+                 {TpsMode::Coupled, 1},
+                 {TpsMode::Tp14ToTp23, 2},
+                 {TpsMode::Tp23ToTp14, 3}};
     for (const auto& c : cases) {
         ParameterImage image = EqualAxes();
         image[kTpsMode] = 3;
@@ -54,16 +54,16 @@ TEST(ChooseTpMode, ConnectedWithLastSpeedPointDiffering_IsRefusedAndChangesNothi
     image[kRpmJetTpi + 9] = 200;
     image[kTpsMode] = 2;
     const ParameterImage before = image;
-    EXPECT_FALSE(ChooseTpMode(image, TpModeChoice::Connected));
+    EXPECT_FALSE(ChooseTpMode(image, TpsMode::Coupled));
     EXPECT_EQ(image, before);
 }
 
 TEST(ChooseTpMode, OtherChoicesWithDifferingAxes_AreStored) {
     ParameterImage image = EqualAxes();
     image[kRpmJetTpi + 9] = 200;
-    EXPECT_TRUE(ChooseTpMode(image, TpModeChoice::Tp23));
+    EXPECT_TRUE(ChooseTpMode(image, TpsMode::Tp23ToTp14));
     EXPECT_EQ(image[kTpsMode], 3);
-    EXPECT_TRUE(ChooseTpMode(image, TpModeChoice::Normal));
+    EXPECT_TRUE(ChooseTpMode(image, TpsMode::Separate));
     EXPECT_EQ(image[kTpsMode], 0);
 }
 

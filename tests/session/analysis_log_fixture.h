@@ -106,7 +106,7 @@ inline std::string LogText(const std::vector<MonitorValues>& rows, const Paramet
         text += RideLogRow({.timeMs = static_cast<std::int64_t>(330 * i),
                             .wallTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000),
                             .reading = ComputeLiveReading(m, image),
-                            .cell = ActiveMapCell(live, image, TuningPage::Other),
+                            .cell = ActiveMapCell(live, image, std::nullopt),
                             .tuning = false,
                             .frameHex = with_frames ? FrameHex(frame) : std::string()});
     }

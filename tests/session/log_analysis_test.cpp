@@ -79,9 +79,9 @@ TEST(LogAnalysis, throttleMapsGetSamplesMeanLambdaAndOneStepPerDwellOnTheirOwnAx
     ASSERT_TRUE(log.Complete()) << log.problem;
     // The log names throttle map 14; map 23 places the same rows on its own axis by rpm.
     const struct {
-        TunedMapId map;
+        FuelMap map;
         int column;
-    } cases[] = {{TunedMapId::Tp14, 2}, {TunedMapId::Tp23, 5}};
+    } cases[] = {{FuelMap::Tp14, 2}, {FuelMap::Tp23, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE("map " + std::to_string(static_cast<int>(c.map)));
         const LogAnalysis a = AnalyseRideLog(log, image, c.map, kEveryRow);
@@ -110,13 +110,13 @@ TEST(LogAnalysis, pressureMapCountsOnlyItsOwnRows) {
     // Without throttle load: 50 % pressure is row 4, held lean long enough for one step.
     for (int i = 0; i < 6; ++i) rows.push_back(Running(20, kLean599, false, 50));
     const RideLogTable log = ReadRideLogText(LogText(rows, image));
-    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Iap, kEveryRow);
+    const LogAnalysis a = AnalyseRideLog(log, image, FuelMap::Iap, kEveryRow);
     EXPECT_EQ(a.Cell(4, 7), Visited(6, 599, 101));
     EXPECT_EQ(a.summary.rowsUsed, 6);
     EXPECT_EQ(a.summary.rowsOutside, 3);
-    EXPECT_EQ(a.changes, (std::vector<CellChange>{{TunedMapId::Iap, 4, 7, 100, 101}}));
+    EXPECT_EQ(a.changes, (std::vector<CellChange>{{FuelMap::Iap, 4, 7, 100, 101}}));
     // The throttle maps see only the three throttle rows, too short a stay to move anything.
-    const LogAnalysis tp = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
+    const LogAnalysis tp = AnalyseRideLog(log, image, FuelMap::Tp14, kEveryRow);
     EXPECT_EQ(tp.Cell(4, 2), Visited(3, 599, 100));
     EXPECT_TRUE(tp.changes.empty());
 }
@@ -127,12 +127,12 @@ TEST(LogAnalysis, coupledThrottleMapsMoveTogetherAndApplyWritesExactlyTheMovedCe
     image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
     image[MapCell(kJetTpi, 4, 2)] = 120;  // the coupled map keeps its own value, moved by a step
     const RideLogTable log = ReadRideLogText(LogText(ThreeCellRide(), image));
-    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
+    const LogAnalysis a = AnalyseRideLog(log, image, FuelMap::Tp14, kEveryRow);
 
-    const std::vector<CellChange> changes = {{TunedMapId::Tp14, 4, 2, 100, 101},
-                                             {TunedMapId::Tp14, 7, 2, 100, 99},
-                                             {TunedMapId::Tp23, 4, 2, 120, 121},
-                                             {TunedMapId::Tp23, 7, 2, 100, 99}};
+    const std::vector<CellChange> changes = {{FuelMap::Tp14, 4, 2, 100, 101},
+                                             {FuelMap::Tp14, 7, 2, 100, 99},
+                                             {FuelMap::Tp23, 4, 2, 120, 121},
+                                             {FuelMap::Tp23, 7, 2, 100, 99}};
     EXPECT_EQ(a.changes, changes);
     EXPECT_EQ(a.summary.cellsChanged, 2);  // of the analysed map
 
@@ -147,7 +147,7 @@ TEST(LogAnalysis, coupledThrottleMapsMoveTogetherAndApplyWritesExactlyTheMovedCe
 TEST(LogAnalysis, applyLeavesEverythingButTheChangedCellsAsTheyAre) {
     ParameterImage image = AnalysisImage();
     const LogAnalysis a = AnalyseRideLog(ReadRideLogText(LogText(ThreeCellRide(), image)), image,
-                                         TunedMapId::Tp23, kEveryRow);
+                                         FuelMap::Tp23, kEveryRow);
     // Applied onto a set edited since: only the two cells take the analysis' values.
     image[kTuningTime] = 20;
     image[MapCell(kJetTpi, 0, 0)] = 7;
@@ -161,7 +161,7 @@ TEST(LogAnalysis, rowsWithoutAFrameGiveSamplesAndLambdaButNoCorrection) {
     const ParameterImage image = AnalysisImage();
     const RideLogTable log = ReadRideLogText(LogText(ThreeCellRide(), image, false));
     ASSERT_TRUE(log.Complete()) << log.problem;
-    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
+    const LogAnalysis a = AnalyseRideLog(log, image, FuelMap::Tp14, kEveryRow);
     const ExpectedCell unchanged[] = {{4, 6, 620, 100}, {6, 4, 800, 100}, {7, 6, 905, 100}};
     ExpectOnlyCells(a, 2, unchanged);
     EXPECT_EQ(a.summary.rowsWithoutFrame, 17);
@@ -180,7 +180,7 @@ TEST(LogAnalysis, aFrameThatIsNotAMonitorAnswerIsCountedButNotReplayed) {
     // The frame's last digit, before the empty version field.
     const std::size_t digit = text.find('\n', line_start) - 2;
     text[digit] = text[digit] == '0' ? '1' : '0';
-    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14, kEveryRow);
+    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, FuelMap::Tp14, kEveryRow);
     EXPECT_EQ(a.summary.rowsBadFrame, 1);
     EXPECT_EQ(a.Cell(4, 2).samples, 6);
     // The check on tick 25 finds row 4's frame all the same; the lean step stands.
@@ -198,7 +198,7 @@ TEST(LogAnalysis, emptyAndUnreadableLogsGiveNoCellsAndSayWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const LogAnalysis a =
-            AnalyseRideLog(ReadRideLogText(c.text), image, TunedMapId::Tp14, kEveryRow);
+            AnalyseRideLog(ReadRideLogText(c.text), image, FuelMap::Tp14, kEveryRow);
         EXPECT_EQ(a.summary.rowsRead, 0);
         EXPECT_EQ(a.summary.badLine, c.bad_line);
         EXPECT_EQ(a.summary.problem.empty(), !c.bad_line.has_value());
@@ -217,7 +217,7 @@ TEST(LogAnalysis, damagedLogIsAnalysedUpToTheDamage) {
     std::size_t line_start = 0;
     for (int line = 1; line < 14; ++line) line_start = text.find('\n', line_start) + 1;
     text.resize(line_start + 20);
-    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, TunedMapId::Tp14, kEveryRow);
+    const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, FuelMap::Tp14, kEveryRow);
     EXPECT_EQ(a.summary.badLine, std::optional<std::size_t>(14));
     EXPECT_FALSE(a.summary.problem.empty());
     EXPECT_EQ(a.summary.rowsRead, 12);
@@ -248,7 +248,7 @@ TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
         SCOPED_TRACE(std::to_string(c.field) + " = " + c.value);
         const RideLogTable log = ReadRideLogText(with(c.field, c.value));
         ASSERT_EQ(log.rows.size(), 1u) << log.problem;
-        const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
+        const LogAnalysis a = AnalyseRideLog(log, image, FuelMap::Tp14, kEveryRow);
         EXPECT_EQ(a.summary.rowsUsed, c.used);
         EXPECT_EQ(a.summary.rowsOutside, 1 - c.used);
         EXPECT_TRUE(a.changes.empty());
@@ -256,8 +256,7 @@ TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
     // A time no ride reaches is damage the reader refuses: the analysis names the line.
     for (const char* time : {"1e300", "-1e300"}) {
         SCOPED_TRACE(time);
-        const LogAnalysis a =
-            AnalyseRideLog(ReadRideLogText(with(0, time)), image, TunedMapId::Tp14);
+        const LogAnalysis a = AnalyseRideLog(ReadRideLogText(with(0, time)), image, FuelMap::Tp14);
         EXPECT_EQ(a.summary.rowsRead, 0);
         EXPECT_EQ(a.summary.badLine, std::optional<std::size_t>(2));
         EXPECT_TRUE(a.summary.problem.Text().contains(QStringLiteral("out of the range")));
@@ -270,8 +269,8 @@ TEST(LogAnalysisLimits, eachCellIsTakenLimitedOrLeftAloneWithItsReason) {
     const ParameterImage image = MixedRideImage();
     const RideLogTable log = ReadRideLogText(LogText(MixedRide(), image));
     ASSERT_TRUE(log.Complete()) << log.problem;
-    const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14);
-    const LogAnalysis every = AnalyseRideLog(log, image, TunedMapId::Tp14, kEveryRow);
+    const LogAnalysis a = AnalyseRideLog(log, image, FuelMap::Tp14);
+    const LogAnalysis every = AnalyseRideLog(log, image, FuelMap::Tp14, kEveryRow);
     EXPECT_EQ(a.limits, AnalysisLimits{});
 
     const struct {
@@ -317,8 +316,8 @@ TEST(LogAnalysisLimits, eachCellIsTakenLimitedOrLeftAloneWithItsReason) {
     EXPECT_EQ(a.summary.cellsLimited, 2);
     EXPECT_EQ(a.summary.cellsLeftAlone, 3);
     const std::vector<CellChange> changes = {
-        {TunedMapId::Tp14, 8, 2, kLimitedLeanCell, kLimitedLeanCell + 8},
-        {TunedMapId::Tp14, 9, 2, kLimitedRichCell, kLimitedRichCell - 12}};
+        {FuelMap::Tp14, 8, 2, kLimitedLeanCell, kLimitedLeanCell + 8},
+        {FuelMap::Tp14, 9, 2, kLimitedRichCell, kLimitedRichCell - 12}};
     EXPECT_EQ(a.changes, changes);
     ParameterImage expected = image;
     expected[MapCell(kJetTp, 8, 2)] = kLimitedLeanCell + 8;
@@ -326,7 +325,7 @@ TEST(LogAnalysisLimits, eachCellIsTakenLimitedOrLeftAloneWithItsReason) {
     EXPECT_EQ(ApplyAnalysis(image, a), expected);
     // 12 of 120 is a larger share than 8 of 82.
     EXPECT_EQ(LargestChange(a), changes[1]);
-    EXPECT_FALSE(LargestChange(AnalyseRideLog(log, image, TunedMapId::Iap)).has_value());
+    EXPECT_FALSE(LargestChange(AnalyseRideLog(log, image, FuelMap::Iap)).has_value());
 }
 
 TEST(LogAnalysisLimits, settingsMoveTheThresholds) {
@@ -351,11 +350,11 @@ TEST(LogAnalysisLimits, settingsMoveTheThresholds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const LogAnalysis a = AnalyseRideLog(log, image, TunedMapId::Tp14, c.limits);
+        const LogAnalysis a = AnalyseRideLog(log, image, FuelMap::Tp14, c.limits);
         EXPECT_EQ(a.Cell(c.row, 2).verdict, c.verdict);
     }
     // The sensor-failed half stays cold whatever the minimum.
-    const LogAnalysis lowest = AnalyseRideLog(log, image, TunedMapId::Tp14, kAnalysisLimitsLowest);
+    const LogAnalysis lowest = AnalyseRideLog(log, image, FuelMap::Tp14, kAnalysisLimitsLowest);
     EXPECT_EQ(lowest.Cell(4, 2).cold, 60);
 }
 
@@ -382,18 +381,18 @@ TEST(LogAnalysisLimits, coupledCellFollowsTheVerdictOfTheCellItMovesWith) {
     image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
     image[MapCell(kJetTpi, 8, 2)] = 200;
     const LogAnalysis a =
-        AnalyseRideLog(ReadRideLogText(LogText(MixedRide(), image)), image, TunedMapId::Tp14);
+        AnalyseRideLog(ReadRideLogText(LogText(MixedRide(), image)), image, FuelMap::Tp14);
     const std::vector<CellChange> changes = {
-        {TunedMapId::Tp14, 8, 2, kLimitedLeanCell, kLimitedLeanCell + 8},
-        {TunedMapId::Tp14, 9, 2, kLimitedRichCell, kLimitedRichCell - 12},
+        {FuelMap::Tp14, 8, 2, kLimitedLeanCell, kLimitedLeanCell + 8},
+        {FuelMap::Tp14, 9, 2, kLimitedRichCell, kLimitedRichCell - 12},
         // As many steps as its map-14 cell took in the replay, 17, within its own 10 %. The
         // few-samples cell of row 7 moved map 23 too in the replay; neither is taken.
-        {TunedMapId::Tp23, 8, 2, 200, 217},
-        {TunedMapId::Tp23, 9, 2, 100, 90}};
+        {FuelMap::Tp23, 8, 2, 200, 217},
+        {FuelMap::Tp23, 9, 2, 100, 90}};
     EXPECT_EQ(a.changes, changes);
     EXPECT_TRUE(std::any_of(
         a.corrections.begin(), a.corrections.end(),
-        [](const TuningCorrection& c) { return c.map == TunedMapId::Tp23 && c.row == 7; }));
+        [](const TuningCorrection& c) { return c.map == FuelMap::Tp23 && c.row == 7; }));
 }
 
 // A ride on the simulated engine, ticked as the window ticks, recorded into a log: one cell of
@@ -412,7 +411,7 @@ class SimRideRun {
         writer.Start();
         writer.Drain();
         EXPECT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
-        inputs = {.tuning_on = tuning, .page_in_front = TuningPage::Tp14};
+        inputs = {.tuning_on = tuning, .page_in_front = FuelMap::Tp14};
         // The band around the probe's reading at the need, in the unit and the tool alike.
         for (ParameterImage* set : {&unit.memory(), &image, &start}) {
             (*set)[kTuningLambda] = 80;
@@ -472,7 +471,7 @@ TEST(LogAnalysisSim, recordedRideSuggestsTheCellsAndDirectionsALiveTuningRunMove
     ASSERT_EQ(recorded.image, recorded.start);  // tuning off: nothing moved
     const RideLogTable log = ReadRideLog(recorded.writer.FilePath().toStdString());
     ASSERT_TRUE(log.Complete()) << log.problem;
-    const LogAnalysis a = AnalyseRideLog(log, recorded.start, TunedMapId::Tp14, kEveryRow);
+    const LogAnalysis a = AnalyseRideLog(log, recorded.start, FuelMap::Tp14, kEveryRow);
 
     const SimRideRun live(true);
     ASSERT_EQ(live.start, recorded.start);

@@ -58,7 +58,7 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
     ASSERT_TRUE(writer.Record(fault, {}, false));
     steady = 385;
     const std::string frame = FrameHex(MakeFrame(command::kMonitorAnswer));
-    ASSERT_TRUE(writer.Record(running, {ActiveMap::Iap, 3, 9}, true, frame));
+    ASSERT_TRUE(writer.Record(running, {FuelMap::Iap, 3, 9}, true, frame));
     writer.Stop();
     writer.Drain();
 

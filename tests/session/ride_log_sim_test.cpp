@@ -161,7 +161,7 @@ TEST_F(SimRide, tuningRunLeavesAJournalOfExactlyTheCellsItChanged) {
     const int column = 3;
     const int rpm = image[kRpmJetTp + column] * 100;
     unit.engine().Hold(rpm, 20, 50);
-    inputs = {.tuning_on = true, .page_in_front = TuningPage::Tp14};
+    inputs = {.tuning_on = true, .page_in_front = FuelMap::Tp14};
     const ParameterImage start = image;
     for (int tick = 0; tick < 4000; ++tick) Tick();
     writer.Stop();

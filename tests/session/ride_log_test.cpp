@@ -66,7 +66,7 @@ TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
     const RideLogSample sample{.timeMs = 1234,
                                .wallTime = kWall,
                                .reading = ComputeLiveReading(v, image, &image),
-                               .cell = ActiveMapCell(live, image, TuningPage::Tp14),
+                               .cell = ActiveMapCell(live, image, FuelMap::Tp14),
                                .tuning = true,
                                .frameHex = {}};
     EXPECT_EQ(RideLogRow(sample), "1234," + WallTimeText(kWall) +
@@ -135,18 +135,18 @@ struct CellCase {
     std::uint16_t rpm;
     std::uint8_t map_inactive;
     std::uint8_t tp_load;
-    TuningPage page;
+    std::optional<FuelMap> page;
     MapCellRef expected;
 };
 
 TEST(ActiveMapCell, followsTheLoadModeAndThePageInFront) {
     const CellCase cases[] = {
-        {"throttle load", 3000, 0, 1, TuningPage::Other, {ActiveMap::Tp14, 4, 2}},
-        {"throttle load, map 14 in front", 3000, 0, 1, TuningPage::Tp14, {ActiveMap::Tp14, 4, 2}},
-        {"throttle load, map 23 in front", 3000, 0, 1, TuningPage::Tp23, {ActiveMap::Tp23, 4, 5}},
-        {"pressure load", 3000, 0, 0, TuningPage::Tp14, {ActiveMap::Iap, 4, 7}},
-        {"engine stands", 0, 0, 1, TuningPage::Tp14, {}},
-        {"maps not used", 3000, 1, 0, TuningPage::Iap, {}},
+        {"throttle load", 3000, 0, 1, std::nullopt, {FuelMap::Tp14, 4, 2}},
+        {"throttle load, map 14 in front", 3000, 0, 1, FuelMap::Tp14, {FuelMap::Tp14, 4, 2}},
+        {"throttle load, map 23 in front", 3000, 0, 1, FuelMap::Tp23, {FuelMap::Tp23, 4, 5}},
+        {"pressure load", 3000, 0, 0, FuelMap::Tp14, {FuelMap::Iap, 4, 7}},
+        {"engine stands", 0, 0, 1, FuelMap::Tp14, {}},
+        {"maps not used", 3000, 1, 0, FuelMap::Iap, {}},
     };
     const ParameterImage image = AxesImage();
     for (const CellCase& c : cases) {
@@ -164,7 +164,7 @@ TEST(TuningJournal, headerAndRowCountCellsFromOne) {
     EXPECT_EQ(TuningJournalHeader(),
               "time_ms,wall_time,map,map_row,map_col,old_pct,new_pct,lambda_mV,"
               "fenrola04_tuning_journal_v2\n");
-    const TuningCorrection c{.map = TunedMapId::Tp23,
+    const TuningCorrection c{.map = FuelMap::Tp23,
                              .row = 4,
                              .column = 0,
                              .oldValue = 100,

@@ -87,7 +87,7 @@ TEST_F(RideLogWriterTest, everyRowIsInTheFileOnceWrittenWithoutAClose) {
     for (int i = 1; i <= 3; ++i) {
         steady += 330;
         wall = wall.addMSecs(330);
-        const MapCellRef cell{ActiveMap::Tp14, i, 2};
+        const MapCellRef cell{FuelMap::Tp14, i, 2};
         ASSERT_TRUE(writer.Record(Reading(1000 * i), cell, i == 2));
         expected += Row(1000 * i, cell, i == 2);
         writer.Drain();
@@ -130,7 +130,7 @@ TEST_F(RideLogWriterTest, journalStartsWithTheFirstCorrectionBesideTheLog) {
     ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
     EXPECT_FALSE(QFile::exists(writer.JournalPath()));
     steady += 2500;
-    const TuningCorrection c{.map = TunedMapId::Iap,
+    const TuningCorrection c{.map = FuelMap::Iap,
                              .row = 3,
                              .column = 6,
                              .oldValue = 120,

@@ -187,7 +187,7 @@ TEST_F(SessionTick, tuningRunsOnlyWhenOnWithMapsInUseAndEngineRunning) {
         ASSERT_TRUE(fresh.Receive(EncodeMonitorFrame(v)).monitor) << c.name;
         int first = 0;
         for (int tick = 1; tick <= 6 && first == 0; ++tick) {
-            if (fresh.Step({c.tuning_on, TuningPage::Tp14}).step.send) first = tick;
+            if (fresh.Step({c.tuning_on, FuelMap::Tp14}).step.send) first = tick;
         }
         EXPECT_EQ(first, c.expected_first_request) << c.name;
     }
@@ -247,7 +247,7 @@ TEST_F(SessionTick, tuning_writesNothingOnStaleValuesAndResumesWithFreshFrames) 
     image[kTuningTime] = 20;  // 40 ticks of dwell: longer than the connection watch waits
     const int cell = MapCell(kJetTp, 5, 3);
     const std::uint8_t before = image[cell];
-    const TickInputs tuning{true, TuningPage::Tp14};
+    const TickInputs tuning{true, FuelMap::Tp14};
     const auto page_writes = [](const std::vector<Frame>& sent) {
         return std::count_if(sent.begin(), sent.end(),
                              [](const Frame& f) { return f[0] != command::kMonitor; });

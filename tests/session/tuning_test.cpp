@@ -92,7 +92,7 @@ class Tuning : public ::testing::Test {
         tuning.FrameArrived();
     }
     void UsePressureMap() {
-        page = TuningPage::Iap;
+        page = FuelMap::Iap;
         live.tpLoad = 0;
     }
 
@@ -101,7 +101,7 @@ class Tuning : public ::testing::Test {
     std::uint8_t pace = 0;  // ticks since a frame last went out
     ParameterImage image = TuningImage();
     LiveValues live;
-    TuningPage page = TuningPage::Tp14;
+    std::optional<FuelMap> page = FuelMap::Tp14;
 };
 
 TEST_F(Tuning, FixtureHoldsTheExpectedCells) {
@@ -116,7 +116,7 @@ TEST_F(Tuning, FixtureHoldsTheExpectedCells) {
 // One window test: the page in front, the load mode, the row and the live values.
 struct WindowCase {
     std::string name;
-    TuningPage page;
+    std::optional<FuelMap> page;
     std::uint8_t tp_load;
     int tp_row;  // -1: as computed (row 4, 20 %)
     std::uint8_t tp_percent;
@@ -149,33 +149,33 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TuningWindow,
     ::testing::Values(
         // tpAxis 0 with devTP 2: -2..2 %.
-        WindowCase{"Tp14Row0At0", TuningPage::Tp14, 1, 0, 0, 50, 3000, true},
-        WindowCase{"Tp14Row0At1", TuningPage::Tp14, 1, 0, 1, 50, 3000, true},
-        WindowCase{"Tp14Row0At2", TuningPage::Tp14, 1, 0, 2, 50, 3000, true},
-        WindowCase{"Tp14Row0At3", TuningPage::Tp14, 1, 0, 3, 50, 3000, false},
-        WindowCase{"Tp14At18", TuningPage::Tp14, 1, -1, 18, 50, 3000, true},
-        WindowCase{"Tp14At17", TuningPage::Tp14, 1, -1, 17, 50, 3000, false},
-        WindowCase{"Tp14At22", TuningPage::Tp14, 1, -1, 22, 50, 3000, true},
-        WindowCase{"Tp14At23", TuningPage::Tp14, 1, -1, 23, 50, 3000, false},
+        WindowCase{"Tp14Row0At0", FuelMap::Tp14, 1, 0, 0, 50, 3000, true},
+        WindowCase{"Tp14Row0At1", FuelMap::Tp14, 1, 0, 1, 50, 3000, true},
+        WindowCase{"Tp14Row0At2", FuelMap::Tp14, 1, 0, 2, 50, 3000, true},
+        WindowCase{"Tp14Row0At3", FuelMap::Tp14, 1, 0, 3, 50, 3000, false},
+        WindowCase{"Tp14At18", FuelMap::Tp14, 1, -1, 18, 50, 3000, true},
+        WindowCase{"Tp14At17", FuelMap::Tp14, 1, -1, 17, 50, 3000, false},
+        WindowCase{"Tp14At22", FuelMap::Tp14, 1, -1, 22, 50, 3000, true},
+        WindowCase{"Tp14At23", FuelMap::Tp14, 1, -1, 23, 50, 3000, false},
         // 3000 rpm +- 100 rpm, bounds exclusive.
-        WindowCase{"Tp14At2900Rpm", TuningPage::Tp14, 1, -1, 20, 50, 2900, false},
-        WindowCase{"Tp14At2901Rpm", TuningPage::Tp14, 1, -1, 20, 50, 2901, true},
-        WindowCase{"Tp14At3099Rpm", TuningPage::Tp14, 1, -1, 20, 50, 3099, true},
-        WindowCase{"Tp14At3100Rpm", TuningPage::Tp14, 1, -1, 20, 50, 3100, false},
-        WindowCase{"Tp23At2901Rpm", TuningPage::Tp23, 1, -1, 20, 50, 2901, true},
-        WindowCase{"Tp23At3100Rpm", TuningPage::Tp23, 1, -1, 20, 50, 3100, false},
-        WindowCase{"Tp23At23", TuningPage::Tp23, 1, -1, 23, 50, 3000, false},
+        WindowCase{"Tp14At2900Rpm", FuelMap::Tp14, 1, -1, 20, 50, 2900, false},
+        WindowCase{"Tp14At2901Rpm", FuelMap::Tp14, 1, -1, 20, 50, 2901, true},
+        WindowCase{"Tp14At3099Rpm", FuelMap::Tp14, 1, -1, 20, 50, 3099, true},
+        WindowCase{"Tp14At3100Rpm", FuelMap::Tp14, 1, -1, 20, 50, 3100, false},
+        WindowCase{"Tp23At2901Rpm", FuelMap::Tp23, 1, -1, 20, 50, 2901, true},
+        WindowCase{"Tp23At3100Rpm", FuelMap::Tp23, 1, -1, 20, 50, 3100, false},
+        WindowCase{"Tp23At23", FuelMap::Tp23, 1, -1, 23, 50, 3000, false},
         // Pressure axis of row 4: 50 % +- 2 %; the throttle does not matter.
-        WindowCase{"IapAt48", TuningPage::Iap, 0, -1, 90, 48, 3000, true},
-        WindowCase{"IapAt47", TuningPage::Iap, 0, -1, 90, 47, 3000, false},
-        WindowCase{"IapAt52", TuningPage::Iap, 0, -1, 90, 52, 3000, true},
-        WindowCase{"IapAt53", TuningPage::Iap, 0, -1, 90, 53, 3000, false},
-        WindowCase{"IapAt3100Rpm", TuningPage::Iap, 0, -1, 20, 50, 3100, false},
+        WindowCase{"IapAt48", FuelMap::Iap, 0, -1, 90, 48, 3000, true},
+        WindowCase{"IapAt47", FuelMap::Iap, 0, -1, 90, 47, 3000, false},
+        WindowCase{"IapAt52", FuelMap::Iap, 0, -1, 90, 52, 3000, true},
+        WindowCase{"IapAt53", FuelMap::Iap, 0, -1, 90, 53, 3000, false},
+        WindowCase{"IapAt3100Rpm", FuelMap::Iap, 0, -1, 20, 50, 3100, false},
         // The page must match the load mode.
-        WindowCase{"IapUnderThrottleLoad", TuningPage::Iap, 1, -1, 20, 50, 3000, false},
-        WindowCase{"Tp14UnderPressureLoad", TuningPage::Tp14, 0, -1, 20, 50, 3000, false},
-        WindowCase{"Tp23UnderPressureLoad", TuningPage::Tp23, 0, -1, 20, 50, 3000, false},
-        WindowCase{"OtherPage", TuningPage::Other, 1, -1, 20, 50, 3000, false}),
+        WindowCase{"IapUnderThrottleLoad", FuelMap::Iap, 1, -1, 20, 50, 3000, false},
+        WindowCase{"Tp14UnderPressureLoad", FuelMap::Tp14, 0, -1, 20, 50, 3000, false},
+        WindowCase{"Tp23UnderPressureLoad", FuelMap::Tp23, 0, -1, 20, 50, 3000, false},
+        WindowCase{"OtherPage", std::nullopt, 1, -1, 20, 50, 3000, false}),
     [](const auto& param_info) { return param_info.param.name; });
 
 // Required 800 mV, accuracy 50 mV: the band is 750..850 mV inclusive.
@@ -284,7 +284,7 @@ TEST_F(Tuning, CorrectionWaitsForAFreshMonitorFrame) {
 // A correction on each map page: the cell, the page written and everything the step leaves.
 struct CorrectionCase {
     std::string name;
-    TuningPage page;
+    std::optional<FuelMap> page;
     std::uint8_t tp_load;
     int cell;
     int page_number;
@@ -323,17 +323,16 @@ TEST_P(Correction, MovesTheActiveCellValidatesAndWritesItsPage) {
     EXPECT_EQ(tuning.Dwell(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, Correction,
-    ::testing::Values(CorrectionCase{"Tp14", TuningPage::Tp14, 1, kTp14Cell, 3},
-                      CorrectionCase{"Tp23", TuningPage::Tp23, 1, kTp23Cell, 4},
-                      CorrectionCase{"Iap", TuningPage::Iap, 0, kIapCell, 5}),
-    [](const auto& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pages, Correction,
+                         ::testing::Values(CorrectionCase{"Tp14", FuelMap::Tp14, 1, kTp14Cell, 3},
+                                           CorrectionCase{"Tp23", FuelMap::Tp23, 1, kTp23Cell, 4},
+                                           CorrectionCase{"Iap", FuelMap::Iap, 0, kIapCell, 5}),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 // A cell already at its limit in the direction lambda asks for.
 struct LimitCase {
     std::string name;
-    TuningPage page;
+    std::optional<FuelMap> page;
     std::uint8_t tp_load;
     int cell;
     std::uint8_t value;
@@ -370,12 +369,12 @@ TEST_P(CellLimit, HoldsTheCellAndWritesOnlyTheThrottleMap14) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, CellLimit,
-    ::testing::Values(LimitCase{"Tp14LeanAt250", TuningPage::Tp14, 1, kTp14Cell, 250, kLean, true},
-                      LimitCase{"Tp14RichAt0", TuningPage::Tp14, 1, kTp14Cell, 0, kRich, true},
-                      LimitCase{"Tp23LeanAt250", TuningPage::Tp23, 1, kTp23Cell, 250, kLean, false},
-                      LimitCase{"Tp23RichAt0", TuningPage::Tp23, 1, kTp23Cell, 0, kRich, false},
-                      LimitCase{"IapLeanAt250", TuningPage::Iap, 0, kIapCell, 250, kLean, false},
-                      LimitCase{"IapRichAt0", TuningPage::Iap, 0, kIapCell, 0, kRich, false}),
+    ::testing::Values(LimitCase{"Tp14LeanAt250", FuelMap::Tp14, 1, kTp14Cell, 250, kLean, true},
+                      LimitCase{"Tp14RichAt0", FuelMap::Tp14, 1, kTp14Cell, 0, kRich, true},
+                      LimitCase{"Tp23LeanAt250", FuelMap::Tp23, 1, kTp23Cell, 250, kLean, false},
+                      LimitCase{"Tp23RichAt0", FuelMap::Tp23, 1, kTp23Cell, 0, kRich, false},
+                      LimitCase{"IapLeanAt250", FuelMap::Iap, 0, kIapCell, 250, kLean, false},
+                      LimitCase{"IapRichAt0", FuelMap::Iap, 0, kIapCell, 0, kRich, false}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(Tuning, CoupledMapsMoveTogetherAndPage4FollowsTheEchoOfPage3) {
@@ -407,7 +406,7 @@ TEST_F(Tuning, SeparateMapsLeaveTp23AloneAndCoupledTp23LeavesTp14Alone) {
 
     image = TuningImage();
     image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
-    page = TuningPage::Tp23;
+    page = FuelMap::Tp23;
     tuning = AutoTuning{};
     writer = PageWriter{};
     pace = 0;
@@ -420,7 +419,7 @@ TEST_F(Tuning, SeparateMapsLeaveTp23AloneAndCoupledTp23LeavesTp14Alone) {
 }
 
 TEST_F(Tuning, PressurePageUnderThrottleLoadNeverCorrects) {
-    page = TuningPage::Iap;  // the unit runs on its throttle maps
+    page = FuelMap::Iap;  // the unit runs on its throttle maps
     const ParameterImage before = image;
     for (int step = 1; step <= 200; ++step) {
         tuning.FrameArrived();
@@ -477,7 +476,7 @@ TEST_F(Tuning, UnacknowledgedWriteIsResentEveryFifthTickWithTheErrorAfterFiveSen
 TEST_F(Tuning, ZeroTimeStepOnAPageWithoutMapUsesUpTheFrameAndSendsNothing) {
     image[kTuningTime] = 0;  // the dwell condition always holds
     const ParameterImage before = image;
-    page = TuningPage::Other;
+    page = std::nullopt;
     pace = 4;
     tuning.FrameArrived();
     const SessionEffects fx = Step();
@@ -531,7 +530,7 @@ TEST_F(Tuning, ClosedLoopClimbsOneStepPerCorrectionAndHoldsWhereLambdaIsInBand) 
 // What a correction step reports: one entry per cell that moved, none for a cell at its limit.
 struct ReportCase {
     std::string name;
-    TuningPage page;
+    std::optional<FuelMap> page;
     std::uint8_t tp_load;
     bool coupled;
     std::uint16_t lambda;
@@ -553,9 +552,9 @@ TEST_P(CorrectionReport, NamesEveryMovedCellWithOldAndNewValueAndLambda) {
     Step();
     EXPECT_EQ(tuning.LastCorrections(), c.expected);
     for (const TuningCorrection& moved : tuning.LastCorrections()) {
-        const int map = moved.map == TunedMapId::Tp14   ? kJetTp
-                        : moved.map == TunedMapId::Tp23 ? kJetTpi
-                                                        : kJetIap;
+        const int map = moved.map == FuelMap::Tp14   ? kJetTp
+                        : moved.map == FuelMap::Tp23 ? kJetTpi
+                                                     : kJetIap;
         EXPECT_EQ(image[MapCell(map, moved.row, moved.column)], moved.newValue);
     }
     Step();  // the next step moves nothing and reports nothing
@@ -564,44 +563,40 @@ TEST_P(CorrectionReport, NamesEveryMovedCellWithOldAndNewValueAndLambda) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CorrectionReport,
-    ::testing::Values(ReportCase{"Tp14Lean",
-                                 TuningPage::Tp14,
-                                 1,
-                                 false,
-                                 kLean,
-                                 100,
-                                 {{TunedMapId::Tp14, 4, 2, 100, 101, kLean}}},
-                      ReportCase{"Tp23Rich",
-                                 TuningPage::Tp23,
-                                 1,
-                                 false,
-                                 kRich,
-                                 100,
-                                 {{TunedMapId::Tp23, 4, 5, 100, 99, kRich}}},
-                      ReportCase{"IapLean",
-                                 TuningPage::Iap,
-                                 0,
-                                 false,
-                                 kLean,
-                                 100,
-                                 {{TunedMapId::Iap, 4, 7, 100, 101, kLean}}},
-                      ReportCase{"CoupledMovesBoth",
-                                 TuningPage::Tp14,
-                                 1,
-                                 true,
-                                 kLean,
-                                 100,
-                                 {{TunedMapId::Tp14, 4, 2, 100, 101, kLean},
-                                  {TunedMapId::Tp23, 4, 5, 100, 101, kLean}}},
-                      // Page 3 is written unchanged; nothing moved, so nothing is reported.
-                      ReportCase{"Tp14AtItsLimit", TuningPage::Tp14, 1, false, kLean, 250, {}},
-                      ReportCase{"CoupledWithTp14AtItsLimit",
-                                 TuningPage::Tp14,
-                                 1,
-                                 true,
-                                 kLean,
-                                 250,
-                                 {{TunedMapId::Tp23, 4, 5, 100, 101, kLean}}}),
+    ::testing::Values(
+        ReportCase{"Tp14Lean",
+                   FuelMap::Tp14,
+                   1,
+                   false,
+                   kLean,
+                   100,
+                   {{FuelMap::Tp14, 4, 2, 100, 101, kLean}}},
+        ReportCase{"Tp23Rich",
+                   FuelMap::Tp23,
+                   1,
+                   false,
+                   kRich,
+                   100,
+                   {{FuelMap::Tp23, 4, 5, 100, 99, kRich}}},
+        ReportCase{
+            "IapLean", FuelMap::Iap, 0, false, kLean, 100, {{FuelMap::Iap, 4, 7, 100, 101, kLean}}},
+        ReportCase{
+            "CoupledMovesBoth",
+            FuelMap::Tp14,
+            1,
+            true,
+            kLean,
+            100,
+            {{FuelMap::Tp14, 4, 2, 100, 101, kLean}, {FuelMap::Tp23, 4, 5, 100, 101, kLean}}},
+        // Page 3 is written unchanged; nothing moved, so nothing is reported.
+        ReportCase{"Tp14AtItsLimit", FuelMap::Tp14, 1, false, kLean, 250, {}},
+        ReportCase{"CoupledWithTp14AtItsLimit",
+                   FuelMap::Tp14,
+                   1,
+                   true,
+                   kLean,
+                   250,
+                   {{FuelMap::Tp23, 4, 5, 100, 101, kLean}}}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST_F(Tuning, ClosedLoopReportsExactlyTheCellsItChanged) {
@@ -614,7 +609,7 @@ TEST_F(Tuning, ClosedLoopReportsExactlyTheCellsItChanged) {
         tuning.FrameArrived();
         const SessionEffects fx = Step();
         for (const TuningCorrection& moved : tuning.LastCorrections()) {
-            ASSERT_EQ(moved.map, TunedMapId::Tp14);
+            ASSERT_EQ(moved.map, FuelMap::Tp14);
             std::uint8_t& cell = replayed[MapCell(kJetTp, moved.row, moved.column)];
             EXPECT_EQ(cell, moved.oldValue) << "tick " << tick;
             cell = static_cast<std::uint8_t>(moved.newValue);

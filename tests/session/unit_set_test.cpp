@@ -151,7 +151,7 @@ TEST_F(UnitSet, tuningWritesTheUnitConfirmed_keptInTheUnitsSet) {
     unit.engine().Hold(image[kRpmJetTp + column] * 100, 20, 50);
     const ParameterImage before = image;
     for (int i = 0; i < 3000 && image == before; ++i)
-        Tick({.tuning_on = true, .page_in_front = TuningPage::Tp14});
+        Tick({.tuning_on = true, .page_in_front = FuelMap::Tp14});
     ASSERT_NE(image, before) << "the tuning corrected nothing";
     for (int i = 0; i < 40 && session.Writer().WriteAwaiting(); ++i) Tick();
     ASSERT_FALSE(session.Writer().WriteAwaiting());
@@ -170,7 +170,7 @@ TEST_F(UnitSet, tuningWriteWaiting_aTransferStartedDropsIt) {
     unit.engine().probe().SetNoiseMv(0);
     unit.engine().Hold(image[kRpmJetTp + 3] * 100, 20, 50);
     for (int i = 0; i < 3000 && !session.Writer().WriteAwaiting(); ++i)
-        Tick({.tuning_on = true, .page_in_front = TuningPage::Tp14});
+        Tick({.tuning_on = true, .page_in_front = FuelMap::Tp14});
     ASSERT_TRUE(session.Writer().WriteAwaiting()) << "the tuning wrote nothing";
     unit.faults().silentCommands.clear();
     EXPECT_EQ(Transfer(session.StartVerify()), Msg::VerifyError);  // page 3 differs in the unit
