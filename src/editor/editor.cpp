@@ -144,7 +144,7 @@ void Editor::WireTriggers() {
              {std::pair{names.minus, Step::Minus}, std::pair{names.plus, Step::Plus}}) {
             if (auto* b = Find<QPushButton>(Q(name)))
                 connect(b, &QPushButton::clicked, this,
-                        [this, table, step] { AdjustClick(table, step); });
+                        [this, table, way = step] { AdjustClick(table, way); });
         }
     }
     for (const FuelMapDef& def : kFuelMapDefs) {
