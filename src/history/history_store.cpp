@@ -1,0 +1,411 @@
+#include "history/history_store.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <atomic>
+
+#include "history/history_schema.h"
+
+namespace fenrola {
+
+namespace {
+
+// SQLite's primary result codes, as Qt's driver gives them in nativeErrorCode().
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqlitePermission = 3;
+constexpr int kSqliteReadOnly = 8;
+
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kSetOffset = kPageSize;  // pages 1 to 5
+constexpr int kSetLength = kPageSize * 5;
+
+int PrimaryCode(const QSqlError& error) {
+    return error.nativeErrorCode().toInt() & 0xFF;
+}
+
+QString NextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("fenrola_history_%1").arg(counter.fetch_add(1));
+}
+
+QVariant Nullable(const std::optional<qint64>& value) {
+    return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
+}
+
+// LIKE of a part anywhere, with the pattern's own % and _ taken literally.
+QString ContainsPattern(const QString& part) {
+    QString escaped = part;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+// A null QString binds as NULL: texts are stored empty instead, so that they compare.
+QString Text(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString UnitLabel(const UnitIdentity& unit) {
+    if (!unit.text.isEmpty()) return unit.text;
+    return unit.name + QStringLiteral("%1").arg(unit.version % 100, 2, 10, QLatin1Char('0'));
+}
+
+const char* const kEventColumns =
+    "SELECT e.id, e.time_ms, e.action, e.result_code, e.result, e.port, e.device, e.unit_name, "
+    "e.unit_version, e.unit_date, e.unit_time, e.unit_text, e.bike_type, s.hash, e.file, "
+    "e.span_start_ms, e.span_length_ms, e.note FROM events e LEFT JOIN sets s ON s.id = e.set_id ";
+
+HistoryEvent EventOfRow(const QSqlQuery& row) {
+    HistoryEvent event;
+    event.id = row.value(0).toString();
+    event.time_ms = row.value(1).toLongLong();
+    event.action =
+        HistoryActionFromName(row.value(2).toString().toStdString()).value_or(HistoryAction::Read);
+    event.result_code = row.value(3).toInt();
+    event.result = row.value(4).toString();
+    event.port = row.value(5).toString();
+    event.device = row.value(6).toString();
+    if (!row.value(7).isNull()) {
+        event.unit =
+            UnitIdentity{row.value(7).toString(), row.value(8).toInt(), row.value(9).toString(),
+                         row.value(10).toString(), row.value(11).toString()};
+    }
+    if (!row.value(12).isNull()) event.bike_type = row.value(12).toInt();
+    event.set_hash = row.value(13).toString();
+    event.file = row.value(14).toString();
+    if (!row.value(15).isNull()) event.span_start_ms = row.value(15).toLongLong();
+    if (!row.value(16).isNull()) event.span_length_ms = row.value(16).toLongLong();
+    event.note = row.value(17).toString();
+    return event;
+}
+
+std::optional<ParameterImage> ImageOfSet(const QByteArray& bytes) {
+    if (bytes.size() != kSetLength) return std::nullopt;
+    ParameterImage image;
+    for (int i = 0; i < kSetLength; ++i)
+        image[kSetOffset + i] = static_cast<std::uint8_t>(bytes[i]);
+    return image;
+}
+
+}  // namespace
+
+HistoryStore::HistoryStore(const QString& folder) : connection_(NextConnectionName()) {
+    available_ = Open(folder);
+}
+
+HistoryStore::~HistoryStore() {
+    Disconnect();
+}
+
+bool HistoryStore::Fail(HistoryFault fault, const QString& why) {
+    fault_ = fault;
+    reason_ = why;
+    available_ = false;
+    return false;
+}
+
+bool HistoryStore::FailCall(const QString& why) {
+    reason_ = why;
+    return false;
+}
+
+bool HistoryStore::Open(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return Fail(HistoryFault::FolderUnavailable,
+                    QStringLiteral("The folder %1 cannot be made.").arg(folder));
+    path_ = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    const QFileInfo info(path_);
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        return Fail(HistoryFault::NotAFile,
+                    QStringLiteral("%1 is not a regular file; it is left as it is.").arg(path_));
+    if (info.exists() && (!info.isReadable() || !info.isWritable()))
+        return Fail(HistoryFault::Unreadable,
+                    QStringLiteral("%1 cannot be read and written.").arg(path_));
+    if (!Connect()) return false;
+    bool damaged = false;
+    if (!Check(damaged)) {
+        Disconnect();
+        if (!damaged || !MoveAside() || !Connect()) return false;
+        if (!Check(damaged)) {
+            Disconnect();
+            return false;
+        }
+    }
+    if (schema_version_ > kHistorySchemaVersion) {
+        Disconnect();
+        return Fail(HistoryFault::NewerSchema,
+                    QStringLiteral("%1 has schema version %2, newer than this version of the tool "
+                                   "knows (%3); it is left as it is.")
+                        .arg(path_)
+                        .arg(schema_version_)
+                        .arg(kHistorySchemaVersion));
+    }
+    QSqlQuery wal(db_);
+    if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+        const bool busy = PrimaryCode(wal.lastError()) == kSqliteBusy;
+        const QString why = wal.lastError().text();
+        wal = QSqlQuery();
+        Disconnect();
+        return Fail(busy ? HistoryFault::Locked : HistoryFault::Failed,
+                    QStringLiteral("%1: %2").arg(path_, why));
+    }
+    wal = QSqlQuery();
+    QString why;
+    if (!MigrateHistory(db_, why)) {
+        Disconnect();
+        return Fail(HistoryFault::Failed,
+                    QStringLiteral("%1 cannot be brought up to date: %2").arg(path_, why));
+    }
+    schema_version_ = HistorySchemaVersion(db_);
+    fault_ = HistoryFault::None;
+    reason_.clear();
+    return true;
+}
+
+bool HistoryStore::Connect() {
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    if (!db_.isValid())
+        return Fail(HistoryFault::Failed,
+                    QStringLiteral("The SQLite driver of Qt SQL is missing (libqt6sql6-sqlite)."));
+    db_.setDatabaseName(path_);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (db_.open()) return true;
+    const int code = PrimaryCode(db_.lastError());
+    const QString why = QStringLiteral("%1: %2").arg(path_, db_.lastError().text());
+    Disconnect();
+    if (code == kSqliteBusy || code == kSqliteLocked) return Fail(HistoryFault::Locked, why);
+    return Fail(HistoryFault::Unreadable, why);
+}
+
+void HistoryStore::Disconnect() {
+    if (db_.isValid()) db_.close();
+    db_ = QSqlDatabase();
+    if (QSqlDatabase::contains(connection_)) QSqlDatabase::removeDatabase(connection_);
+}
+
+// Reads only: the file's integrity, then its schema version. `damaged` says a failure means the
+// file is not a sound database.
+bool HistoryStore::Check(bool& damaged) {
+    damaged = false;
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        const int code = PrimaryCode(query.lastError());
+        const QString why = QStringLiteral("%1: %2").arg(path_, query.lastError().text());
+        if (code == kSqliteCorrupt || code == kSqliteNotADatabase) {
+            damaged = true;
+            return Fail(HistoryFault::Failed, why);
+        }
+        if (code == kSqliteBusy || code == kSqliteLocked) return Fail(HistoryFault::Locked, why);
+        if (code == kSqliteCantOpen || code == kSqlitePermission || code == kSqliteReadOnly)
+            return Fail(HistoryFault::Unreadable, why);
+        return Fail(HistoryFault::Failed, why);
+    }
+    if (!query.next() || query.value(0).toString() != QStringLiteral("ok")) {
+        damaged = true;
+        return Fail(HistoryFault::Failed,
+                    QStringLiteral("%1 fails its integrity check.").arg(path_));
+    }
+    query = QSqlQuery();
+    schema_version_ = HistorySchemaVersion(db_);
+    if (schema_version_ < 0)
+        return Fail(HistoryFault::Failed,
+                    QStringLiteral("The schema version of %1 cannot be read.").arg(path_));
+    return true;
+}
+
+// Renames the damaged file (and its journal files) with the time, never over another file.
+bool HistoryStore::MoveAside() {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = QStringLiteral("%1.damaged-%2").arg(path_, stamp);
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = QStringLiteral("%1.damaged-%2-%3").arg(path_, stamp).arg(n);
+    if (!QFile::rename(path_, target))
+        return Fail(HistoryFault::Unreadable,
+                    QStringLiteral("%1 is damaged and cannot be moved aside.").arg(path_));
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFileInfo::exists(path_ + suffix)) QFile::rename(path_ + suffix, target + suffix);
+    moved_aside_ = target;
+    return true;
+}
+
+bool HistoryStore::Record(const HistoryEvent& event) {
+    if (!available_) return false;
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return FailCall(query.lastError().text());
+    const auto rollback = [&](const QSqlQuery& failed) {
+        const QString why = failed.lastError().text();
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        return FailCall(why);
+    };
+    QVariant set_id(QMetaType::fromType<qint64>());
+    if (event.set) {
+        const QByteArray bytes(reinterpret_cast<const char*>(event.set->bytes.data()) + kSetOffset,
+                               kSetLength);
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        query.prepare(QStringLiteral("INSERT OR IGNORE INTO sets (hash, bytes) VALUES (?, ?)"));
+        query.addBindValue(hash);
+        query.addBindValue(bytes);
+        if (!query.exec()) return rollback(query);
+        query.prepare(QStringLiteral("SELECT id FROM sets WHERE hash = ?"));
+        query.addBindValue(hash);
+        if (!query.exec() || !query.next()) return rollback(query);
+        set_id = query.value(0);
+    }
+    query.prepare(QStringLiteral(
+        "INSERT OR IGNORE INTO events (id, time_ms, action, result_code, result, port, device, "
+        "unit_label, unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, set_id, "
+        "file, span_start_ms, span_length_ms, note) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(event.id);
+    query.addBindValue(event.time_ms);
+    query.addBindValue(QString::fromLatin1(HistoryActionName(event.action)));
+    query.addBindValue(event.result_code);
+    query.addBindValue(Text(event.result));
+    query.addBindValue(Text(event.port));
+    query.addBindValue(Text(event.device));
+    const QVariant null_text(QMetaType::fromType<QString>());
+    const QVariant null_int(QMetaType::fromType<int>());
+    if (event.unit) {
+        query.addBindValue(UnitLabel(*event.unit));
+        query.addBindValue(Text(event.unit->name));
+        query.addBindValue(event.unit->version);
+        query.addBindValue(Text(event.unit->date));
+        query.addBindValue(Text(event.unit->time));
+        query.addBindValue(Text(event.unit->text));
+    } else {
+        for (int i = 0; i < 6; ++i) query.addBindValue(i == 2 ? null_int : null_text);
+    }
+    query.addBindValue(event.bike_type ? QVariant(*event.bike_type) : null_int);
+    query.addBindValue(set_id);
+    query.addBindValue(Text(event.file));
+    query.addBindValue(Nullable(event.span_start_ms));
+    query.addBindValue(Nullable(event.span_length_ms));
+    query.addBindValue(Text(event.note));
+    if (!query.exec()) return rollback(query);
+    if (!query.exec(QStringLiteral("COMMIT"))) return rollback(query);
+    return true;
+}
+
+std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
+    std::vector<HistoryEvent> events;
+    if (!available_) return events;
+    QStringList where;
+    QVariantList values;
+    if (!filter.unit.isEmpty()) {
+        where << QStringLiteral(
+            "(e.unit_label LIKE ? ESCAPE '\\' OR e.unit_name LIKE ? ESCAPE '\\' OR e.unit_text "
+            "LIKE ? ESCAPE '\\')");
+        const QString pattern = ContainsPattern(filter.unit);
+        values << pattern << pattern << pattern;
+    }
+    if (filter.bike_type) {
+        where << QStringLiteral("e.bike_type = ?");
+        values << *filter.bike_type;
+    }
+    if (filter.action) {
+        where << QStringLiteral("e.action = ?");
+        values << QString::fromLatin1(HistoryActionName(*filter.action));
+    }
+    if (filter.since_ms) {
+        where << QStringLiteral("e.time_ms >= ?");
+        values << *filter.since_ms;
+    }
+    if (filter.until_ms) {
+        where << QStringLiteral("e.time_ms < ?");
+        values << *filter.until_ms;
+    }
+    if (!filter.note.isEmpty()) {
+        where << QStringLiteral("e.note LIKE ? ESCAPE '\\'");
+        values << ContainsPattern(filter.note);
+    }
+    QString sql = QString::fromLatin1(kEventColumns);
+    if (!where.isEmpty()) sql += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY e.time_ms DESC, e.rowid DESC LIMIT ?");
+    values << filter.limit;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (const QVariant& value : values) query.addBindValue(value);
+    if (!query.exec()) {
+        FailCall(query.lastError().text());
+        return events;
+    }
+    while (query.next()) events.push_back(EventOfRow(query));
+    return events;
+}
+
+std::optional<ParameterImage> HistoryStore::SetOf(const QString& event_id) {
+    if (!available_) return std::nullopt;
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral(
+        "SELECT s.bytes FROM events e JOIN sets s ON s.id = e.set_id WHERE e.id = ?"));
+    query.addBindValue(event_id);
+    if (!query.exec()) {
+        FailCall(query.lastError().text());
+        return std::nullopt;
+    }
+    if (!query.next()) return std::nullopt;
+    return ImageOfSet(query.value(0).toByteArray());
+}
+
+bool HistoryStore::SetNote(const QString& event_id, const QString& note) {
+    if (!available_) return false;
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("UPDATE events SET note = ? WHERE id = ?"));
+    query.addBindValue(Text(note));
+    query.addBindValue(event_id);
+    if (!query.exec()) return FailCall(query.lastError().text());
+    if (query.numRowsAffected() != 1)
+        return FailCall(QStringLiteral("There is no event %1.").arg(event_id));
+    return true;
+}
+
+std::optional<HistoryEvent> HistoryStore::LastForUnit(const UnitIdentity& unit) {
+    if (!available_) return std::nullopt;
+    QSqlQuery query(db_);
+    query.prepare(
+        QString::fromLatin1(kEventColumns) +
+        QStringLiteral("WHERE e.unit_name = ? AND e.unit_version = ? AND e.unit_date = ? AND "
+                       "e.unit_time = ? AND e.unit_text = ? AND e.set_id IS NOT NULL "
+                       "ORDER BY e.time_ms DESC, e.rowid DESC LIMIT 1"));
+    query.addBindValue(Text(unit.name));
+    query.addBindValue(unit.version);
+    query.addBindValue(Text(unit.date));
+    query.addBindValue(Text(unit.time));
+    query.addBindValue(Text(unit.text));
+    if (!query.exec()) {
+        FailCall(query.lastError().text());
+        return std::nullopt;
+    }
+    if (!query.next()) return std::nullopt;
+    HistoryEvent event = EventOfRow(query);
+    query = QSqlQuery();
+    event.set = SetOf(event.id);
+    return event;
+}
+
+int HistoryStore::CountRows(const QString& table) {
+    if (!available_) return -1;
+    static const QStringList kTables{QStringLiteral("sets"), QStringLiteral("events"),
+                                     QStringLiteral("schema_migrations")};
+    if (!kTables.contains(table)) return -1;
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !query.next()) return -1;
+    return query.value(0).toInt();
+}
+
+}  // namespace fenrola

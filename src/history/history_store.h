@@ -1,0 +1,82 @@
+#pragma once
+// The history on disk: `history.sqlite` in the data folder, opened on Qt SQL. A database that is
+// not one, or fails its integrity check, is moved aside (never deleted) and a new one begun; one of
+// a newer schema is refused and left as it is. A store that could not open is unavailable: every
+// call then fails softly, and Fault() and Reason() say why. Nothing throws across this API.
+//
+// A store is used on the thread that made it; each has a connection of its own, so that stores on
+// other threads or in other processes write the same file at once (WAL, with a busy timeout).
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "history/history_event.h"
+#include "model/parameter_image.h"
+
+namespace fenrola {
+
+enum class HistoryFault {
+    None,
+    FolderUnavailable,  // the folder cannot be made
+    NotAFile,           // the path is a folder, link, FIFO or device
+    Unreadable,         // the file cannot be read or written
+    Locked,             // another process holds it beyond the busy timeout
+    NewerSchema,        // written by a newer version of the tool: left untouched
+    Failed,             // the driver or a statement failed
+};
+
+class HistoryStore {
+  public:
+    static constexpr const char* kFileName = "history.sqlite";
+
+    // Opens (and, where needed, makes or migrates) the history in `folder`.
+    explicit HistoryStore(const QString& folder);
+    ~HistoryStore();
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    bool Available() const { return available_; }
+    HistoryFault Fault() const { return fault_; }
+    // Why the store is unavailable, or why the last call failed; with the driver's words.
+    const QString& Reason() const { return reason_; }
+    // Where a damaged file was moved when this store opened; empty when none was.
+    const QString& MovedAside() const { return moved_aside_; }
+    const QString& Path() const { return path_; }
+    int SchemaVersion() const { return schema_version_; }
+
+    // Stores the event and its set (once per distinct set) in one transaction; an id stored
+    // before is left as it was and counts as done.
+    bool Record(const HistoryEvent& event);
+    // Newest first.
+    std::vector<HistoryEvent> Query(const HistoryFilter& filter);
+    // The set of an event, pages 1 to 5 (page 0 zeros); none for an event without one.
+    std::optional<ParameterImage> SetOf(const QString& event_id);
+    bool SetNote(const QString& event_id, const QString& note);
+    // The newest event of the unit that carries a set, with the set.
+    std::optional<HistoryEvent> LastForUnit(const UnitIdentity& unit);
+    // Rows of a table ("sets", "events"); -1 when unavailable.
+    int CountRows(const QString& table);
+
+  private:
+    bool Open(const QString& folder);
+    bool Connect();
+    void Disconnect();
+    bool Check(bool& damaged);
+    bool MoveAside();
+    bool Migrate();
+    bool Fail(HistoryFault fault, const QString& why);
+    bool FailCall(const QString& why);
+
+    QString connection_;
+    QString path_;
+    QSqlDatabase db_;
+    bool available_ = false;
+    HistoryFault fault_ = HistoryFault::None;
+    QString reason_;
+    QString moved_aside_;
+    int schema_version_ = 0;
+};
+
+}  // namespace fenrola

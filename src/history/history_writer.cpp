@@ -1,0 +1,93 @@
+#include "history/history_writer.h"
+
+#include <utility>
+
+namespace fenrola {
+
+HistoryWriter::HistoryWriter(const QString& folder) : thread_([this, folder] { Run(folder); }) {}
+
+HistoryWriter::~HistoryWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    posted_.notify_one();
+    thread_.join();
+}
+
+void HistoryWriter::Record(HistoryEvent event) {
+    Post([this, event = std::move(event)](HistoryStore& store) {
+        if (store.Record(event)) return;
+        std::lock_guard lock(mutex_);
+        ++failures_;
+        reason_ = store.Reason();
+    });
+}
+
+void HistoryWriter::SetNote(const QString& event_id, const QString& note) {
+    Post([this, event_id, note](HistoryStore& store) {
+        if (store.SetNote(event_id, note)) return;
+        std::lock_guard lock(mutex_);
+        ++failures_;
+        reason_ = store.Reason();
+    });
+}
+
+void HistoryWriter::Post(std::function<void(HistoryStore&)> job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    posted_.notify_one();
+}
+
+void HistoryWriter::Flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return started_ && jobs_.empty() && !running_job_; });
+}
+
+bool HistoryWriter::Available() const {
+    std::lock_guard lock(mutex_);
+    return available_;
+}
+
+QString HistoryWriter::Reason() const {
+    std::lock_guard lock(mutex_);
+    return reason_;
+}
+
+QString HistoryWriter::MovedAside() const {
+    std::lock_guard lock(mutex_);
+    return moved_aside_;
+}
+
+int HistoryWriter::Failures() const {
+    std::lock_guard lock(mutex_);
+    return failures_;
+}
+
+void HistoryWriter::Run(const QString& folder) {
+    // Made and closed here: a Qt SQL connection belongs to the thread that opened it.
+    HistoryStore store(folder);
+    std::unique_lock lock(mutex_);
+    available_ = store.Available();
+    reason_ = store.Reason();
+    moved_aside_ = store.MovedAside();
+    started_ = true;
+    idle_.notify_all();
+    for (;;) {
+        posted_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        std::function<void(HistoryStore&)> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        running_job_ = true;
+        lock.unlock();
+        job(store);
+        lock.lock();
+        running_job_ = false;
+        available_ = store.Available();
+        if (jobs_.empty()) idle_.notify_all();
+    }
+}
+
+}  // namespace fenrola

@@ -1,0 +1,446 @@
+// The history store on a real SQLite file in a temporary folder: each kind of event read back
+// whole, sets stored once, a repeated id kept once, the filters of Query, the schema made from
+// nothing and opened again unchanged, a damaged file moved aside with its bytes intact, a newer
+// schema refused without a byte changed, an unusable place failing softly, and two stores writing
+// at once.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "history/history_event.h"
+#include "history/history_schema.h"
+#include "history/history_store.h"
+#include "model/image_layout.h"
+
+namespace fenrola {
+
+void PrintTo(const UnitIdentity& unit, std::ostream* out) {
+    *out << '{' << unit.name.toStdString() << ' ' << unit.version << " '" << unit.date.toStdString()
+         << "' '" << unit.time.toStdString() << "' '" << unit.text.toStdString() << "'}";
+}
+
+namespace {
+
+// A set whose parameter pages follow `seed`, of a unit named by `name` and `version`.
+ParameterImage MakeImage(int seed, const char* name = "FNR", int version = 7) {
+    ParameterImage image;
+    for (int i = kPageSize; i < kImageSize; ++i) image[i] = static_cast<std::uint8_t>(i * 7 + seed);
+    for (int i = 0; i < kIdentityNameLength; ++i) image[kIdentityName + i] = name[i];
+    image[kIdentityVersion] = static_cast<std::uint8_t>(version);
+    image[kIdentityDay] = 7;
+    image[kIdentityMonth] = 32;  // March
+    image[kIdentityYear] = 3;
+    image[kIdentityHour] = 9;
+    image[kIdentityMinute] = 5;
+    image[kBike] = static_cast<std::uint8_t>(seed % 29);
+    return image;
+}
+
+// Pages 1 to 5 of an image; page 0 is not part of a stored set.
+ParameterImage SetPart(ParameterImage image) {
+    for (int i = 0; i < kPageSize; ++i) image[i] = 0;
+    return image;
+}
+
+HistoryEvent MakeEvent(const QString& id, qint64 time_ms, HistoryAction action,
+                       const std::optional<ParameterImage>& image = std::nullopt) {
+    HistoryEvent event;
+    event.id = id;
+    event.time_ms = time_ms;
+    event.action = action;
+    if (image) event.TakeImage(*image);
+    return event;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+std::vector<QString> Ids(const std::vector<HistoryEvent>& events) {
+    std::vector<QString> ids;
+    for (const HistoryEvent& e : events) ids.push_back(e.id);
+    return ids;
+}
+
+class HistoryStoreTest : public ::testing::Test {
+  protected:
+    QString Folder() const { return dir_.path(); }
+    QString FilePath() const { return dir_.filePath(QString::fromLatin1(HistoryStore::kFileName)); }
+    QTemporaryDir dir_;
+};
+
+TEST(UnitIdentityTest, pageZero_givesNameVersionDateTimeAndText) {
+    ParameterImage image = MakeImage(1);
+    UnitIdentity unit = UnitIdentityOf(image);
+    EXPECT_EQ(unit, (UnitIdentity{"FNR", 7, " 7. 3.2003", "09:05", ""}));
+    const char text[] = "Race 2003";
+    for (int i = 0; text[i] != 0; ++i) image[kIdentityText + i] = text[i];
+    unit = UnitIdentityOf(image);
+    EXPECT_EQ(unit, (UnitIdentity{"FNR", 7, " 7. 3.2003", "09:05", "Race 2003"}));
+}
+
+TEST_F(HistoryStoreTest, eachAction_readsBackWithItsUnitSetAndResult) {
+    const HistoryAction actions[] = {HistoryAction::Read,    HistoryAction::Verify,
+                                     HistoryAction::Program, HistoryAction::Open,
+                                     HistoryAction::Save,    HistoryAction::Tuning,
+                                     HistoryAction::RideLog, HistoryAction::RestorePoint};
+    HistoryStore store(Folder());
+    ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+    int seed = 0;
+    for (HistoryAction action : actions) {
+        SCOPED_TRACE(std::string(HistoryActionName(action)));
+        ++seed;
+        HistoryEvent event = HistoryEvent::Make(action);
+        event.TakeImage(MakeImage(seed));
+        event.result_code = seed % 3;
+        event.result = QStringLiteral("result %1").arg(seed);
+        event.port = QStringLiteral("COM2");
+        event.device = QStringLiteral("/dev/ttyUSB0");
+        event.file = QStringLiteral("/data/logs/ride %1.csv").arg(seed);
+        event.span_start_ms = 1'700'000'000'000 + seed;
+        event.span_length_ms = 60'000 * seed;
+        event.note = QStringLiteral("Kolín – škoda %1").arg(seed);
+        ASSERT_TRUE(store.Record(event)) << store.Reason().toStdString();
+
+        HistoryFilter filter;
+        filter.action = action;
+        const std::vector<HistoryEvent> found = store.Query(filter);
+        ASSERT_EQ(found.size(), 1u);
+        const HistoryEvent& back = found[0];
+        EXPECT_EQ(back.id, event.id);
+        EXPECT_EQ(back.time_ms, event.time_ms);
+        EXPECT_EQ(back.action, action);
+        EXPECT_EQ(back.result_code, event.result_code);
+        EXPECT_EQ(back.result, event.result);
+        EXPECT_EQ(back.port, event.port);
+        EXPECT_EQ(back.device, event.device);
+        EXPECT_EQ(back.unit, event.unit);
+        EXPECT_EQ(back.bike_type, seed % 29);
+        EXPECT_EQ(back.file, event.file);
+        EXPECT_EQ(back.span_start_ms, event.span_start_ms);
+        EXPECT_EQ(back.span_length_ms, event.span_length_ms);
+        EXPECT_EQ(back.note, event.note);
+        EXPECT_EQ(back.set_hash.size(), 64);
+        EXPECT_EQ(store.SetOf(event.id), SetPart(MakeImage(seed)));
+    }
+}
+
+TEST_F(HistoryStoreTest, eventWithoutUnitOrSet_readsBackWithNone) {
+    HistoryStore store(Folder());
+    HistoryEvent event = MakeEvent(QStringLiteral("plain"), 5, HistoryAction::Open);
+    ASSERT_TRUE(store.Record(event));
+    const std::vector<HistoryEvent> found = store.Query({});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0].unit);
+    EXPECT_FALSE(found[0].bike_type);
+    EXPECT_FALSE(found[0].span_start_ms);
+    EXPECT_TRUE(found[0].set_hash.isEmpty());
+    EXPECT_FALSE(store.SetOf(event.id));
+    EXPECT_EQ(store.CountRows(QStringLiteral("sets")), 0);
+}
+
+TEST_F(HistoryStoreTest, identicalSets_areStoredOnce) {
+    HistoryStore store(Folder());
+    // Another unit (page 0) with the same parameter pages is the same set.
+    ASSERT_TRUE(store.Record(MakeEvent("a", 1, HistoryAction::Read, MakeImage(1))));
+    ASSERT_TRUE(store.Record(MakeEvent("b", 2, HistoryAction::Program, MakeImage(1))));
+    ASSERT_TRUE(store.Record(MakeEvent("c", 3, HistoryAction::Save, MakeImage(1, "XYZ", 9))));
+    EXPECT_EQ(store.CountRows(QStringLiteral("sets")), 1);
+    ParameterImage changed = MakeImage(1);
+    changed.at(5, 99) ^= 1;  // the last byte of the set
+    ASSERT_TRUE(store.Record(MakeEvent("d", 4, HistoryAction::Save, changed)));
+    EXPECT_EQ(store.CountRows(QStringLiteral("sets")), 2);
+    EXPECT_EQ(store.CountRows(QStringLiteral("events")), 4);
+    EXPECT_EQ(store.SetOf("c"), SetPart(MakeImage(1)));
+    EXPECT_EQ(store.SetOf("d"), SetPart(changed));
+}
+
+TEST_F(HistoryStoreTest, sameIdRecordedTwice_isOneEventAsFirstRecorded) {
+    HistoryStore store(Folder());
+    HistoryEvent event = MakeEvent("once", 10, HistoryAction::Program, MakeImage(2));
+    event.note = QStringLiteral("first");
+    ASSERT_TRUE(store.Record(event));
+    event.note = QStringLiteral("retry");
+    event.set = MakeImage(3);
+    EXPECT_TRUE(store.Record(event));  // a retry is not a failure
+    const std::vector<HistoryEvent> found = store.Query({});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].note, QStringLiteral("first"));
+    EXPECT_EQ(store.SetOf("once"), SetPart(MakeImage(2)));
+}
+
+TEST_F(HistoryStoreTest, query_filtersAndOrdersNewestFirst) {
+    HistoryStore store(Folder());
+    struct Row {
+        const char* id;
+        qint64 time_ms;
+        HistoryAction action;
+        const char* name;
+        int seed;  // the set's BIKE is seed % 29
+        const char* note;
+        const char* text;  // identification text
+    };
+    const Row rows[] = {
+        {"r1", 1000, HistoryAction::Read, "FNR", 1, "cold start", ""},
+        {"p1", 2000, HistoryAction::Program, "FNR", 1, "after the race", ""},
+        {"r2", 3000, HistoryAction::Read, "ABC", 2, "100% tuned", ""},
+        {"t1", 4000, HistoryAction::Tuning, "ABC", 2, "", "Works team"},
+        {"l1", 5000, HistoryAction::RideLog, "FNR", 3, "Rain_test", ""},
+    };
+    for (const Row& row : rows) {
+        ParameterImage image = MakeImage(row.seed, row.name);
+        for (int i = 0; row.text[i] != 0; ++i) image[kIdentityText + i] = row.text[i];
+        HistoryEvent event = MakeEvent(row.id, row.time_ms, row.action, image);
+        event.note = QString::fromUtf8(row.note);
+        ASSERT_TRUE(store.Record(event));
+    }
+    struct Case {
+        const char* name;
+        HistoryFilter filter;
+        std::vector<QString> ids;
+    };
+    auto filter = [](auto set) {
+        HistoryFilter f;
+        set(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"all, newest first", {}, {"l1", "t1", "r2", "p1", "r1"}},
+        {"unit by name", filter([](HistoryFilter& f) { f.unit = "fnr"; }), {"l1", "p1", "r1"}},
+        {"unit by name and version", filter([](HistoryFilter& f) { f.unit = "ABC07"; }), {"r2"}},
+        {"unit by identification text", filter([](HistoryFilter& f) { f.unit = "works"; }), {"t1"}},
+        {"motorcycle type", filter([](HistoryFilter& f) { f.bike_type = 2; }), {"t1", "r2"}},
+        {"action", filter([](HistoryFilter& f) { f.action = HistoryAction::Read; }), {"r2", "r1"}},
+        {"since inclusive, until exclusive",
+         filter([](HistoryFilter& f) {
+             f.since_ms = 2000;
+             f.until_ms = 4000;
+         }),
+         {"r2", "p1"}},
+        {"note text", filter([](HistoryFilter& f) { f.note = "RACE"; }), {"p1"}},
+        {"percent in a note is literal", filter([](HistoryFilter& f) { f.note = "0%"; }), {"r2"}},
+        {"underscore in a note is literal",
+         filter([](HistoryFilter& f) { f.note = "n_t"; }),
+         {"l1"}},
+        {"filters combine",
+         filter([](HistoryFilter& f) {
+             f.unit = "FNR";
+             f.action = HistoryAction::Read;
+         }),
+         {"r1"}},
+        {"limit keeps the newest", filter([](HistoryFilter& f) { f.limit = 2; }), {"l1", "t1"}},
+        {"nothing matches", filter([](HistoryFilter& f) { f.note = "snow"; }), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Ids(store.Query(c.filter)), c.ids);
+    }
+}
+
+TEST_F(HistoryStoreTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
+    HistoryStore store(Folder());
+    ASSERT_TRUE(store.Record(MakeEvent("old", 100, HistoryAction::Program, MakeImage(1))));
+    ASSERT_TRUE(store.Record(MakeEvent("new", 200, HistoryAction::Program, MakeImage(2))));
+    HistoryEvent no_set = MakeEvent("open", 300, HistoryAction::Open, MakeImage(3));
+    no_set.set.reset();
+    ASSERT_TRUE(store.Record(no_set));
+    ASSERT_TRUE(store.Record(MakeEvent("other", 400, HistoryAction::Program, MakeImage(4, "XYZ"))));
+    const std::optional<HistoryEvent> last = store.LastForUnit(UnitIdentityOf(MakeImage(1)));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->id, QStringLiteral("new"));
+    EXPECT_EQ(last->set, SetPart(MakeImage(2)));
+    EXPECT_FALSE(store.LastForUnit(UnitIdentityOf(MakeImage(1, "QQQ"))));
+}
+
+TEST_F(HistoryStoreTest, setNote_replacesTheNoteOfThatEventOnly) {
+    HistoryStore store(Folder());
+    ASSERT_TRUE(store.Record(MakeEvent("a", 1, HistoryAction::Read)));
+    ASSERT_TRUE(store.Record(MakeEvent("b", 2, HistoryAction::Read)));
+    ASSERT_TRUE(store.SetNote("a", QStringLiteral("new exhaust")));
+    HistoryFilter filter;
+    filter.note = QStringLiteral("exhaust");
+    EXPECT_EQ(Ids(store.Query(filter)), std::vector<QString>{"a"});
+    EXPECT_FALSE(store.SetNote("missing", QStringLiteral("x")));
+    EXPECT_FALSE(store.Reason().isEmpty());
+}
+
+TEST_F(HistoryStoreTest, emptyFile_isMigratedAndReopeningChangesNothing) {
+    WriteFile(FilePath(), {});
+    {
+        HistoryStore store(Folder());
+        ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+        EXPECT_TRUE(store.MovedAside().isEmpty());
+        EXPECT_EQ(store.SchemaVersion(), kHistorySchemaVersion);
+        EXPECT_EQ(store.CountRows(QStringLiteral("schema_migrations")), kHistorySchemaVersion);
+        ASSERT_TRUE(store.Record(MakeEvent("kept", 1, HistoryAction::Save, MakeImage(1))));
+    }
+    HistoryStore again(Folder());
+    ASSERT_TRUE(again.Available()) << again.Reason().toStdString();
+    EXPECT_EQ(again.SchemaVersion(), kHistorySchemaVersion);
+    EXPECT_EQ(again.CountRows(QStringLiteral("schema_migrations")), kHistorySchemaVersion);
+    EXPECT_EQ(Ids(again.Query({})), std::vector<QString>{"kept"});
+    EXPECT_EQ(again.SetOf("kept"), SetPart(MakeImage(1)));
+}
+
+TEST_F(HistoryStoreTest, missingFolder_isMade) {
+    const QString folder = dir_.filePath(QStringLiteral("a/b/history"));
+    HistoryStore store(folder);
+    ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+    EXPECT_TRUE(QFileInfo(store.Path()).isFile());
+    EXPECT_TRUE(store.Record(MakeEvent("x", 1, HistoryAction::Read)));
+}
+
+// The bytes of a sound database whose page 2 and beyond are overwritten.
+QByteArray DamagedDatabase(const QString& folder) {
+    {
+        HistoryStore store(folder);
+        for (int i = 0; i < 50; ++i)
+            store.Record(MakeEvent(QString::number(i), i, HistoryAction::Read, MakeImage(i)));
+    }
+    QByteArray bytes = FileBytes(QDir(folder).filePath(HistoryStore::kFileName));
+    for (qsizetype i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ i);
+    QDir(folder).removeRecursively();
+    return bytes;
+}
+
+TEST_F(HistoryStoreTest, damagedFile_isMovedAsideUnchangedAndANewOneBegun) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray garbage(10000, '\0');
+    for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 31 + 7);
+    const Case cases[] = {
+        {"not a database", garbage},
+        {"fails the integrity check", DamagedDatabase(dir_.filePath(QStringLiteral("source")))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir_.filePath(QString::fromLatin1(c.name));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(HistoryStore::kFileName);
+        WriteFile(path, c.bytes);
+        HistoryStore store(folder);
+        ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+        ASSERT_FALSE(store.MovedAside().isEmpty());
+        EXPECT_NE(store.MovedAside(), path);
+        EXPECT_TRUE(store.MovedAside().startsWith(path));
+        EXPECT_EQ(FileBytes(store.MovedAside()), c.bytes);
+        EXPECT_EQ(store.CountRows(QStringLiteral("events")), 0);
+        EXPECT_TRUE(store.Record(MakeEvent("fresh", 1, HistoryAction::Read, MakeImage(1))));
+        EXPECT_EQ(store.CountRows(QStringLiteral("events")), 1);
+    }
+}
+
+TEST_F(HistoryStoreTest, newerSchema_isRefusedAndTheFileLeftUnchanged) {
+    {
+        HistoryStore store(Folder());
+        ASSERT_TRUE(store.Record(MakeEvent("old", 1, HistoryAction::Read, MakeImage(1))));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+        db.setDatabaseName(FilePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO schema_migrations VALUES (%1, 0)")
+                                   .arg(kHistorySchemaVersion + 1)));
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("newer");
+    const QByteArray before = FileBytes(FilePath());
+    const QStringList files_before = QDir(Folder()).entryList(QDir::Files);
+    {
+        HistoryStore store(Folder());
+        EXPECT_FALSE(store.Available());
+        EXPECT_EQ(store.Fault(), HistoryFault::NewerSchema);
+        EXPECT_TRUE(store.Reason().contains(QString::number(kHistorySchemaVersion + 1)));
+        EXPECT_TRUE(store.MovedAside().isEmpty());
+        EXPECT_FALSE(store.Record(MakeEvent("new", 2, HistoryAction::Read, MakeImage(2))));
+        EXPECT_TRUE(store.Query({}).empty());
+        EXPECT_FALSE(store.SetNote("old", QStringLiteral("x")));
+    }
+    EXPECT_EQ(FileBytes(FilePath()), before);
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), files_before);
+}
+
+TEST_F(HistoryStoreTest, unusablePlace_makesTheStoreUnavailableAndEveryCallFailSoftly) {
+    struct Case {
+        const char* name;
+        HistoryFault fault;
+        void (*prepare)(const QString& folder);
+    };
+    const Case cases[] = {
+        {"folder is a file", HistoryFault::FolderUnavailable,
+         [](const QString& folder) { WriteFile(folder, "x"); }},
+        {"history file is a folder", HistoryFault::NotAFile,
+         [](const QString& folder) {
+             QDir().mkpath(QDir(folder).filePath(HistoryStore::kFileName));
+         }},
+        {"history file is a link", HistoryFault::NotAFile,
+         [](const QString& folder) {
+             QDir().mkpath(folder);
+             QFile::link(folder + "/elsewhere", QDir(folder).filePath(HistoryStore::kFileName));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir_.filePath(QString::fromLatin1(c.name));
+        c.prepare(folder);
+        HistoryStore store(folder);
+        EXPECT_FALSE(store.Available());
+        EXPECT_EQ(store.Fault(), c.fault);
+        EXPECT_FALSE(store.Reason().isEmpty());
+        EXPECT_FALSE(store.Record(MakeEvent("x", 1, HistoryAction::Read, MakeImage(1))));
+        EXPECT_TRUE(store.Query({}).empty());
+        EXPECT_FALSE(store.SetOf("x"));
+        EXPECT_FALSE(store.SetNote("x", QStringLiteral("n")));
+        EXPECT_FALSE(store.LastForUnit(UnitIdentityOf(MakeImage(1))));
+        EXPECT_EQ(store.CountRows(QStringLiteral("events")), -1);
+        EXPECT_FALSE(QFileInfo::exists(folder + "/elsewhere"));
+    }
+}
+
+TEST_F(HistoryStoreTest, twoStoresWritingAtOnce_keepEveryEvent) {
+    constexpr int kEach = 200;
+    bool all_recorded[2] = {true, true};
+    auto write = [&](int writer) {
+        HistoryStore store(Folder());
+        if (!store.Available()) all_recorded[writer] = false;
+        for (int i = 0; i < kEach; ++i) {
+            HistoryEvent event = HistoryEvent::Make(HistoryAction::Read);
+            event.TakeImage(MakeImage(writer * kEach + i));
+            if (!store.Record(event)) all_recorded[writer] = false;
+        }
+    };
+    std::thread first(write, 0);
+    std::thread second(write, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(all_recorded[0]);
+    EXPECT_TRUE(all_recorded[1]);
+    HistoryStore store(Folder());
+    EXPECT_EQ(store.CountRows(QStringLiteral("events")), 2 * kEach);
+    EXPECT_EQ(store.CountRows(QStringLiteral("sets")), 2 * kEach);
+}
+
+}  // namespace
+}  // namespace fenrola

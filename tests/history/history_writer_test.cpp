@@ -1,0 +1,79 @@
+// The writer off the caller's thread: what the caller records is only queued, and after a flush
+// every event is in the store, in order, with its note; a damaged file is reported as moved aside.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "history/history_store.h"
+#include "history/history_writer.h"
+
+namespace fenrola {
+namespace {
+
+TEST(HistoryWriterTest, recordsFromTheCallerThread_areAllStoredAfterAFlush) {
+    QTemporaryDir dir;
+    constexpr int kEvents = 100;
+    std::vector<QString> ids;
+    {
+        HistoryWriter writer(dir.path());
+        for (int i = 0; i < kEvents; ++i) {
+            HistoryEvent event = HistoryEvent::Make(HistoryAction::Tuning);
+            event.time_ms = i;
+            ParameterImage image;
+            image.at(2, 0) = static_cast<std::uint8_t>(i % 10);
+            event.TakeImage(image);
+            ids.insert(ids.begin(), event.id);
+            writer.Record(event);
+        }
+        writer.SetNote(ids.back(), QStringLiteral("first of the run"));
+        writer.Flush();
+        EXPECT_TRUE(writer.Available()) << writer.Reason().toStdString();
+        EXPECT_EQ(writer.Failures(), 0);
+        std::vector<HistoryEvent> seen;
+        int sets = 0;
+        writer.Post([&](HistoryStore& store) {
+            seen = store.Query({});
+            sets = store.CountRows(QStringLiteral("sets"));
+        });
+        writer.Flush();
+        ASSERT_EQ(seen.size(), ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(seen[i].id, ids[i]);
+        EXPECT_EQ(seen.back().note, QStringLiteral("first of the run"));
+        EXPECT_EQ(sets, 10);
+    }
+    // Closed with the writer: another store reads the same.
+    HistoryStore store(dir.path());
+    EXPECT_EQ(store.CountRows(QStringLiteral("events")), kEvents);
+}
+
+TEST(HistoryWriterTest, unavailableStore_countsFailuresAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("file"));
+    QFile file(folder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    HistoryWriter writer(folder);
+    writer.Record(HistoryEvent::Make(HistoryAction::Read));
+    writer.Flush();
+    EXPECT_FALSE(writer.Available());
+    EXPECT_EQ(writer.Failures(), 1);
+    EXPECT_FALSE(writer.Reason().isEmpty());
+}
+
+TEST(HistoryWriterTest, damagedFile_isReportedAsMovedAside) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(HistoryStore::kFileName));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(5000, 'x'));
+    file.close();
+    HistoryWriter writer(dir.path());
+    writer.Flush();
+    EXPECT_TRUE(writer.Available());
+    EXPECT_TRUE(QFile::exists(writer.MovedAside()));
+}
+
+}  // namespace
+}  // namespace fenrola
