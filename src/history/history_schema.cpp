@@ -51,10 +51,10 @@ const Migration kMigrations[] = {
      }},
 };
 
-bool Exec(QSqlDatabase& db, const QString& statement, QString& why) {
+bool Exec(QSqlDatabase& db, const QString& statement, QSqlError& error) {
     QSqlQuery query(db);
     if (query.exec(statement)) return true;
-    why = query.lastError().text();
+    error = query.lastError();
     return false;
 }
 
@@ -68,16 +68,18 @@ int HistorySchemaVersion(QSqlDatabase& db) {
     return query.value(0).toInt();
 }
 
-bool MigrateHistory(QSqlDatabase& db, QString& why) {
+bool MigrateHistory(QSqlDatabase& db, QSqlError& error) {
     // Taken before the version is read: another process may be migrating the same file.
-    if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), why)) return false;
+    if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error)) return false;
     const int current = HistorySchemaVersion(db);
     bool done = current >= 0;
-    if (!done) why = QStringLiteral("the schema version cannot be read");
+    if (!done)
+        error = QSqlError(QStringLiteral("the schema version cannot be read"), QString(),
+                          QSqlError::StatementError);
     for (const Migration& migration : kMigrations) {
         if (!done || migration.version <= current) continue;
         for (const char* statement : migration.statements) {
-            if (!Exec(db, QString::fromUtf8(statement), why)) {
+            if (!Exec(db, QString::fromUtf8(statement), error)) {
                 done = false;
                 break;
             }
@@ -89,16 +91,16 @@ bool MigrateHistory(QSqlDatabase& db, QString& why) {
         record.addBindValue(migration.version);
         record.addBindValue(QDateTime::currentMSecsSinceEpoch());
         if (!record.exec()) {
-            why = record.lastError().text();
+            error = record.lastError();
             done = false;
         }
     }
-    QString ignored;
+    QSqlError ignored;
     if (!done) {
         Exec(db, QStringLiteral("ROLLBACK"), ignored);
         return false;
     }
-    return Exec(db, QStringLiteral("COMMIT"), why);
+    return Exec(db, QStringLiteral("COMMIT"), error);
 }
 
 }  // namespace fenrola

@@ -3,6 +3,7 @@
 // schema_migrations within the transaction that applies it.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 namespace fenrola {
@@ -14,8 +15,8 @@ inline constexpr int kHistorySchemaVersion = 1;
 int HistorySchemaVersion(QSqlDatabase& db);
 
 // Brings the database up to kHistorySchemaVersion under a write lock, so that two processes that
-// open a new file at once migrate it once; false with `why` when a statement fails (nothing of
-// that migration stays).
-bool MigrateHistory(QSqlDatabase& db, QString& why);
+// open a new file at once migrate it once; false with the `error` of the statement that failed
+// (nothing of that migration stays).
+bool MigrateHistory(QSqlDatabase& db, QSqlError& error);
 
 }  // namespace fenrola

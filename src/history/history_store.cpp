@@ -26,7 +26,6 @@ constexpr int kSqliteCantOpen = 14;
 constexpr int kSqlitePermission = 3;
 constexpr int kSqliteReadOnly = 8;
 
-constexpr int kBusyTimeoutMs = 10000;
 constexpr int kSetOffset = kPageSize;  // pages 1 to 5
 constexpr int kSetLength = kPageSize * 5;
 
@@ -101,7 +100,8 @@ std::optional<ParameterImage> ImageOfSet(const QByteArray& bytes) {
 
 }  // namespace
 
-HistoryStore::HistoryStore(const QString& folder) : connection_(NextConnectionName()) {
+HistoryStore::HistoryStore(const QString& folder, int busy_timeout_ms)
+    : connection_(NextConnectionName()), busy_timeout_ms_(busy_timeout_ms) {
     available_ = Open(folder);
 }
 
@@ -162,11 +162,13 @@ bool HistoryStore::Open(const QString& folder) {
                     QStringLiteral("%1: %2").arg(path_, why));
     }
     wal = QSqlQuery();
-    QString why;
-    if (!MigrateHistory(db_, why)) {
+    QSqlError error;
+    if (!MigrateHistory(db_, error)) {
         Disconnect();
-        return Fail(HistoryFault::Failed,
-                    QStringLiteral("%1 cannot be brought up to date: %2").arg(path_, why));
+        const int code = PrimaryCode(error);
+        const bool locked = code == kSqliteBusy || code == kSqliteLocked;
+        return Fail(locked ? HistoryFault::Locked : HistoryFault::Failed,
+                    QStringLiteral("%1 cannot be brought up to date: %2").arg(path_, error.text()));
     }
     schema_version_ = HistorySchemaVersion(db_);
     fault_ = HistoryFault::None;
@@ -180,7 +182,7 @@ bool HistoryStore::Connect() {
         return Fail(HistoryFault::Failed,
                     QStringLiteral("The SQLite driver of Qt SQL is missing (libqt6sql6-sqlite)."));
     db_.setDatabaseName(path_);
-    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms_));
     if (db_.open()) return true;
     const int code = PrimaryCode(db_.lastError());
     const QString why = QStringLiteral("%1: %2").arg(path_, db_.lastError().text());

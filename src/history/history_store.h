@@ -30,9 +30,11 @@ enum class HistoryFault {
 class HistoryStore {
   public:
     static constexpr const char* kFileName = "history.sqlite";
+    // How long a write waits for another writer before it fails as locked.
+    static constexpr int kBusyTimeoutMs = 10000;
 
     // Opens (and, where needed, makes or migrates) the history in `folder`.
-    explicit HistoryStore(const QString& folder);
+    explicit HistoryStore(const QString& folder, int busy_timeout_ms = kBusyTimeoutMs);
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
@@ -70,6 +72,7 @@ class HistoryStore {
     bool FailCall(const QString& why);
 
     QString connection_;
+    int busy_timeout_ms_;
     QString path_;
     QSqlDatabase db_;
     bool available_ = false;

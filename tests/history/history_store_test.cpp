@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -417,6 +418,58 @@ TEST_F(HistoryStoreTest, unusablePlace_makesTheStoreUnavailableAndEveryCallFailS
         EXPECT_EQ(store.CountRows(QStringLiteral("events")), -1);
         EXPECT_FALSE(QFileInfo::exists(folder + "/elsewhere"));
     }
+}
+
+TEST_F(HistoryStoreTest, lockHeldElsewhere_failsSoftlyAndWritingResumesAfter) {
+    constexpr int kShortWaitMs = 50;
+    HistoryStore store(Folder(), kShortWaitMs);
+    ASSERT_TRUE(store.Available());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+    db.setDatabaseName(FilePath());
+    ASSERT_TRUE(db.open());
+    {
+        QSqlQuery hold(db);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    {
+        HistoryStore second(Folder(), kShortWaitMs);
+        EXPECT_FALSE(second.Available());
+        EXPECT_EQ(second.Fault(), HistoryFault::Locked);
+        EXPECT_FALSE(second.Reason().isEmpty());
+    }
+    EXPECT_FALSE(store.Record(MakeEvent("waits", 1, HistoryAction::Read, MakeImage(1))));
+    EXPECT_FALSE(store.Reason().isEmpty());
+    EXPECT_TRUE(store.Available());
+    {
+        QSqlQuery release(db);
+        ASSERT_TRUE(release.exec(QStringLiteral("COMMIT")));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holder");
+    EXPECT_TRUE(store.Record(MakeEvent("waits", 1, HistoryAction::Read, MakeImage(1))));
+    EXPECT_EQ(Ids(store.Query({})), std::vector<QString>{"waits"});
+    EXPECT_EQ(store.CountRows(QStringLiteral("sets")), 1);
+}
+
+TEST_F(HistoryStoreTest, unreadableFile_isRefusedAndLeftAsItIs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    {
+        HistoryStore store(Folder());
+        ASSERT_TRUE(store.Record(MakeEvent("old", 1, HistoryAction::Read)));
+    }
+    const QByteArray before = FileBytes(FilePath());
+    ASSERT_TRUE(QFile::setPermissions(FilePath(), QFileDevice::Permissions()));
+    {
+        HistoryStore store(Folder());
+        EXPECT_FALSE(store.Available());
+        EXPECT_EQ(store.Fault(), HistoryFault::Unreadable);
+        EXPECT_TRUE(store.Reason().contains(FilePath()));
+        EXPECT_TRUE(store.MovedAside().isEmpty());
+    }
+    ASSERT_TRUE(
+        QFile::setPermissions(FilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(FileBytes(FilePath()), before);
 }
 
 TEST_F(HistoryStoreTest, twoStoresWritingAtOnce_keepEveryEvent) {
