@@ -4,7 +4,8 @@
 
 namespace fenrola {
 
-HistoryWriter::HistoryWriter(const QString& folder) : thread_([this, folder] { Run(folder); }) {}
+HistoryWriter::HistoryWriter(const QString& folder, int busy_timeout_ms)
+    : thread_([this, folder, busy_timeout_ms] { Run(folder, busy_timeout_ms); }) {}
 
 HistoryWriter::~HistoryWriter() {
     {
@@ -17,11 +18,29 @@ HistoryWriter::~HistoryWriter() {
 
 void HistoryWriter::Record(HistoryEvent event) {
     Post([this, event = std::move(event)](HistoryStore& store) {
-        if (store.Record(event)) return;
-        std::lock_guard lock(mutex_);
-        ++failures_;
-        reason_ = store.Reason();
+        pending_.push_back(event);
+        if (pending_.size() > static_cast<std::size_t>(kMaxPending)) {
+            pending_.pop_front();
+            std::lock_guard lock(mutex_);
+            ++dropped_;
+        }
+        WritePending(store);
     });
+}
+
+void HistoryWriter::WritePending(HistoryStore& store) {
+    while (!pending_.empty()) {
+        if (!store.Record(pending_.front())) {
+            std::lock_guard lock(mutex_);
+            ++failures_;
+            reason_ = store.Reason();
+            pending_count_ = static_cast<int>(pending_.size());
+            return;
+        }
+        pending_.pop_front();
+    }
+    std::lock_guard lock(mutex_);
+    pending_count_ = 0;
 }
 
 void HistoryWriter::SetNote(const QString& event_id, const QString& note) {
@@ -66,13 +85,23 @@ int HistoryWriter::Failures() const {
     return failures_;
 }
 
-void HistoryWriter::Run(const QString& folder) {
+int HistoryWriter::Pending() const {
+    std::lock_guard lock(mutex_);
+    return pending_count_;
+}
+
+int HistoryWriter::Dropped() const {
+    std::lock_guard lock(mutex_);
+    return dropped_;
+}
+
+void HistoryWriter::Run(const QString& folder, int busy_timeout_ms) {
     // Made and closed here: a Qt SQL connection belongs to the thread that opened it.
-    HistoryStore store(folder);
+    auto store = std::make_unique<HistoryStore>(folder, busy_timeout_ms);
     std::unique_lock lock(mutex_);
-    available_ = store.Available();
-    reason_ = store.Reason();
-    moved_aside_ = store.MovedAside();
+    available_ = store->Available();
+    reason_ = store->Reason();
+    moved_aside_ = store->MovedAside();
     started_ = true;
     idle_.notify_all();
     for (;;) {
@@ -82,10 +111,14 @@ void HistoryWriter::Run(const QString& folder) {
         jobs_.pop_front();
         running_job_ = true;
         lock.unlock();
-        job(store);
+        if (!store->Available() && store->Fault() == HistoryFault::Locked) {
+            store.reset();  // its connection's name is free again before the next
+            store = std::make_unique<HistoryStore>(folder, busy_timeout_ms);
+        }
+        job(*store);
         lock.lock();
         running_job_ = false;
-        available_ = store.Available();
+        available_ = store->Available();
         if (jobs_.empty()) idle_.notify_all();
     }
 }

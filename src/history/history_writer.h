@@ -1,6 +1,9 @@
 #pragma once
 // Keeps the history's store on a thread of its own, so that recording from the window's thread
 // only queues: the store is opened, written and closed there, jobs in the order they were posted.
+// An event that cannot be written (the file locked by another process) is kept and written again
+// before the next one, oldest first; its id makes sure a retry never doubles it. A store that was
+// locked when opened is opened again for the next job.
 
 #include <QString>
 #include <condition_variable>
@@ -18,7 +21,8 @@ namespace fenrola {
 class HistoryWriter {
   public:
     // Opens the store in `folder` on the writer's thread.
-    explicit HistoryWriter(const QString& folder);
+    explicit HistoryWriter(const QString& folder,
+                           int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
     // Runs what was posted, then closes the store.
     ~HistoryWriter();
     HistoryWriter(const HistoryWriter&) = delete;
@@ -35,10 +39,15 @@ class HistoryWriter {
     bool Available() const;
     QString Reason() const;
     QString MovedAside() const;
-    int Failures() const;
+    int Failures() const;  // writes that failed, retries included
+    int Pending() const;   // events kept for the next try
+    int Dropped() const;   // events given up when more than kMaxPending were kept
+
+    static constexpr int kMaxPending = 10000;
 
   private:
-    void Run(const QString& folder);
+    void Run(const QString& folder, int busy_timeout_ms);
+    void WritePending(HistoryStore& store);
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;
@@ -51,7 +60,10 @@ class HistoryWriter {
     QString reason_;
     QString moved_aside_;
     int failures_ = 0;
-    std::thread thread_;  // last: started once the rest is in place
+    int pending_count_ = 0;
+    int dropped_ = 0;
+    std::deque<HistoryEvent> pending_;  // the writer's thread only
+    std::thread thread_;                // last: started once the rest is in place
 };
 
 }  // namespace fenrola

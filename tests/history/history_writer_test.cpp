@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <vector>
 
@@ -47,6 +49,49 @@ TEST(HistoryWriterTest, recordsFromTheCallerThread_areAllStoredAfterAFlush) {
     // Closed with the writer: another store reads the same.
     HistoryStore store(dir.path());
     EXPECT_EQ(store.CountRows(QStringLiteral("events")), kEvents);
+}
+
+TEST(HistoryWriterTest, eventsOfALockedFile_areWrittenOnceTheLockIsGone) {
+    QTemporaryDir dir;
+    { HistoryStore make(dir.path()); }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "writer_holder");
+    db.setDatabaseName(dir.filePath(HistoryStore::kFileName));
+    ASSERT_TRUE(db.open());
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    std::vector<QString> ids;
+    constexpr int kShortWaitMs = 20;
+    HistoryWriter writer(dir.path(), kShortWaitMs);
+    for (int i = 0; i < 3; ++i) {
+        HistoryEvent event = HistoryEvent::Make(HistoryAction::Program);
+        event.time_ms = i;
+        ids.insert(ids.begin(), event.id);
+        writer.Record(event);
+        // The same event again, as a caller's retry would send it.
+        if (i == 1) writer.Record(event);
+    }
+    writer.Flush();
+    EXPECT_FALSE(writer.Available());
+    EXPECT_EQ(writer.Pending(), 4);
+    EXPECT_GT(writer.Failures(), 0);
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("COMMIT")));
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("writer_holder");
+
+    HistoryEvent last = HistoryEvent::Make(HistoryAction::Save);
+    last.time_ms = 3;
+    ids.insert(ids.begin(), last.id);
+    writer.Record(last);
+    writer.Flush();
+    EXPECT_TRUE(writer.Available());
+    EXPECT_EQ(writer.Pending(), 0);
+    EXPECT_EQ(writer.Dropped(), 0);
+    std::vector<QString> stored;
+    writer.Post([&](HistoryStore& store) {
+        for (const HistoryEvent& e : store.Query({})) stored.push_back(e.id);
+    });
+    writer.Flush();
+    EXPECT_EQ(stored, ids);
 }
 
 TEST(HistoryWriterTest, unavailableStore_countsFailuresAndSaysWhy) {
