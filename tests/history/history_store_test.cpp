@@ -493,6 +493,8 @@ TEST_F(HistoryStoreTest, twoStoresWritingAtOnce_keepEveryEvent) {
     HistoryStore store(Folder());
     EXPECT_EQ(store.CountRows(QStringLiteral("events")), 2 * kEach);
     EXPECT_EQ(store.CountRows(QStringLiteral("sets")), 2 * kEach);
+    // Both opened the new file at once: it was migrated once.
+    EXPECT_EQ(store.CountRows(QStringLiteral("schema_migrations")), kHistorySchemaVersion);
 }
 
 }  // namespace
