@@ -1,5 +1,6 @@
 #include "history/history_event.h"
 
+#include <QStandardPaths>
 #include <QUuid>
 #include <array>
 #include <utility>
@@ -63,6 +64,20 @@ void HistoryEvent::TakeImage(const ParameterImage& image) {
     unit = UnitIdentityOf(image);
     bike_type = image[kBike];
     set = image;
+}
+
+void HistoryEvent::TakeResult(Msg msg, bool failed) {
+    result_code = failed ? 1 : 0;
+    const auto text = Pick(1, msg);
+    result =
+        text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())) : QString();
+}
+
+QString HistoryFolder() {
+    const QString data = qEnvironmentVariable("FENROLA04_DATA_DIR");
+    if (!data.isEmpty()) return data;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/fenrola04");
 }
 
 }  // namespace fenrola

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "lang/messages.h"
 #include "model/parameter_image.h"
 
 namespace fenrola {
@@ -51,7 +52,15 @@ struct HistoryEvent {
     static HistoryEvent Make(HistoryAction action);
     // Unit, motorcycle type and set taken from an image.
     void TakeImage(const ParameterImage& image);
+    // How a transfer ended: the result's English text is kept (it reads the same in every
+    // version), the code is 0 for a result that is not a failure.
+    void TakeResult(Msg result, bool failed);
+    bool Failed() const { return result_code != 0; }
 };
+
+// Where the history lives: $FENROLA04_DATA_DIR when set, otherwise the user's data location (the
+// folder above the ride logs' one).
+QString HistoryFolder();
 
 // What Query returns; empty fields do not filter.
 struct HistoryFilter {

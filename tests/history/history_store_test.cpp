@@ -98,6 +98,32 @@ TEST(UnitIdentityTest, pageZero_givesNameVersionDateTimeAndText) {
     EXPECT_EQ(unit, (UnitIdentity{"FNR", 7, " 7. 3.2003", "09:05", "Race 2003"}));
 }
 
+TEST(HistoryEventTest, transferResult_keepsTheEnglishTextAndWhetherItFailed) {
+    struct Case {
+        Msg msg;
+        bool failed;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{Msg::VerifyOk, false, "Verify OK"}, Case{Msg::VerifyError, true, "Verify error!"},
+          Case{Msg::ReadError, true, "Read error!"}}) {
+        HistoryEvent event = HistoryEvent::Make(HistoryAction::Verify);
+        event.TakeResult(c.msg, c.failed);
+        EXPECT_EQ(event.result, QString::fromLatin1(c.text));
+        EXPECT_EQ(event.Failed(), c.failed) << c.text;
+    }
+}
+
+TEST(HistoryEventTest, folder_isTheDataFolderWhenSetElseTheUsersDataLocation) {
+    const QByteArray old = qgetenv("FENROLA04_DATA_DIR");
+    qputenv("FENROLA04_DATA_DIR", "/tmp/bench-data");
+    EXPECT_EQ(HistoryFolder(), QStringLiteral("/tmp/bench-data"));
+    qunsetenv("FENROLA04_DATA_DIR");
+    EXPECT_TRUE(HistoryFolder().endsWith(QStringLiteral("/fenrola04")))
+        << HistoryFolder().toStdString();
+    if (!old.isEmpty()) qputenv("FENROLA04_DATA_DIR", old);
+}
+
 TEST_F(HistoryStoreTest, eachAction_readsBackWithItsUnitSetAndResult) {
     const HistoryAction actions[] = {HistoryAction::Read,    HistoryAction::Verify,
                                      HistoryAction::Program, HistoryAction::Open,
