@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QSize>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -34,6 +35,10 @@ int main(int argc, char** argv) {
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // A window made without a fixture keeps its history here, never in the user's data folder.
+    QTemporaryDir data;
+    if (!qEnvironmentVariableIsSet("FENROLA04_DATA_DIR") && data.isValid())
+        qputenv("FENROLA04_DATA_DIR", data.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // Thousands separators as "1,000" whatever the machine's locale.

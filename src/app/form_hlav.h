@@ -41,6 +41,7 @@ class LogViewer;
 class RideRecording;
 class RideReplay;
 class SetComparer;
+class WorkshopHistory;
 
 // What the window is built with; tests replace the port, the dialogs and the timer.
 struct FormOptions {
@@ -54,6 +55,7 @@ struct FormOptions {
     std::function<bool(const QUrl&)> open_url;  // null: the desktop's default viewer
     QString data_dir;  // where ride logs go; empty: $FENROLA04_DATA_DIR/logs or the user's data
     LogFileOpener log_opener;  // null: new files on disk
+    QString history_dir;       // where the history of sets is kept; empty: the data folder
     // Set: a dialog of the window's own is shown and handed to this instead of running modally.
     std::function<void(QDialog&)> dialog_open;
 };
@@ -110,6 +112,7 @@ class TFormHlav : public QMainWindow {
     // the live display, with nothing sent to the unit.
     const RideLogWriter& RideLog() const;
     RideReplay& Replaying() { return *replay_; }
+    WorkshopHistory& History() { return *history_; }
     bool StartReplay(const QString& path);
     const LogReplay* Replay() const;
     void MenuReplayStepClick();
@@ -251,6 +254,7 @@ class TFormHlav : public QMainWindow {
     std::unique_ptr<RideRecording> recording_;
     std::unique_ptr<RideReplay> replay_;
     std::unique_ptr<SetComparer> compare_;
+    std::unique_ptr<WorkshopHistory> history_;
     std::unique_ptr<MessageList> messages_;
     QString result_;  // the result the status bar shows when no hint covers it
     QPointer<MessageListDialog> message_dialog_;

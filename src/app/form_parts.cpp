@@ -9,6 +9,7 @@
 #include "app/ride_recording.h"
 #include "app/ride_replay.h"
 #include "app/set_comparer.h"
+#include "app/workshop_history.h"
 #include "editor/dialogs.h"
 #include "editor/message_list.h"
 
@@ -30,6 +31,7 @@ PartContext TFormHlav::MakePartContext() {
 }
 
 void TFormHlav::WireParts() {
+    history_ = std::make_unique<WorkshopHistory>(MakePartContext(), options_.history_dir);
     recording_ =
         std::make_unique<RideRecording>(MakePartContext(), image_, *editor_, options_.log_opener);
     replay_ = std::make_unique<RideReplay>(MakePartContext(), session_, recording_->Writer());

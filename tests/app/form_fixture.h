@@ -34,6 +34,7 @@ class FormFixture : public ::testing::Test {
         options.environment = [](const char*) -> const char* { return nullptr; };
         options.print_pdf = print_pdf;
         options.data_dir = config.filePath(QStringLiteral("logs"));
+        options.history_dir = config.filePath(QStringLiteral("history"));
         options.dialog_open = dialog_open;
         options.log_opener = log_opener;
         options.open_url = [this](const QUrl& url) {
