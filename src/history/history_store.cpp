@@ -25,6 +25,8 @@ constexpr int kSqliteLocked = 6;
 constexpr int kSqliteCantOpen = 14;
 constexpr int kSqlitePermission = 3;
 constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoErr = 10;  // a write refused by the file system (EFBIG, EIO)
+constexpr int kSqliteFull = 13;   // ENOSPC, or the database may not grow further
 
 constexpr int kSetOffset = kPageSize;  // pages 1 to 5
 constexpr int kSetLength = kPageSize * 5;
@@ -118,6 +120,18 @@ bool HistoryStore::Fail(HistoryFault fault, const QString& why) {
 
 bool HistoryStore::FailCall(const QString& why) {
     reason_ = why;
+    return false;
+}
+
+// A write that failed: a full disk (or a file that may not grow) is said as such.
+bool HistoryStore::FailWrite(const QSqlError& error) {
+    const int code = PrimaryCode(error);
+    if (code != kSqliteFull && code != kSqliteIoErr) return FailCall(error.text());
+    fault_ = HistoryFault::Full;
+    reason_ = QStringLiteral(
+                  "%1 cannot grow: the disk is full or the file may not grow (%2). "
+                  "Recording stopped; nothing kept before is lost.")
+                  .arg(path_, error.text());
     return false;
 }
 
@@ -246,11 +260,11 @@ bool HistoryStore::MoveAside() {
 bool HistoryStore::Record(const HistoryEvent& event) {
     if (!available_) return false;
     QSqlQuery query(db_);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return FailCall(query.lastError().text());
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return FailWrite(query.lastError());
     const auto rollback = [&](const QSqlQuery& failed) {
-        const QString why = failed.lastError().text();
+        const QSqlError why = failed.lastError();
         QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
-        return FailCall(why);
+        return FailWrite(why);
     };
     QVariant set_id(QMetaType::fromType<qint64>());
     if (event.set) {
@@ -299,6 +313,7 @@ bool HistoryStore::Record(const HistoryEvent& event) {
     query.addBindValue(Text(event.note));
     if (!query.exec()) return rollback(query);
     if (!query.exec(QStringLiteral("COMMIT"))) return rollback(query);
+    if (fault_ == HistoryFault::Full) fault_ = HistoryFault::None;
     return true;
 }
 
@@ -370,7 +385,7 @@ bool HistoryStore::SetNote(const QString& event_id, const QString& note) {
     query.prepare(QStringLiteral("UPDATE events SET note = ? WHERE id = ?"));
     query.addBindValue(Text(note));
     query.addBindValue(event_id);
-    if (!query.exec()) return FailCall(query.lastError().text());
+    if (!query.exec()) return FailWrite(query.lastError());
     if (query.numRowsAffected() != 1)
         return FailCall(QStringLiteral("There is no event %1.").arg(event_id));
     return true;

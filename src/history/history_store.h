@@ -15,6 +15,8 @@
 #include "history/history_event.h"
 #include "model/parameter_image.h"
 
+class QSqlError;
+
 namespace fenrola {
 
 enum class HistoryFault {
@@ -25,6 +27,9 @@ enum class HistoryFault {
     Locked,             // another process holds it beyond the busy timeout
     NewerSchema,        // written by a newer version of the tool: left untouched
     Failed,             // the driver or a statement failed
+    // The last write found the disk full or the file not allowed to grow: that event is not
+    // kept, everything kept before is; the store stays open and the next write tries again.
+    Full,
 };
 
 class HistoryStore {
@@ -70,6 +75,7 @@ class HistoryStore {
     bool Migrate();
     bool Fail(HistoryFault fault, const QString& why);
     bool FailCall(const QString& why);
+    bool FailWrite(const QSqlError& error);
 
     QString connection_;
     int busy_timeout_ms_;
