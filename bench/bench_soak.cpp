@@ -20,33 +20,15 @@
 #include "link/memory_port_opener.h"
 #include "link/qt_text.h"
 #include "link/serial_link.h"
-#include "model/bike_types.h"
 #include "model/image_layout.h"
-#include "model/validate.h"
 #include "session/session.h"
 #include "sim/simulated_port.h"
+#include "soak_images.h"
 #include "tool_on_sim.h"
 
 namespace {
 
 using namespace fenrola;
-
-ParameterImage RandomValidImage(std::mt19937& rng) {
-    ParameterImage image;
-    image[kBike] = static_cast<std::uint8_t>(rng() % kBikeTypeCount);
-    LoadDefaults(image);
-    for (int k = 0; k < 60; ++k)
-        image[kPageSize + static_cast<int>(rng() % (kImageSize - kPageSize))] =
-            static_cast<std::uint8_t>(rng());
-    ValidateImage(image);
-    return image;
-}
-
-bool PagesEqual(const ParameterImage& a, const ParameterImage& b) {
-    for (int i = kPageSize; i < kImageSize; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
 
 void InProcess(int cycles) {
     std::mt19937 rng(2026);

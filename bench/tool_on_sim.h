@@ -24,6 +24,8 @@ class ToolOnSim {
         options.dialogs = &dialogs_;
         options.config_dir = config_.path();
         options.data_dir = config_.filePath(QStringLiteral("logs"));
+        // Never the user's history: a benchmark's events are not a workshop's.
+        options.history_dir = config_.filePath(QStringLiteral("history"));
         options.arguments = {"ENGLISH"};
         options.environment = [this](const char* name) -> const char* {
             return std::string_view(name) == "FENROLA04_COM1" ? device_.constData() : nullptr;

@@ -1,0 +1,238 @@
+// History soak: program cycles of the window against the in-process simulated unit on a bad line
+// (a fifth of the answers lost, a tenth damaged, a quarter of the cycles with late answers), on a
+// clock the soak advances, while a second process (history_child, one run after another) records
+// events into the same history. At the end: the file's integrity check, every event the second
+// process said it kept present, and the window's events by action. Then that process is killed
+// with SIGKILL at random moments, each time the file checked whole with every kept event. Prints
+// the counts; run by hand:
+//   bench_history_soak [program cycles, default 1000] [kills, default 100]
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/form_hlav.h"
+#include "editor/dialogs.h"
+#include "editor/editor.h"
+#include "history/history_store.h"
+#include "link/memory_port_opener.h"
+#include "link/qt_text.h"
+#include "sim/simulated_port.h"
+#include "soak_images.h"
+
+namespace {
+
+using namespace fenrola;
+
+constexpr int kWaitMs = 30000;
+
+// The file as SQLite sees it through a connection of its own: integrity, ids, and the events by
+// action of those not written by the second process (whose ids are PREFIX-n).
+struct FileState {
+    QString integrity;
+    QSet<QString> ids;
+    std::map<std::string, int> own_actions;
+};
+
+const QRegularExpression kChildId(QStringLiteral("^[a-z]+[0-9]+-[0-9]+$"));
+
+FileState ReadFile(const QString& folder) {
+    FileState state;
+    const QString name = QStringLiteral("soak_check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir(folder).filePath(HistoryStore::kFileName));
+        if (db.open()) {
+            QSqlQuery query(db);
+            QStringList lines;
+            if (query.exec(QStringLiteral("PRAGMA integrity_check")))
+                while (query.next()) lines << query.value(0).toString();
+            state.integrity = lines.join(QLatin1Char(' '));
+            if (query.exec(QStringLiteral("SELECT id, action FROM events")))
+                while (query.next()) {
+                    const QString id = query.value(0).toString();
+                    state.ids.insert(id);
+                    if (!kChildId.match(id).hasMatch())
+                        ++state.own_actions[query.value(1).toString().toStdString()];
+                }
+        } else {
+            state.integrity = db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return state;
+}
+
+// The ids a finished or killed child printed as kept.
+QStringList KeptIds(QProcess& child, const QString& prefix) {
+    QStringList ids;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith(prefix.toUtf8() + '-')) ids << QString::fromUtf8(line);
+    return ids;
+}
+
+std::unique_ptr<QProcess> StartChild(const QString& folder, int count, const QString& prefix) {
+    auto child = std::make_unique<QProcess>();
+    child->start(QStringLiteral(HISTORY_CHILD_EXE), {folder, QString::number(count), prefix});
+    return child;
+}
+
+void Soak(const QString& history, const QString& config, int cycles) {
+    sim::SimUnit unit(7);
+    unit.faults().dropFraction = 0.2;
+    unit.faults().corruptFraction = 0.1;
+    std::int64_t now = 0;
+    MemoryPortOpener opener;
+    opener.make = [&](const std::string&) -> std::unique_ptr<Port> {
+        return std::make_unique<sim::SimulatedPort>(unit, [&] { return now; });
+    };
+    RecordingDialogs dialogs;
+    FormOptions options;
+    options.opener = &opener;
+    options.dialogs = &dialogs;
+    options.arguments = {"ENGLISH"};
+    options.config_dir = config;
+    options.start_timer = false;
+    options.environment = [](const char*) -> const char* { return nullptr; };
+    options.data_dir = QDir(config).filePath(QStringLiteral("logs"));
+    options.history_dir = history;
+    auto form = std::make_unique<TFormHlav>(options);
+
+    std::mt19937 rng(2027);
+    std::map<std::string, int> outcomes;
+    QSet<QString> kept;
+    int children = 0;
+    int child_failures = 0;
+    auto child = StartChild(history, 200, QStringLiteral("s0"));
+    auto collect = [&] {
+        if (child->exitStatus() != QProcess::NormalExit || child->exitCode() != 0) ++child_failures;
+        const QStringList ids = KeptIds(*child, QStringLiteral("s%1").arg(children));
+        kept.unite(QSet<QString>(ids.begin(), ids.end()));
+        ++children;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    long ticks = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        unit.faults().lateMs = cycle % 4 == 0 ? 60 + static_cast<std::int64_t>(rng() % 200) : 0;
+        const ParameterImage wanted = RandomValidImage(rng);
+        form->Image() = wanted;
+        form->EditorPart().ShowImage();
+        form->MenuProgramClick();
+        const ParameterImage programmed = form->Image();
+        for (int tick = 0; tick < 4000 && form->SessionPart().Transfer().Running(); ++tick) {
+            now += TFormHlav::kTickMs;
+            form->Tick();
+            ++ticks;
+        }
+        const auto outcome = form->SessionPart().Transfer().Outcome();
+        if (form->SessionPart().Transfer().Running())
+            ++outcomes["still running (hang)"];
+        else if (!outcome)
+            ++outcomes["ended without a result"];
+        else if (*outcome == Msg::VerifyOk)
+            ++outcomes[PagesEqual(unit.memory(), programmed) ? "Verify OK, pages equal"
+                                                             : "SUCCESS SHOWN WHILE PAGES DIFFER"];
+        else
+            ++outcomes[Q(MessageText(*outcome).en).toStdString() + " shown"];
+        // The unit's saving countdown and the window's own follow-ups, before the next cycle.
+        for (int tick = 0; tick < 10; ++tick) {
+            now += TFormHlav::kTickMs;
+            form->Tick();
+            ++ticks;
+        }
+        QCoreApplication::processEvents();
+        if (child->state() == QProcess::NotRunning) {
+            collect();
+            child = StartChild(history, 200, QStringLiteral("s%1").arg(children));
+        }
+    }
+    child->waitForFinished(kWaitMs);
+    collect();
+    const double seconds = clock.elapsed() / 1000.0;
+    form.reset();  // the window's writer finishes and closes the store
+
+    FileState file = ReadFile(history);
+    int missing = 0;
+    for (const QString& id : kept)
+        if (!file.ids.contains(id)) ++missing;
+    std::printf(
+        "soak: %d program cycles of the window (%ld ticks) in %.1f s, beside %d runs of a "
+        "second writer process\n",
+        cycles, ticks, seconds, children);
+    for (const auto& [what, count] : outcomes) std::printf("  %5d  %s\n", count, what.c_str());
+    std::printf("  %5d  SUCCESS SHOWN WHILE PAGES DIFFER (must be 0)\n",
+                outcomes["SUCCESS SHOWN WHILE PAGES DIFFER"]);
+    std::printf("  integrity check: %s\n", qPrintable(file.integrity));
+    std::printf(
+        "  second process: %lld events kept, %d of them missing (must be 0), %d runs "
+        "failed\n",
+        static_cast<long long>(kept.size()), missing, child_failures);
+    std::printf("  the window's events by action:");
+    for (const auto& [action, count] : file.own_actions)
+        std::printf(" %s %d", action.c_str(), count);
+    std::printf("\n  program events of the window: %d, beside %d cycles\n",
+                file.own_actions["program"], cycles);
+}
+
+void Kills(const QString& history, int rounds) {
+    std::mt19937 rng(100);
+    QSet<QString> kept;
+    int whole = 0;
+    int missing = 0;
+    int while_opening = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < rounds; ++round) {
+        const QString prefix = QStringLiteral("kill%1").arg(round);
+        auto child = StartChild(history, 1'000'000, prefix);
+        child->waitForStarted(kWaitMs);
+        const int after = round % 6 == 0 ? 0 : 1 + static_cast<int>(rng() % 40);
+        if (after == 0) ++while_opening;
+        // Lines are left in the buffer for KeptIds.
+        while (child->peek(child->bytesAvailable()).count('\n') < after &&
+               child->state() == QProcess::Running)
+            child->waitForReadyRead(kWaitMs);
+        child->kill();
+        child->waitForFinished(kWaitMs);
+        const QStringList ids = KeptIds(*child, prefix);
+        kept.unite(QSet<QString>(ids.begin(), ids.end()));
+        const FileState file = ReadFile(history);
+        if (file.integrity == QStringLiteral("ok")) ++whole;
+        for (const QString& id : kept)
+            if (!file.ids.contains(id)) ++missing;
+    }
+    std::printf("kill -9 of the second writer: %d times (%d while it opened the store) in %.1f s\n",
+                rounds, while_opening, clock.elapsed() / 1000.0);
+    std::printf(
+        "  %d whole (integrity check ok), %d not; %lld events it said it kept, %d missing "
+        "(must be 0)\n",
+        whole, rounds - whole, static_cast<long long>(kept.size()), missing);
+    HistoryStore store(history);
+    std::printf("  the store then opens: %s%s\n", store.Available() ? "yes" : "no",
+                store.MovedAside().isEmpty() ? "" : ", the file was moved aside");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString history = dir.filePath(QStringLiteral("history"));
+    Soak(history, dir.filePath(QStringLiteral("config")), argc > 1 ? std::atoi(argv[1]) : 1000);
+    Kills(history, argc > 2 ? std::atoi(argv[2]) : 100);
+    return 0;
+}
