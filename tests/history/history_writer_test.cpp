@@ -1,5 +1,6 @@
 // The writer off the caller's thread: what the caller records is only queued, and after a flush
-// every event is in the store, in order, with its note; a damaged file is reported as moved aside.
+// every event is in the store, in order, with its note; a full disk is said and its events kept
+// until there is room; a damaged file is reported as moved aside.
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,69 @@ TEST(HistoryWriterTest, eventsOfALockedFile_areWrittenOnceTheLockIsGone) {
     });
     writer.Flush();
     EXPECT_EQ(stored, ids);
+}
+
+// Sets the page limit of the writer's connection; on the writer's thread, which owns it.
+void LimitPages(HistoryWriter& writer, int more_pages) {
+    writer.Post([more_pages](HistoryStore&) {
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            QSqlQuery query(QSqlDatabase::database(name));
+            if (query.exec(QStringLiteral("PRAGMA page_count")) && query.next())
+                query.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                               .arg(query.value(0).toInt() + more_pages));
+        }
+    });
+}
+
+TEST(HistoryWriterTest, fullDisk_saysSoAndKeepsTheEventsUntilThereIsRoom) {
+    QTemporaryDir dir;
+    HistoryWriter writer(dir.path());
+    HistoryEvent first = HistoryEvent::Make(HistoryAction::Read);
+    first.time_ms = 0;
+    writer.Record(first);
+    LimitPages(writer, 0);
+    std::vector<QString> ids{first.id};
+    // Distinct sets of 500 bytes each: the file must grow before the last of them is kept.
+    constexpr int kEvents = 30;
+    for (int i = 1; i <= kEvents; ++i) {
+        HistoryEvent event = HistoryEvent::Make(HistoryAction::Program);
+        event.time_ms = i;
+        ParameterImage image;
+        image.at(1, 0) = static_cast<std::uint8_t>(i);
+        event.TakeImage(image);
+        ids.insert(ids.begin(), event.id);
+        writer.Record(event);
+    }
+    writer.Flush();
+    EXPECT_TRUE(writer.Available());
+    const int pending = writer.Pending();
+    EXPECT_GT(pending, 0);
+    EXPECT_TRUE(writer.Reason().contains(QStringLiteral("the disk is full")))
+        << writer.Reason().toStdString();
+    HistoryFault fault = HistoryFault::None;
+    int stored = 0;
+    writer.Post([&](HistoryStore& store) {
+        fault = store.Fault();
+        stored = store.CountRows(QStringLiteral("events"));
+    });
+    writer.Flush();
+    EXPECT_EQ(fault, HistoryFault::Full);
+    EXPECT_EQ(stored + pending, 1 + kEvents);
+
+    LimitPages(writer, 1000);
+    HistoryEvent last = HistoryEvent::Make(HistoryAction::Save);
+    last.time_ms = kEvents + 1;
+    ids.insert(ids.begin(), last.id);
+    writer.Record(last);
+    std::vector<QString> kept;
+    writer.Post([&](HistoryStore& store) {
+        fault = store.Fault();
+        for (const HistoryEvent& e : store.Query({})) kept.push_back(e.id);
+    });
+    writer.Flush();
+    EXPECT_EQ(writer.Pending(), 0);
+    EXPECT_EQ(fault, HistoryFault::None);
+    EXPECT_EQ(kept, ids);
 }
 
 TEST(HistoryWriterTest, unavailableStore_countsFailuresAndSaysWhy) {
