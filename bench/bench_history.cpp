@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -111,6 +113,22 @@ void CallerCost(const QString& folder) {
     }
     writer.Flush();
     const double drain_ms = Ms(Clock::now() - drain_start);
+    // The same work without the writer's thread: a queue of jobs behind a mutex no one else
+    // takes. Its outliers are the machine's, not the writer's.
+    std::vector<double> alone_ms;
+    {
+        std::mutex mutex;
+        std::deque<std::function<void()>> jobs;
+        for (int n = 0; n < kCalls; ++n) {
+            HistoryEvent event = WorkshopEvent(n, rng);
+            const auto t1 = Clock::now();
+            {
+                std::lock_guard lock(mutex);
+                jobs.push_back([event = std::move(event)] { (void)event; });
+            }
+            alone_ms.push_back(Ms(Clock::now() - t1));
+        }
+    }
     std::printf("HistoryWriter::Record, %d calls on the caller's thread (it only queues):\n",
                 kCalls);
     std::printf("  Record:                      median %.4f ms, max %.3f ms\n", Median(record_ms),
@@ -122,6 +140,8 @@ void CallerCost(const QString& folder) {
         "  Record:                      99.9th percentile %.4f ms, %ld calls of 0.1 ms or "
         "more\n",
         record_ms[record_ms.size() * 999 / 1000], static_cast<long>(over));
+    std::printf("  the same queueing, no writer: median %.4f ms, max %.3f ms\n", Median(alone_ms),
+                *std::max_element(alone_ms.begin(), alone_ms.end()));
     std::printf("  Make + TakeImage + Record:   median %.4f ms, max %.3f ms\n", Median(whole_ms),
                 *std::max_element(whole_ms.begin(), whole_ms.end()));
     std::printf("  all written by the writer's thread after %.0f ms (%d failures)\n", drain_ms,
