@@ -212,11 +212,13 @@ void HistoryStore::Disconnect() {
 }
 
 // Reads only: the file's integrity, then its schema version. `damaged` says a failure means the
-// file is not a sound database.
+// file is not a sound database. The quick check (pages, b-trees, records) runs on every open; the
+// full check also matches every index to its table and takes seven times as long on a large
+// history, which the command line would pay on each run.
 bool HistoryStore::Check(bool& damaged) {
     damaged = false;
     QSqlQuery query(db_);
-    if (!query.exec(QStringLiteral("PRAGMA integrity_check"))) {
+    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
         const int code = PrimaryCode(query.lastError());
         const QString why = QStringLiteral("%1: %2").arg(path_, query.lastError().text());
         if (code == kSqliteCorrupt || code == kSqliteNotADatabase) {
