@@ -52,18 +52,21 @@ CliHistory::CliHistory(CliIo& io, QString folder, int busy_timeout_ms)
 
 CliHistory::~CliHistory() = default;
 
-void CliHistory::Warn(const QString& reason) {
+// Names the event that was not kept ("the restore point"): the others of the run go unsaid.
+void CliHistory::Warn(const HistoryEvent& event, const QString& reason) {
     if (warned_) return;
     warned_ = true;
     const QString path = QDir(folder_).filePath(QString::fromLatin1(HistoryStore::kFileName));
-    io_.err << "fenrola04-cli: warning: the history " << Utf8(path)
-            << " did not keep this: " << Utf8(reason) << "\n";
+    std::string what(HistoryActionName(event.action));
+    std::replace(what.begin(), what.end(), '_', ' ');
+    io_.err << "fenrola04-cli: warning: the history " << Utf8(path) << " did not keep the " << what
+            << ": " << Utf8(reason) << "\n";
 }
 
 void CliHistory::Record(const HistoryEvent& event) {
     if (!store_) store_ = std::make_unique<HistoryStore>(folder_, busy_timeout_ms_);
-    if (!store_->Available()) return Warn(store_->Reason());
-    if (!store_->Record(event)) Warn(store_->Reason());
+    if (!store_->Available()) return Warn(event, store_->Reason());
+    if (!store_->Record(event)) Warn(event, store_->Reason());
 }
 
 HistoryEvent TransferEvent(HistoryAction action, const std::string& device,

@@ -30,7 +30,7 @@ class CliHistory {
     void Record(const HistoryEvent& event);
 
   private:
-    void Warn(const QString& reason);
+    void Warn(const HistoryEvent& event, const QString& reason);
 
     CliIo& io_;
     QString folder_;

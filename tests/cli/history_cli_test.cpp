@@ -412,7 +412,7 @@ TEST_F(CliHistoryTest, unusableHistory_failsTheHistoryCommandButOnlyWarnsOnceOfA
     EXPECT_EQ(Lines(err.str()).size(), 1U) << err.str();
     EXPECT_TRUE(err.str().starts_with("fenrola04-cli: warning: the history " +
                                       blocked.toStdString() +
-                                      "/history.sqlite did not keep this: "))
+                                      "/history.sqlite did not keep the restore point: "))
         << err.str();
 }
 
@@ -431,7 +431,9 @@ TEST_F(CliHistoryTest, lockedHistory_warnsAndLaterRecordsAreKept) {
         history.Record(Event("held", "2026-05-02T08:00:00", HistoryAction::Read, UnitSet(1)));
     }
     EXPECT_EQ(Lines(err.str()).size(), 1U) << err.str();
-    EXPECT_TRUE(Contains(err.str(), "warning: the history")) << err.str();
+    EXPECT_TRUE(Contains(
+        err.str(), "warning: the history " + PathOf("history.sqlite") + " did not keep the read: "))
+        << err.str();
     ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("COMMIT")));
     db.close();
     db = QSqlDatabase();

@@ -236,14 +236,18 @@ TEST_F(HistoryOnSim, unusableHistory_transfersAsBeforeWithOneWarningLine) {
     struct Case {
         QStringList args;
         QString out;
+        QString lost;  // the run's first event, which the warning names
     };
     const Case cases[] = {
         {{"read", "--port", sim.Device(), "-o", Path("before.ign")},
-         Path("before.ign") + ": read from " + sim.Device() + ", Verify OK\n"},
+         Path("before.ign") + ": read from " + sim.Device() + ", Verify OK\n",
+         "read"},
         {{"program", "--port", sim.Device(), Path("set.ign")},
-         Path("set.ign") + ": programmed into " + sim.Device() + ", Verify OK, saved\n"},
+         Path("set.ign") + ": programmed into " + sim.Device() + ", Verify OK, saved\n",
+         "restore point"},
         {{"verify", "--port", sim.Device(), Path("set.ign")},
-         sim.Device() + ": Verify OK against " + Path("set.ign") + "\n"},
+         sim.Device() + ": Verify OK against " + Path("set.ign") + "\n",
+         "verify"},
     };
     for (const Case& c : cases) {
         const CliResult r = Run(c.args);
@@ -252,7 +256,8 @@ TEST_F(HistoryOnSim, unusableHistory_transfersAsBeforeWithOneWarningLine) {
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.startsWith("fenrola04-cli: warning: the history " + file +
-                                     " did not keep this: " + file + " is not a regular file"))
+                                     " did not keep the " + c.lost + ": " + file +
+                                     " is not a regular file"))
             << r.err.toStdString();
     }
     EXPECT_TRUE(QFileInfo(file).isDir());
