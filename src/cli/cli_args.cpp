@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "cli/cli_history.h"
 #include "cli/commands.h"
 #include "model/bike_types.h"
 
@@ -19,9 +20,14 @@ constexpr CommandRow kCommands[] = {
     {.name = "read", .synopsis = "read --port DEVICE -o FILE",
      .summary = "read the unit's set, verify it, write it to FILE (whole or not at all)",
      .port = true, .output = true, .run = RunRead},
-    {.name = "program", .synopsis = "program --port DEVICE FILE",
+    {.name = "program", .synopsis = "program --port DEVICE [--no-backup] FILE",
      .summary = "program the set of FILE into the unit, verify it, wait until it is stored",
-     .port = true, .files = 1, .run = RunProgram},
+     .port = true, .files = 1, .no_backup = true,
+     .notes = "The unit's set is read first (as read does, about 0.6 s) and kept in the history\n"
+              "as a restore point (see: history); when that read fails, nothing is programmed.\n"
+              "--no-backup programs without reading first. The transfer runs on a 55 ms tick;\n"
+              "an unanswered request goes up to five times, four ticks apart.\n",
+     .run = RunProgram},
     {.name = "verify", .synopsis = "verify --port DEVICE FILE",
      .summary = "compare the unit's set with the set of FILE",
      .port = true, .files = 1, .run = RunVerify},
@@ -48,6 +54,27 @@ constexpr CommandRow kCommands[] = {
               "reported on standard error (\"no connection\", and again when it answers again)\n"
               "and waited for. Ctrl-C or SIGTERM end the command with status 0.\n",
      .run = RunMonitor},
+    {.name = "history",
+     .synopsis = "history [--unit TEXT] [--type CODE] [--action NAME] [--since DATE] [--limit N]",
+     .summary = "list the events of the history, newest first, one a line",
+     .filters = true,
+     .notes = "Columns, separated by tabs: id, local time, action, unit, type, result, file,\n"
+              "note. The history is history.sqlite in $FENROLA04_DATA_DIR, else in the user's\n"
+              "data folder (~/.local/share/fenrola04), shared with the window; read, verify\n"
+              "and program keep their events there, program its restore point too.\n",
+     .run = RunHistory},
+    {.name = "history show", .synopsis = "history show ID [-o FILE]",
+     .summary = "show an event of the history, or write the set it keeps to FILE",
+     .files = 1, .may_output = true, .operands = "ID",
+     .notes = "ID is an event's id as history lists it, or enough of its beginning to tell it\n"
+              "from every other.\n",
+     .run = RunHistoryShow},
+    {.name = "history note", .synopsis = "history note ID TEXT",
+     .summary = "give an event of the history a note; an empty TEXT removes it",
+     .files = 2, .operands = "ID TEXT",
+     .notes = "ID is an event's id as history lists it, or enough of its beginning to tell it\n"
+              "from every other. TEXT of several words goes in quotes.\n",
+     .run = RunHistoryNote},
 };
 // clang-format on
 
@@ -66,6 +93,11 @@ std::optional<int> ParseSeconds(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     if (value < 1) return std::nullopt;
     return value;
+}
+
+// A whole number of events, at least 1.
+std::optional<int> ParseLimit(std::string_view text) {
+    return ParseSeconds(text);
 }
 
 ParseResult Fail(std::string error, const CommandRow* command = nullptr) {
@@ -104,14 +136,86 @@ std::vector<std::string_view> OptionNames(const CommandRow& row) {
     std::vector<std::string_view> names{"--help"};
     if (row.port) names.push_back("--port");
     if (row.output) names.insert(names.end(), {"-o", "--output"});
-    if (row.type) names.push_back("--type");
+    if (row.may_output) names.insert(names.end(), {"-o", "--output"});
+    if (row.type || row.filters) names.push_back("--type");
     if (row.seconds) names.push_back("--seconds");
     if (row.set) names.push_back("--set");
+    if (row.no_read) names.push_back("--no-read");
+    if (row.no_backup) names.push_back("--no-backup");
+    if (row.filters) names.insert(names.end(), {"--unit", "--action", "--since", "--limit"});
     return names;
+}
+
+// The command args name from `at` on: a command of two words ("history show") before one.
+const CommandRow* MatchCommand(std::span<const std::string> args, std::size_t at,
+                               std::size_t& words) {
+    if (args.size() > at + 1) {
+        if (const CommandRow* row = FindCommand(args[at] + " " + args[at + 1])) {
+            words = 2;
+            return row;
+        }
+    }
+    words = 1;
+    return args.size() > at ? FindCommand(args[at]) : nullptr;
+}
+
+// The second words of the commands that begin with `name` ("show", "note" for "history").
+std::vector<std::string_view> SubcommandNames(std::string_view name) {
+    std::vector<std::string_view> names;
+    for (const CommandRow& row : kCommands) {
+        if (row.name.size() > name.size() + 1 && row.name.starts_with(name) &&
+            row.name[name.size()] == ' ')
+            names.push_back(row.name.substr(name.size() + 1));
+    }
+    return names;
+}
+
+std::string CountText(int count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// What a command takes besides options, when the line gives another number of them.
+std::string OperandCountError(const CommandRow& row, const std::string& command, int given) {
+    if (!row.operands.empty())
+        return command + " wants " + std::string(row.operands) + " (" +
+               CountText(row.files, "argument", "arguments") + "), not " + std::to_string(given) +
+               (row.files > 1 ? "; a TEXT of several words goes in quotes" : "");
+    return command + " takes " +
+           (row.files == 0 ? std::string("no file") : CountText(row.files, "file", "files")) +
+           ", not " + std::to_string(given);
 }
 
 ParseResult UnknownCommand(const std::string& word) {
     return Fail("unknown command '" + word + "'" + DidYouMean(word, CommandNames()));
+}
+
+// One of the history's filters, checked; the reason when its value is wrong.
+std::string TakeFilter(std::string_view name, const std::string& value, CliArgs& out) {
+    if (name == "--unit") {
+        out.unit = value;
+    } else if (name == "--action") {
+        if (!HistoryActionFromName(value)) {
+            const std::string names = ActionNames();
+            std::vector<std::string_view> known;
+            for (std::string_view rest = names; !rest.empty();) {
+                const std::size_t comma = rest.find(", ");
+                known.push_back(rest.substr(0, comma));
+                rest =
+                    comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+            }
+            return "--action wants one of " + names + ", not '" + value + "'" +
+                   DidYouMean(value, known);
+        }
+        out.action = value;
+    } else if (name == "--since") {
+        out.since_ms = ParseSince(value);
+        if (!out.since_ms)
+            return "--since wants a date, YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], not '" + value + "'";
+    } else if (name == "--limit") {
+        out.limit = ParseLimit(value);
+        if (!out.limit) return "--limit wants a whole number of events from 1, not '" + value + "'";
+    }
+    return {};
 }
 
 }  // namespace
@@ -161,7 +265,8 @@ std::string Usage() {
     text += "       " + std::string(kTool) + " [COMMAND] --help\n";
     text += "       " + std::string(kTool) + " --version\n\n";
     text += "Reads, programs, verifies and monitors the Fenrola 04 unit over a serial line, and\n";
-    text += "compares and makes *.ign parameter files.\n\nCommands:\n";
+    text += "compares and makes *.ign parameter files; lists and restores the sets it kept.\n";
+    text += "\nCommands:\n";
     for (const CommandRow& row : kCommands) {
         text += "  " + std::string(row.synopsis) + "\n";
         text += "      " + std::string(row.summary) + "\n";
@@ -169,6 +274,7 @@ std::string Usage() {
     text += "\nExit status: 0 success (diff: the sets are identical); 1 failure: the unit, the\n";
     text += "link or a file failed (diff: the sets differ); 2 a wrong command line; 3 (program)\n";
     text += "programmed and verified, but the unit did not confirm storing the set.\n";
+    text += "read, verify and program keep their events in the history (see: history --help).\n";
     text += "Progress shows on standard error when it is a terminal.\n";
     return text;
 }
@@ -178,10 +284,25 @@ std::string CommandUsage(const CommandRow& row) {
     std::string summary(row.summary);
     if (!summary.empty()) summary[0] = static_cast<char>(std::toupper(summary[0]));
     text += summary + ".\n";
-    if (row.port || row.output || row.type || row.seconds || row.set || row.no_read) text += "\n";
+    if (row.port || row.output || row.type || row.seconds || row.set || row.no_read ||
+        row.no_backup || row.filters || row.may_output)
+        text += "\n";
     if (row.port) text += "  --port DEVICE       the unit's serial device, e.g. /dev/ttyUSB0\n";
-    if (row.output) text += "  -o, --output FILE   the parameter file to write\n";
+    if (row.output || row.may_output) text += "  -o, --output FILE   the parameter file to write\n";
     if (row.type) text += "  --type CODE         the motorcycle type, 0..28 (see: types)\n";
+    if (row.no_backup)
+        text += "  --no-backup         do not read and keep the unit's set before programming\n";
+    if (row.filters) {
+        text += "  --unit TEXT         units whose name, name and version (FNR07) or\n";
+        text += "                      identification text contain TEXT\n";
+        text += "  --type CODE         sets of motorcycle type CODE, 0..28 (see: types)\n";
+        text += "  --action NAME       one of " + ActionNames() + "\n";
+        text += "  --since DATE        from DATE on: YYYY-MM-DD (local midnight) or an ISO\n";
+        text += "                      date-time, YYYY-MM-DDTHH:MM[:SS] (local unless it ends\n";
+        text += "                      in Z or an offset)\n";
+        text += "  --limit N           at most the newest N events (default " +
+                std::to_string(kHistoryLimit) + ")\n";
+    }
     if (row.seconds)
         text += "  --seconds N         stop after N seconds (default: until interrupted)\n";
     if (row.set)
@@ -200,12 +321,13 @@ std::string CommandUsage(const CommandRow& row) {
 ParseResult ParseArgs(std::span<const std::string> args) {
     CliArgs out;
     if (args.empty()) return Fail("no command given");
-    std::size_t i = 0;
+    std::size_t words = 1;
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         out.help = true;
         if (args.size() > 1) {
-            if (!FindCommand(args[1])) return UnknownCommand(args[1]);
-            out.command = args[1];
+            const CommandRow* asked = MatchCommand(args, 1, words);
+            if (!asked) return UnknownCommand(args[1]);
+            out.command = std::string(asked->name);
         }
         return {out, {}};
     }
@@ -214,10 +336,10 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         out.version = true;
         return {out, {}};
     }
-    const CommandRow* row = FindCommand(args[0]);
+    const CommandRow* row = MatchCommand(args, 0, words);
     if (!row) return UnknownCommand(args[0]);
-    out.command = args[0];
-    for (i = 1; i < args.size(); ++i) {
+    out.command = std::string(row->name);
+    for (std::size_t i = words; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (arg == "--help" || arg == "-h") {
             out.help = true;
@@ -225,6 +347,10 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         }
         if (arg == "--no-read" && row->no_read) {
             out.no_read = true;
+            continue;
+        }
+        if (arg == "--no-backup" && row->no_backup) {
+            out.no_backup = true;
             continue;
         }
         std::string value;
@@ -236,16 +362,25 @@ ParseResult ParseArgs(std::span<const std::string> args) {
             has_inline_value = true;
         }
         const bool is_port = name == "--port" && row->port;
-        const bool is_output = (name == "-o" || name == "--output") && row->output;
-        const bool is_type = name == "--type" && row->type;
+        const bool is_output =
+            (name == "-o" || name == "--output") && (row->output || row->may_output);
+        const bool is_type = name == "--type" && (row->type || row->filters);
         const bool is_seconds = name == "--seconds" && row->seconds;
         const bool is_set = name == "--set" && row->set;
-        if (is_port || is_output || is_type || is_seconds || is_set) {
+        const bool is_filter =
+            (name == "--unit" || name == "--action" || name == "--since" || name == "--limit") &&
+            row->filters;
+        if (is_port || is_output || is_type || is_seconds || is_set || is_filter) {
             if (!has_inline_value) {
                 if (i + 1 >= args.size()) return Fail(std::string(name) + " needs a value", row);
                 value = args[++i];
             }
             if (value.empty()) return Fail(std::string(name) + " needs a value", row);
+            if (is_filter) {
+                if (const std::string error = TakeFilter(name, value, out); !error.empty())
+                    return Fail(error, row);
+                continue;
+            }
             if (is_port) out.port = value;
             if (is_output) out.output = value;
             if (is_set) out.set = value;
@@ -269,19 +404,22 @@ ParseResult ParseArgs(std::span<const std::string> args) {
             return Fail("unknown option '" + std::string(arg) + "' for " + out.command +
                             DidYouMean(name, OptionNames(*row)),
                         row);
+        // A word after a command that has commands of two words names one of those.
+        const std::vector<std::string_view> subcommands = SubcommandNames(row->name);
+        if (out.files.empty() && row->files == 0 && !subcommands.empty())
+            return Fail("unknown " + out.command + " command '" + std::string(arg) + "'" +
+                            DidYouMean(arg, subcommands),
+                        row);
         out.files.push_back(std::string(arg));
     }
     if (row->port && out.port.empty()) return Fail(out.command + " needs --port DEVICE", row);
     if (row->output && out.output.empty()) return Fail(out.command + " needs -o FILE", row);
     if (row->type && !out.type) return Fail(out.command + " needs --type CODE", row);
-    if (static_cast<int>(out.files.size()) != row->files) {
-        return Fail(out.command + " takes " +
-                        (row->files == 0 ? std::string("no file")
-                                         : std::to_string(row->files) +
-                                               (row->files == 1 ? " file" : " files")) +
-                        ", not " + std::to_string(out.files.size()),
-                    row);
-    }
+    if (static_cast<int>(out.files.size()) != row->files)
+        return Fail(OperandCountError(*row, out.command, static_cast<int>(out.files.size())), row);
+    // An empty ID would be the beginning of every id.
+    if (row->operands.starts_with("ID") && out.files[0].empty())
+        return Fail(out.command + " needs an event's ID, not an empty one", row);
     return {out, {}};
 }
 

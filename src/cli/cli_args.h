@@ -1,6 +1,7 @@
 #pragma once
 // The command line: which command, its options and files, checked against the command table.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,9 @@
 
 namespace fenrola::cli {
 
+// The events history lists without --limit.
+inline constexpr int kHistoryLimit = 100;
+
 // A checked command line.
 struct CliArgs {
     std::string command;
@@ -20,7 +24,13 @@ struct CliArgs {
     std::optional<int> seconds;  // --seconds N
     std::string set;             // --set FILE
     bool no_read = false;        // --no-read
-    std::vector<std::string> files;
+    bool no_backup = false;      // --no-backup
+    // The history's filters.
+    std::string unit;                      // --unit TEXT
+    std::optional<std::string> action;     // --action NAME, a known one
+    std::optional<std::int64_t> since_ms;  // --since DATE
+    std::optional<int> limit;              // --limit N
+    std::vector<std::string> files;        // the files, or the operands a command names
     bool help = false;
     bool version = false;  // --version: the tool's version, nothing else
 };
@@ -30,13 +40,18 @@ struct CommandRow {
     std::string_view name;
     std::string_view synopsis;  // after the tool's name
     std::string_view summary;
-    bool port = false;            // --port DEVICE required
-    bool output = false;          // -o FILE required
-    bool type = false;            // --type CODE required
-    int files = 0;                // file arguments, exactly
-    bool seconds = false;         // --seconds N allowed
-    bool set = false;             // --set FILE allowed
-    bool no_read = false;         // --no-read allowed
+    bool port = false;        // --port DEVICE required
+    bool output = false;      // -o FILE required
+    bool type = false;        // --type CODE required
+    int files = 0;            // file arguments, exactly
+    bool seconds = false;     // --seconds N allowed
+    bool set = false;         // --set FILE allowed
+    bool no_read = false;     // --no-read allowed
+    bool no_backup = false;   // --no-backup allowed
+    bool filters = false;     // the history's filters allowed, --type among them
+    bool may_output = false;  // -o FILE allowed
+    // Operands that are not files, as the synopsis names them ("ID TEXT"); `files` counts them.
+    std::string_view operands = {};
     std::string_view notes = {};  // the end of the command's help
     int (*run)(const CliArgs&, CliIo&) = nullptr;
 };

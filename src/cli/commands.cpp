@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/cli_history.h"
 #include "cli/monitor_run.h"
 #include "cli/set_files.h"
 #include "cli/transfer_run.h"
@@ -38,31 +39,23 @@ std::optional<LoadedSet> LoadWholeSet(const std::string& path, CliIo& io) {
     return set;
 }
 
-// A unit programmed otherwise may hold type settings that a file, which carries none, gives back
-// as its type's: verify against the file would fail, so the technician hears which.
-void WarnOfTypeSettingsLost(const std::string& path, const ParameterImage& image, CliIo& io) {
-    constexpr int kEnglish = 1;
-    std::ostringstream text;
-    WriteParameterFile(text, image, false);
-    std::istringstream in(text.str());
-    const std::optional<ParameterImage> back = LoadParameterSet(in);
-    if (!back) return;
-    const SetComparison lost = CompareSets(image, *back);
-    if (lost.type_settings.empty()) return;
-    io.err << "fenrola04-cli: warning: " << path << " does not keep the unit's type settings (type "
-           << TypeLabel(image[kBike]) << "): " << TypeSettingItems(kEnglish, lost.type_settings)
-           << ". " << NotInFileText(kEnglish)
-           << " A verify against the file fails until the file's set is programmed.\n";
-}
-
 }  // namespace
 
 int RunRead(const CliArgs& args, CliIo& io) {
     ParameterImage image;
     const TransferReport report = RunTransfer(args.port, TransferMode::Read, image, io);
-    if (!report.ok) return Failed(io, report.error + "; " + args.output + " not written");
+    if (!report.ok) {
+        if (report.opened)
+            CliHistory(io).Record(
+                TransferEvent(HistoryAction::Read, args.port, report, image, false));
+        return Failed(io, report.error + "; " + args.output + " not written");
+    }
     std::string error;
-    if (!SaveSet(args.output, image, false, &error)) return Failed(io, error);
+    const bool saved = SaveSet(args.output, image, false, &error);
+    // The set read is kept even when the file could not be written.
+    CliHistory(io).Record(TransferEvent(HistoryAction::Read, args.port, report, image, true,
+                                        saved ? args.output : std::string()));
+    if (!saved) return Failed(io, error);
     io.out << args.output << ": read from " << args.port << ", Verify OK\n";
     WarnOfTypeSettingsLost(args.output, image, io);
     return kExitOk;
@@ -71,7 +64,25 @@ int RunRead(const CliArgs& args, CliIo& io) {
 int RunProgram(const CliArgs& args, CliIo& io) {
     std::optional<LoadedSet> set = LoadWholeSet(args.files[0], io);
     if (!set) return kExitFailed;
+    CliHistory history(io);
+    if (!args.no_backup) {
+        // The port is opened for this read alone; the program then opens it as it always did.
+        ParameterImage unit_set;
+        const TransferReport backup = RunTransfer(args.port, TransferMode::Read, unit_set, io);
+        if (backup.opened)
+            history.Record(
+                TransferEvent(HistoryAction::RestorePoint, args.port, backup, unit_set, backup.ok));
+        if (!backup.ok)
+            return Failed(io, backup.error +
+                                  "; the unit's set could not be read to keep it as a restore "
+                                  "point, so nothing was programmed (--no-backup programs "
+                                  "without one)");
+    }
     const TransferReport report = RunTransfer(args.port, TransferMode::Program, set->image, io);
+    if (report.opened) {
+        history.Record(TransferEvent(HistoryAction::Program, args.port, report, set->image, true,
+                                     args.files[0]));
+    }
     if (!report.ok) return Failed(io, report.error);
     if (report.saved) {
         io.out << args.files[0] << ": programmed into " << args.port << ", Verify OK, saved\n";
@@ -92,6 +103,10 @@ int RunVerify(const CliArgs& args, CliIo& io) {
     std::optional<LoadedSet> set = LoadWholeSet(args.files[0], io);
     if (!set) return kExitFailed;
     const TransferReport report = RunTransfer(args.port, TransferMode::Verify, set->image, io);
+    if (report.opened) {
+        CliHistory(io).Record(TransferEvent(HistoryAction::Verify, args.port, report, set->image,
+                                            true, args.files[0]));
+    }
     if (!report.ok) {
         Failed(io, report.error + "; the unit's set is not that of " + args.files[0]);
         if (!report.note.empty()) io.err << "fenrola04-cli: " << report.note << "\n";

@@ -13,5 +13,8 @@ int RunDiff(const CliArgs& args, CliIo& io);
 int RunDefaults(const CliArgs& args, CliIo& io);
 int RunTypes(const CliArgs& args, CliIo& io);
 int RunMonitor(const CliArgs& args, CliIo& io);
+int RunHistory(const CliArgs& args, CliIo& io);
+int RunHistoryShow(const CliArgs& args, CliIo& io);
+int RunHistoryNote(const CliArgs& args, CliIo& io);
 
 }  // namespace fenrola::cli

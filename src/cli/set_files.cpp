@@ -8,8 +8,11 @@
 
 #include "lang/messages.h"
 #include "model/bike_types.h"
+#include "model/image_layout.h"
 #include "model/parameter_file.h"
+#include "model/set_compare.h"
 #include "model/settings_file.h"
+#include "model/type_settings_words.h"
 #include "model/validate.h"
 
 namespace fenrola::cli {
@@ -87,6 +90,21 @@ bool SaveSet(const std::string& path, const ParameterImage& image, bool ext_moni
                             : "no such folder " + folder.string()) +
              "); nothing was changed";
     return false;
+}
+
+void WarnOfTypeSettingsLost(const std::string& path, const ParameterImage& image, CliIo& io) {
+    constexpr int kEnglish = 1;
+    std::ostringstream text;
+    WriteParameterFile(text, image, false);
+    std::istringstream in(text.str());
+    const std::optional<ParameterImage> back = LoadParameterSet(in);
+    if (!back) return;
+    const SetComparison lost = CompareSets(image, *back);
+    if (lost.type_settings.empty()) return;
+    io.err << "fenrola04-cli: warning: " << path << " does not keep the unit's type settings (type "
+           << TypeLabel(image[kBike]) << "): " << TypeSettingItems(kEnglish, lost.type_settings)
+           << ". " << NotInFileText(kEnglish)
+           << " A verify against the file fails until the file's set is programmed.\n";
 }
 
 }  // namespace fenrola::cli

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_io.h"
 #include "model/parameter_image.h"
 
 namespace fenrola::cli {
@@ -34,5 +35,9 @@ std::string JoinKeys(const std::vector<std::string_view>& keys);
 // What a set lacks: "the file ended early; missing keys: KEY, ..." for a file cut short, "the
 // file lacks keys: KEY, ..." for a whole one; empty when it lacks nothing.
 std::string MissingKeysText(const LoadedSet& set);
+
+// A unit programmed otherwise may hold type settings that a file, which carries none, gives back
+// as its type's: verify against the file would fail, so the technician hears which, on err.
+void WarnOfTypeSettingsLost(const std::string& path, const ParameterImage& image, CliIo& io);
 
 }  // namespace fenrola::cli

@@ -152,6 +152,13 @@ void TransferTicks::ShowProgress() {
 TransferReport TransferTicks::Finish() {
     link_.Close();
     if (shown_progress_) io_.err << "\n";
+    TransferReport report = Ended();
+    report.opened = true;
+    report.outcome = session_.Transfer().Outcome();
+    return report;
+}
+
+TransferReport TransferTicks::Ended() const {
     const std::optional<Msg> outcome = session_.Transfer().Outcome();
     if (outcome == Msg::VerifyOk) {
         if (!program_ || stored_) return {true, {}, stored_, {}};

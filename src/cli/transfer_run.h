@@ -28,6 +28,10 @@ struct TransferReport {
     // After a verify that failed on type settings: which, in words.
     std::string note{};
     std::string unconfirmed{};
+    // The device was opened and the transfer ran; how the session ended it (nothing when it did
+    // not end). The history keeps these.
+    bool opened = false;
+    std::optional<Msg> outcome{};
 };
 
 // How long a programmed unit is waited for while it stores the set, in ticks: the whole wait,
@@ -54,6 +58,7 @@ class TransferTicks {
     TransferReport Finish();
 
   private:
+    TransferReport Ended() const;
     void Apply(const SessionEffects& fx);
     void ShowProgress();
     bool Storing() const;

@@ -70,6 +70,7 @@ struct HistoryFilter {
     std::optional<qint64> since_ms;  // inclusive
     std::optional<qint64> until_ms;  // exclusive
     QString note;                    // part of the note
+    QString id_prefix;               // the beginning of the event's id, as a person types it
     int limit = 1000;
 };
 

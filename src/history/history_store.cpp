@@ -44,13 +44,18 @@ QVariant Nullable(const std::optional<qint64>& value) {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
 }
 
-// LIKE of a part anywhere, with the pattern's own % and _ taken literally.
-QString ContainsPattern(const QString& part) {
+// A LIKE pattern's text with its own % and _ taken literally.
+QString LikeLiteral(const QString& part) {
     QString escaped = part;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return escaped;
+}
+
+// LIKE of a part anywhere.
+QString ContainsPattern(const QString& part) {
+    return QLatin1Char('%') + LikeLiteral(part) + QLatin1Char('%');
 }
 
 // A null QString binds as NULL: texts are stored empty instead, so that they compare.
@@ -350,6 +355,10 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     if (!filter.note.isEmpty()) {
         where << QStringLiteral("e.note LIKE ? ESCAPE '\\'");
         values << ContainsPattern(filter.note);
+    }
+    if (!filter.id_prefix.isEmpty()) {
+        where << QStringLiteral("e.id LIKE ? ESCAPE '\\'");
+        values << LikeLiteral(filter.id_prefix) + QLatin1Char('%');
     }
     QString sql = QString::fromLatin1(kEventColumns);
     if (!where.isEmpty()) sql += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));

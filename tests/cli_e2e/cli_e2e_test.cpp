@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli_process.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
 #include "model/version.h"
@@ -34,37 +35,10 @@
 namespace fenrola {
 namespace {
 
+using testing::Bytes;
+using testing::Cli;
+using testing::CliResult;
 using testing::SimProcess;
-
-// What one run of the tool's process gave, and how long it took.
-struct CliResult {
-    int status = -1;
-    QString out, err;
-    qint64 ms = 0;
-};
-
-CliResult Cli(const QStringList& args) {
-    QProcess p;
-    QElapsedTimer clock;
-    clock.start();
-    p.start(QStringLiteral(FENROLA_CLI_EXE), args);
-    CliResult r;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return r;
-    }
-    r.ms = clock.elapsed();
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A copy of a parameter file with some image bytes set, written as the file writes them.
 void WriteChanged(const QString& from, const QString& to,
@@ -205,13 +179,18 @@ TEST_F(CliOnSim, silentUnit_readFailsWithin5SendsAndKeepsTheEarlierFile) {
     EXPECT_TRUE(report.contains("page reads 5,")) << report.toStdString();
 }
 
+// program without --no-backup reads first, and fails at that read: the unit is never written.
 TEST_F(CliOnSim, unitOfVersion37_readAndProgramFailWithItsVersion) {
     SimProcess sim({"--version", "37"});
     ASSERT_FALSE(sim.Device().isEmpty());
     ASSERT_EQ(Cli({"defaults", "--type", "3", "-o", Path("set.ign")}).status, 0);
     const CliResult read = Cli({"read", "--port", sim.Device(), "-o", Path("out.ign")});
-    const CliResult program = Cli({"program", "--port", sim.Device(), Path("set.ign")});
-    for (const CliResult& r : {read, program}) {
+    const CliResult program =
+        Cli({"program", "--port", sim.Device(), "--no-backup", Path("set.ign")});
+    const CliResult backed_up = Cli({"program", "--port", sim.Device(), Path("set.ign")});
+    EXPECT_TRUE(backed_up.err.contains("nothing was programmed (--no-backup programs without one)"))
+        << backed_up.err.toStdString();
+    for (const CliResult& r : {read, program, backed_up}) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.contains(sim.Device() +
                                    ": Unmatched version of PC and Ignition programs! (the unit "
@@ -221,9 +200,9 @@ TEST_F(CliOnSim, unitOfVersion37_readAndProgramFailWithItsVersion) {
     EXPECT_FALSE(QFile::exists(Path("out.ign")));
     EXPECT_EQ(sim.Stop(), 0);
     // Each stopped at page 0 instead of going on or retrying: the read after one page read, the
-    // program after one page write.
+    // program after one page write, the program with its restore point after one page read.
     const QString report = sim.Diagnostics();
-    EXPECT_TRUE(report.contains("page reads 1, page writes 1;")) << report.toStdString();
+    EXPECT_TRUE(report.contains("page reads 2, page writes 1;")) << report.toStdString();
 }
 
 TEST_F(CliOnSim, missingDevice_status1NamingIt) {
@@ -246,7 +225,8 @@ TEST_F(CliOnSim, usageErrorGives2HelpGives0) {
     EXPECT_TRUE(unknown.err.contains("did you mean 'monitor'?")) << unknown.err.toStdString();
     const CliResult help = Cli({"program", "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.startsWith("Usage: fenrola04-cli program --port DEVICE FILE"))
+    EXPECT_TRUE(
+        help.out.startsWith("Usage: fenrola04-cli program --port DEVICE [--no-backup] FILE"))
         << help.out.toStdString();
     EXPECT_TRUE(help.err.isEmpty());
     const CliResult version = Cli({"--version"});

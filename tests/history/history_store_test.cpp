@@ -273,6 +273,12 @@ TEST_F(HistoryStoreTest, query_filtersAndOrdersNewestFirst) {
              f.action = HistoryAction::Read;
          }),
          {"r1"}},
+        {"id by its beginning", filter([](HistoryFilter& f) { f.id_prefix = "r"; }), {"r2", "r1"}},
+        {"whole id", filter([](HistoryFilter& f) { f.id_prefix = "P1"; }), {"p1"}},
+        {"id's beginning only, not its middle",
+         filter([](HistoryFilter& f) { f.id_prefix = "1"; }),
+         {}},
+        {"percent in an id is literal", filter([](HistoryFilter& f) { f.id_prefix = "%1"; }), {}},
         {"limit keeps the newest", filter([](HistoryFilter& f) { f.limit = 2; }), {"l1", "t1"}},
         {"nothing matches", filter([](HistoryFilter& f) { f.note = "snow"; }), {}},
     };

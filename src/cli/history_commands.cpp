@@ -1,0 +1,103 @@
+// The history command: lists the events the window and the command line kept, shows one, writes
+// the set one keeps as a parameter file, and gives one a note.
+#include <string>
+#include <vector>
+
+#include "cli/cli_history.h"
+#include "cli/commands.h"
+#include "cli/set_files.h"
+#include "history/history_store.h"
+
+namespace fenrola::cli {
+
+namespace {
+
+int Failed(CliIo& io, const std::string& message) {
+    io.err << "fenrola04-cli: " << message << "\n";
+    return kExitFailed;
+}
+
+// The history for a command that is about the history itself: one that cannot be used fails it.
+bool Usable(HistoryStore& store, CliIo& io) {
+    if (store.Available()) return true;
+    Failed(io, "the history cannot be used: " + store.Reason().toStdString());
+    return false;
+}
+
+// The one event an id, or the beginning of one, names; nothing (said on err) for none or several.
+std::optional<HistoryEvent> FindEvent(HistoryStore& store, const std::string& id, CliIo& io) {
+    HistoryFilter filter;
+    filter.id_prefix = QString::fromStdString(id);
+    filter.limit = 6;
+    const std::vector<HistoryEvent> found = store.Query(filter);
+    if (found.size() == 1) return found.front();
+    if (found.empty()) {
+        Failed(io, "no event " + id + " in the history " + store.Path().toStdString());
+        return std::nullopt;
+    }
+    std::string ids;
+    for (std::size_t i = 0; i < found.size() && i < 5; ++i) {
+        std::string line = EventLine(found[i]);
+        line.pop_back();
+        ids += "\n  " + line;
+    }
+    Failed(io, "more than one event begins with " + id + "; give more of its id:" + ids +
+                   (found.size() > 5 ? "\n  ..." : ""));
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunHistory(const CliArgs& args, CliIo& io) {
+    HistoryStore store(HistoryFolder());
+    if (!Usable(store, io)) return kExitFailed;
+    HistoryFilter filter;
+    filter.unit = QString::fromStdString(args.unit);
+    filter.bike_type = args.type;
+    if (args.action) filter.action = HistoryActionFromName(*args.action);
+    if (args.since_ms) filter.since_ms = *args.since_ms;
+    filter.limit = args.limit.value_or(kHistoryLimit);
+    const std::vector<HistoryEvent> events = store.Query(filter);
+    // A query that failed says why; one that found nothing does not.
+    if (events.empty() && !store.Reason().isEmpty())
+        return Failed(io, "the history cannot be read: " + store.Reason().toStdString());
+    for (const HistoryEvent& event : events) io.out << EventLine(event);
+    return kExitOk;
+}
+
+int RunHistoryShow(const CliArgs& args, CliIo& io) {
+    HistoryStore store(HistoryFolder());
+    if (!Usable(store, io)) return kExitFailed;
+    const std::optional<HistoryEvent> event = FindEvent(store, args.files[0], io);
+    if (!event) return kExitFailed;
+    if (args.output.empty()) {
+        io.out << EventDetails(*event);
+        return kExitOk;
+    }
+    const std::optional<ParameterImage> set = store.SetOf(event->id);
+    if (!set)
+        return Failed(io, "event " + event->id.toStdString() + " (" +
+                              std::string(HistoryActionName(event->action)) + ") keeps no set; " +
+                              args.output + " not written");
+    // Page 0 of a kept set is zeros; the file keeps nothing of page 0, so it is written as is.
+    std::string error;
+    if (!SaveSet(args.output, *set, false, &error)) return Failed(io, error);
+    io.out << args.output << ": the set of event " << event->id.toStdString() << " ("
+           << HistoryActionName(event->action) << ")\n";
+    WarnOfTypeSettingsLost(args.output, *set, io);
+    return kExitOk;
+}
+
+int RunHistoryNote(const CliArgs& args, CliIo& io) {
+    HistoryStore store(HistoryFolder());
+    if (!Usable(store, io)) return kExitFailed;
+    const std::optional<HistoryEvent> event = FindEvent(store, args.files[0], io);
+    if (!event) return kExitFailed;
+    if (!store.SetNote(event->id, QString::fromStdString(args.files[1])))
+        return Failed(io, "the note was not kept: " + store.Reason().toStdString());
+    io.out << event->id.toStdString() << ": "
+           << (args.files[1].empty() ? "note removed" : "note kept") << "\n";
+    return kExitOk;
+}
+
+}  // namespace fenrola::cli
