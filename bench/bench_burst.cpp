@@ -161,7 +161,7 @@ void CliTransfers(double held, int runs) {
         const bool program = run % 2 == 0;
         QString err;
         const int status =
-            program ? RunCli({"program", "--port", sim.Device(), set}, nullptr, &err)
+            program ? RunCli({"program", "--no-backup", "--port", sim.Device(), set}, nullptr, &err)
                     : RunCli({"read", "--port", sim.Device(), "-o", dir.filePath("back.ign")},
                              nullptr, &err);
         ++attempted;
@@ -199,6 +199,8 @@ void CliMonitor(double held, int seconds) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "fenrola.*.info=false\nfenrola.*.warning=false");
+    QTemporaryDir data;  // the command line's history, kept apart from the user's
+    qputenv("FENROLA04_DATA_DIR", data.path().toLocal8Bit());
     QApplication app(argc, argv);
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 18;
     const int cli_runs = argc > 2 ? std::atoi(argv[2]) : 30;

@@ -48,18 +48,21 @@ bool BenchCli(int runs) {
     QTemporaryDir dir;
     const QString set = dir.filePath("set.ign");
     if (TimeCli({"defaults", "--type", "12", "-o", set}) < 0) return false;
-    std::vector<double> read_ms, program_ms;
+    std::vector<double> read_ms, program_ms, backup_ms;
     for (int i = 0; i < runs; ++i) {
         const double read = TimeCli({"read", "--port", device, "-o", dir.filePath("back.ign")});
-        const double program = TimeCli({"program", "--port", device, set});
-        if (read < 0 || program < 0) return false;
+        const double program = TimeCli({"program", "--no-backup", "--port", device, set});
+        // The default program reads the unit first and keeps its set as a restore point.
+        const double backup = TimeCli({"program", "--port", device, set});
+        if (read < 0 || program < 0 || backup < 0) return false;
         read_ms.push_back(read);
         program_ms.push_back(program);
+        backup_ms.push_back(backup);
     }
     std::printf(
-        "fenrola04-cli on the paced line: read %.0f ms, program %.0f ms (median of %d, "
-        "process start included)\n",
-        Median(read_ms), Median(program_ms), runs);
+        "fenrola04-cli on the paced line: read %.0f ms, program %.0f ms, program with its "
+        "restore point %.0f ms (median of %d, process start included)\n",
+        Median(read_ms), Median(program_ms), Median(backup_ms), runs);
     sim.terminate();
     sim.waitForFinished(3000);
     return true;
@@ -69,6 +72,9 @@ bool BenchCli(int runs) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The command line's history goes to a folder of the benchmark's own.
+    QTemporaryDir data;
+    qputenv("FENROLA04_DATA_DIR", data.path().toLocal8Bit());
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     for (const bool pace : {true, false}) {
