@@ -8,7 +8,9 @@
 #include <QStatusBar>
 
 #include "app/form_hlav.h"
+#include "app/ride_recording.h"
 #include "app/set_comparer.h"
+#include "app/workshop_history.h"
 #include "editor/editor.h"
 #include "lang/ui_texts.h"
 #include "link/qt_text.h"
@@ -82,12 +84,30 @@ void TFormHlav::TransferEnded() {
         compare_->ReadEnded();  // the editor's set was not part of it
         return;
     }
+    RecordTransferEnd();
     SetHistory& history = editor_->History();
     if (reading_) {
         reading_ = false;
         history.Record(Msg::ChangeRead);
     }
     if (session_.Transfer().Outcome() == Msg::VerifyOk) history.MarkClean();
+}
+
+// The history keeps what the transfer read or sent: a read that did not come whole kept no set.
+// The unit is looked up before the read's own event is kept, so that the answer is its past.
+void TFormHlav::RecordTransferEnd() {
+    const std::optional<Msg> outcome = session_.Transfer().Outcome();
+    const bool whole = outcome == Msg::VerifyOk;
+    if (transfer_action_ == HistoryAction::Read && whole) history_->Recognise(image_);
+    const bool with_set = transfer_action_ != HistoryAction::Read || whole;
+    history_->RecordTransfer(transfer_action_, with_set ? &image_ : nullptr, outcome);
+}
+
+// The tuning's run and the ride log as the tick leaves them.
+void TFormHlav::WatchHistory(bool tuning_on, bool tuning_moved) {
+    const RideLogWriter& log = recording_->Writer();
+    history_->Watch(tuning_on, tuning_moved, log.Started(), log.FilePath(), log.JournalPath(),
+                    image_);
 }
 
 void TFormHlav::UpdateTitle() {

@@ -18,6 +18,7 @@
 #include "app/app_paths.h"
 #include "app/form_hlav.h"
 #include "app/ride_recording.h"
+#include "app/workshop_history.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
@@ -99,6 +100,7 @@ void TFormHlav::MenuSaveClick() {
     editor_->History().MarkClean();
     SetCurrentFile(path);
     ini_dir_ = path;
+    history_->RecordFile(HistoryAction::Save, path, image_);
 }
 
 void TFormHlav::MenuOpenClick() {
@@ -129,6 +131,7 @@ void TFormHlav::MenuOpenClick() {
                 editor_->History().MarkClean();
                 SetCurrentFile(path);
                 ini_dir_ = path;
+                history_->RecordFile(HistoryAction::Open, path, image_);
             }
         }
         // A file refused half-way may have changed part of the set: that too can be undone.
@@ -176,6 +179,11 @@ AnalysisLimits AnalysisLimitsOf(const SettingsSection& s) {
                     .maxThrottleRate = s.values[3].second});
 }
 
+// The history's settings beside the window's.
+SettingsSection HistorySection(bool restore_point) {
+    return {"HISTORY", {{"RestorePoint", restore_point ? 1 : 0}}};
+}
+
 }  // namespace
 
 void TFormHlav::ReadSettingsAndSnapshot() {
@@ -204,6 +212,8 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     ShowExtMonitor();
     recording_->SetLimits(
         AnalysisLimitsOf(ReadSettingsSection(dir, AnalysisSection(recording_->Limits()))));
+    history_->SetRestorePointOn(
+        ReadSettingsSection(dir, HistorySection(history_->RestorePointOn())).values[0].second != 0);
     ReadSnapshot(dir, image_);
     // A run killed while it wrote its files left temporaries beside them.
     RemoveStrayConfigTemporaries(dir);
@@ -214,8 +224,9 @@ void TFormHlav::ReadSettingsAndSnapshot() {
 void TFormHlav::WriteSettingsAndSnapshot() {
     const std::filesystem::path dir = PathOf(config_dir_);
     // Failures at close are not reported; the previous files then stay whole.
-    const SettingsSection analysis = AnalysisSection(recording_->Limits());
-    WriteSettings(dir, CurrentSettings(), {&analysis, 1});
+    const SettingsSection more[] = {AnalysisSection(recording_->Limits()),
+                                    HistorySection(history_->RestorePointOn())};
+    WriteSettings(dir, CurrentSettings(), more);
     WriteSnapshot(dir, image_);
 }
 

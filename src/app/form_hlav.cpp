@@ -260,6 +260,7 @@ void TFormHlav::ShowConnection() {
 
 void TFormHlav::OpenLink(bool at_start) {
     session_.ForgetUnitSet();  // another port may have another unit behind it
+    if (history_) history_->UnitGone();
     const bool opened = link_.Open(com_port_);
     ShowConnection();
     if (opened) return;
@@ -281,6 +282,10 @@ void TFormHlav::CloseLink() {
     session_.ForgetUnitSet();
     // A log runs while the port is open.
     if (recording_) recording_->LinkClosed();
+    if (history_) {
+        history_->UnitGone();
+        WatchHistory(CheckBoxLadeniOn->isChecked() && !closed_, false);
+    }
 }
 
 void TFormHlav::CheckComMenu() {
@@ -316,7 +321,12 @@ void TFormHlav::Tick() {
         editor_->History().Touch(Msg::ChangeTuning);
     ApplyStep(step);
     recording_->Record(received, frame, inputs, step, link_.IsOpen());
+    WatchHistory(inputs.tuning_on, !step.corrections.empty());
+    history_->SayState();
     if (was_running && !session_.Transfer().Running()) TransferEnded();
+    // Whatever answers once the connection is back may be another unit; a transfer that failed
+    // on the silence has been kept with the unit that answered it.
+    if (!step.connected && !session_.Transfer().Running()) history_->UnitGone();
     UpdateTitle();
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/window_part.h"
 #include "editor/message_list.h"
+#include "history/history_event.h"
 #include "lang/messages.h"
 #include "link/port_map.h"
 #include "link/serial_link.h"
@@ -185,6 +186,14 @@ class TFormHlav : public QMainWindow {
     void UpdateTitle();
     bool UndoRefused();
     void TransferEnded();
+    // The history: a transfer's event, the spans the tick watches, the restore point before
+    // Program when the unit's set is not known in this connection.
+    void RecordTransferEnd();
+    void WatchHistory(bool tuning_on, bool tuning_moved);
+    bool NeedsRestorePoint() const;
+    void ReadRestorePoint();
+    void RestorePointRead(std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome);
+    void StartProgramNow();
     // The parts the window owns, each with its menu items; the window keeps the tick.
     PartContext MakePartContext();
     void WireParts();
@@ -250,6 +259,8 @@ class TFormHlav : public QMainWindow {
     QAction* MenuUndo = nullptr;
     QAction* MenuRedo = nullptr;
     bool reading_ = false;  // a Read runs: its end is a step of the undo history
+    HistoryAction transfer_action_ = HistoryAction::Read;  // what the last transfer started was
+    int restore_read_ = 0;  // the comparer's read number of the restore point's read
     // Gone before the session, the image and the editor they use.
     std::unique_ptr<RideRecording> recording_;
     std::unique_ptr<RideReplay> replay_;

@@ -32,6 +32,8 @@ PartContext TFormHlav::MakePartContext() {
 
 void TFormHlav::WireParts() {
     history_ = std::make_unique<WorkshopHistory>(MakePartContext(), options_.history_dir);
+    history_->Port = [this] { return QStringLiteral("COM%1").arg(com_port_); };
+    history_->Device = [this] { return QString::fromStdString(ports_.Device(com_port_)); };
     recording_ =
         std::make_unique<RideRecording>(MakePartContext(), image_, *editor_, options_.log_opener);
     replay_ = std::make_unique<RideReplay>(MakePartContext(), session_, recording_->Writer());
@@ -41,6 +43,11 @@ void TFormHlav::WireParts() {
     compare_->Refused = [this] { return replay_->Refuses(); };
     compare_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };
     compare_->LastFile = [this] { return ini_dir_; };
+    // A read for comparing is a read of the unit, kept with the set it found.
+    compare_->UnitRead = [this](const ParameterImage* unit, std::optional<Msg> outcome) {
+        if (unit) history_->UnitAnswered(*unit);
+        history_->RecordTransfer(HistoryAction::Read, unit, outcome);
+    };
     compare_->PortText = [this] {
         return QStringLiteral("COM%1 (%2)")
             .arg(com_port_)
@@ -60,6 +67,7 @@ void TFormHlav::WireParts() {
     log->addSeparator();
     replay_->AddItems(*log);
     compare_->AddItems();
+    history_->AddItems();
 }
 
 // A replay's frames go through the session as if they had come over the link; nothing goes out

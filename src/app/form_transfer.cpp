@@ -8,6 +8,7 @@
 #include "app/form_hlav.h"
 #include "app/ride_replay.h"
 #include "app/set_comparer.h"
+#include "app/workshop_history.h"
 #include "editor/colours.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
@@ -43,6 +44,7 @@ void TFormHlav::MenuReadClick() {
     // The unit's set replaces the editor's; what was typed is not taken over.
     editor_->History().RecordPending();
     reading_ = true;
+    transfer_action_ = HistoryAction::Read;
     ApplyEffects(session_.StartRead());
 }
 
@@ -51,6 +53,7 @@ void TFormHlav::MenuVerifyClick() {
     if (replay_->Refuses()) return;
     compare_->Drop();
     editor_->Settle();
+    transfer_action_ = HistoryAction::Verify;
     ApplyEffects(session_.StartVerify());
 }
 
@@ -58,15 +61,71 @@ void TFormHlav::MenuProgramClick() {
     if (replay_->Refuses()) return;
     compare_->Drop();
     editor_->Settle();
+    if (NeedsRestorePoint()) {
+        ReadRestorePoint();
+        return;
+    }
+    transfer_action_ = HistoryAction::Program;
+    ApplyEffects(session_.StartProgram());
+}
+
+// A unit whose set was read, verified or programmed in this connection is kept already.
+bool TFormHlav::NeedsRestorePoint() const {
+    return history_->RestorePointOn() && session_.UnitSet() == nullptr;
+}
+
+// The unit's set is read into a buffer of its own, the editor and its result line untouched;
+// Program follows once it is kept.
+void TFormHlav::ReadRestorePoint() {
+    ShowResult(Said(language_, Msg::RestorePointReading));
+    restore_read_ = compare_->ReadUnit(
+        [this](std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
+            RestorePointRead(std::move(unit), outcome);
+        });
+}
+
+// Without the unit's set there is nothing to go back to: Program does not start.
+void TFormHlav::RestorePointRead(std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
+    if (!unit) {
+        const QString text = Said(language_, Msg::RestorePointFailed)
+                                 .arg(outcome ? Said(language_, *outcome) : QStringLiteral("?"));
+        ShowResult(text);
+        // A unit of another version has had its box already.
+        if (outcome != Msg::VersionRead)
+            QTimer::singleShot(0, this, [this, text] { dialogs_->Message(text); });
+        return;
+    }
+    history_->UnitAnswered(*unit);
+    history_->RecordTransfer(HistoryAction::RestorePoint, unit.get(), outcome);
+    const bool kept = !history_->Writer().Started() || history_->Writer().Available();
+    ShowResult(Said(language_, kept ? Msg::RestorePointKept : Msg::RestorePointNotKept));
+    StartProgramNow();
+}
+
+// The normal Program, with what was typed while the restore point was read.
+void TFormHlav::StartProgramNow() {
+    editor_->Settle();
+    transfer_action_ = HistoryAction::Program;
     ApplyEffects(session_.StartProgram());
 }
 
 void TFormHlav::ProgramOnChange() {
     if (replay_->Running()) return;  // the next change after the replay programs what changed
+    // The Program that follows the restore point's read takes this change along.
+    if (restore_read_ != 0 && compare_->ReadNumber() == restore_read_) return;
     auto* box = findChild<QCheckBox*>(QStringLiteral("CheckBoxProgHned"));
     const SessionEffects fx = session_.ProgramOnChange(box && box->isChecked());
     // Programming after a change replaced a compare read that was still running.
     if (!session_.ReadingIntoBuffer()) compare_->Drop();
+    if (fx.phase) {
+        transfer_action_ = HistoryAction::Program;
+        // Nothing has gone out yet: the restore point's read takes the transfer's place, and a
+        // Program started at once follows it.
+        if (NeedsRestorePoint()) {
+            ReadRestorePoint();
+            return;
+        }
+    }
     ApplyEffects(fx);
 }
 
@@ -91,6 +150,7 @@ void TFormHlav::ApplyEffects(const SessionEffects& effects) {
     SessionEffects fx = effects;
     compare_->Mask(fx);
     if (fx.identity_changed) {
+        history_->UnitAnswered(image_);
         const IdentityTexts t = BuildIdentityTexts(image_);
         editor_->SetIdentityTexts(Q(t.version), Q(t.date), Q(t.time));
     }

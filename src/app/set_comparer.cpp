@@ -79,18 +79,36 @@ void SetComparer::MenuCompareUnitClick() {
         return;
     }
     editor_.SettleTyped();
+    context_.show_result(Said(language, Msg::CompareReading));
+    ReadUnit([this](std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
+        CompareWithUnit(std::move(unit), outcome);
+    });
+}
+
+int SetComparer::ReadUnit(ReadEnd ended) {
     buffer_ = std::make_unique<ParameterImage>();
     reading_ = true;
-    context_.show_result(Said(language, Msg::CompareReading));
+    ended_ = std::move(ended);
+    ++read_number_;
+    const int number = read_number_;
     Apply(session_.StartReadInto(*buffer_));
+    return number;
 }
 
 void SetComparer::ReadEnded() {
     reading_ = false;
     std::unique_ptr<ParameterImage> unit = std::move(buffer_);
     const std::optional<Msg> outcome = session_.Transfer().Outcome();
+    if (outcome != Msg::VerifyOk) unit.reset();
+    // Whoever started it may start the next transfer from here.
+    if (ReadEnd ended = std::move(ended_)) ended(std::move(unit), outcome);
+}
+
+void SetComparer::CompareWithUnit(std::unique_ptr<ParameterImage> unit,
+                                  std::optional<Msg> outcome) {
+    if (UnitRead) UnitRead(unit.get(), outcome);
     const int language = context_.Language();
-    if (!unit || outcome != Msg::VerifyOk) {
+    if (!unit) {
         context_.show_result(Said(language, Msg::CompareReadFailed)
                                  .arg(outcome ? Said(language, *outcome) : QStringLiteral("?")));
         return;

@@ -1,8 +1,53 @@
 #include "app/workshop_history.h"
 
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QLocale>
+#include <QMenu>
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "history/history_event.h"
+#include "link/qt_text.h"
+#include "model/identity.h"
 
 namespace fenrola {
+
+namespace {
+
+// How a kept set came, by the action of its event.
+constexpr std::array<std::pair<HistoryAction, Msg>, 8> kSetAs{{
+    {HistoryAction::Read, Msg::SetAsRead},
+    {HistoryAction::Verify, Msg::SetAsVerified},
+    {HistoryAction::Program, Msg::SetAsProgrammed},
+    {HistoryAction::Open, Msg::SetAsOpened},
+    {HistoryAction::Save, Msg::SetAsSaved},
+    {HistoryAction::Tuning, Msg::SetAsTuned},
+    {HistoryAction::RideLog, Msg::SetAsRidden},
+    {HistoryAction::RestorePoint, Msg::SetAsRestorePoint},
+}};
+
+constexpr std::array<std::pair<HistoryFault, Msg>, 6> kFaultTexts{{
+    {HistoryFault::FolderUnavailable, Msg::HistoryFolderUnavailable},
+    {HistoryFault::NotAFile, Msg::HistoryNotAFile},
+    {HistoryFault::Unreadable, Msg::HistoryUnreadable},
+    {HistoryFault::Locked, Msg::HistoryLocked},
+    {HistoryFault::NewerSchema, Msg::HistoryNewerSchema},
+    {HistoryFault::Failed, Msg::HistoryFailed},
+}};
+
+// The parameter pages; page 0 is the unit's identity, which a kept set does not hold.
+bool SameSet(const ParameterImage& a, const ParameterImage& b) {
+    return std::equal(a.bytes.begin() + kPageSize, a.bytes.end(), b.bytes.begin() + kPageSize);
+}
+
+qint64 Now() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+}  // namespace
 
 WorkshopHistory::WorkshopHistory(PartContext context, const QString& folder, QObject* parent)
     : QObject(parent),
@@ -11,5 +56,167 @@ WorkshopHistory::WorkshopHistory(PartContext context, const QString& folder, QOb
       writer_(std::make_unique<HistoryWriter>(folder_)) {}
 
 WorkshopHistory::~WorkshopHistory() = default;
+
+void WorkshopHistory::AddItems() {
+    auto* menu = context_.window->findChild<QMenu*>(QStringLiteral("MenuDevice"));
+    if (!menu) return;
+    MenuRestorePoint = AddMenuItem(*menu, "MenuRestorePoint", true);
+    MenuRestorePoint->setChecked(restore_point_on_);
+    connect(MenuRestorePoint, &QAction::toggled, this, [this](bool on) { restore_point_on_ = on; });
+}
+
+bool WorkshopHistory::RestorePointOn() const {
+    return restore_point_on_;
+}
+
+void WorkshopHistory::SetRestorePointOn(bool on) {
+    restore_point_on_ = on;
+    if (MenuRestorePoint) MenuRestorePoint->setChecked(on);
+}
+
+void WorkshopHistory::UnitAnswered(const ParameterImage& image) {
+    unit_ = UnitIdentityOf(image);
+}
+
+void WorkshopHistory::RecordTransfer(HistoryAction action, const ParameterImage* set,
+                                     std::optional<Msg> outcome) {
+    HistoryEvent event = HistoryEvent::Make(action);
+    event.port = Port ? Port() : QString();
+    event.device = Device ? Device() : QString();
+    if (set) event.TakeImage(*set);
+    // The set's own page 0 may be older than this connection: the unit is the one that answered.
+    event.unit = unit_;
+    if (outcome) {
+        event.TakeResult(*outcome, *outcome != Msg::VerifyOk);
+    } else {
+        event.result_code = 1;
+    }
+    writer_->Record(std::move(event));
+}
+
+void WorkshopHistory::RecordFile(HistoryAction action, const QString& path,
+                                 const ParameterImage& set) {
+    HistoryEvent event = HistoryEvent::Make(action);
+    event.TakeImage(set);
+    event.unit.reset();  // a file is no unit
+    event.file = path;
+    writer_->Record(std::move(event));
+}
+
+void WorkshopHistory::Watch(bool tuning_on, bool tuning_moved, bool log_started,
+                            const QString& log_file, const QString& journal_file,
+                            const ParameterImage& set) {
+    // The port the span began on: a log ends when the port is changed.
+    const auto span = [this, &set](HistoryAction action, const Span& s) {
+        HistoryEvent event = HistoryEvent::Make(action);
+        event.port = s.port;
+        event.device = s.device;
+        event.TakeImage(set);
+        event.unit = unit_;
+        event.file = s.file;
+        event.span_start_ms = s.start_ms;
+        event.span_length_ms = std::max<qint64>(0, event.time_ms - s.start_ms);
+        writer_->Record(std::move(event));
+    };
+    const auto begin = [this] {
+        return Span{Now(), Port ? Port() : QString(), Device ? Device() : QString(), {}};
+    };
+    if (tuning_on && !tuning_) {
+        tuning_ = begin();
+        tuning_moved_ = false;
+    }
+    if (tuning_) {
+        tuning_moved_ = tuning_moved_ || tuning_moved;
+        if (!journal_file.isEmpty() && tuning_moved) tuning_->file = journal_file;
+        if (!tuning_on) {
+            if (tuning_moved_) span(HistoryAction::Tuning, *tuning_);
+            tuning_.reset();
+        }
+    }
+    if (log_started && !log_) log_ = begin();
+    if (log_) {
+        if (!log_file.isEmpty()) log_->file = log_file;
+        if (!log_started) {
+            // A log whose file never opened left nothing to keep.
+            if (!log_->file.isEmpty()) span(HistoryAction::RideLog, *log_);
+            log_.reset();
+        }
+    }
+}
+
+void WorkshopHistory::Recognise(const ParameterImage& unit_set) {
+    const UnitIdentity unit = UnitIdentityOf(unit_set);
+    // The writer goes before this object's QObject part, which drops an answer still posted.
+    writer_->Post([this, unit, unit_set](HistoryStore& store) {
+        if (!store.Available()) return;  // the status bar already says why
+        std::optional<HistoryEvent> last = store.LastForUnit(unit);
+        if (!store.Available()) return;
+        // Back on the window's thread, in the language it has by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, unit_set, last = std::move(last)] {
+                context_.show_result(RecognitionText(context_.Language(), unit_set, last));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QString WorkshopHistory::RecognitionText(int language, const ParameterImage& unit_set,
+                                         const std::optional<HistoryEvent>& last) {
+    const QString unit = Q(BuildIdentityTexts(unit_set).version).trimmed();
+    if (!last) return Said(language, Msg::UnitNotSeen).arg(unit);
+    const QString when = When(language, last->time_ms);
+    if (last->set && SameSet(*last->set, unit_set)) {
+        Msg how = Msg::SetAsRead;
+        for (const auto& [action, msg] : kSetAs)
+            if (action == last->action) how = msg;
+        return Said(language, Msg::UnitSeenSameSet).arg(unit, when, Said(language, how), when);
+    }
+    return Said(language, Msg::UnitSeenChangedSet).arg(unit, when, when);
+}
+
+QString WorkshopHistory::When(int language, qint64 time_ms) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(time_ms).toLocalTime();
+    switch (language) {
+        case kCzech:
+            return QLocale(QLocale::Czech).toString(at, QStringLiteral("d. M. yyyy H:mm"));
+        case kGerman:
+            return QLocale(QLocale::German).toString(at, QStringLiteral("dd.MM.yyyy HH:mm"));
+        default:
+            return QLocale(QLocale::English).toString(at, QStringLiteral("d MMM yyyy HH:mm"));
+    }
+}
+
+QString WorkshopHistory::FaultText(int language, HistoryFault fault, const QString& reason) {
+    Msg text = Msg::HistoryFailed;
+    for (const auto& [f, msg] : kFaultTexts)
+        if (f == fault) text = msg;
+    return Said(language, text).arg(reason).trimmed();
+}
+
+void WorkshopHistory::SayState() {
+    if (!writer_->Started()) return;
+    const int language = context_.Language();
+    if (!state_said_) {
+        state_said_ = true;
+        if (!writer_->Available()) {
+            failing_ = true;
+            context_.show_result(FaultText(language, writer_->Fault(), writer_->Reason()));
+        } else if (const QString moved = writer_->MovedAside(); !moved.isEmpty()) {
+            context_.show_result(
+                Said(language, Msg::HistoryMovedAside).arg(QDir::toNativeSeparators(moved)));
+        }
+    }
+    const int failures = writer_->Failures();
+    if (failures > failures_seen_) {
+        failures_seen_ = failures;
+        if (!failing_) {
+            failing_ = true;
+            context_.show_result(Said(language, Msg::HistoryNotRecorded).arg(writer_->Reason()));
+        }
+    } else if (failing_ && writer_->Available() && writer_->Pending() == 0) {
+        failing_ = false;  // written again: the next failure is said
+    }
+}
 
 }  // namespace fenrola

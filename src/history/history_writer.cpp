@@ -65,6 +65,16 @@ void HistoryWriter::Flush() {
     idle_.wait(lock, [this] { return started_ && jobs_.empty() && !running_job_; });
 }
 
+bool HistoryWriter::Started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
+HistoryFault HistoryWriter::Fault() const {
+    std::lock_guard lock(mutex_);
+    return fault_;
+}
+
 bool HistoryWriter::Available() const {
     std::lock_guard lock(mutex_);
     return available_;
@@ -100,6 +110,7 @@ void HistoryWriter::Run(const QString& folder, int busy_timeout_ms) {
     auto store = std::make_unique<HistoryStore>(folder, busy_timeout_ms);
     std::unique_lock lock(mutex_);
     available_ = store->Available();
+    fault_ = store->Fault();
     reason_ = store->Reason();
     moved_aside_ = store->MovedAside();
     started_ = true;
@@ -119,6 +130,7 @@ void HistoryWriter::Run(const QString& folder, int busy_timeout_ms) {
         lock.lock();
         running_job_ = false;
         available_ = store->Available();
+        fault_ = store->Fault();
         if (jobs_.empty()) idle_.notify_all();
     }
 }

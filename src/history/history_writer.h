@@ -35,8 +35,11 @@ class HistoryWriter {
     // Returns when every job posted before has run.
     void Flush();
 
-    // As of the last job run: whether the store is open, and the last failure's reason.
+    // Whether the store has been opened (or failed to open); the state below is known from then.
+    bool Started() const;
+    // As of the last job run: whether the store is open, why not, and the last failure's reason.
     bool Available() const;
+    HistoryFault Fault() const;
     QString Reason() const;
     QString MovedAside() const;
     int Failures() const;  // writes that failed, retries included
@@ -57,6 +60,7 @@ class HistoryWriter {
     bool started_ = false;
     bool quit_ = false;
     bool available_ = false;
+    HistoryFault fault_ = HistoryFault::None;
     QString reason_;
     QString moved_aside_;
     int failures_ = 0;

@@ -300,6 +300,64 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "Zeit %1 ms liegt außerhalb des Bereichs 0 bis %2"},
     {"Záznam jízdy opět běží: %1", "Ride log recording again: %1",
      "Fahrtaufzeichnung läuft wieder: %1"},
+    // History of sets in the window.
+    {"Historie není k dispozici: její složku nelze vytvořit. %1",
+     "History unavailable: its folder cannot be made. %1",
+     "Verlauf nicht verfügbar: sein Ordner kann nicht angelegt werden. %1"},
+    {"Historie není k dispozici: soubor historie není obyčejný soubor. %1",
+     "History unavailable: the history file is not a regular file. %1",
+     "Verlauf nicht verfügbar: die Verlaufsdatei ist keine gewöhnliche Datei. %1"},
+    {"Historie není k dispozici: soubor historie nelze číst ani zapisovat. %1",
+     "History unavailable: the history file cannot be read or written. %1",
+     "Verlauf nicht verfügbar: die Verlaufsdatei kann nicht gelesen oder geschrieben werden. %1"},
+    {"Historie není k dispozici: soubor historie drží jiný program. %1",
+     "History unavailable: another program holds the history file. %1",
+     "Verlauf nicht verfügbar: ein anderes Programm hält die Verlaufsdatei. %1"},
+    {"Historie není k dispozici: soubor historie zapsala novější verze programu, zůstává "
+     "nedotčen. %1",
+     "History unavailable: the history file was written by a newer version of the tool and is "
+     "left untouched. %1",
+     "Verlauf nicht verfügbar: die Verlaufsdatei stammt von einer neueren Version des Programms "
+     "und bleibt unverändert. %1"},
+    {"Historie není k dispozici: databáze selhala. %1",
+     "History unavailable: the database failed. %1",
+     "Verlauf nicht verfügbar: die Datenbank ist fehlgeschlagen. %1"},
+    {"Soubor historie byl poškozen: je přesunut jako %1 a začíná nový.",
+     "The history file was damaged: it was moved to %1 and a new one begun.",
+     "Die Verlaufsdatei war beschädigt: sie wurde nach %1 verschoben und eine neue begonnen."},
+    {"Historie se nezaznamenává: %1", "History not recorded: %1",
+     "Verlauf nicht aufgezeichnet: %1"},
+    {"Čtení sady jednotky pro bod obnovy…", "Reading the unit's set for the restore point…",
+     "Lesen des Satzes der Einheit für den Wiederherstellungspunkt…"},
+    {"Bod obnovy uložen, programuje se.", "Restore point kept, programming.",
+     "Wiederherstellungspunkt gesichert, es wird programmiert."},
+    {"Sada jednotky přečtena, ale bod obnovy nelze uložit: historie není k dispozici. "
+     "Programuje se.",
+     "The unit's set was read, but the restore point cannot be kept: the history is unavailable. "
+     "Programming.",
+     "Der Satz der Einheit wurde gelesen, aber der Wiederherstellungspunkt kann nicht gesichert "
+     "werden: der Verlauf ist nicht verfügbar. Es wird programmiert."},
+    {"Neprogramováno: bod obnovy se nepodařilo přečíst (%1). Vypíná se v nabídce Zapalování "
+     "položkou „Bod obnovy před programováním“.",
+     "Not programmed: the restore point could not be read (%1). The Device menu's item "
+     "“Restore point before Program” turns it off.",
+     "Nicht programmiert: der Wiederherstellungspunkt konnte nicht gelesen werden (%1). Im Menü "
+     "Zündbox schaltet ihn „Wiederherstellungspunkt vor dem Programmieren“ ab."},
+    {"Jednotka %1 dosud nebyla viděna", "Unit %1 not seen before",
+     "Einheit %1 bisher nicht gesehen"},
+    {"Jednotka %1 naposledy viděna %2; sada %3 dne %4", "Unit %1 last seen %2; set %3 on %4",
+     "Einheit %1 zuletzt gesehen am %2; Satz %3 am %4"},
+    {"Jednotka %1 naposledy viděna %2; sada od %3 změněna",
+     "Unit %1 last seen %2; set changed since %3",
+     "Einheit %1 zuletzt gesehen am %2; Satz seit %3 geändert"},
+    {"jako při čtení", "as read", "wie gelesen"},
+    {"jako při kontrole", "as verified", "wie verglichen"},
+    {"jako při programování", "as programmed", "wie programmiert"},
+    {"jako v otevřeném souboru", "as opened from a file", "wie aus der Datei geöffnet"},
+    {"jako v uloženém souboru", "as saved to a file", "wie in die Datei gespeichert"},
+    {"jako po ladění", "as tuned", "wie nach der Einstellung"},
+    {"jako při jízdě", "as on the ride", "wie bei der Fahrt"},
+    {"jako bod obnovy", "as kept before programming", "wie vor dem Programmieren gesichert"},
 }};
 
 struct TpTabCaptions {

@@ -216,6 +216,30 @@ enum class Msg : std::uint8_t {
     // Ride log: a time out of range, recording that goes on again after a failure.
     LogTimeOutOfRange,  // %1 the time as written, %2 the largest
     RecordingResumed,   // %1 the file
+    // History of sets in the window: its state, the restore point, the unit recognised.
+    HistoryFolderUnavailable,  // %1 the driver's words, as each of the six below
+    HistoryNotAFile,
+    HistoryUnreadable,
+    HistoryLocked,
+    HistoryNewerSchema,
+    HistoryFailed,
+    HistoryMovedAside,    // %1 the name the damaged file was given
+    HistoryNotRecorded,   // %1 the driver's words
+    RestorePointReading,  // the status bar while the unit is read before Program
+    RestorePointKept,     // and once its set is kept
+    RestorePointNotKept,  // read, but the history is unavailable
+    RestorePointFailed,   // %1 how the read ended
+    UnitNotSeen,          // %1 the unit
+    UnitSeenSameSet,      // %1 the unit, %2 when last seen, %3 how the set came, %4 when
+    UnitSeenChangedSet,   // %1 the unit, %2 when last seen, %3 since when
+    SetAsRead,            // how a kept set came, by the event's action
+    SetAsVerified,
+    SetAsProgrammed,
+    SetAsOpened,
+    SetAsSaved,
+    SetAsTuned,
+    SetAsRidden,
+    SetAsRestorePoint,
     Count_,
 };
 

@@ -3,6 +3,7 @@
 // with recorded dialogs and a private configuration directory.
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -62,6 +63,8 @@ class FormFixture : public ::testing::Test {
         QWidget* w = Control<QWidget>(name);
         return w && w->isVisibleTo(form.get());
     }
+    // Program as specified, without reading the unit for a restore point first.
+    void RestorePointOff() { Control<QAction>("MenuRestorePoint")->setChecked(false); }
     std::uint32_t MonitorRequests() const { return unit.counters().requests[0x30]; }
 
     // The window's own 55 ms timer runs the ticks instead of Tick().

@@ -76,6 +76,7 @@ TEST_F(TransferWindow, read_fromButton_showsPhasesIdentityAndVerifyOk) {
 
 TEST_F(TransferWindow, program_fromKey_endsInHeaderOkThenSavingProgress) {
     Create({"ENGLISH"});
+    RestorePointOff();
     form->findChild<QAction*>("MenuProgram")->trigger();
     EXPECT_EQ(Message(), "Program device:");
     EXPECT_GE(TicksUntil("Program device: OK"), 1);  // "Verify OK" replaced in the same tick
@@ -177,6 +178,7 @@ TEST_F(TransferWindow, otherVersionBox_ticksGoOnWhileItIsOpen) {
         };
         start_timer = true;
         Create({"ENGLISH"});
+        RestorePointOff();
         form->findChild<QAction*>(action)->trigger();
         for (int i = 0; i < 100 && dialogs.messages.isEmpty(); ++i) QTest::qWait(20);
         ASSERT_EQ(dialogs.messages.size(), 1);
@@ -187,6 +189,7 @@ TEST_F(TransferWindow, otherVersionBox_ticksGoOnWhileItIsOpen) {
 
 TEST_F(TransferWindow, programAfterChange_startsOnTickingAndOnChangesOnly) {
     Create({"ENGLISH"});
+    RestorePointOff();
     Control<QCheckBox>("CheckBoxProgHned")->click();
     EXPECT_EQ(form->SessionPart().Transfer().Mode(), TransferMode::Program);
     EXPECT_EQ(Message(), "Program device:");

@@ -70,7 +70,11 @@ TEST_P(AdapterPulled, noHangNoConnectionTheModesErrorThenReopensFromTheComMenu) 
     ASSERT_TRUE(WaitFor([&] { return !Shown(form, "LabelSpojeni"); }, 3000));
 
     if (c.when == Pulled::DuringRead) form.MenuReadClick();
-    if (c.when == Pulled::DuringProgram) form.MenuProgramClick();
+    if (c.when == Pulled::DuringProgram) {
+        // The specified Program, pulled part way; no restore point read before it.
+        form.findChild<QAction*>("MenuRestorePoint")->setChecked(false);
+        form.MenuProgramClick();
+    }
     QTest::qWait(120);  // a page or two into the transfer
     ASSERT_EQ(form.SessionPart().Transfer().Running(), !c.errors.isEmpty());
     sim.reset();  // the adapter is gone

@@ -172,6 +172,34 @@ TEST(HistoryWriterTest, unavailableStore_countsFailuresAndSaysWhy) {
     EXPECT_FALSE(writer.Reason().isEmpty());
 }
 
+// Whoever shows the state learns, once the store has opened, why it is unavailable.
+TEST(HistoryWriterTest, faultOfTheStore_isKnownOnceItHasOpened) {
+    struct Case {
+        const char* name;
+        bool folder_is_file;
+        HistoryFault fault;
+    };
+    const Case cases[] = {{"usable", false, HistoryFault::None},
+                          {"folder is a file", true, HistoryFault::FolderUnavailable}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("history"));
+        if (c.folder_is_file) {
+            QFile file(folder);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        HistoryWriter writer(folder);
+        writer.Flush();
+        EXPECT_TRUE(writer.Started());
+        EXPECT_EQ(writer.Fault(), c.fault);
+        EXPECT_EQ(writer.Available(), c.fault == HistoryFault::None);
+        writer.Record(HistoryEvent::Make(HistoryAction::Read));
+        writer.Flush();
+        EXPECT_EQ(writer.Fault(), c.fault);  // as of the last job too
+    }
+}
+
 TEST(HistoryWriterTest, damagedFile_isReportedAsMovedAside) {
     QTemporaryDir dir;
     QFile file(dir.filePath(HistoryStore::kFileName));
