@@ -70,6 +70,9 @@ struct HistoryFilter {
     std::optional<qint64> since_ms;  // inclusive
     std::optional<qint64> until_ms;  // exclusive
     QString note;                    // part of the note
+    // Part of the note, the unit (name and version, identification text) or the file: the
+    // History window's search box.
+    QString text;
     int limit = 1000;
 };
 

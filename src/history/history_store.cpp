@@ -334,6 +334,13 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
         where << QStringLiteral("e.note LIKE ? ESCAPE '\\'");
         values << ContainsPattern(filter.note);
     }
+    if (!filter.text.isEmpty()) {
+        where << QStringLiteral(
+            "(e.note LIKE ? ESCAPE '\\' OR e.unit_label LIKE ? ESCAPE '\\' OR e.unit_name LIKE ? "
+            "ESCAPE '\\' OR e.unit_text LIKE ? ESCAPE '\\' OR e.file LIKE ? ESCAPE '\\')");
+        const QString pattern = ContainsPattern(filter.text);
+        for (int i = 0; i < 5; ++i) values << pattern;
+    }
     QString sql = QString::fromLatin1(kEventColumns);
     if (!where.isEmpty()) sql += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY e.time_ms DESC, e.rowid DESC LIMIT ?");

@@ -282,6 +282,56 @@ TEST_F(HistoryStoreTest, query_filtersAndOrdersNewestFirst) {
     }
 }
 
+// The search box's text: one word found in whichever field holds it, and with the other filters.
+TEST_F(HistoryStoreTest, queryText_matchesNoteUnitOrFile) {
+    HistoryStore store(Folder());
+    struct Row {
+        const char* id;
+        qint64 time_ms;
+        HistoryAction action;
+        const char* name;
+        const char* text;  // identification text
+        const char* file;
+        const char* note;
+    };
+    const Row rows[] = {
+        {"n1", 1000, HistoryAction::Read, "FNR", "", "", "Novak, 4 AB 1234"},
+        {"f1", 2000, HistoryAction::Save, "FNR", "", "/sets/novak_winter.ign", ""},
+        {"u1", 3000, HistoryAction::Read, "ABC", "Novak racing", "", ""},
+        {"x1", 4000, HistoryAction::Program, "XYZ", "", "/sets/other.ign", "new jets"},
+    };
+    for (const Row& row : rows) {
+        ParameterImage image = MakeImage(1, row.name);
+        for (int i = 0; row.text[i] != 0; ++i) image[kIdentityText + i] = row.text[i];
+        HistoryEvent event = MakeEvent(row.id, row.time_ms, row.action, image);
+        event.file = QString::fromUtf8(row.file);
+        event.note = QString::fromUtf8(row.note);
+        ASSERT_TRUE(store.Record(event));
+    }
+    struct Case {
+        const char* name;
+        const char* text;
+        std::optional<HistoryAction> action;
+        std::vector<QString> ids;
+    };
+    const Case cases[] = {
+        {"in a note, a file and an identification text", "NOVAK", {}, {"u1", "f1", "n1"}},
+        {"by name and version", "xyz07", {}, {"x1"}},
+        {"in a file only", "winter", {}, {"f1"}},
+        {"in a note only", "1234", {}, {"n1"}},
+        {"with an action", "novak", HistoryAction::Read, {"u1", "n1"}},
+        {"underscore is literal", "k_w", {}, {"f1"}},
+        {"nothing matches", "snow", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryFilter filter;
+        filter.text = QString::fromUtf8(c.text);
+        filter.action = c.action;
+        EXPECT_EQ(Ids(store.Query(filter)), c.ids);
+    }
+}
+
 TEST_F(HistoryStoreTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
     HistoryStore store(Folder());
     ASSERT_TRUE(store.Record(MakeEvent("old", 100, HistoryAction::Program, MakeImage(1))));
