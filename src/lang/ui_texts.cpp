@@ -49,6 +49,7 @@ constexpr UiText kMenuCaptions[] = {
      {"Porovnat &dva soubory…", "Compare &two files…", "Zwei Dateien ver&gleichen…"}},
     {"MenuCompareUnit",
      {"Porovnat s &jednotkou", "Compare with &unit", "Mit der &Einheit vergleichen"}},
+    {"MenuHistory", {"&Historie sad…", "&History…", "&Historie…"}},
     {"MenuHeatMap", {"&Barevná mapa hodnot", "&Heat map", "&Heatmap der Werte"}},
     {"MenuLog", {"Zázna&m", "L&og", "&Aufzeichnung"}},
     {"MenuRecord", {"&Zaznamenávat jízdu", "&Record ride log", "Fahrt &aufzeichnen"}},
