@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -457,6 +458,61 @@ TEST_F(HistoryStoreTest, newerSchema_isRefusedAndTheFileLeftUnchanged) {
     }
     EXPECT_EQ(FileBytes(FilePath()), before);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), files_before);
+}
+
+// A reader takes the file as a writer left it and changes nothing, whatever it finds.
+TEST_F(HistoryStoreTest, reader_readsAWritersFileAndRefusesAnyOtherUntouched) {
+    const auto newer = [this] {
+        { HistoryStore store(Folder()); }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer_reader");
+        db.setDatabaseName(FilePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO schema_migrations VALUES (%1, 0)")
+                               .arg(kHistorySchemaVersion + 1));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("newer_reader");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::optional<HistoryFault> fault;  // none: available
+    };
+    const Case cases[] = {
+        {"a writer's file",
+         [this] {
+             HistoryStore store(Folder());
+             ASSERT_TRUE(store.Record(MakeEvent("a", 1, HistoryAction::Read, MakeImage(4))));
+         },
+         std::nullopt},
+        {"no file yet", [] {}, HistoryFault::Unreadable},
+        {"a newer schema", newer, HistoryFault::NewerSchema},
+        {"not a database", [this] { WriteFile(FilePath(), QByteArray(4096, 'x')); },
+         HistoryFault::Failed},
+        {"an empty file", [this] { WriteFile(FilePath(), {}); }, HistoryFault::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(Folder()).entryList(QDir::Files))
+            QDir(Folder()).remove(name);
+        c.make();
+        const QStringList files = QDir(Folder()).entryList(QDir::Files);
+        const QByteArray before = FileBytes(FilePath());
+        {
+            HistoryStore reader(Folder(), 100, HistoryStore::Mode::Reader);
+            EXPECT_EQ(reader.Available(), !c.fault);
+            if (c.fault) {
+                EXPECT_EQ(reader.Fault(), *c.fault);
+                EXPECT_TRUE(reader.Reason().contains(FilePath())) << reader.Reason().toStdString();
+                EXPECT_TRUE(reader.Query({}).empty());
+            } else {
+                EXPECT_EQ(Ids(reader.Query({})), std::vector<QString>{"a"});
+                EXPECT_EQ(reader.SetOf("a"), SetPart(MakeImage(4)));
+            }
+        }
+        EXPECT_EQ(FileBytes(FilePath()), before);
+        EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), files);
+    }
 }
 
 TEST_F(HistoryStoreTest, unusablePlace_makesTheStoreUnavailableAndEveryCallFailSoftly) {
