@@ -234,9 +234,9 @@ void HistoryWindow::Build() {
     ChoiceChanged();
 }
 
-void HistoryWindow::ApplyTexts() {
+bool HistoryWindow::ApplyTexts() {
     const int language = context_.Language();
-    if (language == language_) return;
+    if (language == language_) return false;
     language_ = language;
     dialog_->setWindowTitle(Said(language, Msg::HistoryTitle));
     for (qsizetype i = 0; i < labels_.size(); ++i)
@@ -262,11 +262,12 @@ void HistoryWindow::ApplyTexts() {
         c->button->setText(Said(language, text));
         c->action->setText(Said(language, text));
     }
+    return true;
 }
 
 bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
     // The window's language may have changed while this one was behind it.
-    if (watched == dialog_ && event->type() == QEvent::WindowActivate) ApplyTexts();
+    if (watched == dialog_ && event->type() == QEvent::WindowActivate && ApplyTexts()) Refresh();
     return QObject::eventFilter(watched, event);
 }
 
@@ -289,7 +290,8 @@ void HistoryWindow::Refresh() {
     const int language = context_.Language();
     // A store that could not open (locked, a folder not there yet) is tried again.
     if (!store_ || !store_->Available())
-        store_ = std::make_unique<HistoryStore>(history_.Folder(), kReadBusyTimeoutMs);
+        store_ = std::make_unique<HistoryStore>(history_.Folder(), kReadBusyTimeoutMs,
+                                                HistoryStore::Mode::Reader);
     if (!store_->Available()) {
         reason_->setText(Said(language, Msg::HistoryUnavailable).arg(store_->Reason()));
         reason_->show();

@@ -79,7 +79,8 @@ class HistoryWindow : public QObject {
 
   private:
     void Build();
-    void ApplyTexts();
+    // False when the texts are already in the window's language.
+    bool ApplyTexts();
     HistoryFilter Filter() const;
     std::vector<int> ChosenRows() const;
     std::optional<int> ChosenRow() const;
