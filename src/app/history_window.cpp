@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -168,10 +170,6 @@ void HistoryWindow::Build() {
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
-    const int em = table_->fontMetrics().horizontalAdvance(QLatin1Char('M'));
-    const int widths[] = {9 * em, 7 * em, 8 * em, 10 * em, 8 * em, 9 * em};
-    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
-        header->resizeSection(c, widths[c]);
     table_->setContextMenuPolicy(Qt::ActionsContextMenu);
     column->addWidget(table_, 1);
 
@@ -247,6 +245,22 @@ bool HistoryWindow::ApplyTexts() {
     model_->SetLanguage(language);
     for (int i = 0; i < static_cast<int>(std::size(kActions)); ++i)
         action_->setItemText(i + 1, model_->ActionText(kActions[i]));
+    // Widths from the language's longest texts, not from every row; the note takes the rest.
+    const QFontMetrics metrics = table_->fontMetrics();
+    const int em = metrics.horizontalAdvance(QLatin1Char('M'));
+    HistoryEvent late;
+    late.time_ms = QDateTime(QDate(2026, 12, 28), QTime(23, 58)).toMSecsSinceEpoch();
+    int action_width = 0;
+    for (HistoryAction a : kActions)
+        action_width = std::max(action_width, metrics.horizontalAdvance(model_->ActionText(a)));
+    const int widths[] = {metrics.horizontalAdvance(model_->TimeText(late)) + em,
+                          std::min(action_width + em, 11 * em),
+                          9 * em,
+                          14 * em,
+                          9 * em,
+                          9 * em};
+    for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
+        table_->horizontalHeader()->resizeSection(c, widths[c]);
     for (QDateEdit* edit : {from_, to_}) {
         edit->setDisplayFormat(model_->Locale().dateFormat(QLocale::ShortFormat));
         edit->setSpecialValueText(Said(language, Msg::HistoryAnyDate));
