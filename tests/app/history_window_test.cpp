@@ -20,7 +20,9 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 
 #include "app/history_list_model.h"
 #include "app/history_window.h"
@@ -231,10 +233,25 @@ TEST_F(HistoryWindowTest, note_showsAtOnceAndIsFoundBySearch) {
     Choose({"e2"});
     auto* note = In<QLineEdit>("EditHistoryNote");
     EXPECT_EQ(note->text(), "");
+    // The writer held up: the note is listed before it is on disk, through a reading of the
+    // list too.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool go = false;
+    form->History().Writer().Post([&](HistoryStore&) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return go; });
+    });
     note->setText("Dvořák, registration 2B7 9999, 23 000 km");
     QTest::keyClick(note, Qt::Key_Return);
-    // Listed before the writer has written it.
     EXPECT_EQ(Cell("e2", HistoryListModel::kNote), "Dvořák, registration 2B7 9999, 23 000 km");
+    form->HistoryView().Refresh();
+    EXPECT_EQ(Cell("e2", HistoryListModel::kNote), "Dvořák, registration 2B7 9999, 23 000 km");
+    {
+        std::lock_guard lock(mutex);
+        go = true;
+    }
+    released.notify_all();
     form->History().Writer().Flush();
     In<QLineEdit>("EditHistorySearch")->setText("2B7 9999");
     EXPECT_EQ(Ids(), QStringList{"e2"});
