@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "app/app_paths.h"
+#include "app/history_window.h"
 #include "app/log.h"
 #include "app/ride_recording.h"
 #include "app/ride_replay.h"

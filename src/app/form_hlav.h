@@ -38,6 +38,7 @@ namespace fenrola {
 class Dialogs;
 class Editor;
 class Gauge;
+class HistoryWindow;
 class LogViewer;
 class RideRecording;
 class RideReplay;
@@ -114,6 +115,7 @@ class TFormHlav : public QMainWindow {
     const RideLogWriter& RideLog() const;
     RideReplay& Replaying() { return *replay_; }
     WorkshopHistory& History() { return *history_; }
+    HistoryWindow& HistoryView() { return *history_window_; }
     bool StartReplay(const QString& path);
     const LogReplay* Replay() const;
     void MenuReplayStepClick();
@@ -266,6 +268,7 @@ class TFormHlav : public QMainWindow {
     std::unique_ptr<RideReplay> replay_;
     std::unique_ptr<SetComparer> compare_;
     std::unique_ptr<WorkshopHistory> history_;
+    std::unique_ptr<HistoryWindow> history_window_;  // reads history_: gone before it
     std::unique_ptr<MessageList> messages_;
     QString result_;  // the result the status bar shows when no hint covers it
     QPointer<MessageListDialog> message_dialog_;

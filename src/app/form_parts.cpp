@@ -1,11 +1,13 @@
 // The parts the window owns and the little it tells them: ride recording and its viewer and
-// analysis, replay, and comparison, each wired to its own menu items. The window keeps the tick
-// and applies what they ask for.
+// analysis, replay, comparison and the history of sets, each wired to its own menu items. The
+// window keeps the tick and applies what they ask for.
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "app/form_hlav.h"
+#include "app/history_window.h"
 #include "app/ride_recording.h"
 #include "app/ride_replay.h"
 #include "app/set_comparer.h"
@@ -68,6 +70,17 @@ void TFormHlav::WireParts() {
     replay_->AddItems(*log);
     compare_->AddItems();
     history_->AddItems();
+
+    history_window_ =
+        std::make_unique<HistoryWindow>(MakePartContext(), *history_, session_, image_, *editor_);
+    history_window_->Busy = [this] {
+        return session_.Transfer().Running() || CheckBoxLadeniOn->isChecked();
+    };
+    history_window_->Refused = [this] { return replay_->Refuses(); };
+    history_window_->Program = [this] { MenuProgramClick(); };
+    history_window_->LastFile = [this] { return ini_dir_; };
+    history_window_->FileCleared = [this] { SetCurrentFile(QString()); };
+    history_window_->AddItems();
 }
 
 // A replay's frames go through the session as if they had come over the link; nothing goes out

@@ -71,6 +71,9 @@ struct HistoryFilter {
     std::optional<qint64> until_ms;  // exclusive
     QString note;                    // part of the note
     QString id_prefix;               // the beginning of the event's id, as a person types it
+    // Part of the note, the unit (name and version, identification text) or the file: the
+    // History window's search box.
+    QString text;
     int limit = 1000;
 };
 

@@ -97,6 +97,15 @@ HistoryEvent EventOfRow(const QSqlQuery& row) {
     return event;
 }
 
+QString NewerSchemaText(const QString& path, int version) {
+    return QStringLiteral(
+               "%1 has schema version %2, newer than this version of the tool knows (%3); it is "
+               "left as it is.")
+        .arg(path)
+        .arg(version)
+        .arg(kHistorySchemaVersion);
+}
+
 std::optional<ParameterImage> ImageOfSet(const QByteArray& bytes) {
     if (bytes.size() != kSetLength) return std::nullopt;
     ParameterImage image;
@@ -107,8 +116,8 @@ std::optional<ParameterImage> ImageOfSet(const QByteArray& bytes) {
 
 }  // namespace
 
-HistoryStore::HistoryStore(const QString& folder, int busy_timeout_ms)
-    : connection_(NextConnectionName()), busy_timeout_ms_(busy_timeout_ms) {
+HistoryStore::HistoryStore(const QString& folder, int busy_timeout_ms, Mode mode)
+    : connection_(NextConnectionName()), busy_timeout_ms_(busy_timeout_ms), mode_(mode) {
     available_ = Open(folder);
 }
 
@@ -152,6 +161,7 @@ bool HistoryStore::Open(const QString& folder) {
     if (info.exists() && (!info.isReadable() || !info.isWritable()))
         return Fail(HistoryFault::Unreadable,
                     QStringLiteral("%1 cannot be read and written.").arg(path_));
+    if (mode_ == Mode::Reader) return OpenToRead();
     if (!Connect()) return false;
     bool damaged = false;
     if (!Check(damaged)) {
@@ -164,12 +174,7 @@ bool HistoryStore::Open(const QString& folder) {
     }
     if (schema_version_ > kHistorySchemaVersion) {
         Disconnect();
-        return Fail(HistoryFault::NewerSchema,
-                    QStringLiteral("%1 has schema version %2, newer than this version of the tool "
-                                   "knows (%3); it is left as it is.")
-                        .arg(path_)
-                        .arg(schema_version_)
-                        .arg(kHistorySchemaVersion));
+        return Fail(HistoryFault::NewerSchema, NewerSchemaText(path_, schema_version_));
     }
     QSqlQuery wal(db_);
     if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
@@ -193,6 +198,26 @@ bool HistoryStore::Open(const QString& folder) {
     fault_ = HistoryFault::None;
     reason_.clear();
     return true;
+}
+
+// Nothing is made, checked or migrated: that is the writer's.
+bool HistoryStore::OpenToRead() {
+    if (!QFileInfo::exists(path_))
+        return Fail(HistoryFault::Unreadable, QStringLiteral("%1 is not there yet.").arg(path_));
+    if (!Connect()) return false;
+    schema_version_ = HistorySchemaVersion(db_);
+    if (schema_version_ == kHistorySchemaVersion) {
+        fault_ = HistoryFault::None;
+        reason_.clear();
+        return true;
+    }
+    Disconnect();
+    if (schema_version_ > kHistorySchemaVersion)
+        return Fail(HistoryFault::NewerSchema, NewerSchemaText(path_, schema_version_));
+    return Fail(HistoryFault::Failed,
+                QStringLiteral("%1 is not brought up to date yet (schema version %2).")
+                    .arg(path_)
+                    .arg(schema_version_));
 }
 
 bool HistoryStore::Connect() {
@@ -359,6 +384,13 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     if (!filter.id_prefix.isEmpty()) {
         where << QStringLiteral("e.id LIKE ? ESCAPE '\\'");
         values << LikeLiteral(filter.id_prefix) + QLatin1Char('%');
+    }
+    if (!filter.text.isEmpty()) {
+        where << QStringLiteral(
+            "(e.note LIKE ? ESCAPE '\\' OR e.unit_label LIKE ? ESCAPE '\\' OR e.unit_name LIKE ? "
+            "ESCAPE '\\' OR e.unit_text LIKE ? ESCAPE '\\' OR e.file LIKE ? ESCAPE '\\')");
+        const QString pattern = ContainsPattern(filter.text);
+        for (int i = 0; i < 5; ++i) values << pattern;
     }
     QString sql = QString::fromLatin1(kEventColumns);
     if (!where.isEmpty()) sql += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));

@@ -38,8 +38,14 @@ class HistoryStore {
     // How long a write waits for another writer before it fails as locked.
     static constexpr int kBusyTimeoutMs = 10000;
 
+    // A writer makes, checks and migrates the file when it opens it. A reader takes it as the
+    // writer left it: the integrity check of a large history takes longer than a window may wait
+    // to open, so a reader refuses a file that is not there yet or not of this schema instead.
+    enum class Mode { Writer, Reader };
+
     // Opens (and, where needed, makes or migrates) the history in `folder`.
-    explicit HistoryStore(const QString& folder, int busy_timeout_ms = kBusyTimeoutMs);
+    explicit HistoryStore(const QString& folder, int busy_timeout_ms = kBusyTimeoutMs,
+                          Mode mode = Mode::Writer);
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
@@ -68,6 +74,7 @@ class HistoryStore {
 
   private:
     bool Open(const QString& folder);
+    bool OpenToRead();
     bool Connect();
     void Disconnect();
     bool Check(bool& damaged);
@@ -79,6 +86,7 @@ class HistoryStore {
 
     QString connection_;
     int busy_timeout_ms_;
+    Mode mode_;
     QString path_;
     QSqlDatabase db_;
     bool available_ = false;

@@ -240,6 +240,36 @@ enum class Msg : std::uint8_t {
     SetAsTuned,
     SetAsRidden,
     SetAsRestorePoint,
+    // The History window: its title, list, filters, commands and what they report.
+    HistoryTitle,
+    HistoryHeaders,  // "|"-separated: time, action, unit, motorcycle type, result, file, note
+    HistoryActions,  // "|"-separated, in the order of HistoryAction
+    HistoryAll,      // the first item of a filter's list
+    HistoryAnyDate,  // a date bound that does not filter
+    HistoryUnitLabel,
+    HistoryTypeLabel,
+    HistoryActionLabel,
+    HistoryFromLabel,
+    HistoryToLabel,
+    HistorySearchLabel,
+    HistorySearchHint,
+    HistoryNoteLabel,
+    HistorySaveNote,
+    HistoryCompareEditor,
+    HistoryCompareEvents,
+    HistoryPut,
+    HistorySaveFile,
+    HistoryProgram,
+    HistoryUnavailable,  // %1 why
+    HistoryCount,        // %1 events shown
+    HistoryLimited,      // %1 the newest events shown of more
+    HistoryEventName,    // %1 action, %2 time
+    HistoryStep,         // the undo step of a kept set put into the editor
+    HistoryRefused,      // while a transfer or the tuning runs
+    HistoryNoSet,        // the event keeps no set, or it cannot be read
+    HistoryNoteSaved,
+    HistorySaved,           // %1 the file
+    HistoryProgramConfirm,  // %1 the event
     Count_,
 };
 

@@ -52,6 +52,7 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuRestorePoint",
      {"Bod &obnovy před programováním", "Restore point &before Program",
       "&Wiederherstellungspunkt vor dem Programmieren"}},
+    {"MenuHistory", {"&Historie sad…", "&History…", "&Historie…"}},
     {"MenuHeatMap", {"&Barevná mapa hodnot", "&Heat map", "&Heatmap der Werte"}},
     {"MenuLog", {"Zázna&m", "L&og", "&Aufzeichnung"}},
     {"MenuRecord", {"&Zaznamenávat jízdu", "&Record ride log", "Fahrt &aufzeichnen"}},

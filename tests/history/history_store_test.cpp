@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -288,6 +289,56 @@ TEST_F(HistoryStoreTest, query_filtersAndOrdersNewestFirst) {
     }
 }
 
+// The search box's text: one word found in whichever field holds it, and with the other filters.
+TEST_F(HistoryStoreTest, queryText_matchesNoteUnitOrFile) {
+    HistoryStore store(Folder());
+    struct Row {
+        const char* id;
+        qint64 time_ms;
+        HistoryAction action;
+        const char* name;
+        const char* text;  // identification text
+        const char* file;
+        const char* note;
+    };
+    const Row rows[] = {
+        {"n1", 1000, HistoryAction::Read, "FNR", "", "", "Novak, 4 AB 1234"},
+        {"f1", 2000, HistoryAction::Save, "FNR", "", "/sets/novak_winter.ign", ""},
+        {"u1", 3000, HistoryAction::Read, "ABC", "Novak racing", "", ""},
+        {"x1", 4000, HistoryAction::Program, "XYZ", "", "/sets/other.ign", "new jets"},
+    };
+    for (const Row& row : rows) {
+        ParameterImage image = MakeImage(1, row.name);
+        for (int i = 0; row.text[i] != 0; ++i) image[kIdentityText + i] = row.text[i];
+        HistoryEvent event = MakeEvent(row.id, row.time_ms, row.action, image);
+        event.file = QString::fromUtf8(row.file);
+        event.note = QString::fromUtf8(row.note);
+        ASSERT_TRUE(store.Record(event));
+    }
+    struct Case {
+        const char* name;
+        const char* text;
+        std::optional<HistoryAction> action;
+        std::vector<QString> ids;
+    };
+    const Case cases[] = {
+        {"in a note, a file and an identification text", "NOVAK", {}, {"u1", "f1", "n1"}},
+        {"by name and version", "xyz07", {}, {"x1"}},
+        {"in a file only", "winter", {}, {"f1"}},
+        {"in a note only", "1234", {}, {"n1"}},
+        {"with an action", "novak", HistoryAction::Read, {"u1", "n1"}},
+        {"underscore is literal", "k_w", {}, {"f1"}},
+        {"nothing matches", "snow", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryFilter filter;
+        filter.text = QString::fromUtf8(c.text);
+        filter.action = c.action;
+        EXPECT_EQ(Ids(store.Query(filter)), c.ids);
+    }
+}
+
 TEST_F(HistoryStoreTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
     HistoryStore store(Folder());
     ASSERT_TRUE(store.Record(MakeEvent("old", 100, HistoryAction::Program, MakeImage(1))));
@@ -413,6 +464,61 @@ TEST_F(HistoryStoreTest, newerSchema_isRefusedAndTheFileLeftUnchanged) {
     }
     EXPECT_EQ(FileBytes(FilePath()), before);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), files_before);
+}
+
+// A reader takes the file as a writer left it and changes nothing, whatever it finds.
+TEST_F(HistoryStoreTest, reader_readsAWritersFileAndRefusesAnyOtherUntouched) {
+    const auto newer = [this] {
+        { HistoryStore store(Folder()); }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer_reader");
+        db.setDatabaseName(FilePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("INSERT INTO schema_migrations VALUES (%1, 0)")
+                               .arg(kHistorySchemaVersion + 1));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("newer_reader");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::optional<HistoryFault> fault;  // none: available
+    };
+    const Case cases[] = {
+        {"a writer's file",
+         [this] {
+             HistoryStore store(Folder());
+             ASSERT_TRUE(store.Record(MakeEvent("a", 1, HistoryAction::Read, MakeImage(4))));
+         },
+         std::nullopt},
+        {"no file yet", [] {}, HistoryFault::Unreadable},
+        {"a newer schema", newer, HistoryFault::NewerSchema},
+        {"not a database", [this] { WriteFile(FilePath(), QByteArray(4096, 'x')); },
+         HistoryFault::Failed},
+        {"an empty file", [this] { WriteFile(FilePath(), {}); }, HistoryFault::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(Folder()).entryList(QDir::Files))
+            QDir(Folder()).remove(name);
+        c.make();
+        const QStringList files = QDir(Folder()).entryList(QDir::Files);
+        const QByteArray before = FileBytes(FilePath());
+        {
+            HistoryStore reader(Folder(), 100, HistoryStore::Mode::Reader);
+            EXPECT_EQ(reader.Available(), !c.fault);
+            if (c.fault) {
+                EXPECT_EQ(reader.Fault(), *c.fault);
+                EXPECT_TRUE(reader.Reason().contains(FilePath())) << reader.Reason().toStdString();
+                EXPECT_TRUE(reader.Query({}).empty());
+            } else {
+                EXPECT_EQ(Ids(reader.Query({})), std::vector<QString>{"a"});
+                EXPECT_EQ(reader.SetOf("a"), SetPart(MakeImage(4)));
+            }
+        }
+        EXPECT_EQ(FileBytes(FilePath()), before);
+        EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), files);
+    }
 }
 
 TEST_F(HistoryStoreTest, unusablePlace_makesTheStoreUnavailableAndEveryCallFailSoftly) {

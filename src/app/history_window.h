@@ -1,0 +1,127 @@
+#pragma once
+// The History window (Device menu): every kept event, newest first, filtered by unit, motorcycle
+// type, action, dates and a search of notes, units and files; for a chosen event, its set
+// compared with the editor's or another event's, put into the editor as one undo step, saved as a
+// parameter file or programmed; and a note on each event. It reads with a store of its own on the
+// window's thread (the write-ahead log lets it read while the writer writes) and writes notes
+// through the window's writer, showing them at once.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/window_part.h"
+#include "history/history_event.h"
+#include "model/parameter_image.h"
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace fenrola {
+
+class Editor;
+class HistoryListModel;
+class HistoryStore;
+class Session;
+class WorkshopHistory;
+
+class HistoryWindow : public QObject {
+    Q_OBJECT
+  public:
+    // Rows the list holds at most: the newest that match the filter.
+    static constexpr int kListLimit = 1000;
+    // How long the window's reads wait for a writer: never long enough to be noticed.
+    static constexpr int kReadBusyTimeoutMs = 300;
+
+    HistoryWindow(PartContext context, WorkshopHistory& history, Session& session,
+                  ParameterImage& image, Editor& editor, QObject* parent = nullptr);
+    ~HistoryWindow() override;
+
+    // "History…" at the end of the Device menu, with its key.
+    void AddItems();
+
+    // Set by the window: whether a transfer or the tuning runs (a kept set then waits); whether a
+    // replay refuses the unit (it says so itself); the window's Program; the parameter file last
+    // opened or saved, preset in the file dialog; the editor's set no longer being that file's.
+    std::function<bool()> Busy;
+    std::function<bool()> Refused;
+    std::function<void()> Program;
+    std::function<QString()> LastFile;
+    std::function<void()> FileCleared;
+
+    // Shows the window (made at the first call) with the list read again.
+    void MenuHistoryClick();
+    QDialog* Dialog() const { return dialog_; }
+    const HistoryListModel* List() const { return model_; }
+    // Reads the list again with the filters as they stand, keeping the chosen events chosen.
+    void Refresh();
+
+    // The commands on the chosen events, as the buttons and the list's context menu run them.
+    void CompareWithEditor();
+    void CompareEvents();
+    void PutIntoEditor();
+    void SaveAsFile();
+    void ProgramSet();
+    void SaveNote();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void Build();
+    // False when the texts are already in the window's language.
+    bool ApplyTexts();
+    HistoryFilter Filter() const;
+    std::vector<int> ChosenRows() const;
+    std::optional<int> ChosenRow() const;
+    bool HasSet(int row) const;
+    void ChoiceChanged();
+    std::optional<ParameterImage> SetOfRow(int row);
+    QString EventName(int row) const;
+    bool Put(int row);
+    void ShowComparison(const ParameterImage& a, const ParameterImage& b, const QString& a_name,
+                        const QString& b_name);
+
+    PartContext context_;
+    WorkshopHistory& history_;
+    Session& session_;
+    ParameterImage& image_;
+    Editor& editor_;
+    std::unique_ptr<HistoryStore> store_;
+    // Notes handed to the writer and not yet read back: the list shows them meanwhile.
+    QHash<QString, QString> notes_;
+    int language_ = -1;  // the texts' language
+
+    QAction* MenuHistory = nullptr;
+    QPointer<QDialog> dialog_;
+    HistoryListModel* model_ = nullptr;
+    QLabel* reason_ = nullptr;
+    QWidget* content_ = nullptr;
+    QLineEdit* unit_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QComboBox* action_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QTableView* table_ = nullptr;
+    QLineEdit* note_ = nullptr;
+    QLabel* status_ = nullptr;
+    QList<QLabel*> labels_;  // in the order of their texts
+    struct Command {
+        QPushButton* button = nullptr;
+        QAction* action = nullptr;
+    };
+    Command save_note_, compare_editor_, compare_events_, put_, save_, program_;
+};
+
+}  // namespace fenrola
