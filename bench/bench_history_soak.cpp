@@ -60,12 +60,14 @@ FileState ReadFile(const QString& folder) {
             if (query.exec(QStringLiteral("PRAGMA integrity_check")))
                 while (query.next()) lines << query.value(0).toString();
             state.integrity = lines.join(QLatin1Char(' '));
-            if (query.exec(QStringLiteral("SELECT id, action FROM events")))
+            if (query.exec(QStringLiteral("SELECT id, action, result_code FROM events")))
                 while (query.next()) {
                     const QString id = query.value(0).toString();
                     state.ids.insert(id);
-                    if (!kChildId.match(id).hasMatch())
-                        ++state.own_actions[query.value(1).toString().toStdString()];
+                    if (kChildId.match(id).hasMatch()) continue;
+                    std::string action = query.value(1).toString().toStdString();
+                    if (query.value(2).toInt() != 0) action += " (failed)";
+                    ++state.own_actions[action];
                 }
         } else {
             state.integrity = db.lastError().text();
@@ -183,8 +185,13 @@ void Soak(const QString& history, const QString& config, int cycles) {
     std::printf("  the window's events by action:");
     for (const auto& [action, count] : file.own_actions)
         std::printf(" %s %d", action.c_str(), count);
-    std::printf("\n  program events of the window: %d, beside %d cycles\n",
-                file.own_actions["program"], cycles);
+    // A cycle whose restore-point read failed does not program: together they are every cycle.
+    const int programs = file.own_actions["program"] + file.own_actions["program (failed)"];
+    const int refused = file.own_actions["restore_point (failed)"];
+    std::printf(
+        "\n  program events of the window: %d, and %d Programs not started for a failed "
+        "restore-point read: %d of %d cycles (must be all)\n",
+        programs, refused, programs + refused, cycles);
 }
 
 void Kills(const QString& history, int rounds) {

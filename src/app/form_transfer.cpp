@@ -87,6 +87,8 @@ void TFormHlav::ReadRestorePoint() {
 // Without the unit's set there is nothing to go back to: Program does not start.
 void TFormHlav::RestorePointRead(std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
     if (!unit) {
+        // Kept as a failed restore point without a set: the history shows why Program did not run.
+        history_->RecordTransfer(HistoryAction::RestorePoint, nullptr, outcome);
         const QString text = Said(language_, Msg::RestorePointFailed)
                                  .arg(outcome ? Said(language_, *outcome) : QStringLiteral("?"));
         ShowResult(text);

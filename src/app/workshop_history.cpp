@@ -127,7 +127,8 @@ void WorkshopHistory::Watch(bool tuning_on, bool tuning_moved, bool log_started,
     }
     if (tuning_) {
         tuning_moved_ = tuning_moved_ || tuning_moved;
-        if (!journal_file.isEmpty() && tuning_moved) tuning_->file = journal_file;
+        // The journal's name comes from the log's own thread, maybe after the first move.
+        if (!journal_file.isEmpty()) tuning_->file = journal_file;
         if (!tuning_on) {
             if (tuning_moved_) span(HistoryAction::Tuning, *tuning_);
             tuning_.reset();

@@ -183,6 +183,12 @@ TEST_F(WorkshopHistoryWindow, tuningRunAndRideLog_areKeptWhenTheyEnd) {
     unit.memory() = form->Image();
     unit.engine().probe().SetNoiseMv(0);
     unit.engine().Hold(4000, 30, 50);
+    // The log and its journal open on their own thread, long before a real run's first move.
+    for (int i = 0; i < 50 && form->RideLog().JournalPath().isEmpty(); ++i) {
+        Tick();
+        form->RideLog().Drain();
+    }
+    ASSERT_FALSE(form->RideLog().JournalPath().isEmpty());
     const int cell = MapCell(kJetTp, 5, 3);
     Control<QTabWidget>("PageControl1")->setCurrentIndex(1);
     Control<QCheckBox>("CheckBoxLadeniPovoleno")->click();
@@ -311,10 +317,13 @@ TEST_F(WorkshopHistoryWindow, restorePointUnreadable_programDoesNotStartAndSaysW
     EXPECT_EQ(form->SessionPart().Transfer().Mode(), TransferMode::None);
     for (std::uint8_t page = 0; page <= 5; ++page) EXPECT_EQ(Requests(page), 0u) << int(page);
     EXPECT_TRUE(SamePages(unit.memory(), unit_before));
-    for (const HistoryEvent& e : Events()) {
-        EXPECT_NE(e.action, HistoryAction::Program);
-        EXPECT_NE(e.action, HistoryAction::RestorePoint);
-    }
+    // The history says why Program did not run: a failed restore point that keeps no set.
+    const std::vector<HistoryEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].action, HistoryAction::RestorePoint);
+    EXPECT_TRUE(events[0].Failed());
+    EXPECT_EQ(events[0].result, QStringLiteral("Read error!"));
+    EXPECT_FALSE(events[0].set.has_value());
 }
 
 TEST_F(WorkshopHistoryWindow, programAfterChange_ofAnUnreadUnit_keepsARestorePointFirst) {
