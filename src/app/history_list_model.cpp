@@ -101,6 +101,8 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
     const HistoryEvent& event = Event(index.row());
     if (role == Qt::ToolTipRole && index.column() == kFile) return event.file;
     if (role == Qt::ToolTipRole && index.column() == kNote) return event.note;
+    // The other columns are cut to their width: the whole text on hover.
+    if (role == Qt::ToolTipRole) return data(index, Qt::DisplayRole);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case kTime:

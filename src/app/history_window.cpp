@@ -254,10 +254,10 @@ bool HistoryWindow::ApplyTexts() {
     for (HistoryAction a : kActions)
         action_width = std::max(action_width, metrics.horizontalAdvance(model_->ActionText(a)));
     const int widths[] = {metrics.horizontalAdvance(model_->TimeText(late)) + em,
-                          std::min(action_width + em, 11 * em),
+                          std::min(action_width + em, 15 * em),
                           9 * em,
                           14 * em,
-                          9 * em,
+                          11 * em,
                           9 * em};
     for (int c = 0; c < static_cast<int>(std::size(widths)); ++c)
         table_->horizontalHeader()->resizeSection(c, widths[c]);

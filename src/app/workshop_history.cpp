@@ -112,15 +112,18 @@ void WorkshopHistory::Watch(bool tuning_on, bool tuning_moved, bool log_started,
         event.port = s.port;
         event.device = s.device;
         event.TakeImage(set);
-        event.unit = unit_;
+        event.unit = s.unit;
         event.file = s.file;
         event.span_start_ms = s.start_ms;
         event.span_length_ms = std::max<qint64>(0, event.time_ms - s.start_ms);
         writer_->Record(std::move(event));
     };
     const auto begin = [this] {
-        return Span{Now(), Port ? Port() : QString(), Device ? Device() : QString(), {}};
+        return Span{Now(), Port ? Port() : QString(), Device ? Device() : QString(), {}, unit_};
     };
+    // A log ends when its port closes, after the unit is forgotten: it keeps the unit it saw.
+    for (std::optional<Span>* s : {&tuning_, &log_})
+        if (*s && unit_) (*s)->unit = unit_;
     if (tuning_on && !tuning_) {
         tuning_ = begin();
         tuning_moved_ = false;

@@ -88,6 +88,7 @@ class WorkshopHistory : public QObject {
         QString port;
         QString device;
         QString file;
+        std::optional<UnitIdentity> unit;  // the unit that answered while it ran
     };
     std::optional<Span> tuning_;
     bool tuning_moved_ = false;

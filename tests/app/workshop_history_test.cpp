@@ -181,6 +181,9 @@ TEST_F(WorkshopHistoryWindow, readForComparing_isAReadOfTheUnitWithItsSet) {
 TEST_F(WorkshopHistoryWindow, tuningRunAndRideLog_areKeptWhenTheyEnd) {
     Create({"ENGLISH"});
     unit.memory() = form->Image();
+    Action("MenuRead")->trigger();  // the unit answers with its identity
+    RunTransfer();
+    const UnitIdentity identity = UnitIdentityOf(unit.memory());
     unit.engine().probe().SetNoiseMv(0);
     unit.engine().Hold(4000, 30, 50);
     // The log and its journal open on their own thread, long before a real run's first move.
@@ -196,7 +199,7 @@ TEST_F(WorkshopHistoryWindow, tuningRunAndRideLog_areKeptWhenTheyEnd) {
     const std::uint8_t start = form->Image()[cell];
     for (int i = 0; i < 2000 && form->Image()[cell] == start; ++i) Tick();
     ASSERT_NE(form->Image()[cell], start);
-    EXPECT_TRUE(Events().empty());  // the run goes on
+    EXPECT_EQ(Events().size(), 1u);  // the read: the run and the log go on
     Control<QCheckBox>("CheckBoxLadeniOn")->click();
     Tick();
     const ParameterImage tuned = form->Image();
@@ -205,8 +208,9 @@ TEST_F(WorkshopHistoryWindow, tuningRunAndRideLog_areKeptWhenTheyEnd) {
     const QString journal = form->RideLog().JournalPath();
     ASSERT_FALSE(log.isEmpty());
     form->MenuCom1Click(2);  // the port closes, and the log with it
-    const std::vector<HistoryEvent> events = Events();
-    ASSERT_EQ(events.size(), 2u);
+    std::vector<HistoryEvent> events = Events();
+    ASSERT_EQ(events.size(), 3u);
+    events.pop_back();  // the read
     const struct {
         const HistoryEvent& event;
         HistoryAction action;
@@ -218,6 +222,8 @@ TEST_F(WorkshopHistoryWindow, tuningRunAndRideLog_areKeptWhenTheyEnd) {
         EXPECT_EQ(e.action, action);
         EXPECT_EQ(e.file, file);
         EXPECT_EQ(e.port, "COM1");
+        // Kept though the port closed (and the unit was forgotten) before the log ended.
+        EXPECT_EQ(e.unit, std::optional<UnitIdentity>(identity));
         ASSERT_TRUE(e.span_start_ms && e.span_length_ms);
         EXPECT_LE(*e.span_start_ms, e.time_ms);
         EXPECT_EQ(*e.span_start_ms + *e.span_length_ms, e.time_ms);
