@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <initializer_list>
+#include <limits>
+#include <vector>
 
 namespace fenrola {
 
@@ -14,7 +16,77 @@ namespace {
 struct Migration {
     int version;
     std::initializer_list<const char*> statements;
+    // Work SQL cannot do, run after the statements within the same transaction.
+    bool (*fill)(QSqlDatabase& db, QSqlError& error) = nullptr;
 };
+
+bool Exec(QSqlDatabase& db, const QString& statement, QSqlError& error) {
+    QSqlQuery query(db);
+    if (query.exec(statement)) return true;
+    error = query.lastError();
+    return false;
+}
+
+QVariant FoldedOrNull(const QVariant& value) {
+    if (value.isNull()) return QVariant(QMetaType::fromType<QString>());
+    return FoldedForSearch(value.toString());
+}
+
+// The folded copies of the searched fields for the events already kept, a batch at a time so that
+// a large history is not held in memory at once; a rerun makes the same copies again.
+bool FillFolded(QSqlDatabase& db, QSqlError& error) {
+    constexpr int kBatch = 2000;
+    struct Row {
+        qint64 rowid;
+        QVariant label, name, text, file, note;
+    };
+    std::vector<Row> rows;
+    rows.reserve(kBatch);
+    QSqlQuery read(db);
+    read.setForwardOnly(true);
+    if (!read.prepare(
+            QStringLiteral("SELECT rowid, unit_label, unit_name, unit_text, file, note FROM events "
+                           "WHERE rowid > ? ORDER BY rowid LIMIT ?"))) {
+        error = read.lastError();
+        return false;
+    }
+    QSqlQuery write(db);
+    if (!write.prepare(QStringLiteral(
+            "UPDATE events SET unit_label_folded = ?, unit_name_folded = ?, unit_text_folded = ?, "
+            "file_folded = ?, note_folded = ? WHERE rowid = ?"))) {
+        error = write.lastError();
+        return false;
+    }
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        rows.clear();
+        read.bindValue(0, last);
+        read.bindValue(1, kBatch);
+        if (!read.exec()) {
+            error = read.lastError();
+            return false;
+        }
+        while (read.next())
+            rows.push_back({read.value(0).toLongLong(), read.value(1), read.value(2), read.value(3),
+                            read.value(4), read.value(5)});
+        // The reading statement is done before its rows are changed.
+        read.finish();
+        if (rows.empty()) return true;
+        for (const Row& row : rows) {
+            write.bindValue(0, FoldedOrNull(row.label));
+            write.bindValue(1, FoldedOrNull(row.name));
+            write.bindValue(2, FoldedOrNull(row.text));
+            write.bindValue(3, FoldedForSearch(row.file.toString()));
+            write.bindValue(4, FoldedForSearch(row.note.toString()));
+            write.bindValue(5, row.rowid);
+            if (!write.exec()) {
+                error = write.lastError();
+                return false;
+            }
+        }
+        last = rows.back().rowid;
+    }
+}
 
 // Never edit a migration that has shipped: add the next one.
 const Migration kMigrations[] = {
@@ -49,14 +121,18 @@ const Migration kMigrations[] = {
          "CREATE INDEX events_by_unit ON events (unit_name, unit_version, unit_date, unit_time, "
          "unit_text, time_ms)",
      }},
+    // Folded copies of the fields that are searched (FoldedForSearch), compared with the folded
+    // search text: SQLite alone folds only ASCII letters. NULL where the field is NULL.
+    {2,
+     {
+         "ALTER TABLE events ADD COLUMN unit_label_folded TEXT",
+         "ALTER TABLE events ADD COLUMN unit_name_folded TEXT",
+         "ALTER TABLE events ADD COLUMN unit_text_folded TEXT",
+         "ALTER TABLE events ADD COLUMN file_folded TEXT NOT NULL DEFAULT ''",
+         "ALTER TABLE events ADD COLUMN note_folded TEXT NOT NULL DEFAULT ''",
+     },
+     FillFolded},
 };
-
-bool Exec(QSqlDatabase& db, const QString& statement, QSqlError& error) {
-    QSqlQuery query(db);
-    if (query.exec(statement)) return true;
-    error = query.lastError();
-    return false;
-}
 
 }  // namespace
 
@@ -68,7 +144,13 @@ int HistorySchemaVersion(QSqlDatabase& db) {
     return query.value(0).toInt();
 }
 
-bool MigrateHistory(QSqlDatabase& db, QSqlError& error) {
+QString FoldedForSearch(const QString& text) {
+    QString folded = text.toCaseFolded().normalized(QString::NormalizationForm_C);
+    // A null QString binds as NULL, which no search matches.
+    return folded.isNull() ? QStringLiteral("") : folded;
+}
+
+bool MigrateHistory(QSqlDatabase& db, QSqlError& error, int version) {
     // Taken before the version is read: another process may be migrating the same file.
     if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error)) return false;
     const int current = HistorySchemaVersion(db);
@@ -77,13 +159,14 @@ bool MigrateHistory(QSqlDatabase& db, QSqlError& error) {
         error = QSqlError(QStringLiteral("the schema version cannot be read"), QString(),
                           QSqlError::StatementError);
     for (const Migration& migration : kMigrations) {
-        if (!done || migration.version <= current) continue;
+        if (!done || migration.version <= current || migration.version > version) continue;
         for (const char* statement : migration.statements) {
             if (!Exec(db, QString::fromUtf8(statement), error)) {
                 done = false;
                 break;
             }
         }
+        if (done && migration.fill) done = migration.fill(db, error);
         if (!done) break;
         QSqlQuery record(db);
         record.prepare(

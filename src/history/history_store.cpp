@@ -53,11 +53,6 @@ QString LikeLiteral(const QString& part) {
     return escaped;
 }
 
-// LIKE of a part anywhere.
-QString ContainsPattern(const QString& part) {
-    return QLatin1Char('%') + LikeLiteral(part) + QLatin1Char('%');
-}
-
 // A null QString binds as NULL: texts are stored empty instead, so that they compare.
 QString Text(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
@@ -316,8 +311,9 @@ bool HistoryStore::Record(const HistoryEvent& event) {
     query.prepare(QStringLiteral(
         "INSERT OR IGNORE INTO events (id, time_ms, action, result_code, result, port, device, "
         "unit_label, unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, set_id, "
-        "file, span_start_ms, span_length_ms, note) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "file, span_start_ms, span_length_ms, note, unit_label_folded, unit_name_folded, "
+        "unit_text_folded, file_folded, note_folded) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     query.addBindValue(event.id);
     query.addBindValue(event.time_ms);
     query.addBindValue(QString::fromLatin1(HistoryActionName(event.action)));
@@ -343,6 +339,15 @@ bool HistoryStore::Record(const HistoryEvent& event) {
     query.addBindValue(Nullable(event.span_start_ms));
     query.addBindValue(Nullable(event.span_length_ms));
     query.addBindValue(Text(event.note));
+    if (event.unit) {
+        query.addBindValue(FoldedForSearch(UnitLabel(*event.unit)));
+        query.addBindValue(FoldedForSearch(event.unit->name));
+        query.addBindValue(FoldedForSearch(event.unit->text));
+    } else {
+        for (int i = 0; i < 3; ++i) query.addBindValue(null_text);
+    }
+    query.addBindValue(FoldedForSearch(event.file));
+    query.addBindValue(FoldedForSearch(event.note));
     if (!query.exec()) return rollback(query);
     if (!query.exec(QStringLiteral("COMMIT"))) return rollback(query);
     if (fault_ == HistoryFault::Full) fault_ = HistoryFault::None;
@@ -354,12 +359,14 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     if (!available_) return events;
     QStringList where;
     QVariantList values;
+    // The searched texts are compared folded, as their stored copies are, by instr: a plain
+    // substring test that takes % and _ literally without escapes.
     if (!filter.unit.isEmpty()) {
         where << QStringLiteral(
-            "(e.unit_label LIKE ? ESCAPE '\\' OR e.unit_name LIKE ? ESCAPE '\\' OR e.unit_text "
-            "LIKE ? ESCAPE '\\')");
-        const QString pattern = ContainsPattern(filter.unit);
-        values << pattern << pattern << pattern;
+            "(instr(e.unit_label_folded, ?) > 0 OR instr(e.unit_name_folded, ?) > 0 OR "
+            "instr(e.unit_text_folded, ?) > 0)");
+        const QString part = FoldedForSearch(filter.unit);
+        values << part << part << part;
     }
     if (filter.bike_type) {
         where << QStringLiteral("e.bike_type = ?");
@@ -378,8 +385,8 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
         values << *filter.until_ms;
     }
     if (!filter.note.isEmpty()) {
-        where << QStringLiteral("e.note LIKE ? ESCAPE '\\'");
-        values << ContainsPattern(filter.note);
+        where << QStringLiteral("instr(e.note_folded, ?) > 0");
+        values << FoldedForSearch(filter.note);
     }
     if (!filter.id_prefix.isEmpty()) {
         where << QStringLiteral("e.id LIKE ? ESCAPE '\\'");
@@ -387,10 +394,11 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     }
     if (!filter.text.isEmpty()) {
         where << QStringLiteral(
-            "(e.note LIKE ? ESCAPE '\\' OR e.unit_label LIKE ? ESCAPE '\\' OR e.unit_name LIKE ? "
-            "ESCAPE '\\' OR e.unit_text LIKE ? ESCAPE '\\' OR e.file LIKE ? ESCAPE '\\')");
-        const QString pattern = ContainsPattern(filter.text);
-        for (int i = 0; i < 5; ++i) values << pattern;
+            "(instr(e.note_folded, ?) > 0 OR instr(e.unit_label_folded, ?) > 0 OR "
+            "instr(e.unit_name_folded, ?) > 0 OR instr(e.unit_text_folded, ?) > 0 OR "
+            "instr(e.file_folded, ?) > 0)");
+        const QString part = FoldedForSearch(filter.text);
+        for (int i = 0; i < 5; ++i) values << part;
     }
     QString sql = QString::fromLatin1(kEventColumns);
     if (!where.isEmpty()) sql += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
@@ -425,8 +433,9 @@ std::optional<ParameterImage> HistoryStore::SetOf(const QString& event_id) {
 bool HistoryStore::SetNote(const QString& event_id, const QString& note) {
     if (!available_) return false;
     QSqlQuery query(db_);
-    query.prepare(QStringLiteral("UPDATE events SET note = ? WHERE id = ?"));
+    query.prepare(QStringLiteral("UPDATE events SET note = ?, note_folded = ? WHERE id = ?"));
     query.addBindValue(Text(note));
+    query.addBindValue(FoldedForSearch(note));
     query.addBindValue(event_id);
     if (!query.exec()) return FailWrite(query.lastError());
     if (query.numRowsAffected() != 1)

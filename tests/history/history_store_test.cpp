@@ -1,6 +1,7 @@
 // The history store on a real SQLite file in a temporary folder: each kind of event read back
-// whole, sets stored once, a repeated id kept once, the filters of Query, the schema made from
-// nothing and opened again unchanged, a damaged file moved aside with its bytes intact, a newer
+// whole, sets stored once, a repeated id kept once, the filters of Query, searches that ignore the
+// case of every letter, the schema made from nothing and opened again unchanged, a first-version
+// file brought up to date, a damaged file moved aside with its bytes intact, a newer
 // schema refused without a byte changed, an unusable place failing softly, and two stores writing
 // at once.
 
@@ -11,9 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -51,6 +55,14 @@ ParameterImage MakeImage(int seed, const char* name = "FNR", int version = 7) {
 // Pages 1 to 5 of an image; page 0 is not part of a stored set.
 ParameterImage SetPart(ParameterImage image) {
     for (int i = 0; i < kPageSize; ++i) image[i] = 0;
+    return image;
+}
+
+// A stored set's bytes (pages 1 to 5) as the image SetOf gives back.
+ParameterImage ImageOfBytes(const QByteArray& bytes) {
+    ParameterImage image;
+    for (int i = 0; i < bytes.size(); ++i)
+        image[kPageSize + i] = static_cast<std::uint8_t>(bytes[i]);
     return image;
 }
 
@@ -339,6 +351,79 @@ TEST_F(HistoryStoreTest, queryText_matchesNoteUnitOrFile) {
     }
 }
 
+// Every letter's case is ignored, not only A to Z: Czech and German names in notes, in the unit's
+// identification text (Windows-1250 on the unit) and name, and in file names; diacritics count.
+TEST_F(HistoryStoreTest, search_ignoresTheCaseOfEveryLetter) {
+    HistoryStore store(Folder());
+    struct Row {
+        const char* id;
+        const char* name;  // Windows-1250, as on the unit
+        const char* text;  // identification text, Windows-1250
+        const char* file;  // UTF-8, as the others below
+        const char* note;
+    };
+    const Row rows[] = {
+        {"n1", "FNR", "", "", "Jan Novák, 4AB 1234"},
+        {"n2", "FNR", "", "", "Herr MÜLLER, Hauptstraße 5"},
+        {"n3", "FNR", "", "", "100% Žluťoučký_kůň"},
+        {"u1", "FNR", "\xC8\x45RN\xDD z\xE1vody", "", ""},
+        {"u2", "\xD6ST", "", "", ""},
+        {"f1", "FNR", "", "/sady/Šťastný_ZIMA.ign", ""},
+        {"s1", "FNR", "", "", ""},  // its note is set afterwards
+    };
+    qint64 time_ms = 1000;
+    for (const Row& row : rows) {
+        ParameterImage image = MakeImage(1, row.name);
+        for (int i = 0; row.text[i] != 0; ++i) image[kIdentityText + i] = row.text[i];
+        HistoryEvent event = MakeEvent(row.id, time_ms += 1000, HistoryAction::Read, image);
+        event.file = QString::fromUtf8(row.file);
+        event.note = QString::fromUtf8(row.note);
+        ASSERT_TRUE(store.Record(event));
+    }
+    ASSERT_EQ(UnitIdentityOf(MakeImage(1, "\xD6ST")).name, QStringLiteral("ÖST"));
+    ASSERT_TRUE(store.SetNote("s1", QStringLiteral("Antonín DVOŘÁK")));
+    enum class Field { Note, Unit, Text };
+    struct Case {
+        const char* name;
+        Field field;
+        const char* part;
+        std::vector<QString> ids;
+    };
+    const Case cases[] = {
+        {"Czech note, lower finds mixed", Field::Note, "novák", {"n1"}},
+        {"Czech note, upper finds mixed", Field::Note, "NOVÁK", {"n1"}},
+        {"German note, lower finds upper", Field::Note, "müller", {"n2"}},
+        {"German note, capital sharp s", Field::Note, "HAUPTSTRAẞE", {"n2"}},
+        {"note with háček and ring, upper", Field::Note, "ŽLUŤOUČKÝ", {"n3"}},
+        {"note set afterwards, lower", Field::Note, "dvořák", {"s1"}},
+        {"diacritics are not dropped", Field::Note, "novak", {}},
+        {"an accent typed apart finds it composed", Field::Note, "NOVA\xCC\x81K", {"n1"}},
+        {"percent is literal", Field::Note, "0% ž", {"n3"}},
+        {"percent matches nothing else", Field::Note, "1%4", {}},
+        {"underscore is literal", Field::Note, "Ý_KŮ", {"n3"}},
+        {"underscore matches nothing else", Field::Note, "n_vák", {}},
+        {"identification text, lower", Field::Unit, "černý", {"u1"}},
+        {"identification text, upper", Field::Unit, "ZÁVODY", {"u1"}},
+        {"unit name, lower", Field::Unit, "öst", {"u2"}},
+        {"unit name and version, lower", Field::Unit, "öst07", {"u2"}},
+        {"the unit filter does not look into notes", Field::Unit, "novák", {}},
+        {"search box, a note", Field::Text, "MÜLLER", {"n2"}},
+        {"search box, an identification text", Field::Text, "Černý", {"u1"}},
+        {"search box, a unit name", Field::Text, "Öst", {"u2"}},
+        {"search box, a file", Field::Text, "šťastný_zima", {"f1"}},
+        {"search box, a note set afterwards", Field::Text, "Dvořák", {"s1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryFilter filter;
+        QString& field = c.field == Field::Note   ? filter.note
+                         : c.field == Field::Unit ? filter.unit
+                                                  : filter.text;
+        field = QString::fromUtf8(c.part);
+        EXPECT_EQ(Ids(store.Query(filter)), c.ids);
+    }
+}
+
 TEST_F(HistoryStoreTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
     HistoryStore store(Folder());
     ASSERT_TRUE(store.Record(MakeEvent("old", 100, HistoryAction::Program, MakeImage(1))));
@@ -382,6 +467,162 @@ TEST_F(HistoryStoreTest, emptyFile_isMigratedAndReopeningChangesNothing) {
     EXPECT_EQ(again.CountRows(QStringLiteral("schema_migrations")), kHistorySchemaVersion);
     EXPECT_EQ(Ids(again.Query({})), std::vector<QString>{"kept"});
     EXPECT_EQ(again.SetOf("kept"), SetPart(MakeImage(1)));
+}
+
+// Every column of every row, as text, in the order of the ids.
+std::vector<QStringList> Rows(const QString& path, const QString& columns) {
+    std::vector<QStringList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "rows");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT %1 FROM events ORDER BY id").arg(columns));
+            while (query.next()) {
+                QStringList row;
+                for (int i = 0; i < query.record().count(); ++i)
+                    row << (query.value(i).isNull() ? QStringLiteral("<null>")
+                                                    : query.value(i).toString());
+                rows.push_back(row);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("rows");
+    return rows;
+}
+
+// A history written by the first version of the schema, with Czech and German names in its notes,
+// identification texts and files: brought up to date when a writer opens it, with nothing lost and
+// the old events found by the searches that ignore case; a reader leaves it alone until then.
+TEST_F(HistoryStoreTest, versionOneFile_isMigratedKeepingEveryEventAndFoundIgnoringCase) {
+    // More events than the migration takes in one batch.
+    constexpr int kEvents = 4500;
+    const QByteArray set_bytes(kPageSize * 5, '\x5A');
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "v1");
+        db.setDatabaseName(FilePath());
+        ASSERT_TRUE(db.open());
+        QSqlError error;
+        ASSERT_TRUE(MigrateHistory(db, error, 1)) << error.text().toStdString();
+        ASSERT_EQ(HistorySchemaVersion(db), 1);
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN")));
+        query.prepare(QStringLiteral("INSERT INTO sets (hash, bytes) VALUES ('h1', ?)"));
+        query.addBindValue(set_bytes);
+        ASSERT_TRUE(query.exec());
+        ASSERT_TRUE(query.prepare(QStringLiteral(
+            "INSERT INTO events (id, time_ms, action, result_code, result, port, device, "
+            "unit_label, unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, "
+            "set_id, file, span_start_ms, span_length_ms, note) "
+            "VALUES (?, ?, 'read', 0, 'Read OK', 'COM1', '/dev/ttyUSB0', ?, ?, 7, ' 7. 3.2003', "
+            "'09:05', ?, 3, ?, ?, NULL, NULL, ?)")));
+        for (int i = 0; i < kEvents; ++i) {
+            const bool identified = i % 5 == 0;
+            const bool without_unit = i % 7 == 0;
+            const QString text = identified ? QStringLiteral("ČERNÝ závody") : QString();
+            const QVariant null_text(QMetaType::fromType<QString>());
+            query.bindValue(0, QStringLiteral("e%1").arg(i, 5, 10, QLatin1Char('0')));
+            query.bindValue(1, 1000 + i);
+            query.bindValue(2, without_unit
+                                   ? null_text
+                                   : QVariant(identified ? text : QStringLiteral("FNR07")));
+            query.bindValue(3, without_unit ? null_text : QVariant(QStringLiteral("FNR")));
+            query.bindValue(
+                4, without_unit ? null_text : QVariant(identified ? text : QStringLiteral("")));
+            query.bindValue(5, i % 2 == 0 ? QVariant(1) : QVariant(QMetaType::fromType<qint64>()));
+            query.bindValue(
+                6, i % 4 == 0 ? QStringLiteral("/sady/Šťastný %1.ign").arg(i) : QStringLiteral(""));
+            query.bindValue(7, i % 3 == 0   ? QStringLiteral("Novák %1").arg(i)
+                               : i % 3 == 1 ? QStringLiteral("Herr MÜLLER %1").arg(i)
+                                            : QStringLiteral(""));
+            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(query.exec(QStringLiteral("COMMIT")));
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("v1");
+    const QString v1_columns = QStringLiteral(
+        "id, time_ms, action, result_code, result, port, device, unit_label, unit_name, "
+        "unit_version, unit_date, unit_time, unit_text, bike_type, set_id, file, span_start_ms, "
+        "span_length_ms, note");
+    const std::vector<QStringList> before = Rows(FilePath(), v1_columns);
+    ASSERT_EQ(before.size(), static_cast<size_t>(kEvents));
+    const QByteArray v1_bytes = FileBytes(FilePath());
+    {
+        HistoryStore reader(Folder(), 100, HistoryStore::Mode::Reader);
+        EXPECT_FALSE(reader.Available());
+        EXPECT_EQ(reader.Fault(), HistoryFault::Failed);
+        EXPECT_TRUE(reader.Reason().contains(QStringLiteral("schema version 1")))
+            << reader.Reason().toStdString();
+        EXPECT_TRUE(reader.Query({}).empty());
+    }
+    EXPECT_EQ(FileBytes(FilePath()), v1_bytes);
+
+    // How many of the events each search should find.
+    int novak = 0, muller = 0, cerny = 0, stastny = 0;
+    for (int i = 0; i < kEvents; ++i) {
+        novak += i % 3 == 0;
+        muller += i % 3 == 1;
+        cerny += i % 5 == 0 && i % 7 != 0;
+        stastny += i % 4 == 0;
+    }
+    struct Case {
+        const char* name;
+        HistoryFilter filter;
+        int found;
+    };
+    const auto filter = [](auto set) {
+        HistoryFilter f;
+        f.limit = kEvents;
+        set(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"all", filter([](HistoryFilter&) {}), kEvents},
+        {"note, upper", filter([](HistoryFilter& f) { f.note = "NOVÁK"; }), novak},
+        {"note, lower", filter([](HistoryFilter& f) { f.note = "müller"; }), muller},
+        {"unit, lower", filter([](HistoryFilter& f) { f.unit = "černý"; }), cerny},
+        {"search box, a file", filter([](HistoryFilter& f) { f.text = "šŤastný"; }), stastny},
+        {"search box, a note", filter([](HistoryFilter& f) { f.text = "MÜLLER 1"; }),
+         static_cast<int>(std::count_if(before.begin(), before.end(),
+                                        [](const QStringList& r) {
+                                            return r.last().startsWith(
+                                                QStringLiteral("Herr MÜLLER 1"));
+                                        }))},
+    };
+    const auto check = [&](HistoryStore& store) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(static_cast<int>(store.Query(c.filter).size()), c.found);
+        }
+        EXPECT_EQ(store.SetOf("e00000"), ImageOfBytes(set_bytes));
+        EXPECT_FALSE(store.SetOf("e00001"));
+    };
+    {
+        HistoryStore store(Folder());
+        ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+        EXPECT_EQ(store.SchemaVersion(), 2);
+        EXPECT_EQ(store.CountRows(QStringLiteral("schema_migrations")), 2);
+        EXPECT_EQ(store.CountRows(QStringLiteral("events")), kEvents);
+        EXPECT_EQ(store.CountRows(QStringLiteral("sets")), 1);
+        check(store);
+    }
+    EXPECT_EQ(Rows(FilePath(), v1_columns), before);
+    const std::vector<QStringList> migrated = Rows(FilePath(), QStringLiteral("*"));
+    {
+        HistoryStore reader(Folder(), 100, HistoryStore::Mode::Reader);
+        ASSERT_TRUE(reader.Available()) << reader.Reason().toStdString();
+        check(reader);
+    }
+    {
+        HistoryStore again(Folder());
+        ASSERT_TRUE(again.Available()) << again.Reason().toStdString();
+        EXPECT_EQ(again.SchemaVersion(), 2);
+        EXPECT_EQ(again.CountRows(QStringLiteral("schema_migrations")), 2);
+    }
+    EXPECT_EQ(Rows(FilePath(), QStringLiteral("*")), migrated);
 }
 
 TEST_F(HistoryStoreTest, missingFolder_isMade) {
