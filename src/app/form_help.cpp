@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "app/form_hlav.h"
+#include "app/history_window.h"
 #include "app/ride_recording.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
@@ -72,6 +73,7 @@ void TFormHlav::ApplyLanguage(int language) {
     ApplyKeptTexts();
     UpdateEditMenu();
     recording_->LanguageChanged();
+    if (history_window_) history_window_->LanguageChanged();
     UpdateTitle();
     ShowConnection();
 }

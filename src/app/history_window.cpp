@@ -279,6 +279,10 @@ bool HistoryWindow::ApplyTexts() {
     return true;
 }
 
+void HistoryWindow::LanguageChanged() {
+    if (dialog_ && ApplyTexts()) Refresh();
+}
+
 bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
     // The window's language may have changed while this one was behind it.
     if (watched == dialog_ && event->type() == QEvent::WindowActivate && ApplyTexts()) Refresh();

@@ -65,6 +65,8 @@ class HistoryWindow : public QObject {
     const HistoryListModel* List() const { return model_; }
     // Reads the list again with the filters as they stand, keeping the chosen events chosen.
     void Refresh();
+    // The window's language changed: an open list follows at once.
+    void LanguageChanged();
 
     // The commands on the chosen events, as the buttons and the list's context menu run them.
     void CompareWithEditor();

@@ -410,5 +410,15 @@ TEST_F(HistoryWindowTest, eachLanguage_hasItsTextsAndFitsANetbookScreen) {
     }
 }
 
+TEST_F(HistoryWindowTest, languageChangedWhileOpen_isFollowedAtOnce) {
+    Start();
+    Open();
+    Action("MenuGerman")->trigger();  // the History window stays open in front
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Verlauf der Parametersätze"));
+    EXPECT_EQ(In<QPushButton>("ButtonHistoryPut")->text(),
+              QString::fromUtf8("In den Edito&r übernehmen"));
+    Action("MenuEnglish")->trigger();
+}
+
 }  // namespace
 }  // namespace fenrola
