@@ -449,7 +449,9 @@ std::optional<HistoryEvent> HistoryStore::LastForUnit(const UnitIdentity& unit) 
     query.prepare(
         QString::fromLatin1(kEventColumns) +
         QStringLiteral("WHERE e.unit_name = ? AND e.unit_version = ? AND e.unit_date = ? AND "
-                       "e.unit_time = ? AND e.unit_text = ? AND e.set_id IS NOT NULL "
+                       "e.unit_time = ? AND e.unit_text = ? AND e.set_id IS NOT NULL AND "
+                       "e.result_code = 0 AND e.action IN ('read', 'verify', 'program', "
+                       "'restore_point', 'tuning') "
                        "ORDER BY e.time_ms DESC, e.rowid DESC LIMIT 1"));
     query.addBindValue(Text(unit.name));
     query.addBindValue(unit.version);

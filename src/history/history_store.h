@@ -67,7 +67,9 @@ class HistoryStore {
     // The set of an event, pages 1 to 5 (page 0 zeros); none for an event without one.
     std::optional<ParameterImage> SetOf(const QString& event_id);
     bool SetNote(const QString& event_id, const QString& note);
-    // The newest event of the unit that carries a set, with the set.
+    // The newest event of the unit that carries the set the unit itself held: a read, verify,
+    // program or restore point that ended well, or a tuning run (which writes to the unit); with
+    // the set. A ride log keeps the editor's set, a failed program none that is sure.
     std::optional<HistoryEvent> LastForUnit(const UnitIdentity& unit);
     // Rows of a table ("sets", "events"); -1 when unavailable.
     int CountRows(const QString& table);

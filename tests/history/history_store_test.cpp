@@ -431,6 +431,11 @@ TEST_F(HistoryStoreTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
     HistoryEvent no_set = MakeEvent("open", 300, HistoryAction::Open, MakeImage(3));
     no_set.set.reset();
     ASSERT_TRUE(store.Record(no_set));
+    // Newer, but not sets the unit held: the editor's set of a ride log, a program that failed.
+    ASSERT_TRUE(store.Record(MakeEvent("ride", 310, HistoryAction::RideLog, MakeImage(5))));
+    HistoryEvent failed = MakeEvent("failed", 320, HistoryAction::Program, MakeImage(6));
+    failed.TakeResult(Msg::ProgramError, true);
+    ASSERT_TRUE(store.Record(failed));
     ASSERT_TRUE(store.Record(MakeEvent("other", 400, HistoryAction::Program, MakeImage(4, "XYZ"))));
     const std::optional<HistoryEvent> last = store.LastForUnit(UnitIdentityOf(MakeImage(1)));
     ASSERT_TRUE(last);
