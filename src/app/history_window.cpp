@@ -78,6 +78,8 @@ HistoryWindow::HistoryWindow(PartContext context, WorkshopHistory& history, Sess
 
 // The window goes first: its signals reach nothing of this part afterwards.
 HistoryWindow::~HistoryWindow() {
+    if (!dialog_) return;
+    dialog_->removeEventFilter(this);  // its own destruction sends events through the filter
     delete dialog_.data();
 }
 
@@ -285,7 +287,7 @@ void HistoryWindow::LanguageChanged() {
 
 bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
     // The window's language may have changed while this one was behind it.
-    if (watched == dialog_ && event->type() == QEvent::WindowActivate && ApplyTexts()) Refresh();
+    if (event->type() == QEvent::WindowActivate && watched == dialog_ && ApplyTexts()) Refresh();
     return QObject::eventFilter(watched, event);
 }
 
