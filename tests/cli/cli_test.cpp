@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli/cli_args.h"
+#include "cli_run.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
@@ -31,26 +32,6 @@ namespace fenrola::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What one run of the tool gave.
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    CliIo io{out, err, false};
-    CliRun r;
-    r.status = RunCli(args, io);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // A folder of its own for each test, removed afterwards.
 class CliFiles : public ::testing::Test {

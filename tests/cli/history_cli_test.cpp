@@ -22,6 +22,7 @@
 #include "cli/cli.h"
 #include "cli/cli_args.h"
 #include "cli/cli_history.h"
+#include "cli_run.h"
 #include "history/history_store.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
@@ -30,25 +31,6 @@
 
 namespace fenrola::cli {
 namespace {
-
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    CliIo io{out, err, false};
-    CliRun r;
-    r.status = RunCli(args, io);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

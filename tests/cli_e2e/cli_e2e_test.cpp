@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "changed_set.h"
 #include "cli_process.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
@@ -40,16 +41,7 @@ using testing::Cli;
 using testing::CliResult;
 using testing::SimProcess;
 
-// A copy of a parameter file with some image bytes set, written as the file writes them.
-void WriteChanged(const QString& from, const QString& to,
-                  std::initializer_list<std::pair<int, int>> changes) {
-    ParameterImage image;
-    std::ifstream in(from.toStdString(), std::ios::binary);
-    ASSERT_TRUE(ReadParameterFile(in, image).accepted);
-    for (const auto& [index, value] : changes) image[index] = static_cast<std::uint8_t>(value);
-    std::ofstream out(to.toStdString(), std::ios::binary);
-    WriteParameterFile(out, image, false);
-}
+using testing::WriteChanged;
 
 // A scratch folder for the files of one test.
 class CliOnSim : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "changed_set.h"
 #include "cli_process.h"
 #include "history/history_store.h"
 #include "model/image_layout.h"
@@ -40,16 +41,7 @@ QByteArray FileText(const ParameterImage& image) {
     return QByteArray::fromStdString(text.str());
 }
 
-// A copy of a parameter file with some image bytes set.
-void WriteChanged(const QString& from, const QString& to,
-                  std::initializer_list<std::pair<int, int>> changes) {
-    ParameterImage image;
-    std::ifstream in(from.toStdString(), std::ios::binary);
-    ASSERT_TRUE(ReadParameterFile(in, image).accepted);
-    for (const auto& [index, value] : changes) image[index] = static_cast<std::uint8_t>(value);
-    std::ofstream out(to.toStdString(), std::ios::binary);
-    WriteParameterFile(out, image, false);
-}
+using testing::WriteChanged;
 
 // The frames a run sent, as its frame trace gives them ("tick 3 sent 41 0c ..."), without the
 // monitor requests: when those go depends on how fast the unit stores the set.
