@@ -24,7 +24,9 @@ QString HistoryServer::Display() const {
         host_part = QStringLiteral("[%1]").arg(host);
     QString text = QStringLiteral("postgresql://");
     if (!user.isEmpty()) text += user + QLatin1Char('@');
-    return text + QStringLiteral("%1:%2/%3").arg(host_part).arg(port).arg(database);
+    // Joined, not arg()'d: a socket folder's %2F would be taken for a place marker.
+    return text + host_part + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') +
+           database;
 }
 
 bool IsHistoryServerAddress(const QString& text) {

@@ -96,9 +96,7 @@ QString NewerSchemaText(const QString& path, int version) {
     return QStringLiteral(
                "%1 has schema version %2, newer than this version of the tool knows (%3); it is "
                "left as it is.")
-        .arg(path)
-        .arg(version)
-        .arg(kHistorySchemaVersion);
+        .arg(path, QString::number(version), QString::number(kHistorySchemaVersion));
 }
 
 std::optional<ParameterImage> ImageOfSet(const QByteArray& bytes) {
@@ -255,8 +253,7 @@ bool HistoryStore::OpenServer(const HistoryServer& server, int connect_timeout_s
             return Fail(HistoryFault::NewerSchema, NewerSchemaText(path_, schema_version_));
         return Fail(HistoryFault::Failed,
                     QStringLiteral("%1 is not brought up to date yet (schema version %2).")
-                        .arg(path_)
-                        .arg(schema_version_));
+                        .arg(path_, QString::number(schema_version_)));
     }
     return CheckVersionAndMigrate();
 }
@@ -277,8 +274,7 @@ bool HistoryStore::OpenToRead() {
         return Fail(HistoryFault::NewerSchema, NewerSchemaText(path_, schema_version_));
     return Fail(HistoryFault::Failed,
                 QStringLiteral("%1 is not brought up to date yet (schema version %2).")
-                    .arg(path_)
-                    .arg(schema_version_));
+                    .arg(path_, QString::number(schema_version_)));
 }
 
 bool HistoryStore::Connect() {
