@@ -224,7 +224,12 @@ bool HistoryStore::OpenServer(const HistoryServer& server, int connect_timeout_s
     db_.setPort(server.port);
     if (!server.user.isEmpty()) db_.setUserName(server.user);
     db_.setDatabaseName(server.database);
-    db_.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(connect_timeout_s));
+    // A silent network is noticed by TCP keepalives rather than waited on for hours; the server's
+    // administrator sees the tool by name.
+    db_.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives_idle=10;"
+                                         "keepalives_interval=5;keepalives_count=3;"
+                                         "application_name=fenrola04")
+                              .arg(connect_timeout_s));
     if (!db_.open()) {
         const QString why = QStringLiteral("The history server %1 cannot be used: %2")
                                 .arg(path_, db_.lastError().text().trimmed());

@@ -105,6 +105,10 @@ class HistoryStoreTest : public ::testing::Test {
 
 enum class BackEnd { Sqlite, Postgres };
 
+void PrintTo(BackEnd back_end, std::ostream* out) {
+    *out << (back_end == BackEnd::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
 // The behaviours both databases share: each test runs on a new SQLite file and on a new database
 // of the test's PostgreSQL server.
 class HistoryBackEndTest : public ::testing::TestWithParam<BackEnd> {

@@ -61,7 +61,10 @@ PgServer*& Instance() {
 class PgServerEnvironment : public ::testing::Environment {
   public:
     void TearDown() override {
-        if (Instance() != nullptr) Instance()->Shutdown();
+        if (Instance() == nullptr) return;
+        Instance()->Shutdown();
+        delete Instance();
+        Instance() = nullptr;
     }
 };
 
