@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -288,6 +293,72 @@ TEST(HistoryServerTest, unusableServer_makesTheStoreUnavailableWithTheServerAndT
     // The good address with the password file works, so the failures above were the cases'.
     HistoryStore store(good);
     EXPECT_TRUE(store.Available()) << store.Reason().toStdString();
+}
+
+// The password comes from where the client library looks for it, PGPASSWORD or the password
+// file (~/.pgpass, or PGPASSFILE); the tool is given none.
+TEST(HistoryServerTest, password_isTakenFromTheEnvironmentOrThePasswordFile) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    const QByteArray passfile = qgetenv("PGPASSFILE");
+    ASSERT_FALSE(passfile.isEmpty());
+    const QByteArray no_file = QFile::encodeName(server->Folder() + QStringLiteral("/none"));
+    struct Case {
+        const char* name;
+        QByteArray passfile;
+        const char* password;  // PGPASSWORD; none: unset
+        bool available;
+    };
+    const Case cases[] = {
+        {"password file", passfile, nullptr, true},
+        {"PGPASSWORD", no_file, PgServer::kPassword, true},
+        {"PGPASSWORD wins over the file", passfile, "not-the-password", false},
+        {"neither", no_file, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("PGPASSFILE", c.passfile);
+        if (c.password != nullptr) qputenv("PGPASSWORD", c.password);
+        HistoryStore store(address);
+        qunsetenv("PGPASSWORD");
+        qputenv("PGPASSFILE", passfile);
+        EXPECT_EQ(store.Available(), c.available) << store.Reason().toStdString();
+        if (!c.available) {
+            EXPECT_EQ(store.Fault(), HistoryFault::Unreachable);
+            EXPECT_TRUE(store.Reason().contains(QStringLiteral("password")))
+                << store.Reason().toStdString();
+        }
+    }
+}
+
+// A server that takes the connection but never answers (a listening socket nobody accepts on):
+// opening gives up after the connect timeout instead of holding the caller.
+TEST(HistoryServerTest, serverThatNeverAnswers_isGivenUpAfterTheConnectTimeout) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        GTEST_SKIP() << "libqt6sql6-psql is not installed (scripts/deps.sh installs it)";
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(where);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), length), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
+    HistoryServer silent;
+    silent.user = QString::fromLatin1(PgServer::kUser);
+    silent.host = QStringLiteral("127.0.0.1");
+    silent.port = ntohs(where.sin_port);
+    silent.database = QStringLiteral("history");
+    {
+        HistoryStore store(silent, 100, HistoryStore::Mode::Writer, 2);
+        EXPECT_FALSE(store.Available());
+        EXPECT_EQ(store.Fault(), HistoryFault::Unreachable);
+        EXPECT_TRUE(store.Reason().contains(silent.Display())) << store.Reason().toStdString();
+        EXPECT_TRUE(store.Reason().contains(QStringLiteral("timeout")))
+            << store.Reason().toStdString();
+    }
+    ::close(listener);
 }
 
 // The server stops under an open store: its calls fail with a reason and return; with the server
