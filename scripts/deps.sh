@@ -3,7 +3,9 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config clang-format clang-tidy clang libclang-rt-14-dev
-  qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
+  # the server that the tests of the shared history start for themselves
+  postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils

@@ -11,13 +11,29 @@ namespace fenrola {
 // The newest schema this code knows; a database above it is not touched.
 inline constexpr int kHistorySchemaVersion = 2;
 
+// The two databases the history lives on; the SQL that differs between them is in one table.
+enum class HistoryDialect { Sqlite, Postgres };
+
+// What differs in the SQL of a dialect.
+struct HistoryDialectSql {
+    const char* begin_write;    // a transaction that writes, taken before the first read
+    const char* insert_ignore;  // "INSERT ... INTO" that skips a row whose key is there already
+    const char* ignore_tail;    // and what follows its VALUES
+    const char* find;           // position of a text in another, 0 when absent
+    const char* insert_order;   // a column that grows with each event inserted
+    const char* like;           // LIKE that ignores the case of A to Z, as SQLite's does
+};
+
+HistoryDialect HistoryDialectOf(const QSqlDatabase& db);
+const HistoryDialectSql& SqlOf(HistoryDialect dialect);
+
 // The schema version of an open database: 0 for a new one, -1 when it cannot be read.
 int HistorySchemaVersion(QSqlDatabase& db);
 
 // Brings the database up to `version` (kHistorySchemaVersion unless an older one is asked for, as
-// tests of migrations do) under a write lock, so that two processes that open a new file at once
-// migrate it once; false with the `error` of the statement that failed (nothing of that migration
-// stays).
+// tests of migrations do) under a write lock (on PostgreSQL an advisory lock held to the commit),
+// so that two processes that open a new database at once migrate it once; false with the `error` of
+// the statement that failed (nothing of that migration stays).
 bool MigrateHistory(QSqlDatabase& db, QSqlError& error, int version = kHistorySchemaVersion);
 
 // A text as the searches compare it: case folded for every letter, not only ASCII (SQLite's LIKE

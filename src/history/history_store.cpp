@@ -96,9 +96,7 @@ QString NewerSchemaText(const QString& path, int version) {
     return QStringLiteral(
                "%1 has schema version %2, newer than this version of the tool knows (%3); it is "
                "left as it is.")
-        .arg(path)
-        .arg(version)
-        .arg(kHistorySchemaVersion);
+        .arg(path, QString::number(version), QString::number(kHistorySchemaVersion));
 }
 
 std::optional<ParameterImage> ImageOfSet(const QByteArray& bytes) {
@@ -114,6 +112,15 @@ std::optional<ParameterImage> ImageOfSet(const QByteArray& bytes) {
 HistoryStore::HistoryStore(const QString& folder, int busy_timeout_ms, Mode mode)
     : connection_(NextConnectionName()), busy_timeout_ms_(busy_timeout_ms), mode_(mode) {
     available_ = Open(folder);
+}
+
+HistoryStore::HistoryStore(const HistoryServer& server, int busy_timeout_ms, Mode mode,
+                           int connect_timeout_s)
+    : connection_(NextConnectionName()),
+      dialect_(HistoryDialect::Postgres),
+      busy_timeout_ms_(busy_timeout_ms),
+      mode_(mode) {
+    available_ = OpenServer(server, connect_timeout_s);
 }
 
 HistoryStore::~HistoryStore() {
@@ -181,6 +188,14 @@ bool HistoryStore::Open(const QString& folder) {
                     QStringLiteral("%1: %2").arg(path_, why));
     }
     wal = QSqlQuery();
+    return CheckVersionAndMigrate();
+}
+
+bool HistoryStore::CheckVersionAndMigrate() {
+    if (schema_version_ > kHistorySchemaVersion) {
+        Disconnect();
+        return Fail(HistoryFault::NewerSchema, NewerSchemaText(path_, schema_version_));
+    }
     QSqlError error;
     if (!MigrateHistory(db_, error)) {
         Disconnect();
@@ -193,6 +208,59 @@ bool HistoryStore::Open(const QString& folder) {
     fault_ = HistoryFault::None;
     reason_.clear();
     return true;
+}
+
+// The password is left to the client library (PGPASSWORD, ~/.pgpass): the tool never holds it.
+bool HistoryStore::OpenServer(const HistoryServer& server, int connect_timeout_s) {
+    path_ = server.Display();
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_);
+    if (!db_.isValid()) {
+        Disconnect();
+        return Fail(
+            HistoryFault::Failed,
+            QStringLiteral("The PostgreSQL driver of Qt SQL is missing (libqt6sql6-psql)."));
+    }
+    if (!server.host.isEmpty()) db_.setHostName(server.host);
+    db_.setPort(server.port);
+    if (!server.user.isEmpty()) db_.setUserName(server.user);
+    db_.setDatabaseName(server.database);
+    // A silent network is noticed by TCP keepalives rather than waited on for hours; the server's
+    // administrator sees the tool by name.
+    db_.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives_idle=10;"
+                                         "keepalives_interval=5;keepalives_count=3;"
+                                         "application_name=fenrola04")
+                              .arg(connect_timeout_s));
+    if (!db_.open()) {
+        const QString why = QStringLiteral("The history server %1 cannot be used: %2")
+                                .arg(path_, db_.lastError().text().trimmed());
+        Disconnect();
+        return Fail(HistoryFault::Unreachable, why);
+    }
+    // A lock held elsewhere fails a statement after this long instead of holding the caller.
+    QSqlQuery timeout(db_);
+    if (!timeout.exec(QStringLiteral("SET lock_timeout = %1").arg(busy_timeout_ms_))) {
+        const QString why = QStringLiteral("%1: %2").arg(path_, timeout.lastError().text());
+        timeout = QSqlQuery();
+        Disconnect();
+        return Fail(HistoryFault::Failed, why);
+    }
+    timeout = QSqlQuery();
+    schema_version_ = HistorySchemaVersion(db_);
+    if (schema_version_ < 0) {
+        Disconnect();
+        return Fail(HistoryFault::Failed,
+                    QStringLiteral("The schema version of %1 cannot be read.").arg(path_));
+    }
+    if (mode_ == Mode::Reader) {
+        if (schema_version_ == kHistorySchemaVersion) return true;
+        Disconnect();
+        if (schema_version_ > kHistorySchemaVersion)
+            return Fail(HistoryFault::NewerSchema, NewerSchemaText(path_, schema_version_));
+        return Fail(HistoryFault::Failed,
+                    QStringLiteral("%1 is not brought up to date yet (schema version %2).")
+                        .arg(path_, QString::number(schema_version_)));
+    }
+    return CheckVersionAndMigrate();
 }
 
 // Nothing is made, checked or migrated: that is the writer's.
@@ -211,8 +279,7 @@ bool HistoryStore::OpenToRead() {
         return Fail(HistoryFault::NewerSchema, NewerSchemaText(path_, schema_version_));
     return Fail(HistoryFault::Failed,
                 QStringLiteral("%1 is not brought up to date yet (schema version %2).")
-                    .arg(path_)
-                    .arg(schema_version_));
+                    .arg(path_, QString::number(schema_version_)));
 }
 
 bool HistoryStore::Connect() {
@@ -287,7 +354,8 @@ bool HistoryStore::MoveAside() {
 bool HistoryStore::Record(const HistoryEvent& event) {
     if (!available_) return false;
     QSqlQuery query(db_);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) return FailWrite(query.lastError());
+    const HistoryDialectSql& sql = SqlOf(dialect_);
+    if (!query.exec(QString::fromLatin1(sql.begin_write))) return FailWrite(query.lastError());
     const auto rollback = [&](const QSqlQuery& failed) {
         const QSqlError why = failed.lastError();
         QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
@@ -299,7 +367,9 @@ bool HistoryStore::Record(const HistoryEvent& event) {
                                kSetLength);
         const QString hash = QString::fromLatin1(
             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-        query.prepare(QStringLiteral("INSERT OR IGNORE INTO sets (hash, bytes) VALUES (?, ?)"));
+        query.prepare(QString::fromLatin1(sql.insert_ignore) +
+                      QStringLiteral("sets (hash, bytes) VALUES (?, ?)") +
+                      QString::fromLatin1(sql.ignore_tail));
         query.addBindValue(hash);
         query.addBindValue(bytes);
         if (!query.exec()) return rollback(query);
@@ -308,12 +378,16 @@ bool HistoryStore::Record(const HistoryEvent& event) {
         if (!query.exec() || !query.next()) return rollback(query);
         set_id = query.value(0);
     }
-    query.prepare(QStringLiteral(
-        "INSERT OR IGNORE INTO events (id, time_ms, action, result_code, result, port, device, "
-        "unit_label, unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, set_id, "
-        "file, span_start_ms, span_length_ms, note, unit_label_folded, unit_name_folded, "
-        "unit_text_folded, file_folded, note_folded) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.prepare(
+        QString::fromLatin1(sql.insert_ignore) +
+        QStringLiteral(
+            "events (id, time_ms, action, result_code, result, port, device, "
+            "unit_label, unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, "
+            "set_id, "
+            "file, span_start_ms, span_length_ms, note, unit_label_folded, unit_name_folded, "
+            "unit_text_folded, file_folded, note_folded) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") +
+        QString::fromLatin1(sql.ignore_tail));
     query.addBindValue(event.id);
     query.addBindValue(event.time_ms);
     query.addBindValue(QString::fromLatin1(HistoryActionName(event.action)));
@@ -357,14 +431,16 @@ bool HistoryStore::Record(const HistoryEvent& event) {
 std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     std::vector<HistoryEvent> events;
     if (!available_) return events;
+    const HistoryDialectSql& sql = SqlOf(dialect_);
     QStringList where;
     QVariantList values;
-    // The searched texts are compared folded, as their stored copies are, by instr: a plain
-    // substring test that takes % and _ literally without escapes.
+    // The searched texts are compared folded, as their stored copies are, by instr (strpos): a
+    // plain substring test that takes % and _ literally without escapes.
     if (!filter.unit.isEmpty()) {
         where << QStringLiteral(
-            "(instr(e.unit_label_folded, ?) > 0 OR instr(e.unit_name_folded, ?) > 0 OR "
-            "instr(e.unit_text_folded, ?) > 0)");
+                     "(%1(e.unit_label_folded, ?) > 0 OR %1(e.unit_name_folded, ?) > 0 OR "
+                     "%1(e.unit_text_folded, ?) > 0)")
+                     .arg(QString::fromLatin1(sql.find));
         const QString part = FoldedForSearch(filter.unit);
         values << part << part << part;
     }
@@ -385,28 +461,30 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
         values << *filter.until_ms;
     }
     if (!filter.note.isEmpty()) {
-        where << QStringLiteral("instr(e.note_folded, ?) > 0");
+        where << QStringLiteral("%1(e.note_folded, ?) > 0").arg(QString::fromLatin1(sql.find));
         values << FoldedForSearch(filter.note);
     }
     if (!filter.id_prefix.isEmpty()) {
-        where << QStringLiteral("e.id LIKE ? ESCAPE '\\'");
+        where << QStringLiteral("e.id %1 ? ESCAPE '\\'").arg(QString::fromLatin1(sql.like));
         values << LikeLiteral(filter.id_prefix) + QLatin1Char('%');
     }
     if (!filter.text.isEmpty()) {
         where << QStringLiteral(
-            "(instr(e.note_folded, ?) > 0 OR instr(e.unit_label_folded, ?) > 0 OR "
-            "instr(e.unit_name_folded, ?) > 0 OR instr(e.unit_text_folded, ?) > 0 OR "
-            "instr(e.file_folded, ?) > 0)");
+                     "(%1(e.note_folded, ?) > 0 OR %1(e.unit_label_folded, ?) > 0 OR "
+                     "%1(e.unit_name_folded, ?) > 0 OR %1(e.unit_text_folded, ?) > 0 OR "
+                     "%1(e.file_folded, ?) > 0)")
+                     .arg(QString::fromLatin1(sql.find));
         const QString part = FoldedForSearch(filter.text);
         for (int i = 0; i < 5; ++i) values << part;
     }
-    QString sql = QString::fromLatin1(kEventColumns);
-    if (!where.isEmpty()) sql += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY e.time_ms DESC, e.rowid DESC LIMIT ?");
+    QString text = QString::fromLatin1(kEventColumns);
+    if (!where.isEmpty()) text += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
+    text += QStringLiteral(" ORDER BY e.time_ms DESC, e.%1 DESC LIMIT ?")
+                .arg(QString::fromLatin1(sql.insert_order));
     values << filter.limit;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    query.prepare(sql);
+    query.prepare(text);
     for (const QVariant& value : values) query.addBindValue(value);
     if (!query.exec()) {
         FailCall(query.lastError().text());
@@ -452,7 +530,8 @@ std::optional<HistoryEvent> HistoryStore::LastForUnit(const UnitIdentity& unit) 
                        "e.unit_time = ? AND e.unit_text = ? AND e.set_id IS NOT NULL AND "
                        "e.result_code = 0 AND e.action IN ('read', 'verify', 'program', "
                        "'restore_point', 'tuning') "
-                       "ORDER BY e.time_ms DESC, e.rowid DESC LIMIT 1"));
+                       "ORDER BY e.time_ms DESC, e.%1 DESC LIMIT 1")
+            .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)));
     query.addBindValue(Text(unit.name));
     query.addBindValue(unit.version);
     query.addBindValue(Text(unit.date));

@@ -6,6 +6,11 @@
 //
 // A store is used on the thread that made it; each has a connection of its own, so that stores on
 // other threads or in other processes write the same file at once (WAL, with a busy timeout).
+//
+// The same history can live on a PostgreSQL server (Qt's QPSQL driver), shared by several benches:
+// the same schema and migrations, made on first use. A server that cannot be reached, a refused
+// login or a missing database make the store unavailable with the server's address and the
+// driver's words; the connection is given up after kConnectTimeoutS.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,6 +18,8 @@
 #include <vector>
 
 #include "history/history_event.h"
+#include "history/history_schema.h"
+#include "history/history_server.h"
 #include "model/parameter_image.h"
 
 class QSqlError;
@@ -30,6 +37,8 @@ enum class HistoryFault {
     // The last write found the disk full or the file not allowed to grow: that event is not
     // kept, everything kept before is; the store stays open and the next write tries again.
     Full,
+    // The server cannot be reached, or refused the login or the database.
+    Unreachable,
 };
 
 class HistoryStore {
@@ -43,9 +52,16 @@ class HistoryStore {
     // to open, so a reader refuses a file that is not there yet or not of this schema instead.
     enum class Mode { Writer, Reader };
 
+    // How long opening a server's history waits for the server to answer.
+    static constexpr int kConnectTimeoutS = 5;
+
     // Opens (and, where needed, makes or migrates) the history in `folder`.
     explicit HistoryStore(const QString& folder, int busy_timeout_ms = kBusyTimeoutMs,
                           Mode mode = Mode::Writer);
+    // Opens (and, where needed, makes or migrates) the history on a PostgreSQL server; on the
+    // server a statement waits at most `busy_timeout_ms` for a lock.
+    explicit HistoryStore(const HistoryServer& server, int busy_timeout_ms = kBusyTimeoutMs,
+                          Mode mode = Mode::Writer, int connect_timeout_s = kConnectTimeoutS);
     ~HistoryStore();
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
@@ -56,6 +72,7 @@ class HistoryStore {
     const QString& Reason() const { return reason_; }
     // Where a damaged file was moved when this store opened; empty when none was.
     const QString& MovedAside() const { return moved_aside_; }
+    // The file, or the server's address (without a password).
     const QString& Path() const { return path_; }
     int SchemaVersion() const { return schema_version_; }
 
@@ -76,6 +93,8 @@ class HistoryStore {
 
   private:
     bool Open(const QString& folder);
+    bool OpenServer(const HistoryServer& server, int connect_timeout_s);
+    bool CheckVersionAndMigrate();
     bool OpenToRead();
     bool Connect();
     void Disconnect();
@@ -87,6 +106,7 @@ class HistoryStore {
     bool FailWrite(const QSqlError& error);
 
     QString connection_;
+    HistoryDialect dialect_ = HistoryDialect::Sqlite;
     int busy_timeout_ms_;
     Mode mode_;
     QString path_;

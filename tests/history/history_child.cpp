@@ -4,6 +4,9 @@
 //
 //   history_child FOLDER COUNT PREFIX [--wait-go] [--file-limit BYTES] [--page-limit PAGES]
 //
+// FOLDER may be a server's address (postgresql://...), for the shared history; the limits are
+// then not used.
+//
 // --wait-go      prints "ready" once the store is open and waits for a line on stdin, so that
 //                several children start writing at once.
 // --file-limit   no file of this process may grow beyond BYTES more than the history has now
@@ -24,9 +27,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "history/history_event.h"
+#include "history/history_server.h"
 #include "history/history_store.h"
 #include "model/image_layout.h"
 
@@ -102,7 +107,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    HistoryStore store(folder);
+    std::unique_ptr<HistoryStore> opened;
+    if (IsHistoryServerAddress(folder)) {
+        QString why;
+        const std::optional<HistoryServer> server = ParseHistoryServer(folder, why);
+        if (!server) {
+            std::printf("unavailable %s\n", qPrintable(why));
+            return 2;
+        }
+        opened = std::make_unique<HistoryStore>(*server);
+    } else {
+        opened = std::make_unique<HistoryStore>(folder);
+    }
+    HistoryStore& store = *opened;
     if (!store.Available()) {
         std::printf("unavailable %s\n", qPrintable(store.Reason()));
         return 2;

@@ -1,9 +1,9 @@
-// The history written by real processes (history_child): two writing the same file at once keep
-// every event once; a writer killed with SIGKILL at random moments leaves a file that passes its
-// integrity check and holds every event it said it kept; a disk that fills stops recording with a
-// reason that says so, and nothing kept before is lost. Each check reads the file through a
-// connection of its own before any store opens it, since opening a store would move a damaged file
-// aside.
+// The history written by real processes (history_child): two writing the same file, or the same
+// database of a PostgreSQL server, at once keep every event once; a writer killed with SIGKILL at
+// random moments leaves a file that passes its integrity check and holds every event it said it
+// kept; a disk that fills stops recording with a reason that says so, and nothing kept before is
+// lost. Each check reads the file through a connection of its own before any store opens it, since
+// opening a store would move a damaged file aside.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,9 @@
 #include <memory>
 #include <random>
 
+#include "history/history_schema.h"
 #include "history/history_store.h"
+#include "pg_server.h"
 
 namespace fenrola {
 namespace {
@@ -134,6 +136,52 @@ TEST(HistoryProcessTest, twoProcessesWritingAtOnce_keepEveryEventOnce) {
     EXPECT_EQ(file.integrity, QStringLiteral("ok"));
     EXPECT_EQ(file.events, 2 * kEach);
     EXPECT_EQ(file.ids, printed);
+}
+
+// Both open a new database at once (so both try to make its schema) and then write the same 500
+// sets at once: every event and every set is there once, the schema made once.
+TEST(HistoryProcessTest, twoProcessesWritingToAServerAtOnce_keepEveryEventOnce) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    constexpr int kEach = 500;
+    Child a(address.Display(), kEach, QStringLiteral("a"), {QStringLiteral("--wait-go")});
+    Child b(address.Display(), kEach, QStringLiteral("b"), {QStringLiteral("--wait-go")});
+    ASSERT_TRUE(a.WaitForLines(1)) << a.Errors().toStdString();
+    ASSERT_TRUE(b.WaitForLines(1)) << b.Errors().toStdString();
+    ASSERT_EQ(a.Lines().front(), QStringLiteral("ready")) << a.Lines().join(' ').toStdString();
+    ASSERT_EQ(b.Lines().front(), QStringLiteral("ready")) << b.Lines().join(' ').toStdString();
+    a.Send("go\n");
+    b.Send("go\n");
+    EXPECT_EQ(a.Finish(), 0) << a.Lines().join(' ').toStdString();
+    EXPECT_EQ(b.Finish(), 0) << b.Lines().join(' ').toStdString();
+    const QStringList printed_ids = a.Ids(QStringLiteral("a")) + b.Ids(QStringLiteral("b"));
+    EXPECT_EQ(printed_ids.size(), 2 * kEach);
+    const QSet<QString> printed(printed_ids.begin(), printed_ids.end());
+    EXPECT_EQ(printed.size(), 2 * kEach);
+
+    QSet<QString> stored;
+    int events = 0, sets = -1, migrations = -1;
+    {
+        QSqlDatabase db = server->Connect(QStringLiteral("process_test_server"), address.database);
+        ASSERT_TRUE(db.isOpen());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT id FROM events")));
+        while (query.next()) {
+            stored.insert(query.value(0).toString());
+            ++events;
+        }
+        if (query.exec(QStringLiteral("SELECT COUNT(*) FROM sets")) && query.next())
+            sets = query.value(0).toInt();
+        if (query.exec(QStringLiteral("SELECT COUNT(*) FROM schema_migrations")) && query.next())
+            migrations = query.value(0).toInt();
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("process_test_server"));
+    EXPECT_EQ(events, 2 * kEach);
+    EXPECT_EQ(stored, printed);
+    EXPECT_EQ(sets, kEach);  // both wrote the same sets
+    EXPECT_EQ(migrations, kHistorySchemaVersion);
 }
 
 TEST(HistoryProcessTest, writerKilledAtRandomMoments_leavesAWholeFileWithEveryKeptEvent) {

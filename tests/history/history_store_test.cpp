@@ -1,9 +1,9 @@
-// The history store on a real SQLite file in a temporary folder: each kind of event read back
-// whole, sets stored once, a repeated id kept once, the filters of Query, searches that ignore the
-// case of every letter, the schema made from nothing and opened again unchanged, a first-version
-// file brought up to date, a damaged file moved aside with its bytes intact, a newer
-// schema refused without a byte changed, an unusable place failing softly, and two stores writing
-// at once.
+// The history store on a real SQLite file in a temporary folder and, for what both share, on a
+// database of a real PostgreSQL server: each kind of event read back whole, sets stored once, a
+// repeated id kept once, the filters of Query, searches that ignore the case of every letter, the
+// schema made from nothing and opened again unchanged, a first-version file brought up to date, a
+// damaged file moved aside with its bytes intact, a newer schema refused without a byte changed, an
+// unusable place failing softly, and two stores writing at once.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "history/history_schema.h"
 #include "history/history_store.h"
 #include "model/image_layout.h"
+#include "pg_server.h"
 
 namespace fenrola {
 
@@ -101,6 +103,41 @@ class HistoryStoreTest : public ::testing::Test {
     QTemporaryDir dir_;
 };
 
+enum class BackEnd { Sqlite, Postgres };
+
+void PrintTo(BackEnd back_end, std::ostream* out) {
+    *out << (back_end == BackEnd::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
+// The behaviours both databases share: each test runs on a new SQLite file and on a new database
+// of the test's PostgreSQL server.
+class HistoryBackEndTest : public ::testing::TestWithParam<BackEnd> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == BackEnd::Postgres) {
+            FENROLA_PG_SERVER_OR_SKIP(server);
+            server_ = server->NewDatabase();
+        }
+    }
+    HistoryStore& Open() {
+        if (GetParam() == BackEnd::Sqlite)
+            store_ = std::make_unique<HistoryStore>(dir_.path());
+        else
+            store_ = std::make_unique<HistoryStore>(*server_);
+        EXPECT_TRUE(store_->Available()) << store_->Reason().toStdString();
+        return *store_;
+    }
+    QTemporaryDir dir_;
+    std::optional<HistoryServer> server_;
+    std::unique_ptr<HistoryStore> store_;
+};
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, HistoryBackEndTest,
+                         ::testing::Values(BackEnd::Sqlite, BackEnd::Postgres),
+                         [](const ::testing::TestParamInfo<BackEnd>& param) {
+                             return param.param == BackEnd::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
 TEST(UnitIdentityTest, pageZero_givesNameVersionDateTimeAndText) {
     ParameterImage image = MakeImage(1);
     UnitIdentity unit = UnitIdentityOf(image);
@@ -137,12 +174,12 @@ TEST(HistoryEventTest, folder_isTheDataFolderWhenSetElseTheUsersDataLocation) {
     if (!old.isEmpty()) qputenv("FENROLA04_DATA_DIR", old);
 }
 
-TEST_F(HistoryStoreTest, eachAction_readsBackWithItsUnitSetAndResult) {
+TEST_P(HistoryBackEndTest, eachAction_readsBackWithItsUnitSetAndResult) {
     const HistoryAction actions[] = {HistoryAction::Read,    HistoryAction::Verify,
                                      HistoryAction::Program, HistoryAction::Open,
                                      HistoryAction::Save,    HistoryAction::Tuning,
                                      HistoryAction::RideLog, HistoryAction::RestorePoint};
-    HistoryStore store(Folder());
+    HistoryStore& store = Open();
     ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
     int seed = 0;
     for (HistoryAction action : actions) {
@@ -183,8 +220,8 @@ TEST_F(HistoryStoreTest, eachAction_readsBackWithItsUnitSetAndResult) {
     }
 }
 
-TEST_F(HistoryStoreTest, eventWithoutUnitOrSet_readsBackWithNone) {
-    HistoryStore store(Folder());
+TEST_P(HistoryBackEndTest, eventWithoutUnitOrSet_readsBackWithNone) {
+    HistoryStore& store = Open();
     HistoryEvent event = MakeEvent(QStringLiteral("plain"), 5, HistoryAction::Open);
     ASSERT_TRUE(store.Record(event));
     const std::vector<HistoryEvent> found = store.Query({});
@@ -197,8 +234,8 @@ TEST_F(HistoryStoreTest, eventWithoutUnitOrSet_readsBackWithNone) {
     EXPECT_EQ(store.CountRows(QStringLiteral("sets")), 0);
 }
 
-TEST_F(HistoryStoreTest, identicalSets_areStoredOnce) {
-    HistoryStore store(Folder());
+TEST_P(HistoryBackEndTest, identicalSets_areStoredOnce) {
+    HistoryStore& store = Open();
     // Another unit (page 0) with the same parameter pages is the same set.
     ASSERT_TRUE(store.Record(MakeEvent("a", 1, HistoryAction::Read, MakeImage(1))));
     ASSERT_TRUE(store.Record(MakeEvent("b", 2, HistoryAction::Program, MakeImage(1))));
@@ -213,8 +250,8 @@ TEST_F(HistoryStoreTest, identicalSets_areStoredOnce) {
     EXPECT_EQ(store.SetOf("d"), SetPart(changed));
 }
 
-TEST_F(HistoryStoreTest, sameIdRecordedTwice_isOneEventAsFirstRecorded) {
-    HistoryStore store(Folder());
+TEST_P(HistoryBackEndTest, sameIdRecordedTwice_isOneEventAsFirstRecorded) {
+    HistoryStore& store = Open();
     HistoryEvent event = MakeEvent("once", 10, HistoryAction::Program, MakeImage(2));
     event.note = QStringLiteral("first");
     ASSERT_TRUE(store.Record(event));
@@ -227,8 +264,8 @@ TEST_F(HistoryStoreTest, sameIdRecordedTwice_isOneEventAsFirstRecorded) {
     EXPECT_EQ(store.SetOf("once"), SetPart(MakeImage(2)));
 }
 
-TEST_F(HistoryStoreTest, query_filtersAndOrdersNewestFirst) {
-    HistoryStore store(Folder());
+TEST_P(HistoryBackEndTest, query_filtersAndOrdersNewestFirst) {
+    HistoryStore& store = Open();
     struct Row {
         const char* id;
         qint64 time_ms;
@@ -302,8 +339,8 @@ TEST_F(HistoryStoreTest, query_filtersAndOrdersNewestFirst) {
 }
 
 // The search box's text: one word found in whichever field holds it, and with the other filters.
-TEST_F(HistoryStoreTest, queryText_matchesNoteUnitOrFile) {
-    HistoryStore store(Folder());
+TEST_P(HistoryBackEndTest, queryText_matchesNoteUnitOrFile) {
+    HistoryStore& store = Open();
     struct Row {
         const char* id;
         qint64 time_ms;
@@ -353,8 +390,8 @@ TEST_F(HistoryStoreTest, queryText_matchesNoteUnitOrFile) {
 
 // Every letter's case is ignored, not only A to Z: Czech and German names in notes, in the unit's
 // identification text (Windows-1250 on the unit) and name, and in file names; diacritics count.
-TEST_F(HistoryStoreTest, search_ignoresTheCaseOfEveryLetter) {
-    HistoryStore store(Folder());
+TEST_P(HistoryBackEndTest, search_ignoresTheCaseOfEveryLetter) {
+    HistoryStore& store = Open();
     struct Row {
         const char* id;
         const char* name;  // Windows-1250, as on the unit
@@ -424,8 +461,8 @@ TEST_F(HistoryStoreTest, search_ignoresTheCaseOfEveryLetter) {
     }
 }
 
-TEST_F(HistoryStoreTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
-    HistoryStore store(Folder());
+TEST_P(HistoryBackEndTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
+    HistoryStore& store = Open();
     ASSERT_TRUE(store.Record(MakeEvent("old", 100, HistoryAction::Program, MakeImage(1))));
     ASSERT_TRUE(store.Record(MakeEvent("new", 200, HistoryAction::Program, MakeImage(2))));
     HistoryEvent no_set = MakeEvent("open", 300, HistoryAction::Open, MakeImage(3));
@@ -444,8 +481,8 @@ TEST_F(HistoryStoreTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
     EXPECT_FALSE(store.LastForUnit(UnitIdentityOf(MakeImage(1, "QQQ"))));
 }
 
-TEST_F(HistoryStoreTest, setNote_replacesTheNoteOfThatEventOnly) {
-    HistoryStore store(Folder());
+TEST_P(HistoryBackEndTest, setNote_replacesTheNoteOfThatEventOnly) {
+    HistoryStore& store = Open();
     ASSERT_TRUE(store.Record(MakeEvent("a", 1, HistoryAction::Read)));
     ASSERT_TRUE(store.Record(MakeEvent("b", 2, HistoryAction::Read)));
     ASSERT_TRUE(store.SetNote("a", QStringLiteral("new exhaust")));

@@ -1,0 +1,65 @@
+#pragma once
+// A real PostgreSQL server for the tests of the shared history, started by the test process
+// itself on first use and stopped (with its folder removed) when the process's tests end, also
+// when some failed. It lives in a temporary folder under /tmp, listens only on a Unix socket in
+// that folder and runs as the calling user, or as nobody under root (PostgreSQL refuses root).
+// The tool's user logs in with a password that the client library reads from a password file
+// (PGPASSFILE), as it would from ~/.pgpass.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "history/history_server.h"
+
+namespace fenrola::test {
+
+class PgServer {
+  public:
+    static constexpr const char* kUser = "fenrola";
+    static constexpr const char* kPassword = "bench-secret-7";
+    static constexpr const char* kMissing =
+        "PostgreSQL 15 is not installed (scripts/deps.sh installs it)";
+
+    // The server of this process, started on first use. Null when it cannot be: `missing` says
+    // the package is not there (the caller skips), otherwise `why` says what failed.
+    static PgServer* Get(bool& missing, QString& why);
+
+    // A new empty database owned by the tool's user, and the address of it.
+    HistoryServer NewDatabase();
+    // The address of a database as another user, or of one that is not there.
+    HistoryServer Address(const QString& database, const QString& user = kUser) const;
+    // A connection of the tool's user to a database, for looking behind the store's back.
+    QSqlDatabase Connect(const QString& connection, const QString& database) const;
+
+    bool Stop();
+    bool Start();
+    const QString& Folder() const { return folder_; }
+    const QString& LastError() const { return error_; }
+
+  private:
+    PgServer() = default;
+    bool Setup(bool& missing);
+    bool Run(const QString& program, const QStringList& arguments);
+    bool Admin(const QString& statement);
+    void Shutdown();
+    friend class PgServerEnvironment;
+
+    QString bin_;
+    QString folder_;
+    QString data_;
+    bool as_nobody_ = false;
+    bool running_ = false;
+    int databases_ = 0;
+    QString error_;
+};
+
+}  // namespace fenrola::test
+
+// Skips the test with one line where PostgreSQL is not installed; fails it where it is but the
+// server does not start.
+#define FENROLA_PG_SERVER_OR_SKIP(server)                                                     \
+    bool pg_missing_ = false;                                                                 \
+    QString pg_why_;                                                                          \
+    ::fenrola::test::PgServer* server = ::fenrola::test::PgServer::Get(pg_missing_, pg_why_); \
+    if (pg_missing_) GTEST_SKIP() << ::fenrola::test::PgServer::kMissing;                     \
+    ASSERT_NE(server, nullptr) << pg_why_.toStdString()
