@@ -1,11 +1,13 @@
 // The history command: lists the events the window and the command line kept, shows one, writes
 // the set one keeps as a parameter file, and gives one a note.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_history.h"
 #include "cli/commands.h"
 #include "cli/set_files.h"
+#include "history/history_place.h"
 #include "history/history_store.h"
 
 namespace fenrola::cli {
@@ -18,6 +20,13 @@ int Failed(CliIo& io, const std::string& message) {
 }
 
 // The history for a command that is about the history itself: one that cannot be used fails it.
+// The history FENROLA04_DATABASE names, or the local file.
+std::unique_ptr<HistoryStore> OpenStore(CliIo& io) {
+    const HistoryPlace place = HistoryPlace::FromEnvironment();
+    WarnOfBadAddress(place, io);
+    return OpenHistoryStore(place);
+}
+
 bool Usable(HistoryStore& store, CliIo& io) {
     if (store.Available()) return true;
     Failed(io, "the history cannot be used: " + store.Reason().toStdString());
@@ -49,7 +58,8 @@ std::optional<HistoryEvent> FindEvent(HistoryStore& store, const std::string& id
 }  // namespace
 
 int RunHistory(const CliArgs& args, CliIo& io) {
-    HistoryStore store(HistoryFolder());
+    const std::unique_ptr<HistoryStore> opened = OpenStore(io);
+    HistoryStore& store = *opened;
     if (!Usable(store, io)) return kExitFailed;
     HistoryFilter filter;
     filter.unit = QString::fromStdString(args.unit);
@@ -66,7 +76,8 @@ int RunHistory(const CliArgs& args, CliIo& io) {
 }
 
 int RunHistoryShow(const CliArgs& args, CliIo& io) {
-    HistoryStore store(HistoryFolder());
+    const std::unique_ptr<HistoryStore> opened = OpenStore(io);
+    HistoryStore& store = *opened;
     if (!Usable(store, io)) return kExitFailed;
     const std::optional<HistoryEvent> event = FindEvent(store, args.files[0], io);
     if (!event) return kExitFailed;
@@ -89,7 +100,8 @@ int RunHistoryShow(const CliArgs& args, CliIo& io) {
 }
 
 int RunHistoryNote(const CliArgs& args, CliIo& io) {
-    HistoryStore store(HistoryFolder());
+    const std::unique_ptr<HistoryStore> opened = OpenStore(io);
+    HistoryStore& store = *opened;
     if (!Usable(store, io)) return kExitFailed;
     const std::optional<HistoryEvent> event = FindEvent(store, args.files[0], io);
     if (!event) return kExitFailed;

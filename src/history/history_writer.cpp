@@ -5,7 +5,10 @@
 namespace fenrola {
 
 HistoryWriter::HistoryWriter(const QString& folder, int busy_timeout_ms)
-    : thread_([this, folder, busy_timeout_ms] { Run(folder, busy_timeout_ms); }) {}
+    : HistoryWriter(HistoryPlace{folder, std::nullopt, {}}, busy_timeout_ms) {}
+
+HistoryWriter::HistoryWriter(const HistoryPlace& place, int busy_timeout_ms)
+    : thread_([this, place, busy_timeout_ms] { Run(place, busy_timeout_ms); }) {}
 
 HistoryWriter::~HistoryWriter() {
     {
@@ -105,9 +108,9 @@ int HistoryWriter::Dropped() const {
     return dropped_;
 }
 
-void HistoryWriter::Run(const QString& folder, int busy_timeout_ms) {
+void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
     // Made and closed here: a Qt SQL connection belongs to the thread that opened it.
-    auto store = std::make_unique<HistoryStore>(folder, busy_timeout_ms);
+    std::unique_ptr<HistoryStore> store = OpenHistoryStore(place, busy_timeout_ms);
     std::unique_lock lock(mutex_);
     available_ = store->Available();
     fault_ = store->Fault();
@@ -122,9 +125,12 @@ void HistoryWriter::Run(const QString& folder, int busy_timeout_ms) {
         jobs_.pop_front();
         running_job_ = true;
         lock.unlock();
-        if (!store->Available() && store->Fault() == HistoryFault::Locked) {
+        // A locked file, or a server that did not answer (restarting, the network down), may
+        // be there by the next job.
+        if (!store->Available() && (store->Fault() == HistoryFault::Locked ||
+                                    store->Fault() == HistoryFault::Unreachable)) {
             store.reset();  // its connection's name is free again before the next
-            store = std::make_unique<HistoryStore>(folder, busy_timeout_ms);
+            store = OpenHistoryStore(place, busy_timeout_ms);
         }
         job(*store);
         lock.lock();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "history/history_event.h"
+#include "history/history_place.h"
 #include "history/history_store.h"
 
 namespace fenrola {
@@ -22,6 +23,9 @@ class HistoryWriter {
   public:
     // Opens the store in `folder` on the writer's thread.
     explicit HistoryWriter(const QString& folder,
+                           int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
+    // Opens the store where `place` says (a server, or the file in its folder).
+    explicit HistoryWriter(const HistoryPlace& place,
                            int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
     // Runs what was posted, then closes the store.
     ~HistoryWriter();
@@ -49,7 +53,7 @@ class HistoryWriter {
     static constexpr int kMaxPending = 10000;
 
   private:
-    void Run(const QString& folder, int busy_timeout_ms);
+    void Run(const HistoryPlace& place, int busy_timeout_ms);
     void WritePending(HistoryStore& store);
 
     mutable std::mutex mutex_;

@@ -402,6 +402,12 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Sada uložena do %1", "Set saved to %1", "Satz gespeichert in %1"},
     {"Naprogramovat do jednotky sadu %1?", "Program the set %1 into the unit?",
      "Den Satz %1 in die Einheit programmieren?"},
+    // The history on a server.
+    {"Historie na %1", "History on %1", "Historie auf %1"},
+    {"Server historie neodpovídá. %1", "The history's server does not answer. %1",
+     "Der Server der Historie antwortet nicht. %1"},
+    {"%1 Historie zůstává v místním souboru %2.", "%1 The history stays in the local file %2.",
+     "%1 Die Historie bleibt in der lokalen Datei %2."},
 }};
 
 struct TpTabCaptions {
