@@ -118,23 +118,28 @@ void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
     moved_aside_ = store->MovedAside();
     started_ = true;
     idle_.notify_all();
+    // A write to a server that failed most likely lost the connection (the server restarted,
+    // the network dropped): the next job connects anew.
+    bool reconnect = false;
     for (;;) {
         posted_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
         if (jobs_.empty()) return;
         std::function<void(HistoryStore&)> job = std::move(jobs_.front());
         jobs_.pop_front();
         running_job_ = true;
+        const int failures_before = failures_;
         lock.unlock();
         // A locked file, or a server that did not answer (restarting, the network down), may
         // be there by the next job.
-        if (!store->Available() && (store->Fault() == HistoryFault::Locked ||
-                                    store->Fault() == HistoryFault::Unreachable)) {
+        if (reconnect || (!store->Available() && (store->Fault() == HistoryFault::Locked ||
+                                                  store->Fault() == HistoryFault::Unreachable))) {
             store.reset();  // its connection's name is free again before the next
             store = OpenHistoryStore(place, busy_timeout_ms);
         }
         job(*store);
         lock.lock();
         running_job_ = false;
+        reconnect = place.server && failures_ > failures_before;
         available_ = store->Available();
         fault_ = store->Fault();
         if (jobs_.empty()) idle_.notify_all();
