@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "app/history_list_model.h"
+#include "app/history_window.h"
 #include "app/workshop_history.h"
 #include "form_fixture.h"
 #include "history/history_place.h"
@@ -53,6 +55,14 @@ TEST_F(ServerHistoryWindow, onAServer_isNamedAtStartAndAReadIsKeptThere) {
     EXPECT_EQ(events[0].action, HistoryAction::Read);
     ASSERT_TRUE(events[0].unit.has_value());
     EXPECT_EQ(*events[0].unit, UnitIdentityOf(unit.memory()));
+    EXPECT_FALSE(LocalFileExists());
+
+    // The History window reads the same server.
+    Control<QAction>("MenuHistory")->trigger();
+    const HistoryListModel* list = form->HistoryView().List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Events().size(), 1u);
+    EXPECT_EQ(list->Events()[0].id, events[0].id);
     EXPECT_FALSE(LocalFileExists());
 }
 
