@@ -1,5 +1,8 @@
 #include "history/history_writer.h"
 
+#include <QDir>
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace fenrola {
@@ -32,18 +35,46 @@ void HistoryWriter::Record(HistoryEvent event) {
 }
 
 void HistoryWriter::WritePending(HistoryStore& store) {
+    // What waits in the local queue goes first: the server gets the events in order.
+    const bool queued_left = SendQueued(store);
     while (!pending_.empty()) {
-        if (!store.Record(pending_.front())) {
+        if (queued_left || !store.Record(pending_.front())) {
+            const bool queued = !queue_folder_.isEmpty() && Queue(pending_.front());
             std::lock_guard lock(mutex_);
             ++failures_;
             reason_ = store.Reason();
-            pending_count_ = static_cast<int>(pending_.size());
-            return;
+            if (!queued) {
+                pending_count_ = static_cast<int>(pending_.size());
+                return;
+            }
         }
         pending_.pop_front();
     }
+    const int queued = queue_ ? std::max(0, queue_->CountRows(QStringLiteral("events"))) : 0;
     std::lock_guard lock(mutex_);
-    pending_count_ = 0;
+    pending_count_ = queued;
+}
+
+bool HistoryWriter::Queue(const HistoryEvent& event) {
+    if (!queue_) queue_ = std::make_unique<HistoryStore>(queue_folder_);
+    return queue_->Record(event);
+}
+
+bool HistoryWriter::SendQueued(HistoryStore& store) {
+    if (!queue_ && !queue_folder_.isEmpty() &&
+        QDir(queue_folder_).exists(QString::fromLatin1(HistoryStore::kFileName)))
+        queue_ = std::make_unique<HistoryStore>(queue_folder_);
+    if (!queue_ || !queue_->Available()) return false;
+    HistoryFilter all;
+    all.limit = std::numeric_limits<int>::max();
+    std::vector<HistoryEvent> events = queue_->Query(all);
+    // Newest first as kept; sent oldest first. An id the server has already is done there.
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        it->set = queue_->SetOf(it->id);
+        if (!store.Available() || !store.Record(*it)) return true;
+        if (!queue_->Remove(it->id)) return true;
+    }
+    return false;
 }
 
 void HistoryWriter::SetNote(const QString& event_id, const QString& note) {
@@ -109,8 +140,13 @@ int HistoryWriter::Dropped() const {
 }
 
 void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
+    // On a server, events it does not take wait in a local file of their own, beside the local
+    // history, until it answers again, also for a later run.
+    if (place.server) queue_folder_ = QDir(place.folder).filePath(QStringLiteral("queue"));
     // Made and closed here: a Qt SQL connection belongs to the thread that opened it.
     std::unique_ptr<HistoryStore> store = OpenHistoryStore(place, busy_timeout_ms);
+    // What an earlier run left waiting goes as soon as the server answers.
+    if (place.server) WritePending(*store);
     std::unique_lock lock(mutex_);
     available_ = store->Available();
     fault_ = store->Fault();
@@ -123,7 +159,10 @@ void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
     bool reconnect = false;
     for (;;) {
         posted_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
+        if (jobs_.empty()) {
+            queue_.reset();  // its connection is this thread's
+            return;
+        }
         std::function<void(HistoryStore&)> job = std::move(jobs_.front());
         jobs_.pop_front();
         running_job_ = true;

@@ -47,7 +47,7 @@ class HistoryWriter {
     QString Reason() const;
     QString MovedAside() const;
     int Failures() const;  // writes that failed, retries included
-    int Pending() const;   // events kept for the next try
+    int Pending() const;   // events kept for the next try, in memory or in the local queue
     int Dropped() const;   // events given up when more than kMaxPending were kept
 
     static constexpr int kMaxPending = 10000;
@@ -55,6 +55,10 @@ class HistoryWriter {
   private:
     void Run(const HistoryPlace& place, int busy_timeout_ms);
     void WritePending(HistoryStore& store);
+    // Sends what the local queue holds, oldest first; true when some is left.
+    bool SendQueued(HistoryStore& store);
+    // Keeps an event the server did not take in the local queue; false when that failed too.
+    bool Queue(const HistoryEvent& event);
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;
@@ -71,7 +75,10 @@ class HistoryWriter {
     int pending_count_ = 0;
     int dropped_ = 0;
     std::deque<HistoryEvent> pending_;  // the writer's thread only
-    std::thread thread_;                // last: started once the rest is in place
+    // On a server: the folder of the local queue, and the queue once opened (writer's thread).
+    QString queue_folder_;
+    std::unique_ptr<HistoryStore> queue_;
+    std::thread thread_;  // last: started once the rest is in place
 };
 
 }  // namespace fenrola

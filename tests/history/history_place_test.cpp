@@ -102,5 +102,49 @@ TEST(HistoryPlaceTest, writerOnAServer_keepsEventsWhileItIsDownAndSendsThemOnce)
     EXPECT_FALSE(QDir(local.path()).exists(QString::fromLatin1(HistoryStore::kFileName)));
 }
 
+// Events the server did not take wait in the local queue, also past the writer's end, and go to
+// the server once it answers, in order and once each; the queue is then empty.
+TEST(HistoryPlaceTest, serverDown_eventsWaitInTheLocalQueueAcrossRunsAndGoOnce) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    HistoryPlace place;
+    place.server = server->NewDatabase();
+    QTemporaryDir local;
+    place.folder = local.path();
+    const QString queue = QDir(local.path()).filePath(QStringLiteral("queue"));
+    const auto event = [](const char* id, qint64 time_ms) {
+        HistoryEvent e = HistoryEvent::Make(HistoryAction::Read);
+        e.id = QString::fromLatin1(id);
+        e.time_ms = time_ms;
+        return e;
+    };
+    ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
+    {
+        HistoryWriter writer(place);
+        writer.Record(event("q1", 1000));
+        writer.Record(event("q2", 2000));
+        writer.Flush();
+        EXPECT_EQ(writer.Pending(), 2);
+    }
+    {
+        HistoryStore kept(queue);
+        EXPECT_EQ(kept.CountRows(QStringLiteral("events")), 2);
+    }
+    ASSERT_TRUE(server->Start()) << server->LastError().toStdString();
+    {
+        HistoryWriter writer(place);
+        writer.Record(event("q3", 3000));
+        writer.Flush();
+        EXPECT_TRUE(writer.Available()) << writer.Reason().toStdString();
+        EXPECT_EQ(writer.Pending(), 0);
+    }
+    HistoryStore store(*place.server);
+    ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+    std::vector<QString> ids;
+    for (const HistoryEvent& e : store.Query({})) ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<QString>{"q3", "q2", "q1"}));
+    HistoryStore kept(queue);
+    EXPECT_EQ(kept.CountRows(QStringLiteral("events")), 0);
+}
+
 }  // namespace
 }  // namespace fenrola
