@@ -77,8 +77,16 @@ void CliHistory::Record(const HistoryEvent& event) {
         WarnOfBadAddress(place_, io_);
         store_ = OpenHistoryStore(place_, busy_timeout_ms_);
     }
-    if (!store_->Available()) return Warn(event, store_->Reason());
-    if (!store_->Record(event)) Warn(event, store_->Reason());
+    if (store_->Available() && store_->Record(event)) return;
+    QString reason = store_->Reason();
+    // A server that did not take it: the event waits in the local queue for history sync.
+    if (place_.OnServer()) {
+        HistoryStore queue(HistoryQueueFolder(place_), busy_timeout_ms_);
+        if (queue.Record(event))
+            reason += QStringLiteral("; it waits in the local queue %1 for history sync")
+                          .arg(queue.Path());
+    }
+    Warn(event, reason);
 }
 
 HistoryEvent TransferEvent(HistoryAction action, const std::string& device,

@@ -1,5 +1,6 @@
 // The history command: lists the events the window and the command line kept, shows one, writes
 // the set one keeps as a parameter file, and gives one a note.
+#include <QDir>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,31 @@ int RunHistoryNote(const CliArgs& args, CliIo& io) {
         return Failed(io, "the note was not kept: " + store.Reason().toStdString());
     io.out << event->id.toStdString() << ": "
            << (args.files[1].empty() ? "note removed" : "note kept") << "\n";
+    return kExitOk;
+}
+
+int RunHistorySync(const CliArgs&, CliIo& io) {
+    const HistoryPlace place = HistoryPlace::FromEnvironment();
+    if (!place.OnServer()) {
+        if (!place.error.isEmpty()) return Failed(io, place.error.toStdString());
+        return Failed(io, "FENROLA04_DATABASE names no server: the history is the local file " +
+                              place.Display().toStdString() + ", nothing to send");
+    }
+    const QString folder = HistoryQueueFolder(place);
+    if (!QDir(folder).exists(QString::fromLatin1(HistoryStore::kFileName))) {
+        io.out << "nothing waits for " << place.Display().toStdString() << "\n";
+        return kExitOk;
+    }
+    HistoryStore queue(folder);
+    if (!Usable(queue, io)) return kExitFailed;
+    const std::unique_ptr<HistoryStore> server = OpenHistoryStore(place);
+    const int sent = server->Available() ? SendQueuedEvents(queue, *server) : 0;
+    const int left = queue.CountRows(QStringLiteral("events"));
+    io.out << sent << (sent == 1 ? " event" : " events") << " sent to "
+           << place.Display().toStdString() << ", " << left << " still waiting\n";
+    if (left > 0)
+        return Failed(
+            io, "the history server did not take them all: " + server->Reason().toStdString());
     return kExitOk;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <limits>
+#include <vector>
 
 #include "history/history_event.h"
 
@@ -52,6 +54,26 @@ std::unique_ptr<HistoryStore> OpenHistoryStore(const HistoryPlace& place, int bu
                                                HistoryStore::Mode mode) {
     if (place.server) return std::make_unique<HistoryStore>(*place.server, busy_timeout_ms, mode);
     return std::make_unique<HistoryStore>(place.folder, busy_timeout_ms, mode);
+}
+
+QString HistoryQueueFolder(const HistoryPlace& place) {
+    return QDir(place.folder).filePath(QStringLiteral("queue"));
+}
+
+int SendQueuedEvents(HistoryStore& queue, HistoryStore& server) {
+    if (!queue.Available()) return 0;
+    HistoryFilter all;
+    all.limit = std::numeric_limits<int>::max();
+    std::vector<HistoryEvent> events = queue.Query(all);
+    int sent = 0;
+    // Newest first as kept; sent oldest first. An id the server has already counts as sent.
+    for (auto it = events.rbegin(); it != events.rend(); ++it) {
+        it->set = queue.SetOf(it->id);
+        if (!server.Available() || !server.Record(*it)) break;
+        if (!queue.Remove(it->id)) break;
+        ++sent;
+    }
+    return sent;
 }
 
 }  // namespace fenrola

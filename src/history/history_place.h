@@ -37,4 +37,11 @@ std::unique_ptr<HistoryStore> OpenHistoryStore(
     const HistoryPlace& place, int busy_timeout_ms = HistoryStore::kBusyTimeoutMs,
     HistoryStore::Mode mode = HistoryStore::Mode::Writer);
 
+// On a server: the folder of the local queue, where events the server did not take wait
+// (beside the local history, in a file of its own).
+QString HistoryQueueFolder(const HistoryPlace& place);
+// Sends the events waiting in `queue` to `server`, oldest first, each removed from the queue once
+// the server has it; stops at the first the server does not take. How many went.
+int SendQueuedEvents(HistoryStore& queue, HistoryStore& server);
+
 }  // namespace fenrola

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace fenrola {
@@ -65,16 +64,8 @@ bool HistoryWriter::SendQueued(HistoryStore& store) {
         QDir(queue_folder_).exists(QString::fromLatin1(HistoryStore::kFileName)))
         queue_ = std::make_unique<HistoryStore>(queue_folder_);
     if (!queue_ || !queue_->Available()) return false;
-    HistoryFilter all;
-    all.limit = std::numeric_limits<int>::max();
-    std::vector<HistoryEvent> events = queue_->Query(all);
-    // Newest first as kept; sent oldest first. An id the server has already is done there.
-    for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        it->set = queue_->SetOf(it->id);
-        if (!store.Available() || !store.Record(*it)) return true;
-        if (!queue_->Remove(it->id)) return true;
-    }
-    return false;
+    SendQueuedEvents(*queue_, store);
+    return queue_->CountRows(QStringLiteral("events")) > 0;
 }
 
 void HistoryWriter::SetNote(const QString& event_id, const QString& note) {
@@ -142,7 +133,7 @@ int HistoryWriter::Dropped() const {
 void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
     // On a server, events it does not take wait in a local file of their own, beside the local
     // history, until it answers again, also for a later run.
-    if (place.server) queue_folder_ = QDir(place.folder).filePath(QStringLiteral("queue"));
+    if (place.server) queue_folder_ = HistoryQueueFolder(place);
     // Made and closed here: a Qt SQL connection belongs to the thread that opened it.
     std::unique_ptr<HistoryStore> store = OpenHistoryStore(place, busy_timeout_ms);
     // What an earlier run left waiting goes as soon as the server answers.

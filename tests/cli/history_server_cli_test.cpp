@@ -94,6 +94,41 @@ TEST_F(CliServerHistory, serverNotAnswering_historyFailsNamingItAndARecordOnlyWa
     EXPECT_FALSE(LocalFileExists());
 }
 
+// A record the server did not take waits in the local queue; history sync sends it once the
+// server answers, and only once.
+TEST_F(CliServerHistory, serverDown_aRecordWaitsAndHistorySyncSendsItOnce) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    const std::string shown = address.Display().toStdString();
+    qputenv(HistoryPlace::kVariable, address.Display().toUtf8());
+    const CliRun nothing = Cli({"history", "sync"});
+    EXPECT_EQ(nothing.status, kExitOk) << nothing.err;
+    EXPECT_EQ(nothing.out, "nothing waits for " + shown + "\n");
+
+    ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
+    const std::string warned = Record(Event("0c4a-read"));
+    EXPECT_TRUE(Contains(warned, "waits in the local queue")) << warned;
+    const CliRun down = Cli({"history", "sync"});
+    EXPECT_EQ(down.status, kExitFailed);
+    EXPECT_EQ(down.out, "0 events sent to " + shown + ", 1 still waiting\n");
+    ASSERT_TRUE(server->Start()) << server->LastError().toStdString();
+
+    const CliRun sent = Cli({"history", "sync"});
+    EXPECT_EQ(sent.status, kExitOk) << sent.err;
+    EXPECT_EQ(sent.out, "1 event sent to " + shown + ", 0 still waiting\n");
+    const CliRun again = Cli({"history", "sync"});
+    EXPECT_EQ(again.out, "0 events sent to " + shown + ", 0 still waiting\n");
+    HistoryStore store(address);
+    EXPECT_EQ(store.CountRows(QStringLiteral("events")), 1);
+    EXPECT_TRUE(Contains(Cli({"history"}).out, "0c4a-read\t"));
+    EXPECT_FALSE(LocalFileExists());
+
+    qunsetenv(HistoryPlace::kVariable);
+    const CliRun local = Cli({"history", "sync"});
+    EXPECT_EQ(local.status, kExitFailed);
+    EXPECT_TRUE(Contains(local.err, "FENROLA04_DATABASE names no server")) << local.err;
+}
+
 TEST_F(CliServerHistory, badAddress_isSaidWithoutItsPasswordAndTheLocalFileIsUsed) {
     qputenv(HistoryPlace::kVariable, "postgresql://bench:hunter2@db.example/workshop");
     const std::string warned = Record(Event("0c3a-read"));
