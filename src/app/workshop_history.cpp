@@ -228,7 +228,9 @@ void WorkshopHistory::SayState() {
         failures_seen_ = failures;
         if (!failing_) {
             failing_ = true;
-            context_.show_result(Said(language, Msg::HistoryNotRecorded).arg(writer_->Reason()));
+            // On a server the event is not lost: it waits in the local queue.
+            const Msg text = place_.OnServer() ? Msg::HistoryQueued : Msg::HistoryNotRecorded;
+            context_.show_result(Said(language, text).arg(writer_->Reason()));
         }
     } else if (failing_ && writer_->Available() && writer_->Pending() == 0) {
         failing_ = false;  // written again: the next failure is said

@@ -274,6 +274,7 @@ enum class Msg : std::uint8_t {
     HistoryOnServer,     // %1 the server's address
     HistoryUnreachable,  // %1 the driver's words, with the server
     HistoryBadAddress,   // %1 why, naming the variable; %2 the local file
+    HistoryQueued,       // %1 the driver's words
     Count_,
 };
 

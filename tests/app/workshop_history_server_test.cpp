@@ -66,6 +66,26 @@ TEST_F(ServerHistoryWindow, onAServer_isNamedAtStartAndAReadIsKeptThere) {
     EXPECT_FALSE(LocalFileExists());
 }
 
+// A server that stops after the start: the read's event waits in the local queue, which the
+// status bar says, and reaches the server once it answers again.
+TEST_F(ServerHistoryWindow, serverStopped_theReadWaitsAndIsSentWhenItAnswers) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    history_address = address.Display().toUtf8();
+    Start();
+    ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
+    Read();
+    EXPECT_TRUE(StatusBar().startsWith(
+        "The history's server did not take the event; it waits in the local queue: "))
+        << StatusBar().toStdString();
+    EXPECT_EQ(form->History().Writer().Pending(), 1);
+    ASSERT_TRUE(server->Start()) << server->LastError().toStdString();
+    Read();
+    EXPECT_EQ(form->History().Writer().Pending(), 0);
+    HistoryStore store(address);
+    EXPECT_EQ(store.CountRows(QStringLiteral("events")), 2);
+}
+
 TEST_F(ServerHistoryWindow, serverNotAnswering_isSaidWithItsAddressAndReadingWorksOn) {
     FENROLA_PG_SERVER_OR_SKIP(server);
     const HistoryServer missing = server->Address(QStringLiteral("no_such_database"));
@@ -104,7 +124,7 @@ TEST(ServerHistoryTexts, eachLanguage_saysTheServerAndThatItDoesNotAnswer) {
     EXPECT_EQ(WorkshopHistory::FaultText(kEnglish, HistoryFault::Unreachable, reason),
               QStringLiteral("The history's server does not answer. why"));
     EXPECT_EQ(WorkshopHistory::FaultText(kGerman, HistoryFault::Unreachable, reason),
-              QStringLiteral("Der Server der Historie antwortet nicht. why"));
+              QStringLiteral("Der Server des Verlaufs antwortet nicht. why"));
 }
 
 }  // namespace
