@@ -57,7 +57,9 @@ struct FormOptions {
     std::function<bool(const QUrl&)> open_url;  // null: the desktop's default viewer
     QString data_dir;  // where ride logs go; empty: $FENROLA04_DATA_DIR/logs or the user's data
     LogFileOpener log_opener;  // null: new files on disk
-    QString history_dir;       // where the history of sets is kept; empty: the data folder
+    // Where the history of sets is kept; empty: the data folder. FENROLA04_DATABASE (read through
+    // `environment`) puts it on a server instead.
+    QString history_dir;
     // Set: a dialog of the window's own is shown and handed to this instead of running modally.
     std::function<void(QDialog&)> dialog_open;
 };

@@ -33,7 +33,14 @@ PartContext TFormHlav::MakePartContext() {
 }
 
 void TFormHlav::WireParts() {
-    history_ = std::make_unique<WorkshopHistory>(MakePartContext(), options_.history_dir);
+    // The history's place, from the environment the window was given.
+    HistoryPlace place = HistoryPlace::FromEnvironment(options_.history_dir);
+    if (options_.environment) {
+        const char* address = options_.environment(HistoryPlace::kVariable);
+        place = HistoryPlace::FromAddress(address ? QString::fromLocal8Bit(address) : QString(),
+                                          options_.history_dir);
+    }
+    history_ = std::make_unique<WorkshopHistory>(MakePartContext(), place);
     history_->Port = [this] { return QStringLiteral("COM%1").arg(com_port_); };
     history_->Device = [this] { return QString::fromStdString(ports_.Device(com_port_)); };
     recording_ =

@@ -26,6 +26,7 @@
 #include "editor/compare_dialog.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
+#include "history/history_place.h"
 #include "history/history_store.h"
 #include "link/qt_text.h"
 #include "model/bike_types.h"
@@ -310,8 +311,7 @@ void HistoryWindow::Refresh() {
     const int language = context_.Language();
     // A store that could not open (locked, a folder not there yet) is tried again.
     if (!store_ || !store_->Available())
-        store_ = std::make_unique<HistoryStore>(history_.Folder(), kReadBusyTimeoutMs,
-                                                HistoryStore::Mode::Reader);
+        store_ = OpenHistoryStore(history_.Place(), kReadBusyTimeoutMs, HistoryStore::Mode::Reader);
     if (!store_->Available()) {
         reason_->setText(Said(language, Msg::HistoryUnavailable).arg(store_->Reason()));
         reason_->show();

@@ -29,13 +29,14 @@ constexpr std::array<std::pair<HistoryAction, Msg>, 8> kSetAs{{
     {HistoryAction::RestorePoint, Msg::SetAsRestorePoint},
 }};
 
-constexpr std::array<std::pair<HistoryFault, Msg>, 6> kFaultTexts{{
+constexpr std::array<std::pair<HistoryFault, Msg>, 7> kFaultTexts{{
     {HistoryFault::FolderUnavailable, Msg::HistoryFolderUnavailable},
     {HistoryFault::NotAFile, Msg::HistoryNotAFile},
     {HistoryFault::Unreadable, Msg::HistoryUnreadable},
     {HistoryFault::Locked, Msg::HistoryLocked},
     {HistoryFault::NewerSchema, Msg::HistoryNewerSchema},
     {HistoryFault::Failed, Msg::HistoryFailed},
+    {HistoryFault::Unreachable, Msg::HistoryUnreachable},
 }};
 
 // The parameter pages; page 0 is the unit's identity, which a kept set does not hold.
@@ -50,10 +51,15 @@ qint64 Now() {
 }  // namespace
 
 WorkshopHistory::WorkshopHistory(PartContext context, const QString& folder, QObject* parent)
+    : WorkshopHistory(std::move(context), HistoryPlace::InFolder(folder), parent) {}
+
+WorkshopHistory::WorkshopHistory(PartContext context, const HistoryPlace& place, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
-      folder_(folder.isEmpty() ? HistoryFolder() : folder),
-      writer_(std::make_unique<HistoryWriter>(folder_)) {}
+      place_(place),
+      writer_(std::make_unique<HistoryWriter>(place_)) {
+    if (place_.folder.isEmpty()) place_.folder = HistoryFolder();
+}
 
 WorkshopHistory::~WorkshopHistory() = default;
 
@@ -203,12 +209,18 @@ void WorkshopHistory::SayState() {
     const int language = context_.Language();
     if (!state_said_) {
         state_said_ = true;
+        // The address that named no server is said before what became of the local file.
+        if (!place_.error.isEmpty())
+            context_.show_result(
+                Said(language, Msg::HistoryBadAddress).arg(place_.error, place_.Display()));
         if (!writer_->Available()) {
             failing_ = true;
             context_.show_result(FaultText(language, writer_->Fault(), writer_->Reason()));
         } else if (const QString moved = writer_->MovedAside(); !moved.isEmpty()) {
             context_.show_result(
                 Said(language, Msg::HistoryMovedAside).arg(QDir::toNativeSeparators(moved)));
+        } else if (place_.OnServer()) {
+            context_.show_result(Said(language, Msg::HistoryOnServer).arg(place_.Display()));
         }
     }
     const int failures = writer_->Failures();
@@ -216,7 +228,9 @@ void WorkshopHistory::SayState() {
         failures_seen_ = failures;
         if (!failing_) {
             failing_ = true;
-            context_.show_result(Said(language, Msg::HistoryNotRecorded).arg(writer_->Reason()));
+            // On a server the event is not lost: it waits in the local queue.
+            const Msg text = place_.OnServer() ? Msg::HistoryQueued : Msg::HistoryNotRecorded;
+            context_.show_result(Said(language, text).arg(writer_->Reason()));
         }
     } else if (failing_ && writer_->Available() && writer_->Pending() == 0) {
         failing_ = false;  // written again: the next failure is said

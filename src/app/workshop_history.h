@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/window_part.h"
+#include "history/history_place.h"
 #include "history/history_writer.h"
 #include "lang/messages.h"
 #include "model/parameter_image.h"
@@ -23,9 +24,12 @@ class WorkshopHistory : public QObject {
   public:
     // `folder` empty: the history's own folder (the data folder).
     WorkshopHistory(PartContext context, const QString& folder, QObject* parent = nullptr);
+    // The history where `place` says: a server, or the file in its folder.
+    WorkshopHistory(PartContext context, const HistoryPlace& place, QObject* parent = nullptr);
     ~WorkshopHistory() override;
 
-    const QString& Folder() const { return folder_; }
+    const QString& Folder() const { return place_.folder; }
+    const HistoryPlace& Place() const { return place_; }
     HistoryWriter& Writer() { return *writer_; }
 
     // Set by the window: the port in use ("COM1") and the device behind it.
@@ -74,7 +78,7 @@ class WorkshopHistory : public QObject {
 
   private:
     PartContext context_;
-    QString folder_;
+    HistoryPlace place_;
     std::unique_ptr<HistoryWriter> writer_;
     QAction* MenuRestorePoint = nullptr;
     bool restore_point_on_ = true;

@@ -75,6 +75,12 @@ constexpr CommandRow kCommands[] = {
      .notes = "ID is an event's id as history lists it, or enough of its beginning to tell it\n"
               "from every other. TEXT of several words goes in quotes.\n",
      .run = RunHistoryNote},
+    {.name = "history sync", .synopsis = "history sync",
+     .summary = "send the events waiting in the local queue to the history server",
+     .notes = "With FENROLA04_DATABASE naming a server (postgresql://user@host:port/database),\n"
+              "events the server did not take wait in a local queue; this sends them, oldest\n"
+              "first, each once. Status 1 while some still wait.\n",
+     .run = RunHistorySync},
 };
 // clang-format on
 

@@ -47,8 +47,17 @@ std::string OneLine(const QString& text) {
 
 }  // namespace
 
-CliHistory::CliHistory(CliIo& io, QString folder, int busy_timeout_ms)
-    : io_(io), folder_(std::move(folder)), busy_timeout_ms_(busy_timeout_ms) {}
+CliHistory::CliHistory(CliIo& io, HistoryPlace place, int busy_timeout_ms)
+    : io_(io), place_(std::move(place)), busy_timeout_ms_(busy_timeout_ms) {}
+
+CliHistory::CliHistory(CliIo& io, const QString& folder, int busy_timeout_ms)
+    : CliHistory(io, HistoryPlace{folder, std::nullopt, {}}, busy_timeout_ms) {}
+
+void WarnOfBadAddress(const HistoryPlace& place, CliIo& io) {
+    if (place.error.isEmpty()) return;
+    io.err << "fenrola04-cli: warning: " << Utf8(place.error)
+           << " The history stays in the local file " << Utf8(place.Display()) << ".\n";
+}
 
 CliHistory::~CliHistory() = default;
 
@@ -56,7 +65,7 @@ CliHistory::~CliHistory() = default;
 void CliHistory::Warn(const HistoryEvent& event, const QString& reason) {
     if (warned_) return;
     warned_ = true;
-    const QString path = QDir(folder_).filePath(QString::fromLatin1(HistoryStore::kFileName));
+    const QString path = place_.Display();
     std::string what(HistoryActionName(event.action));
     std::replace(what.begin(), what.end(), '_', ' ');
     io_.err << "fenrola04-cli: warning: the history " << Utf8(path) << " did not keep the " << what
@@ -64,9 +73,20 @@ void CliHistory::Warn(const HistoryEvent& event, const QString& reason) {
 }
 
 void CliHistory::Record(const HistoryEvent& event) {
-    if (!store_) store_ = std::make_unique<HistoryStore>(folder_, busy_timeout_ms_);
-    if (!store_->Available()) return Warn(event, store_->Reason());
-    if (!store_->Record(event)) Warn(event, store_->Reason());
+    if (!store_) {
+        WarnOfBadAddress(place_, io_);
+        store_ = OpenHistoryStore(place_, busy_timeout_ms_);
+    }
+    if (store_->Available() && store_->Record(event)) return;
+    QString reason = store_->Reason();
+    // A server that did not take it: the event waits in the local queue for history sync.
+    if (place_.OnServer()) {
+        HistoryStore queue(HistoryQueueFolder(place_), busy_timeout_ms_);
+        if (queue.Record(event))
+            reason += QStringLiteral("; it waits in the local queue %1 for history sync")
+                          .arg(queue.Path());
+    }
+    Warn(event, reason);
 }
 
 HistoryEvent TransferEvent(HistoryAction action, const std::string& device,

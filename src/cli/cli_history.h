@@ -12,6 +12,7 @@
 #include "cli/cli_io.h"
 #include "cli/transfer_run.h"
 #include "history/history_event.h"
+#include "history/history_place.h"
 #include "history/history_store.h"
 #include "model/parameter_image.h"
 
@@ -21,8 +22,12 @@ namespace fenrola::cli {
 // opened or written never fails the command: it is said once, on one line of standard error.
 class CliHistory {
   public:
-    explicit CliHistory(CliIo& io, QString folder = HistoryFolder(),
+    // Where FENROLA04_DATABASE says: a server, or the file in the data folder.
+    explicit CliHistory(CliIo& io, HistoryPlace place = HistoryPlace::FromEnvironment(),
                         int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
+    // The file in `folder`, whatever the environment says.
+    CliHistory(CliIo& io, const QString& folder,
+               int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
     ~CliHistory();
     CliHistory(const CliHistory&) = delete;
     CliHistory& operator=(const CliHistory&) = delete;
@@ -33,11 +38,15 @@ class CliHistory {
     void Warn(const HistoryEvent& event, const QString& reason);
 
     CliIo& io_;
-    QString folder_;
+    HistoryPlace place_;
     int busy_timeout_ms_;
     std::unique_ptr<HistoryStore> store_;
     bool warned_ = false;
 };
+
+// Says on standard error, once per run, that FENROLA04_DATABASE names no server and the history
+// stays in the local file; nothing for a good address.
+void WarnOfBadAddress(const HistoryPlace& place, CliIo& io);
 
 // The event of a transfer on `device` (as given) over `image`: its unit when page 0 came from the
 // unit, and the set, its type and `file` when keep_set. A file is kept with its absolute path.

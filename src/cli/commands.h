@@ -16,5 +16,6 @@ int RunMonitor(const CliArgs& args, CliIo& io);
 int RunHistory(const CliArgs& args, CliIo& io);
 int RunHistoryShow(const CliArgs& args, CliIo& io);
 int RunHistoryNote(const CliArgs& args, CliIo& io);
+int RunHistorySync(const CliArgs& args, CliIo& io);
 
 }  // namespace fenrola::cli

@@ -1,11 +1,14 @@
 // The history command: lists the events the window and the command line kept, shows one, writes
 // the set one keeps as a parameter file, and gives one a note.
+#include <QDir>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_history.h"
 #include "cli/commands.h"
 #include "cli/set_files.h"
+#include "history/history_place.h"
 #include "history/history_store.h"
 
 namespace fenrola::cli {
@@ -18,6 +21,13 @@ int Failed(CliIo& io, const std::string& message) {
 }
 
 // The history for a command that is about the history itself: one that cannot be used fails it.
+// The history FENROLA04_DATABASE names, or the local file.
+std::unique_ptr<HistoryStore> OpenStore(CliIo& io) {
+    const HistoryPlace place = HistoryPlace::FromEnvironment();
+    WarnOfBadAddress(place, io);
+    return OpenHistoryStore(place);
+}
+
 bool Usable(HistoryStore& store, CliIo& io) {
     if (store.Available()) return true;
     Failed(io, "the history cannot be used: " + store.Reason().toStdString());
@@ -49,7 +59,8 @@ std::optional<HistoryEvent> FindEvent(HistoryStore& store, const std::string& id
 }  // namespace
 
 int RunHistory(const CliArgs& args, CliIo& io) {
-    HistoryStore store(HistoryFolder());
+    const std::unique_ptr<HistoryStore> opened = OpenStore(io);
+    HistoryStore& store = *opened;
     if (!Usable(store, io)) return kExitFailed;
     HistoryFilter filter;
     filter.unit = QString::fromStdString(args.unit);
@@ -66,7 +77,8 @@ int RunHistory(const CliArgs& args, CliIo& io) {
 }
 
 int RunHistoryShow(const CliArgs& args, CliIo& io) {
-    HistoryStore store(HistoryFolder());
+    const std::unique_ptr<HistoryStore> opened = OpenStore(io);
+    HistoryStore& store = *opened;
     if (!Usable(store, io)) return kExitFailed;
     const std::optional<HistoryEvent> event = FindEvent(store, args.files[0], io);
     if (!event) return kExitFailed;
@@ -89,7 +101,8 @@ int RunHistoryShow(const CliArgs& args, CliIo& io) {
 }
 
 int RunHistoryNote(const CliArgs& args, CliIo& io) {
-    HistoryStore store(HistoryFolder());
+    const std::unique_ptr<HistoryStore> opened = OpenStore(io);
+    HistoryStore& store = *opened;
     if (!Usable(store, io)) return kExitFailed;
     const std::optional<HistoryEvent> event = FindEvent(store, args.files[0], io);
     if (!event) return kExitFailed;
@@ -97,6 +110,31 @@ int RunHistoryNote(const CliArgs& args, CliIo& io) {
         return Failed(io, "the note was not kept: " + store.Reason().toStdString());
     io.out << event->id.toStdString() << ": "
            << (args.files[1].empty() ? "note removed" : "note kept") << "\n";
+    return kExitOk;
+}
+
+int RunHistorySync(const CliArgs&, CliIo& io) {
+    const HistoryPlace place = HistoryPlace::FromEnvironment();
+    if (!place.OnServer()) {
+        if (!place.error.isEmpty()) return Failed(io, place.error.toStdString());
+        return Failed(io, "FENROLA04_DATABASE names no server: the history is the local file " +
+                              place.Display().toStdString() + ", nothing to send");
+    }
+    const QString folder = HistoryQueueFolder(place);
+    if (!QDir(folder).exists(QString::fromLatin1(HistoryStore::kFileName))) {
+        io.out << "nothing waits for " << place.Display().toStdString() << "\n";
+        return kExitOk;
+    }
+    HistoryStore queue(folder);
+    if (!Usable(queue, io)) return kExitFailed;
+    const std::unique_ptr<HistoryStore> server = OpenHistoryStore(place);
+    const int sent = server->Available() ? SendQueuedEvents(queue, *server) : 0;
+    const int left = queue.CountRows(QStringLiteral("events"));
+    io.out << sent << (sent == 1 ? " event" : " events") << " sent to "
+           << place.Display().toStdString() << ", " << left << " still waiting\n";
+    if (left > 0)
+        return Failed(
+            io, "the history server did not take them all: " + server->Reason().toStdString());
     return kExitOk;
 }
 

@@ -521,6 +521,15 @@ bool HistoryStore::SetNote(const QString& event_id, const QString& note) {
     return true;
 }
 
+bool HistoryStore::Remove(const QString& event_id) {
+    if (!available_) return false;
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("DELETE FROM events WHERE id = ?"));
+    query.addBindValue(event_id);
+    if (!query.exec()) return FailWrite(query.lastError());
+    return true;
+}
+
 std::optional<HistoryEvent> HistoryStore::LastForUnit(const UnitIdentity& unit) {
     if (!available_) return std::nullopt;
     QSqlQuery query(db_);

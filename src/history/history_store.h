@@ -84,6 +84,8 @@ class HistoryStore {
     // The set of an event, pages 1 to 5 (page 0 zeros); none for an event without one.
     std::optional<ParameterImage> SetOf(const QString& event_id);
     bool SetNote(const QString& event_id, const QString& note);
+    // Removes an event (its set stays, as other events may share it); an id not there is done.
+    bool Remove(const QString& event_id);
     // The newest event of the unit that carries the set the unit itself held: a read, verify,
     // program or restore point that ended well, or a tuning run (which writes to the unit); with
     // the set. A ride log keeps the editor's set, a failed program none that is sure.

@@ -1,11 +1,16 @@
 #include "history/history_writer.h"
 
+#include <QDir>
+#include <algorithm>
 #include <utility>
 
 namespace fenrola {
 
 HistoryWriter::HistoryWriter(const QString& folder, int busy_timeout_ms)
-    : thread_([this, folder, busy_timeout_ms] { Run(folder, busy_timeout_ms); }) {}
+    : HistoryWriter(HistoryPlace{folder, std::nullopt, {}}, busy_timeout_ms) {}
+
+HistoryWriter::HistoryWriter(const HistoryPlace& place, int busy_timeout_ms)
+    : thread_([this, place, busy_timeout_ms] { Run(place, busy_timeout_ms); }) {}
 
 HistoryWriter::~HistoryWriter() {
     {
@@ -29,18 +34,38 @@ void HistoryWriter::Record(HistoryEvent event) {
 }
 
 void HistoryWriter::WritePending(HistoryStore& store) {
+    // What waits in the local queue goes first: the server gets the events in order.
+    const bool queued_left = SendQueued(store);
     while (!pending_.empty()) {
-        if (!store.Record(pending_.front())) {
+        if (queued_left || !store.Record(pending_.front())) {
+            const bool queued = !queue_folder_.isEmpty() && Queue(pending_.front());
             std::lock_guard lock(mutex_);
             ++failures_;
             reason_ = store.Reason();
-            pending_count_ = static_cast<int>(pending_.size());
-            return;
+            if (!queued) {
+                pending_count_ = static_cast<int>(pending_.size());
+                return;
+            }
         }
         pending_.pop_front();
     }
+    const int queued = queue_ ? std::max(0, queue_->CountRows(QStringLiteral("events"))) : 0;
     std::lock_guard lock(mutex_);
-    pending_count_ = 0;
+    pending_count_ = queued;
+}
+
+bool HistoryWriter::Queue(const HistoryEvent& event) {
+    if (!queue_) queue_ = std::make_unique<HistoryStore>(queue_folder_);
+    return queue_->Record(event);
+}
+
+bool HistoryWriter::SendQueued(HistoryStore& store) {
+    if (!queue_ && !queue_folder_.isEmpty() &&
+        QDir(queue_folder_).exists(QString::fromLatin1(HistoryStore::kFileName)))
+        queue_ = std::make_unique<HistoryStore>(queue_folder_);
+    if (!queue_ || !queue_->Available()) return false;
+    SendQueuedEvents(*queue_, store);
+    return queue_->CountRows(QStringLiteral("events")) > 0;
 }
 
 void HistoryWriter::SetNote(const QString& event_id, const QString& note) {
@@ -105,9 +130,14 @@ int HistoryWriter::Dropped() const {
     return dropped_;
 }
 
-void HistoryWriter::Run(const QString& folder, int busy_timeout_ms) {
+void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
+    // On a server, events it does not take wait in a local file of their own, beside the local
+    // history, until it answers again, also for a later run.
+    if (place.server) queue_folder_ = HistoryQueueFolder(place);
     // Made and closed here: a Qt SQL connection belongs to the thread that opened it.
-    auto store = std::make_unique<HistoryStore>(folder, busy_timeout_ms);
+    std::unique_ptr<HistoryStore> store = OpenHistoryStore(place, busy_timeout_ms);
+    // What an earlier run left waiting goes as soon as the server answers.
+    if (place.server) WritePending(*store);
     std::unique_lock lock(mutex_);
     available_ = store->Available();
     fault_ = store->Fault();
@@ -115,20 +145,31 @@ void HistoryWriter::Run(const QString& folder, int busy_timeout_ms) {
     moved_aside_ = store->MovedAside();
     started_ = true;
     idle_.notify_all();
+    // A write to a server that failed most likely lost the connection (the server restarted,
+    // the network dropped): the next job connects anew.
+    bool reconnect = false;
     for (;;) {
         posted_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;
+        if (jobs_.empty()) {
+            queue_.reset();  // its connection is this thread's
+            return;
+        }
         std::function<void(HistoryStore&)> job = std::move(jobs_.front());
         jobs_.pop_front();
         running_job_ = true;
+        const int failures_before = failures_;
         lock.unlock();
-        if (!store->Available() && store->Fault() == HistoryFault::Locked) {
+        // A locked file, or a server that did not answer (restarting, the network down), may
+        // be there by the next job.
+        if (reconnect || (!store->Available() && (store->Fault() == HistoryFault::Locked ||
+                                                  store->Fault() == HistoryFault::Unreachable))) {
             store.reset();  // its connection's name is free again before the next
-            store = std::make_unique<HistoryStore>(folder, busy_timeout_ms);
+            store = OpenHistoryStore(place, busy_timeout_ms);
         }
         job(*store);
         lock.lock();
         running_job_ = false;
+        reconnect = place.server && failures_ > failures_before;
         available_ = store->Available();
         fault_ = store->Fault();
         if (jobs_.empty()) idle_.notify_all();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "history/history_event.h"
+#include "history/history_place.h"
 #include "history/history_store.h"
 
 namespace fenrola {
@@ -22,6 +23,9 @@ class HistoryWriter {
   public:
     // Opens the store in `folder` on the writer's thread.
     explicit HistoryWriter(const QString& folder,
+                           int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
+    // Opens the store where `place` says (a server, or the file in its folder).
+    explicit HistoryWriter(const HistoryPlace& place,
                            int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
     // Runs what was posted, then closes the store.
     ~HistoryWriter();
@@ -43,14 +47,18 @@ class HistoryWriter {
     QString Reason() const;
     QString MovedAside() const;
     int Failures() const;  // writes that failed, retries included
-    int Pending() const;   // events kept for the next try
+    int Pending() const;   // events kept for the next try, in memory or in the local queue
     int Dropped() const;   // events given up when more than kMaxPending were kept
 
     static constexpr int kMaxPending = 10000;
 
   private:
-    void Run(const QString& folder, int busy_timeout_ms);
+    void Run(const HistoryPlace& place, int busy_timeout_ms);
     void WritePending(HistoryStore& store);
+    // Sends what the local queue holds, oldest first; true when some is left.
+    bool SendQueued(HistoryStore& store);
+    // Keeps an event the server did not take in the local queue; false when that failed too.
+    bool Queue(const HistoryEvent& event);
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;
@@ -67,7 +75,10 @@ class HistoryWriter {
     int pending_count_ = 0;
     int dropped_ = 0;
     std::deque<HistoryEvent> pending_;  // the writer's thread only
-    std::thread thread_;                // last: started once the rest is in place
+    // On a server: the folder of the local queue, and the queue once opened (writer's thread).
+    QString queue_folder_;
+    std::unique_ptr<HistoryStore> queue_;
+    std::thread thread_;  // last: started once the rest is in place
 };
 
 }  // namespace fenrola

@@ -402,6 +402,16 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Sada uložena do %1", "Set saved to %1", "Satz gespeichert in %1"},
     {"Naprogramovat do jednotky sadu %1?", "Program the set %1 into the unit?",
      "Den Satz %1 in die Einheit programmieren?"},
+    // The history on a server.
+    {"Historie na %1", "History on %1", "Verlauf auf %1"},
+    {"Server historie neodpovídá. %1", "The history's server does not answer. %1",
+     "Der Server des Verlaufs antwortet nicht. %1"},
+    {"%1 Historie zůstává v místním souboru %2.", "%1 The history stays in the local file %2.",
+     "%1 Der Verlauf bleibt in der lokalen Datei %2."},
+    {"Server historie nepřijal záznam, čeká v místní frontě: %1",
+     "The history's server did not take the event; it waits in the local queue: %1",
+     "Der Server des Verlaufs nahm das Ereignis nicht an; es wartet in der lokalen Warteschlange: "
+     "%1"},
 }};
 
 struct TpTabCaptions {

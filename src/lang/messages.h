@@ -270,6 +270,11 @@ enum class Msg : std::uint8_t {
     HistoryNoteSaved,
     HistorySaved,           // %1 the file
     HistoryProgramConfirm,  // %1 the event
+    // The history on a server: which one, one not answering, an address that names none.
+    HistoryOnServer,     // %1 the server's address
+    HistoryUnreachable,  // %1 the driver's words, with the server
+    HistoryBadAddress,   // %1 why, naming the variable; %2 the local file
+    HistoryQueued,       // %1 the driver's words
     Count_,
 };
 

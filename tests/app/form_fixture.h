@@ -32,7 +32,12 @@ class FormFixture : public ::testing::Test {
         options.arguments = std::move(arguments);
         options.config_dir = config.path();
         options.start_timer = start_timer;
-        options.environment = [](const char*) -> const char* { return nullptr; };
+        // Only what the test sets: the user's own FENROLA04_DATABASE never reaches a test.
+        options.environment = [this](const char* name) -> const char* {
+            if (!history_address.isNull() && qstrcmp(name, "FENROLA04_DATABASE") == 0)
+                return history_address.constData();
+            return nullptr;
+        };
         options.print_pdf = print_pdf;
         options.data_dir = config.filePath(QStringLiteral("logs"));
         options.history_dir = config.filePath(QStringLiteral("history"));
@@ -78,6 +83,8 @@ class FormFixture : public ::testing::Test {
     // Answers the window's own dialogs (the log analysis) while they are shown.
     std::function<void(QDialog&)> dialog_open;
     LogFileOpener log_opener;
+    // FENROLA04_DATABASE as the window sees it; null: not set.
+    QByteArray history_address;
     // Feeds frames by hand through opener.last instead of the simulated unit.
     bool use_memory_port = false;
     MemoryPort* Memory() { return opener.last; }

@@ -25,6 +25,7 @@
 #include "history/history_store.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
+#include "pg_server.h"
 #include "sim_process.h"
 
 namespace fenrola {
@@ -60,7 +61,11 @@ QStringList TransferFramesSent(const QString& err) {
 // A data folder of the test's own, and the tool's processes told to use it.
 class HistoryOnSim : public ::testing::Test {
   protected:
-    HistoryOnSim() { env_.insert(QStringLiteral("FENROLA04_DATA_DIR"), data_.path()); }
+    // The user's own FENROLA04_DATABASE is not the test's: empty, the history is the local file.
+    HistoryOnSim() {
+        env_.insert(QStringLiteral("FENROLA04_DATA_DIR"), data_.path());
+        env_.insert(QStringLiteral("FENROLA04_DATABASE"), QString());
+    }
     QString Path(const QString& name) const { return dir_.filePath(name); }
     CliResult Run(const QStringList& args) const { return Cli(args, env_); }
     std::vector<HistoryEvent> Events() const { return HistoryStore(data_.path()).Query({}); }
@@ -76,6 +81,28 @@ class HistoryOnSim : public ::testing::Test {
     QTemporaryDir dir_, data_;
     QProcessEnvironment env_;
 };
+
+// With FENROLA04_DATABASE naming a server, a read is kept there, not in the local file, and
+// history lists it from there.
+TEST_F(HistoryOnSim, onAServer_aReadIsKeptThereAndListed) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    env_.insert(QStringLiteral("FENROLA04_DATABASE"), address.Display());
+    SimProcess sim;
+    ASSERT_FALSE(sim.Device().isEmpty());
+    const CliResult read = Run({"read", "--port", sim.Device(), "-o", Path("read.ign")});
+    ASSERT_EQ(read.status, 0) << read.err.toStdString();
+    EXPECT_TRUE(read.err.isEmpty()) << read.err.toStdString();
+    EXPECT_EQ(sim.Stop(), 0);
+    HistoryStore store(address);
+    ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+    const std::vector<HistoryEvent> events = store.Query({});
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0].action, HistoryAction::Read);
+    EXPECT_EQ(events[0].file, Path("read.ign"));
+    EXPECT_EQ(Ids({}), QStringList{events[0].id});
+    EXPECT_FALSE(QDir(data_.path()).exists(QString::fromLatin1(HistoryStore::kFileName)));
+}
 
 TEST_F(HistoryOnSim, readProgramVerify_eachKeptWithItsUnitSetAndResult_thenListedAndGivenBack) {
     SimProcess sim;

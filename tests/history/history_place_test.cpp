@@ -1,0 +1,150 @@
+// Where the history lives, as FENROLA04_DATABASE says: a server's address, nothing (the local
+// file), or an address that names no server (the local file, with why, never its password); and
+// the writer on a server, which keeps an event while the server is down and sends it once it
+// answers again.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "history/history_place.h"
+#include "history/history_store.h"
+#include "history/history_writer.h"
+#include "pg_server.h"
+
+namespace fenrola {
+namespace {
+
+TEST(HistoryPlaceTest, address_namesTheServerOrKeepsTheLocalFileWithWhy) {
+    struct Case {
+        const char* address;
+        bool on_server;
+        const char* display;  // on a server; else the error's start ("" none)
+    };
+    const Case cases[] = {
+        {"", false, ""},
+        {"   ", false, ""},
+        {"postgresql://bench@db.example:5433/workshop", true,
+         "postgresql://bench@db.example:5433/workshop"},
+        {"postgres://bench@db.example/workshop", true,
+         "postgresql://bench@db.example:5432/workshop"},
+        {"postgresql://bench:hunter2@db.example/workshop", false, "FENROLA04_DATABASE: "},
+        {"mysql://bench:hunter2@db.example/workshop", false, "FENROLA04_DATABASE: "},
+        {"postgresql://bench@db.example:99999/workshop", false, "FENROLA04_DATABASE: "},
+        {"postgresql://db.example", false, "FENROLA04_DATABASE: "},
+    };
+    const QString folder = QStringLiteral("/var/tmp/bench");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const HistoryPlace place = HistoryPlace::FromAddress(QString::fromUtf8(c.address), folder);
+        EXPECT_EQ(place.OnServer(), c.on_server);
+        EXPECT_EQ(place.folder, folder);
+        if (c.on_server) {
+            EXPECT_TRUE(place.error.isEmpty()) << place.error.toStdString();
+            EXPECT_EQ(place.Display(), QString::fromUtf8(c.display));
+        } else if (!*c.display) {
+            EXPECT_TRUE(place.error.isEmpty()) << place.error.toStdString();
+        } else {
+            EXPECT_TRUE(place.error.startsWith(QString::fromUtf8(c.display)))
+                << place.error.toStdString();
+        }
+        if (!c.on_server) {
+            EXPECT_EQ(place.Display(), QStringLiteral("/var/tmp/bench/history.sqlite"));
+        }
+        EXPECT_FALSE(place.error.contains(QStringLiteral("hunter2"))) << place.error.toStdString();
+    }
+}
+
+TEST(HistoryPlaceTest, environment_isReadAndAFolderOnlyPlaceIgnoresIt) {
+    const QByteArray old = qgetenv(HistoryPlace::kVariable);
+    qputenv(HistoryPlace::kVariable, "postgresql://bench@db.example/workshop");
+    EXPECT_TRUE(HistoryPlace::FromEnvironment(QStringLiteral("/x")).OnServer());
+    EXPECT_FALSE(HistoryPlace::InFolder(QStringLiteral("/x")).OnServer());
+    qunsetenv(HistoryPlace::kVariable);
+    EXPECT_FALSE(HistoryPlace::FromEnvironment(QStringLiteral("/x")).OnServer());
+    if (!old.isNull()) qputenv(HistoryPlace::kVariable, old);
+}
+
+TEST(HistoryPlaceTest, writerOnAServer_keepsEventsWhileItIsDownAndSendsThemOnce) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    HistoryPlace place;
+    place.server = server->NewDatabase();
+    QTemporaryDir local;
+    place.folder = local.path();
+    const auto event = [](const char* id) {
+        HistoryEvent e = HistoryEvent::Make(HistoryAction::Read);
+        e.id = QString::fromLatin1(id);
+        return e;
+    };
+    {
+        HistoryWriter writer(place);
+        writer.Record(event("before"));
+        writer.Flush();
+        ASSERT_TRUE(writer.Available()) << writer.Reason().toStdString();
+        ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
+        writer.Record(event("while-down"));
+        writer.Flush();
+        ASSERT_TRUE(server->Start()) << server->LastError().toStdString();
+        // The next job opens the server again and sends what waited, before its own.
+        writer.Record(event("after"));
+        writer.Flush();
+        EXPECT_TRUE(writer.Available()) << writer.Reason().toStdString();
+        EXPECT_EQ(writer.Pending(), 0);
+    }
+    const auto store =
+        OpenHistoryStore(place, HistoryStore::kBusyTimeoutMs, HistoryStore::Mode::Reader);
+    ASSERT_TRUE(store->Available()) << store->Reason().toStdString();
+    std::vector<QString> ids;
+    for (const HistoryEvent& e : store->Query({})) ids.push_back(e.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<QString>{"after", "before", "while-down"}));
+    // Nothing went to the local file.
+    EXPECT_FALSE(QDir(local.path()).exists(QString::fromLatin1(HistoryStore::kFileName)));
+}
+
+// Events the server did not take wait in the local queue, also past the writer's end, and go to
+// the server once it answers, in order and once each; the queue is then empty.
+TEST(HistoryPlaceTest, serverDown_eventsWaitInTheLocalQueueAcrossRunsAndGoOnce) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    HistoryPlace place;
+    place.server = server->NewDatabase();
+    QTemporaryDir local;
+    place.folder = local.path();
+    const QString queue = QDir(local.path()).filePath(QStringLiteral("queue"));
+    const auto event = [](const char* id, qint64 time_ms) {
+        HistoryEvent e = HistoryEvent::Make(HistoryAction::Read);
+        e.id = QString::fromLatin1(id);
+        e.time_ms = time_ms;
+        return e;
+    };
+    ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
+    {
+        HistoryWriter writer(place);
+        writer.Record(event("q1", 1000));
+        writer.Record(event("q2", 2000));
+        writer.Flush();
+        EXPECT_EQ(writer.Pending(), 2);
+    }
+    {
+        HistoryStore kept(queue);
+        EXPECT_EQ(kept.CountRows(QStringLiteral("events")), 2);
+    }
+    ASSERT_TRUE(server->Start()) << server->LastError().toStdString();
+    {
+        HistoryWriter writer(place);
+        writer.Record(event("q3", 3000));
+        writer.Flush();
+        EXPECT_TRUE(writer.Available()) << writer.Reason().toStdString();
+        EXPECT_EQ(writer.Pending(), 0);
+    }
+    HistoryStore store(*place.server);
+    ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+    std::vector<QString> ids;
+    for (const HistoryEvent& e : store.Query({})) ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<QString>{"q3", "q2", "q1"}));
+    HistoryStore kept(queue);
+    EXPECT_EQ(kept.CountRows(QStringLiteral("events")), 0);
+}
+
+}  // namespace
+}  // namespace fenrola
