@@ -179,11 +179,6 @@ AnalysisLimits AnalysisLimitsOf(const SettingsSection& s) {
                     .maxThrottleRate = s.values[3].second});
 }
 
-// The history's settings beside the window's.
-SettingsSection HistorySection(bool restore_point) {
-    return {"HISTORY", {{"RestorePoint", restore_point ? 1 : 0}}};
-}
-
 }  // namespace
 
 void TFormHlav::ReadSettingsAndSnapshot() {
@@ -212,8 +207,11 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     ShowExtMonitor();
     recording_->SetLimits(
         AnalysisLimitsOf(ReadSettingsSection(dir, AnalysisSection(recording_->Limits()))));
+    // The address was read before the history started (WireParts).
     history_->SetRestorePointOn(
-        ReadSettingsSection(dir, HistorySection(history_->RestorePointOn())).values[0].second != 0);
+        ReadSettingsSection(dir, HistorySettings(history_->RestorePointOn(), history_->Setting()))
+            .values[0]
+            .second != 0);
     ReadSnapshot(dir, image_);
     // A run killed while it wrote its files left temporaries beside them.
     RemoveStrayConfigTemporaries(dir);
@@ -224,8 +222,9 @@ void TFormHlav::ReadSettingsAndSnapshot() {
 void TFormHlav::WriteSettingsAndSnapshot() {
     const std::filesystem::path dir = PathOf(config_dir_);
     // Failures at close are not reported; the previous files then stay whole.
-    const SettingsSection more[] = {AnalysisSection(recording_->Limits()),
-                                    HistorySection(history_->RestorePointOn())};
+    const SettingsSection more[] = {
+        AnalysisSection(recording_->Limits()),
+        HistorySettings(history_->RestorePointOn(), history_->Setting())};
     WriteSettings(dir, CurrentSettings(), more);
     WriteSnapshot(dir, image_);
 }

@@ -33,16 +33,24 @@ PartContext TFormHlav::MakePartContext() {
 }
 
 void TFormHlav::WireParts() {
-    // The history's place, from the environment the window was given.
-    HistoryPlace place = HistoryPlace::FromEnvironment(options_.history_dir);
+    // The history's place: FENROLA04_DATABASE from the environment the window was given, else
+    // the window's setting, else the local file.
+    QString variable = qEnvironmentVariable(HistoryPlace::kVariable);
     if (options_.environment) {
         const char* address = options_.environment(HistoryPlace::kVariable);
-        place = HistoryPlace::FromAddress(address ? QString::fromLocal8Bit(address) : QString(),
-                                          options_.history_dir);
+        variable = address ? QString::fromLocal8Bit(address) : QString();
     }
-    history_ = std::make_unique<WorkshopHistory>(MakePartContext(), place);
+    const QString setting = HistoryAddressSetting(config_dir_);
+    history_ = std::make_unique<WorkshopHistory>(
+        MakePartContext(), HistoryPlace::Chosen({}, variable, setting, options_.history_dir));
+    history_->SetAddresses(variable, setting);
     history_->Port = [this] { return QStringLiteral("COM%1").arg(com_port_); };
     history_->Device = [this] { return QString::fromStdString(ports_.Device(com_port_)); };
+    history_->Busy = [this] {
+        return session_.Transfer().Running() || CheckBoxLadeniOn->isChecked();
+    };
+    // Kept at once, so that the command line finds the address while the window runs.
+    history_->SettingChanged = [this] { WriteSettingsAndSnapshot(); };
     recording_ =
         std::make_unique<RideRecording>(MakePartContext(), image_, *editor_, options_.log_opener);
     replay_ = std::make_unique<RideReplay>(MakePartContext(), session_, recording_->Writer());
@@ -88,6 +96,7 @@ void TFormHlav::WireParts() {
     history_window_->LastFile = [this] { return ini_dir_; };
     history_window_->FileCleared = [this] { SetCurrentFile(QString()); };
     history_window_->AddItems();
+    history_->AddPlaceItem();
 }
 
 // A replay's frames go through the session as if they had come over the link; nothing goes out

@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "app/history_place_dialog.h"
 #include "history/history_event.h"
 #include "link/qt_text.h"
 #include "model/identity.h"
@@ -69,6 +70,72 @@ void WorkshopHistory::AddItems() {
     MenuRestorePoint = AddMenuItem(*menu, "MenuRestorePoint", true);
     MenuRestorePoint->setChecked(restore_point_on_);
     connect(MenuRestorePoint, &QAction::toggled, this, [this](bool on) { restore_point_on_ = on; });
+}
+
+void WorkshopHistory::AddPlaceItem() {
+    auto* menu = context_.window->findChild<QMenu*>(QStringLiteral("MenuDevice"));
+    if (!menu) return;
+    MenuHistoryDatabase = AddMenuItem(*menu, "MenuHistoryDatabase");
+    connect(MenuHistoryDatabase, &QAction::triggered, this,
+            &WorkshopHistory::MenuHistoryDatabaseClick);
+}
+
+void WorkshopHistory::MenuHistoryDatabaseClick() {
+    const int language = context_.Language();
+    if (Busy && Busy()) {
+        context_.show_result(Said(language, Msg::HistoryDbRefused));
+        return;
+    }
+    HistoryPlaceDialog dialog(language, setting_, variable_, place_.folder, context_.window);
+    context_.Run(dialog);
+    if (dialog.result() != QDialog::Accepted) return;
+    QString why;
+    if (!ApplySetting(dialog.Address(), why)) context_.show_result(why);
+}
+
+void WorkshopHistory::SetAddresses(const QString& variable, const QString& setting) {
+    variable_ = variable.trimmed();
+    setting_ = setting.trimmed();
+}
+
+bool WorkshopHistory::ApplySetting(const QString& address, QString& why) {
+    if (Busy && Busy()) {
+        why = Said(context_.Language(), Msg::HistoryDbRefused);
+        return false;
+    }
+    const QString text = address.trimmed();
+    const HistoryPlace place = HistoryPlace::FromAddress(text, place_.folder, nullptr);
+    if (!place.error.isEmpty()) {
+        why = place.error;
+        return false;
+    }
+    const bool changed = text != setting_;
+    setting_ = text;
+    // The variable wins: the setting is kept for when it is unset.
+    if (variable_.isEmpty()) ChangePlace(place);
+    if (changed && SettingChanged) SettingChanged();
+    return true;
+}
+
+void WorkshopHistory::ChangePlace(const HistoryPlace& place) {
+    HistoryPlace next = place;
+    if (next.folder.isEmpty()) next.folder = place_.folder;
+    if (next.server == place_.server && next.folder == place_.folder && next.error.isEmpty() &&
+        place_.error.isEmpty())
+        return;
+    // The old writer runs every job it was given before it goes (the window waits for that,
+    // normally for nothing: the change comes from a dialog), so each event recorded before the
+    // change is in the old place. Events the old server did not take stay in the local queue
+    // and nothing of them is lost: the writer of the next server in use sends them first, so
+    // they reach the old server when it is used again.
+    writer_.reset();
+    place_ = std::move(next);
+    writer_ = std::make_unique<HistoryWriter>(place_);
+    state_said_ = false;
+    failing_ = false;
+    failures_seen_ = 0;
+    announce_ = true;
+    emit PlaceChanged();
 }
 
 bool WorkshopHistory::RestorePointOn() const {
@@ -219,7 +286,7 @@ void WorkshopHistory::SayState() {
         } else if (const QString moved = writer_->MovedAside(); !moved.isEmpty()) {
             context_.show_result(
                 Said(language, Msg::HistoryMovedAside).arg(QDir::toNativeSeparators(moved)));
-        } else if (place_.OnServer()) {
+        } else if (place_.OnServer() || announce_) {
             context_.show_result(Said(language, Msg::HistoryOnServer).arg(place_.Display()));
         }
     }
@@ -235,6 +302,12 @@ void WorkshopHistory::SayState() {
     } else if (failing_ && writer_->Available() && writer_->Pending() == 0) {
         failing_ = false;  // written again: the next failure is said
     }
+}
+
+SettingsSection HistorySettings(bool restore_point, const QString& address) {
+    return {kHistorySettingSection,
+            {{"RestorePoint", restore_point ? 1 : 0}},
+            {{kHistorySettingKey, address.trimmed().toStdString()}}};
 }
 
 }  // namespace fenrola

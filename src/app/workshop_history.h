@@ -14,6 +14,7 @@
 #include "history/history_writer.h"
 #include "lang/messages.h"
 #include "model/parameter_image.h"
+#include "model/settings_file.h"
 
 class QAction;
 
@@ -35,9 +36,31 @@ class WorkshopHistory : public QObject {
     // Set by the window: the port in use ("COM1") and the device behind it.
     std::function<QString()> Port;
     std::function<QString()> Device;
+    // Set by the window: a transfer or the tuning runs (the place is not changed then); and
+    // the settings file to be written after the setting changed.
+    std::function<bool()> Busy;
+    std::function<void()> SettingChanged;
+
+    // The addresses the place was chosen from, as the window found them: FENROLA04_DATABASE
+    // (empty: not set) and the setting [HISTORY] Database. The variable, when set, wins.
+    void SetAddresses(const QString& variable, const QString& setting);
+    const QString& Variable() const { return variable_; }
+    const QString& Setting() const { return setting_; }
+    // Keeps `address` as the setting and, unless the variable wins, moves the history there at
+    // once. False, changing nothing, with `why` for an address that names no server or while
+    // Busy.
+    bool ApplySetting(const QString& address, QString& why);
+    // The history moves to `place` (its folder empty: the local file's folder stays): the writer
+    // of the old place runs what it was given first, then one for the new place starts; the
+    // status bar names the new place, and PlaceChanged is emitted. Nothing for the same place.
+    void ChangePlace(const HistoryPlace& place);
 
     // The restore point's item at the end of the Device menu, checked by default.
     void AddItems();
+    // "History database…" at the end of the Device menu, after the History window's item.
+    void AddPlaceItem();
+    // The dialog that names the server; refused while Busy.
+    void MenuHistoryDatabaseClick();
     bool RestorePointOn() const;
     void SetRestorePointOn(bool on);
 
@@ -76,11 +99,19 @@ class WorkshopHistory : public QObject {
     void SayState();
     static QString FaultText(int language, HistoryFault fault, const QString& reason);
 
+  signals:
+    // The history moved to another place: whoever reads it opens it anew where Place() says.
+    void PlaceChanged();
+
   private:
     PartContext context_;
     HistoryPlace place_;
     std::unique_ptr<HistoryWriter> writer_;
     QAction* MenuRestorePoint = nullptr;
+    QAction* MenuHistoryDatabase = nullptr;
+    QString variable_;
+    QString setting_;
+    bool announce_ = false;  // after a change the status bar names the place, a local file too
     bool restore_point_on_ = true;
     std::optional<UnitIdentity> unit_;
     bool state_said_ = false;
@@ -98,5 +129,9 @@ class WorkshopHistory : public QObject {
     bool tuning_moved_ = false;
     std::optional<Span> log_;
 };
+
+// The history's keys in the window's settings file: [HISTORY] RestorePoint (1 or 0) and Database
+// (the server's address; empty: the local file).
+SettingsSection HistorySettings(bool restore_point, const QString& address);
 
 }  // namespace fenrola

@@ -19,10 +19,10 @@ constexpr std::string_view kTool = "fenrola04-cli";
 constexpr CommandRow kCommands[] = {
     {.name = "read", .synopsis = "read --port DEVICE -o FILE",
      .summary = "read the unit's set, verify it, write it to FILE (whole or not at all)",
-     .port = true, .output = true, .run = RunRead},
+     .port = true, .output = true, .database = true, .run = RunRead},
     {.name = "program", .synopsis = "program --port DEVICE [--no-backup] FILE",
      .summary = "program the set of FILE into the unit, verify it, wait until it is stored",
-     .port = true, .files = 1, .no_backup = true,
+     .port = true, .files = 1, .no_backup = true, .database = true,
      .notes = "The unit's set is read first (as read does, about 0.6 s) and kept in the history\n"
               "as a restore point (see: history); when that read fails, nothing is programmed.\n"
               "--no-backup programs without reading first. The transfer runs on a 55 ms tick;\n"
@@ -30,7 +30,7 @@ constexpr CommandRow kCommands[] = {
      .run = RunProgram},
     {.name = "verify", .synopsis = "verify --port DEVICE FILE",
      .summary = "compare the unit's set with the set of FILE",
-     .port = true, .files = 1, .run = RunVerify},
+     .port = true, .files = 1, .database = true, .run = RunVerify},
     {.name = "diff", .synopsis = "diff A B",
      .summary = "list the parameters that differ between two parameter files",
      .files = 2, .run = RunDiff},
@@ -57,7 +57,7 @@ constexpr CommandRow kCommands[] = {
     {.name = "history",
      .synopsis = "history [--unit TEXT] [--type CODE] [--action NAME] [--since DATE] [--limit N]",
      .summary = "list the events of the history, newest first, one a line",
-     .filters = true,
+     .filters = true, .database = true,
      .notes = "Columns, separated by tabs: id, local time, action, unit, type, result, file,\n"
               "note. The history is history.sqlite in $FENROLA04_DATA_DIR, else in the user's\n"
               "data folder (~/.local/share/fenrola04), shared with the window; read, verify\n"
@@ -65,18 +65,19 @@ constexpr CommandRow kCommands[] = {
      .run = RunHistory},
     {.name = "history show", .synopsis = "history show ID [-o FILE]",
      .summary = "show an event of the history, or write the set it keeps to FILE",
-     .files = 1, .may_output = true, .operands = "ID",
+     .files = 1, .may_output = true, .database = true, .operands = "ID",
      .notes = "ID is an event's id as history lists it, or enough of its beginning to tell it\n"
               "from every other.\n",
      .run = RunHistoryShow},
     {.name = "history note", .synopsis = "history note ID TEXT",
      .summary = "give an event of the history a note; an empty TEXT removes it",
-     .files = 2, .operands = "ID TEXT",
+     .files = 2, .database = true, .operands = "ID TEXT",
      .notes = "ID is an event's id as history lists it, or enough of its beginning to tell it\n"
               "from every other. TEXT of several words goes in quotes.\n",
      .run = RunHistoryNote},
     {.name = "history sync", .synopsis = "history sync",
      .summary = "send the events waiting in the local queue to the history server",
+     .database = true,
      .notes = "With FENROLA04_DATABASE naming a server (postgresql://user@host:port/database),\n"
               "events the server did not take wait in a local queue; this sends them, oldest\n"
               "first, each once. Status 1 while some still wait.\n",
@@ -149,6 +150,7 @@ std::vector<std::string_view> OptionNames(const CommandRow& row) {
     if (row.no_read) names.push_back("--no-read");
     if (row.no_backup) names.push_back("--no-backup");
     if (row.filters) names.insert(names.end(), {"--unit", "--action", "--since", "--limit"});
+    if (row.database) names.push_back("--database");
     return names;
 }
 
@@ -291,7 +293,7 @@ std::string CommandUsage(const CommandRow& row) {
     if (!summary.empty()) summary[0] = static_cast<char>(std::toupper(summary[0]));
     text += summary + ".\n";
     if (row.port || row.output || row.type || row.seconds || row.set || row.no_read ||
-        row.no_backup || row.filters || row.may_output)
+        row.no_backup || row.filters || row.may_output || row.database)
         text += "\n";
     if (row.port) text += "  --port DEVICE       the unit's serial device, e.g. /dev/ttyUSB0\n";
     if (row.output || row.may_output) text += "  -o, --output FILE   the parameter file to write\n";
@@ -314,6 +316,13 @@ std::string CommandUsage(const CommandRow& row) {
     if (row.set)
         text += "  --set FILE          the parameter file whose map axes name the map cell\n";
     if (row.no_read) text += "  --no-read           do not read the unit's set first\n";
+    if (row.database) {
+        text += "  --database ADDRESS  the history's server, postgresql://user@host:port/dbname;\n";
+        text +=
+            "                      wins over FENROLA04_DATABASE, which wins over the window's\n";
+        text += "                      setting ([HISTORY] Database in Fenrola04.ini in\n";
+        text += "                      $FENROLA04_CONFIG_DIR, else ~/.config/fenrola04)\n";
+    }
     if (!row.notes.empty()) {
         text += "\n" + std::string(row.notes);
     } else if (row.port) {
@@ -373,10 +382,11 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         const bool is_type = name == "--type" && (row->type || row->filters);
         const bool is_seconds = name == "--seconds" && row->seconds;
         const bool is_set = name == "--set" && row->set;
+        const bool is_database = name == "--database" && row->database;
         const bool is_filter =
             (name == "--unit" || name == "--action" || name == "--since" || name == "--limit") &&
             row->filters;
-        if (is_port || is_output || is_type || is_seconds || is_set || is_filter) {
+        if (is_port || is_output || is_type || is_seconds || is_set || is_filter || is_database) {
             if (!has_inline_value) {
                 if (i + 1 >= args.size()) return Fail(std::string(name) + " needs a value", row);
                 value = args[++i];
@@ -390,6 +400,16 @@ ParseResult ParseArgs(std::span<const std::string> args) {
             if (is_port) out.port = value;
             if (is_output) out.output = value;
             if (is_set) out.set = value;
+            if (is_database) {
+                // An address that names no server is a wrong line, not a history in the local
+                // file: the run was asked for a server.
+                const HistoryPlace place =
+                    HistoryPlace::FromAddress(QString::fromStdString(value), {}, nullptr);
+                if (place.error.isEmpty() && !place.OnServer())
+                    return Fail("--database needs a value", row);
+                if (!place.OnServer()) return Fail("--database: " + place.error.toStdString(), row);
+                out.database = value;
+            }
             if (is_seconds) {
                 out.seconds = ParseSeconds(value);
                 if (!out.seconds)

@@ -30,6 +30,7 @@ struct CliArgs {
     std::optional<std::string> action;     // --action NAME, a known one
     std::optional<std::int64_t> since_ms;  // --since DATE
     std::optional<int> limit;              // --limit N
+    std::string database;                  // --database ADDRESS: the history's server, checked
     std::vector<std::string> files;        // the files, or the operands a command names
     bool help = false;
     bool version = false;  // --version: the tool's version, nothing else
@@ -50,6 +51,7 @@ struct CommandRow {
     bool no_backup = false;   // --no-backup allowed
     bool filters = false;     // the history's filters allowed, --type among them
     bool may_output = false;  // -o FILE allowed
+    bool database = false;    // --database ADDRESS allowed: the command uses the history
     // Operands that are not files, as the synopsis names them ("ID TEXT"); `files` counts them.
     std::string_view operands = {};
     std::string_view notes = {};  // the end of the command's help

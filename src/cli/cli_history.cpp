@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <algorithm>
 
 #include "model/bike_types.h"
@@ -46,6 +47,24 @@ std::string OneLine(const QString& text) {
 }
 
 }  // namespace
+
+QString SettingsFolder() {
+    const QString env = qEnvironmentVariable("FENROLA04_CONFIG_DIR");
+    if (!env.isEmpty()) return env;
+    // The window's configuration location, which is named after the window, not after this tool.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/fenrola04");
+}
+
+HistoryPlace HistoryPlaceOf(const std::string& option) {
+    const QString given = QString::fromStdString(option);
+    const QString variable = qEnvironmentVariable(HistoryPlace::kVariable);
+    // The settings file is read only when neither the option nor the variable names a place.
+    const QString setting = given.trimmed().isEmpty() && variable.trimmed().isEmpty()
+                                ? HistoryAddressSetting(SettingsFolder())
+                                : QString();
+    return HistoryPlace::Chosen(given, variable, setting);
+}
 
 CliHistory::CliHistory(CliIo& io, HistoryPlace place, int busy_timeout_ms)
     : io_(io), place_(std::move(place)), busy_timeout_ms_(busy_timeout_ms) {}

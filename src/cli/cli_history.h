@@ -18,12 +18,19 @@
 
 namespace fenrola::cli {
 
+// The folder of the window's settings file: $FENROLA04_CONFIG_DIR, else the user's configuration
+// folder's fenrola04 (~/.config/fenrola04), where the window keeps Fenrola04.ini.
+QString SettingsFolder();
+// Where this run's history is: `option` (--database), else FENROLA04_DATABASE, else the window's
+// setting [HISTORY] Database, else the local file in the data folder. Empty counts as not given.
+HistoryPlace HistoryPlaceOf(const std::string& option);
+
 // Keeps the events of one run. The store is opened at the first event; a history that cannot be
 // opened or written never fails the command: it is said once, on one line of standard error.
 class CliHistory {
   public:
-    // Where FENROLA04_DATABASE says: a server, or the file in the data folder.
-    explicit CliHistory(CliIo& io, HistoryPlace place = HistoryPlace::FromEnvironment(),
+    // Where HistoryPlaceOf says without an option: a server, or the file in the data folder.
+    explicit CliHistory(CliIo& io, HistoryPlace place = HistoryPlaceOf({}),
                         int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
     // The file in `folder`, whatever the environment says.
     CliHistory(CliIo& io, const QString& folder,
@@ -44,8 +51,9 @@ class CliHistory {
     bool warned_ = false;
 };
 
-// Says on standard error, once per run, that FENROLA04_DATABASE names no server and the history
-// stays in the local file; nothing for a good address.
+// Says on standard error, once per run, that the address given (FENROLA04_DATABASE or the
+// window's setting) names no server and the history stays in the local file; nothing for a good
+// address.
 void WarnOfBadAddress(const HistoryPlace& place, CliIo& io);
 
 // The event of a transfer on `device` (as given) over `image`: its unit when page 0 came from the

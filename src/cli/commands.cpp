@@ -46,15 +46,16 @@ int RunRead(const CliArgs& args, CliIo& io) {
     const TransferReport report = RunTransfer(args.port, TransferMode::Read, image, io);
     if (!report.ok) {
         if (report.opened)
-            CliHistory(io).Record(
-                TransferEvent(HistoryAction::Read, args.port, report, image, false));
+            CliHistory(io, HistoryPlaceOf(args.database))
+                .Record(TransferEvent(HistoryAction::Read, args.port, report, image, false));
         return Failed(io, report.error + "; " + args.output + " not written");
     }
     std::string error;
     const bool saved = SaveSet(args.output, image, false, &error);
     // The set read is kept even when the file could not be written.
-    CliHistory(io).Record(TransferEvent(HistoryAction::Read, args.port, report, image, true,
-                                        saved ? args.output : std::string()));
+    CliHistory(io, HistoryPlaceOf(args.database))
+        .Record(TransferEvent(HistoryAction::Read, args.port, report, image, true,
+                              saved ? args.output : std::string()));
     if (!saved) return Failed(io, error);
     io.out << args.output << ": read from " << args.port << ", Verify OK\n";
     WarnOfTypeSettingsLost(args.output, image, io);
@@ -64,7 +65,7 @@ int RunRead(const CliArgs& args, CliIo& io) {
 int RunProgram(const CliArgs& args, CliIo& io) {
     std::optional<LoadedSet> set = LoadWholeSet(args.files[0], io);
     if (!set) return kExitFailed;
-    CliHistory history(io);
+    CliHistory history(io, HistoryPlaceOf(args.database));
     if (!args.no_backup) {
         // The port is opened for this read alone; the program then opens it as it always did.
         ParameterImage unit_set;
@@ -104,8 +105,9 @@ int RunVerify(const CliArgs& args, CliIo& io) {
     if (!set) return kExitFailed;
     const TransferReport report = RunTransfer(args.port, TransferMode::Verify, set->image, io);
     if (report.opened) {
-        CliHistory(io).Record(TransferEvent(HistoryAction::Verify, args.port, report, set->image,
-                                            true, args.files[0]));
+        CliHistory(io, HistoryPlaceOf(args.database))
+            .Record(TransferEvent(HistoryAction::Verify, args.port, report, set->image, true,
+                                  args.files[0]));
     }
     if (!report.ok) {
         Failed(io, report.error + "; the unit's set is not that of " + args.files[0]);

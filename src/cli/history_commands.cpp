@@ -21,9 +21,9 @@ int Failed(CliIo& io, const std::string& message) {
 }
 
 // The history for a command that is about the history itself: one that cannot be used fails it.
-// The history FENROLA04_DATABASE names, or the local file.
-std::unique_ptr<HistoryStore> OpenStore(CliIo& io) {
-    const HistoryPlace place = HistoryPlace::FromEnvironment();
+// The history --database, FENROLA04_DATABASE or the window's setting names, or the local file.
+std::unique_ptr<HistoryStore> OpenStore(const CliArgs& args, CliIo& io) {
+    const HistoryPlace place = HistoryPlaceOf(args.database);
     WarnOfBadAddress(place, io);
     return OpenHistoryStore(place);
 }
@@ -59,7 +59,7 @@ std::optional<HistoryEvent> FindEvent(HistoryStore& store, const std::string& id
 }  // namespace
 
 int RunHistory(const CliArgs& args, CliIo& io) {
-    const std::unique_ptr<HistoryStore> opened = OpenStore(io);
+    const std::unique_ptr<HistoryStore> opened = OpenStore(args, io);
     HistoryStore& store = *opened;
     if (!Usable(store, io)) return kExitFailed;
     HistoryFilter filter;
@@ -77,7 +77,7 @@ int RunHistory(const CliArgs& args, CliIo& io) {
 }
 
 int RunHistoryShow(const CliArgs& args, CliIo& io) {
-    const std::unique_ptr<HistoryStore> opened = OpenStore(io);
+    const std::unique_ptr<HistoryStore> opened = OpenStore(args, io);
     HistoryStore& store = *opened;
     if (!Usable(store, io)) return kExitFailed;
     const std::optional<HistoryEvent> event = FindEvent(store, args.files[0], io);
@@ -101,7 +101,7 @@ int RunHistoryShow(const CliArgs& args, CliIo& io) {
 }
 
 int RunHistoryNote(const CliArgs& args, CliIo& io) {
-    const std::unique_ptr<HistoryStore> opened = OpenStore(io);
+    const std::unique_ptr<HistoryStore> opened = OpenStore(args, io);
     HistoryStore& store = *opened;
     if (!Usable(store, io)) return kExitFailed;
     const std::optional<HistoryEvent> event = FindEvent(store, args.files[0], io);
@@ -113,8 +113,8 @@ int RunHistoryNote(const CliArgs& args, CliIo& io) {
     return kExitOk;
 }
 
-int RunHistorySync(const CliArgs&, CliIo& io) {
-    const HistoryPlace place = HistoryPlace::FromEnvironment();
+int RunHistorySync(const CliArgs& args, CliIo& io) {
+    const HistoryPlace place = HistoryPlaceOf(args.database);
     if (!place.OnServer()) {
         if (!place.error.isEmpty()) return Failed(io, place.error.toStdString());
         return Failed(io, "FENROLA04_DATABASE names no server: the history is the local file " +

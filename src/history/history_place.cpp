@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "history/history_event.h"
+#include "model/settings_file.h"
 
 namespace fenrola {
 
@@ -27,7 +28,8 @@ HistoryPlace HistoryPlace::InFolder(const QString& folder) {
     return place;
 }
 
-HistoryPlace HistoryPlace::FromAddress(const QString& address, const QString& folder) {
+HistoryPlace HistoryPlace::FromAddress(const QString& address, const QString& folder,
+                                       const char* source) {
     HistoryPlace place = InFolder(folder);
     const QString text = address.trimmed();
     if (text.isEmpty()) return place;
@@ -35,7 +37,7 @@ HistoryPlace HistoryPlace::FromAddress(const QString& address, const QString& fo
     place.server = ParseHistoryServer(text, why);
     if (!place.server) {
         why.replace(text, WithoutPassword(text));
-        place.error = QStringLiteral("%1: %2").arg(QLatin1String(kVariable), why);
+        place.error = source ? QStringLiteral("%1: %2").arg(QLatin1String(source), why) : why;
     }
     return place;
 }
@@ -44,10 +46,23 @@ HistoryPlace HistoryPlace::FromEnvironment(const QString& folder) {
     return FromAddress(qEnvironmentVariable(kVariable), folder);
 }
 
+HistoryPlace HistoryPlace::Chosen(const QString& option, const QString& variable,
+                                  const QString& setting, const QString& folder) {
+    if (!option.trimmed().isEmpty()) return FromAddress(option, folder, kOption);
+    if (!variable.trimmed().isEmpty()) return FromAddress(variable, folder, kVariable);
+    return FromAddress(setting, folder, kSetting);
+}
+
 QString HistoryPlace::Display() const {
     if (server) return server->Display();
     return QDir::toNativeSeparators(
         QDir(folder).filePath(QString::fromLatin1(HistoryStore::kFileName)));
+}
+
+QString HistoryAddressSetting(const QString& settings_folder) {
+    SettingsSection section{kHistorySettingSection, {}, {{kHistorySettingKey, std::string()}}};
+    section = ReadSettingsSection(std::filesystem::path(settings_folder.toStdString()), section);
+    return QString::fromStdString(section.texts[0].second).trimmed();
 }
 
 std::unique_ptr<HistoryStore> OpenHistoryStore(const HistoryPlace& place, int busy_timeout_ms,

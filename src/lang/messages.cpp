@@ -412,6 +412,38 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "The history's server did not take the event; it waits in the local queue: %1",
      "Der Server des Verlaufs nahm das Ereignis nicht an; es wartet in der lokalen Warteschlange: "
      "%1"},
+    // The dialog of the history's server.
+    {"Databáze historie", "History database", "Datenbank des Verlaufs"},
+    {"&Adresa serveru:", "Server &address:", "&Adresse des Servers:"},
+    {"postgresql://uživatel@server:port/databáze", "postgresql://user@host:port/dbname",
+     "postgresql://benutzer@host:port/datenbank"},
+    {"Prázdná adresa: historie je v místním souboru %1.",
+     "Empty address: the history is the local file %1.",
+     "Leere Adresse: der Verlauf ist die lokale Datei %1."},
+    {"Heslo se bere z ~/.pgpass nebo PGPASSWORD a nikdy se neukládá.",
+     "The password is taken from ~/.pgpass or PGPASSWORD and never stored.",
+     "Das Passwort kommt aus ~/.pgpass oder PGPASSWORD und wird nie gespeichert."},
+    {"Proměnná %1 je nastavena (%2) a má přednost před tímto nastavením, dokud ji nezrušíte.",
+     "The variable %1 is set (%2) and wins over this setting until it is unset.",
+     "Die Variable %1 ist gesetzt (%2) und gilt vor dieser Einstellung, bis sie entfernt wird."},
+    {"&Vyzkoušet spojení", "&Test connection", "Verbindung &testen"},
+    {"Zkouším %1…", "Trying %1…", "Versuche %1…"},
+    {"%1 odpovídá: schéma historie verze %2 je v pořádku.",
+     "%1 answers: the history's schema version %2 is ok.",
+     "%1 antwortet: Schema-Version %2 des Verlaufs ist in Ordnung."},
+    {"%1 odpovídá; historie se tam založí nebo doplní při prvním použití.",
+     "%1 answers; the history is made or brought up to date there on first use.",
+     "%1 antwortet; der Verlauf wird dort bei der ersten Verwendung angelegt oder aktualisiert."},
+    {"Spojení se nezdařilo: %1", "The connection failed: %1", "Die Verbindung schlug fehl: %1"},
+    {"Bez adresy je historie v místním souboru %1.",
+     "Without an address the history is the local file %1.",
+     "Ohne Adresse ist der Verlauf die lokale Datei %1."},
+    {"OK", "OK", "OK"},
+    {"Storno", "Cancel", "Abbrechen"},
+    {"Během přenosu nebo automatického ladění nelze databázi historie změnit.",
+     "The history's database cannot be changed while a transfer or the tuning runs.",
+     "Während einer Übertragung oder der Abstimmung kann die Datenbank des Verlaufs nicht "
+     "geändert werden."},
 }};
 
 struct TpTabCaptions {

@@ -275,6 +275,22 @@ enum class Msg : std::uint8_t {
     HistoryUnreachable,  // %1 the driver's words, with the server
     HistoryBadAddress,   // %1 why, naming the variable; %2 the local file
     HistoryQueued,       // %1 the driver's words
+    // The dialog that names the history's server, the test of an address, a change refused.
+    HistoryDbTitle,
+    HistoryDbAddressLabel,
+    HistoryDbPlaceholder,
+    HistoryDbLocal,  // %1 the local file
+    HistoryDbPassword,
+    HistoryDbVariableWins,  // %1 the variable, %2 its address
+    HistoryDbTest,
+    HistoryDbTesting,        // %1 the server
+    HistoryDbTestOk,         // %1 the server, %2 the schema version
+    HistoryDbTestMadeLater,  // %1 the server
+    HistoryDbTestFailed,     // %1 why, naming the server
+    HistoryDbTestLocal,      // %1 the local file
+    HistoryDbOk,
+    HistoryDbCancel,
+    HistoryDbRefused,  // while a transfer or the tuning runs
     Count_,
 };
 

@@ -53,6 +53,8 @@ constexpr UiText kMenuCaptions[] = {
      {"Bod &obnovy před programováním", "Restore point &before Program",
       "&Wiederherstellungspunkt vor dem Programmieren"}},
     {"MenuHistory", {"&Historie sad…", "&History…", "&Historie…"}},
+    {"MenuHistoryDatabase",
+     {"&Databáze historie…", "History &database…", "&Datenbank des Verlaufs…"}},
     {"MenuHeatMap", {"&Barevná mapa hodnot", "&Heat map", "&Heatmap der Werte"}},
     {"MenuLog", {"Zázna&m", "L&og", "&Aufzeichnung"}},
     {"MenuRecord", {"&Zaznamenávat jízdu", "&Record ride log", "Fahrt &aufzeichnen"}},

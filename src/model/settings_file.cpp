@@ -115,6 +115,7 @@ bool WriteSettings(const fs::path& dir, const Settings& settings) {
 SettingsSection ReadSettingsSection(const fs::path& dir, SettingsSection defaults) {
     const IniFile ini = IniFile::Load(SettingsFilePath(dir));
     for (auto& [key, value] : defaults.values) value = ini.ReadInteger(defaults.name, key, value);
+    for (auto& [key, text] : defaults.texts) text = ini.ReadString(defaults.name, key, text);
     return defaults;
 }
 
@@ -124,8 +125,10 @@ bool WriteSettings(const fs::path& dir, const Settings& settings,
     const fs::path path = SettingsFilePath(dir);
     IniFile ini = IniFile::Load(path);
     SetSettingsKeys(ini, settings);
-    for (const SettingsSection& section : more)
+    for (const SettingsSection& section : more) {
         for (const auto& [key, value] : section.values) ini.SetInteger(section.name, key, value);
+        for (const auto& [key, text] : section.texts) ini.Set(section.name, key, text);
+    }
     return ReplaceFileContents(path, ini.ToText());
 }
 

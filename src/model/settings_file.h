@@ -69,15 +69,18 @@ Settings ReadSettings(const std::filesystem::path& dir, Settings defaults);
 // the end); other sections and keys stay (comments and blank lines are not kept). The file is
 // still written whole: false when it could not be, and the previous file is then untouched.
 bool WriteSettings(const std::filesystem::path& dir, const Settings& settings);
-// Integer keys of a section of the tool's own beside the window's, kept in the same file.
+// Keys of a section of the tool's own beside the window's, kept in the same file: whole numbers,
+// and texts kept byte for byte (UTF-8; blanks around them are not kept, line ends become spaces).
 struct SettingsSection {
     std::string name;
     std::vector<std::pair<std::string, int>> values;
+    std::vector<std::pair<std::string, std::string>> texts = {};
 
     bool operator==(const SettingsSection&) const = default;
 };
 // The section's stored values over the ones given: a missing key, or one that is not a whole
-// decimal number, keeps its value.
+// decimal number, keeps its value; a text key that is missing keeps its value, one that is
+// present takes the stored text, empty or not.
 SettingsSection ReadSettingsSection(const std::filesystem::path& dir, SettingsSection defaults);
 // WriteSettings with these sections' keys set into the file as well.
 bool WriteSettings(const std::filesystem::path& dir, const Settings& settings,
