@@ -122,7 +122,9 @@ QString HistoryPlaceDialog::TestText(int language, const QString& address, const
     // Read only: a test changes nothing on the server.
     HistoryStore store(*place.server, HistoryStore::kBusyTimeoutMs, HistoryStore::Mode::Reader);
     if (store.Available())
-        return Said(language, Msg::HistoryDbTestOk).arg(server).arg(store.SchemaVersion());
+        // One arg() for both: a socket folder's %2F in the first would take the second.
+        return Said(language, Msg::HistoryDbTestOk)
+            .arg(server, QString::number(store.SchemaVersion()));
     // Connected, and found no history or an older one: the window's writer makes it up to date.
     if (store.Fault() == HistoryFault::Failed && store.SchemaVersion() >= 0 &&
         store.SchemaVersion() < kHistorySchemaVersion &&
