@@ -61,9 +61,11 @@ QStringList TransferFramesSent(const QString& err) {
 // A data folder of the test's own, and the tool's processes told to use it.
 class HistoryOnSim : public ::testing::Test {
   protected:
-    // The user's own FENROLA04_DATABASE is not the test's: empty, the history is the local file.
+    // The user's own FENROLA04_DATABASE and window settings are not the test's: empty, and a
+    // settings folder of the test's own, the history is the local file.
     HistoryOnSim() {
         env_.insert(QStringLiteral("FENROLA04_DATA_DIR"), data_.path());
+        env_.insert(QStringLiteral("FENROLA04_CONFIG_DIR"), config_.path());
         env_.insert(QStringLiteral("FENROLA04_DATABASE"), QString());
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
@@ -78,9 +80,39 @@ class HistoryOnSim : public ::testing::Test {
         return ids;
     }
 
-    QTemporaryDir dir_, data_;
+    QTemporaryDir dir_, data_, config_;
     QProcessEnvironment env_;
 };
+
+// The window's setting names the server for the tool's processes too, and --database another.
+TEST_F(HistoryOnSim, windowSettingAndDatabaseOption_eachTakeAReadToTheirServer) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer by_setting = server->NewDatabase();
+    const HistoryServer by_option = server->NewDatabase();
+    {
+        std::ofstream ini(QDir(config_.path()).filePath("Fenrola04.ini").toStdString());
+        ini << "[HISTORY]\nRestorePoint=1\nDatabase=" << by_setting.Display().toStdString() << "\n";
+    }
+    SimProcess sim;
+    ASSERT_FALSE(sim.Device().isEmpty());
+    const CliResult first = Run({"read", "--port", sim.Device(), "-o", Path("a.ign")});
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.err.isEmpty()) << first.err.toStdString();
+    const CliResult second = Run(
+        {"read", "--port", sim.Device(), "-o", Path("b.ign"), "--database", by_option.Display()});
+    ASSERT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_EQ(sim.Stop(), 0);
+    for (const auto& [address, file] : {std::pair{by_setting, QStringLiteral("a.ign")},
+                                        std::pair{by_option, QStringLiteral("b.ign")}}) {
+        SCOPED_TRACE(address.Display().toStdString());
+        HistoryStore store(address);
+        ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+        const std::vector<HistoryEvent> events = store.Query({});
+        ASSERT_EQ(events.size(), 1U);
+        EXPECT_EQ(events[0].file, Path(file));
+    }
+    EXPECT_FALSE(QDir(data_.path()).exists(QString::fromLatin1(HistoryStore::kFileName)));
+}
 
 // With FENROLA04_DATABASE naming a server, a read is kept there, not in the local file, and
 // history lists it from there.
