@@ -61,7 +61,9 @@ constexpr CommandRow kCommands[] = {
      .notes = "Columns, separated by tabs: id, local time, action, unit, type, result, file,\n"
               "note. The history is history.sqlite in $FENROLA04_DATA_DIR, else in the user's\n"
               "data folder (~/.local/share/fenrola04), shared with the window; read, verify\n"
-              "and program keep their events there, program its restore point too.\n",
+              "and program keep their events there, program its restore point too. A server\n"
+              "named by --database, FENROLA04_DATABASE or the window's setting, in this order,\n"
+              "takes its place.\n",
      .run = RunHistory},
     {.name = "history show", .synopsis = "history show ID [-o FILE]",
      .summary = "show an event of the history, or write the set it keeps to FILE",
