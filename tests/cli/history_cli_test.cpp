@@ -77,10 +77,15 @@ std::string ReadAll(const QString& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// No test of this binary writes the user's own history: the data folder is a temporary one.
+// No test of this binary writes the user's own history: the data folder is a temporary one, and
+// neither the user's FENROLA04_DATABASE nor the window's setting of the user names a server.
 class TemporaryDataFolder : public ::testing::Environment {
   public:
-    void SetUp() override { qputenv("FENROLA04_DATA_DIR", dir_.path().toUtf8()); }
+    void SetUp() override {
+        qputenv("FENROLA04_DATA_DIR", dir_.path().toUtf8());
+        qputenv("FENROLA04_CONFIG_DIR", dir_.path().toUtf8());
+        qunsetenv("FENROLA04_DATABASE");
+    }
 
   private:
     QTemporaryDir dir_;
