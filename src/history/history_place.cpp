@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <limits>
 #include <vector>
 
 #include "history/history_event.h"
@@ -62,18 +61,24 @@ QString HistoryQueueFolder(const HistoryPlace& place) {
 
 int SendQueuedEvents(HistoryStore& queue, HistoryStore& server) {
     if (!queue.Available()) return 0;
-    HistoryFilter all;
-    all.limit = std::numeric_limits<int>::max();
-    std::vector<HistoryEvent> events = queue.Query(all);
+    // In the order they were queued, not by their times: the time is this bench's clock, which
+    // may have been set back between two events (or stamp two in one millisecond), while the
+    // queue's order is the order they happened here, the order the server would have got them
+    // had it answered. The queue's rowid gives it: SQLite numbers a row one above the largest
+    // present, and the queue is emptied from its oldest end, so a newer event has the larger one.
+    constexpr int kBatch = 500;  // a long outage's queue is not held in memory at once
     int sent = 0;
-    // Newest first as kept; sent oldest first. An id the server has already counts as sent.
-    for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        it->set = queue.SetOf(it->id);
-        if (!server.Available() || !server.Record(*it)) break;
-        if (!queue.Remove(it->id)) break;
-        ++sent;
+    for (;;) {
+        std::vector<HistoryEvent> events = queue.InStoredOrder(kBatch);
+        if (events.empty()) return sent;
+        // An id the server has already counts as sent.
+        for (HistoryEvent& event : events) {
+            event.set = queue.SetOf(event.id);
+            if (!server.Available() || !server.Record(event)) return sent;
+            if (!queue.Remove(event.id)) return sent;
+            ++sent;
+        }
     }
-    return sent;
 }
 
 }  // namespace fenrola

@@ -40,8 +40,9 @@ std::unique_ptr<HistoryStore> OpenHistoryStore(
 // On a server: the folder of the local queue, where events the server did not take wait
 // (beside the local history, in a file of its own).
 QString HistoryQueueFolder(const HistoryPlace& place);
-// Sends the events waiting in `queue` to `server`, oldest first, each removed from the queue once
-// the server has it; stops at the first the server does not take. How many went.
+// Sends the events waiting in `queue` to `server` in the order they were queued, each removed
+// from the queue once the server has it; stops at the first the server does not take. How many
+// went.
 int SendQueuedEvents(HistoryStore& queue, HistoryStore& server);
 
 }  // namespace fenrola

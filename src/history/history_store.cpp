@@ -494,6 +494,23 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     return events;
 }
 
+std::vector<HistoryEvent> HistoryStore::InStoredOrder(int limit) {
+    std::vector<HistoryEvent> events;
+    if (!available_) return events;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QString::fromLatin1(kEventColumns) +
+                  QStringLiteral("ORDER BY e.%1 LIMIT ?")
+                      .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)));
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        FailCall(query.lastError().text());
+        return events;
+    }
+    while (query.next()) events.push_back(EventOfRow(query));
+    return events;
+}
+
 std::optional<ParameterImage> HistoryStore::SetOf(const QString& event_id) {
     if (!available_) return std::nullopt;
     QSqlQuery query(db_);

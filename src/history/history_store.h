@@ -81,6 +81,9 @@ class HistoryStore {
     bool Record(const HistoryEvent& event);
     // Newest first.
     std::vector<HistoryEvent> Query(const HistoryFilter& filter);
+    // The first `limit` events in the order they were stored (SQLite's rowid, the server's seq),
+    // whatever their times say: the local queue is sent so.
+    std::vector<HistoryEvent> InStoredOrder(int limit);
     // The set of an event, pages 1 to 5 (page 0 zeros); none for an event without one.
     std::optional<ParameterImage> SetOf(const QString& event_id);
     bool SetNote(const QString& event_id, const QString& note);

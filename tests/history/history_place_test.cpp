@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <iterator>
+#include <vector>
 
 #include "history/history_place.h"
 #include "history/history_store.h"
@@ -144,6 +149,49 @@ TEST(HistoryPlaceTest, serverDown_eventsWaitInTheLocalQueueAcrossRunsAndGoOnce) 
     EXPECT_EQ(ids, (std::vector<QString>{"q3", "q2", "q1"}));
     HistoryStore kept(queue);
     EXPECT_EQ(kept.CountRows(QStringLiteral("events")), 0);
+}
+
+// The queue goes in the order its events were queued, whatever their times say: two of one
+// millisecond, and a clock set back between two, keep their order on the server (its seq).
+TEST(HistoryPlaceTest, queuedEvents_goInTheOrderTheyWereQueuedWhateverTheClockSaid) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    QTemporaryDir local;
+    struct Queued {
+        const char* id;
+        qint64 time_ms;
+    };
+    // The clock set back after the first, three in one millisecond, then set forward and back.
+    const Queued queued[] = {
+        {"first", 5000},     {"clock-set-back", 1000}, {"same-ms-a", 1000},     {"same-ms-b", 1000},
+        {"same-ms-c", 1000}, {"clock-forward", 9000},  {"after-forward", 8999},
+    };
+    {
+        HistoryStore queue(local.path());
+        ASSERT_TRUE(queue.Available()) << queue.Reason().toStdString();
+        for (const Queued& q : queued) {
+            HistoryEvent e = HistoryEvent::Make(HistoryAction::Program);
+            e.id = QString::fromLatin1(q.id);
+            e.time_ms = q.time_ms;
+            ASSERT_TRUE(queue.Record(e));
+        }
+        HistoryStore target(address);
+        ASSERT_TRUE(target.Available()) << target.Reason().toStdString();
+        EXPECT_EQ(SendQueuedEvents(queue, target), static_cast<int>(std::size(queued)));
+        EXPECT_EQ(queue.CountRows(QStringLiteral("events")), 0);
+    }
+    QStringList sent;
+    {
+        QSqlDatabase db = server->Connect(QStringLiteral("queue_order"), address.database);
+        ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT id FROM events ORDER BY seq")));
+        while (query.next()) sent << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("queue_order"));
+    QStringList expected;
+    for (const Queued& q : queued) expected << QString::fromLatin1(q.id);
+    EXPECT_EQ(sent.join(' ').toStdString(), expected.join(' ').toStdString());
 }
 
 }  // namespace
