@@ -145,9 +145,6 @@ void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
     moved_aside_ = store->MovedAside();
     started_ = true;
     idle_.notify_all();
-    // A write to a server that failed most likely lost the connection (the server restarted,
-    // the network dropped): the next job connects anew.
-    bool reconnect = false;
     for (;;) {
         posted_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
         if (jobs_.empty()) {
@@ -161,15 +158,24 @@ void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
         lock.unlock();
         // A locked file, or a server that did not answer (restarting, the network down), may
         // be there by the next job.
-        if (reconnect || (!store->Available() && (store->Fault() == HistoryFault::Locked ||
-                                                  store->Fault() == HistoryFault::Unreachable))) {
+        if (!store->Available() && (store->Fault() == HistoryFault::Locked ||
+                                    store->Fault() == HistoryFault::Unreachable)) {
             store.reset();  // its connection's name is free again before the next
             store = OpenHistoryStore(place, busy_timeout_ms);
         }
         job(*store);
+        // A write that failed on an open connection to a server most likely found it dropped
+        // (the server restarted, its administrator ended the connection, the network broke):
+        // one new connection at once sends what the failure left in the local queue, rather
+        // than leaving it there until the next event. A server that is down fails that
+        // connection, and the next job tries again.
+        if (place.server && store->Available() && Failures() > failures_before) {
+            store.reset();
+            store = OpenHistoryStore(place, busy_timeout_ms);
+            if (store->Available()) WritePending(*store);
+        }
         lock.lock();
         running_job_ = false;
-        reconnect = place.server && failures_ > failures_before;
         available_ = store->Available();
         fault_ = store->Fault();
         if (jobs_.empty()) idle_.notify_all();
