@@ -49,6 +49,7 @@ void HistoryWriter::WritePending(HistoryStore& store) {
         }
         pending_.pop_front();
     }
+    WriteNotes(store);
     const int queued = queue_ ? std::max(0, queue_->CountRows(QStringLiteral("events"))) : 0;
     std::lock_guard lock(mutex_);
     pending_count_ = queued;
@@ -59,21 +60,50 @@ bool HistoryWriter::Queue(const HistoryEvent& event) {
     return queue_->Record(event);
 }
 
-bool HistoryWriter::SendQueued(HistoryStore& store) {
+bool HistoryWriter::OpenQueue() {
     if (!queue_ && !queue_folder_.isEmpty() &&
         QDir(queue_folder_).exists(QString::fromLatin1(HistoryStore::kFileName)))
         queue_ = std::make_unique<HistoryStore>(queue_folder_);
-    if (!queue_ || !queue_->Available()) return false;
+    return queue_ && queue_->Available();
+}
+
+bool HistoryWriter::SendQueued(HistoryStore& store) {
+    if (!OpenQueue()) return false;
     SendQueuedEvents(*queue_, store);
     return queue_->CountRows(QStringLiteral("events")) > 0;
 }
 
+void HistoryWriter::WriteNotes(HistoryStore& store) {
+    while (!pending_notes_.empty()) {
+        Note& note = pending_notes_.front();
+        // An event that waits in the local queue takes its note there and carries it along.
+        const bool queued = OpenQueue() && queue_->SetNote(note.event_id, note.note);
+        if (!queued && !store.SetNote(note.event_id, note.note)) {
+            std::lock_guard lock(mutex_);
+            ++failures_;
+            reason_ = store.Reason();
+            // A server that does not answer takes it later. A connection to a server that
+            // refused it may have dropped: it is tried once more on a new one. Refused again,
+            // or by the local file, there is no such event, and it is given up.
+            if (!store.Available()) return;
+            if (!queue_folder_.isEmpty() && !note.refused) {
+                note.refused = true;
+                return;
+            }
+        }
+        pending_notes_.pop_front();
+    }
+}
+
 void HistoryWriter::SetNote(const QString& event_id, const QString& note) {
     Post([this, event_id, note](HistoryStore& store) {
-        if (store.SetNote(event_id, note)) return;
-        std::lock_guard lock(mutex_);
-        ++failures_;
-        reason_ = store.Reason();
+        if (pending_notes_.size() >= static_cast<std::size_t>(kMaxPending)) {
+            pending_notes_.pop_front();
+            std::lock_guard lock(mutex_);
+            ++dropped_;
+        }
+        pending_notes_.push_back({event_id, note});
+        WritePending(store);
     });
 }
 

@@ -1,7 +1,7 @@
 // A writer whose connection to the server is ended by the server (an administrator's
 // pg_terminate_backend, as a restart or an idle-connection policy does) between two writes or
 // in the middle of one: nothing is lost, nothing doubled, the writer connects anew and the
-// local queue is empty again.
+// local queue is empty again; notes typed meanwhile reach the server too.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <map>
 #include <string>
 
 #include "history/history_place.h"
@@ -112,6 +113,55 @@ TEST(HistoryDropTest, connectionEndedByTheServer_nothingLostOrDoubledAndTheWrite
             ASSERT_TRUE(set.has_value()) << i;
             EXPECT_EQ(set->at(1, 0), i);
         }
+    }
+}
+
+// A note typed while the event waits in the local queue, or while the connection has dropped,
+// reaches the server; one for an event that is nowhere is given up and holds nothing up.
+TEST(HistoryDropTest, noteWhileTheServerIsAwayOrDropped_reachesTheServer) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    enum class Away { Stopped, Dropped };
+    const struct {
+        const char* name;
+        Away away;
+    } cases[] = {{"event waiting in the queue", Away::Stopped},
+                 {"connection ended by the server", Away::Dropped}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryPlace place;
+        place.server = server->NewDatabase();
+        QTemporaryDir local;
+        place.folder = local.path();
+        HistoryWriter writer(place);
+        writer.Record(Numbered(0));
+        writer.Flush();
+        ASSERT_TRUE(writer.Available()) << writer.Reason().toStdString();
+        if (c.away == Away::Stopped) {
+            ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
+            writer.Record(Numbered(1));
+            writer.SetNote(Numbered(1).id, QStringLiteral("typed while it waited"));
+            writer.Flush();
+            EXPECT_EQ(writer.Pending(), 1);
+            ASSERT_TRUE(server->Start()) << server->LastError().toStdString();
+        } else {
+            writer.Record(Numbered(1));
+            writer.Flush();
+            EXPECT_EQ(server->Terminate(place.server->database), 1)
+                << server->LastError().toStdString();
+            writer.SetNote(Numbered(1).id, QStringLiteral("typed while it waited"));
+        }
+        writer.SetNote(QStringLiteral("nowhere"), QStringLiteral("lost"));
+        writer.SetNote(Numbered(0).id, QStringLiteral("after the lost one"));
+        writer.Record(Numbered(2));
+        writer.Flush();
+        EXPECT_EQ(writer.Pending(), 0);
+        HistoryStore check(*place.server);
+        ASSERT_TRUE(check.Available()) << check.Reason().toStdString();
+        std::map<QString, QString> notes;
+        for (const HistoryEvent& e : check.Query({})) notes[e.id] = e.note;
+        EXPECT_EQ(notes.size(), 3u);
+        EXPECT_EQ(notes[Numbered(1).id].toStdString(), "typed while it waited");
+        EXPECT_EQ(notes[Numbered(0).id].toStdString(), "after the lost one");
     }
 }
 
