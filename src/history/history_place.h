@@ -42,7 +42,8 @@ std::unique_ptr<HistoryStore> OpenHistoryStore(
 QString HistoryQueueFolder(const HistoryPlace& place);
 // Sends the events waiting in `queue` to `server` in the order they were queued, each removed
 // from the queue once the server has it; stops at the first the server does not take. How many
-// went.
-int SendQueuedEvents(HistoryStore& queue, HistoryStore& server);
+// went. The queue is read `batch` events at a time.
+inline constexpr int kQueueSendBatch = 500;
+int SendQueuedEvents(HistoryStore& queue, HistoryStore& server, int batch = kQueueSendBatch);
 
 }  // namespace fenrola

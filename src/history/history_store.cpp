@@ -547,6 +547,28 @@ bool HistoryStore::Remove(const QString& event_id) {
     return true;
 }
 
+bool HistoryStore::Remove(const std::vector<QString>& event_ids) {
+    if (!available_) return false;
+    QSqlQuery query(db_);
+    if (!query.exec(QString::fromLatin1(SqlOf(dialect_).begin_write)))
+        return FailWrite(query.lastError());
+    query.prepare(QStringLiteral("DELETE FROM events WHERE id = ?"));
+    for (const QString& id : event_ids) {
+        query.bindValue(0, id);
+        if (!query.exec()) {
+            const QSqlError why = query.lastError();
+            QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+            return FailWrite(why);
+        }
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError why = query.lastError();
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        return FailWrite(why);
+    }
+    return true;
+}
+
 std::optional<HistoryEvent> HistoryStore::LastForUnit(const UnitIdentity& unit) {
     if (!available_) return std::nullopt;
     QSqlQuery query(db_);
