@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -73,6 +75,13 @@ qint64 ProcessStart(qint64 pid) {
     return fields[19].toLongLong();
 }
 
+// Whether the process that wrote an owner file runs: the same pid with the same start time, or
+// where the start time could not be read then, any process of that pid.
+bool OwnerRuns(qint64 pid, qint64 start) {
+    if (start >= 0) return ProcessStart(pid) == start;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 // A TCP port on 127.0.0.1 nothing listens on at the moment.
 int FreeTcpPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -129,7 +138,7 @@ void RemoveLeftovers(const QString& bin) {
         const QList<QByteArray> words = owner.readAll().simplified().split(' ');
         if (words.size() != 2) continue;
         const qint64 pid = words[0].toLongLong();
-        if (pid <= 0 || ProcessStart(pid) == words[1].toLongLong()) continue;  // alive
+        if (pid <= 0 || OwnerRuns(pid, words[1].toLongLong())) continue;
         const QString data = folder + QStringLiteral("/data");
         if (RunningPostmaster(data) != 0) {
             struct stat info {};
