@@ -6,6 +6,13 @@
 // with SIGKILL at random moments, each time the file checked whole with every kept event. Prints
 // the counts; run by hand:
 //   bench_history_soak [program cycles, default 1000] [kills, default 100]
+// With --server the history is on the tests' own PostgreSQL server instead, on a clean line: each
+// cycle opens the port anew, so that Program keeps a restore point and the program, and the server
+// is stopped for a stretch of cycles again and again. At the end: every event on the server once,
+// in the order it happened, with its set, the local queue empty; and how long the cycles took with
+// the server up and down, and the sending of what waited:
+//   bench_history_soak --server [program cycles, default 400] [outages, default 5]
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,20 +22,27 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/form_hlav.h"
+#include "app/workshop_history.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
+#include "history/history_place.h"
 #include "history/history_store.h"
 #include "link/memory_port_opener.h"
 #include "link/qt_text.h"
+#include "pg_server.h"
 #include "sim/simulated_port.h"
 #include "soak_images.h"
 
@@ -232,11 +246,169 @@ void Kills(const QString& history, int rounds) {
                 store.MovedAside().isEmpty() ? "" : ", the file was moved aside");
 }
 
+void ServerSoak(const QString& config, int cycles, int outages) {
+    bool missing = false;
+    QString why;
+    test::PgServer* server = test::PgServer::Get(missing, why);
+    if (server == nullptr) {
+        std::printf("%s\n", missing ? test::PgServer::kMissing : qPrintable(why));
+        return;
+    }
+    const HistoryServer address = server->NewDatabase();
+    const QByteArray address_text = address.Display().toUtf8();
+    sim::SimUnit unit(7);
+    std::int64_t now = 0;
+    MemoryPortOpener opener;
+    opener.make = [&](const std::string&) -> std::unique_ptr<Port> {
+        return std::make_unique<sim::SimulatedPort>(unit, [&] { return now; });
+    };
+    RecordingDialogs dialogs;
+    FormOptions options;
+    options.opener = &opener;
+    options.dialogs = &dialogs;
+    options.arguments = {"ENGLISH"};
+    options.config_dir = config;
+    options.start_timer = false;
+    options.environment = [&](const char* name) -> const char* {
+        return qstrcmp(name, "FENROLA04_DATABASE") == 0 ? address_text.constData() : nullptr;
+    };
+    options.data_dir = QDir(config).filePath(QStringLiteral("logs"));
+    options.history_dir = QDir(config).filePath(QStringLiteral("history"));
+    auto form = std::make_unique<TFormHlav>(options);
+    const auto tick = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            now += TFormHlav::kTickMs;
+            form->Tick();
+        }
+    };
+    // No ride logs: each port closed would keep one, as many as the monitor's frames made.
+    form->findChild<QAction*>(QStringLiteral("MenuRecord"))->setChecked(false);
+    form->History().Writer().Flush();
+    tick(1);
+
+    // The server is down for the middle third of each of `outages` equal stretches.
+    const int stretch = std::max(3, cycles / std::max(1, outages));
+    const int down_cycles = 2 * stretch / 3 - stretch / 3;
+    std::mt19937 rng(2028);
+    struct Expected {
+        const char* action;
+        ParameterImage set;
+    };
+    std::vector<Expected> expected;
+    int not_ok = 0;
+    int max_queue = 0;
+    int stops = 0;
+    double up_ms = 0;
+    double down_ms = 0;
+    int up_cycles = 0;
+    std::vector<double> drain_ms;
+    bool down = false;
+    QElapsedTimer total;
+    total.start();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        const int at = cycle % stretch;
+        if (!down && at == stretch / 3 && cycle + down_cycles < cycles) {
+            if (!server->Stop())
+                std::printf("  stop failed: %s\n", qPrintable(server->LastError()));
+            down = true;
+            ++stops;
+        } else if (down && at == 2 * stretch / 3) {
+            if (!server->Start())
+                std::printf("  start failed: %s\n", qPrintable(server->LastError()));
+            down = false;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        form->MenuCom1Click(1);  // the unit behind the port counts as not read
+        tick(3);
+        const ParameterImage before = unit.memory();
+        form->Image() = RandomValidImage(rng);
+        form->EditorPart().ShowImage();
+        const int queued_before = form->History().Writer().Pending();
+        form->MenuProgramClick();
+        for (int i = 0; i < 4000 && form->SessionPart().Transfer().Running(); ++i) tick(1);
+        if (form->SessionPart().Transfer().Outcome() != std::optional<Msg>(Msg::VerifyOk)) ++not_ok;
+        expected.push_back({"restore_point", before});
+        expected.push_back({"program", unit.memory()});
+        form->History().Writer().Flush();
+        const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        const int queued = form->History().Writer().Pending();
+        max_queue = std::max(max_queue, queued);
+        if (queued_before > 0 && queued == 0) drain_ms.push_back(ms);
+        if (down) {
+            down_ms += ms;
+        } else if (queued_before == 0) {
+            up_ms += ms;
+            ++up_cycles;
+        }
+        tick(10);
+    }
+    if (down) server->Start();
+    form->History().Writer().Flush();
+    const int pending = form->History().Writer().Pending();
+    const double seconds = static_cast<double>(total.elapsed()) / 1000.0;
+    const QString queue_folder = HistoryQueueFolder(form->History().Place());
+    form.reset();
+
+    QStringList ids;
+    QStringList actions;
+    {
+        QSqlDatabase db = server->Connect(QStringLiteral("soak_check"), address.database);
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT id, action FROM events ORDER BY seq")))
+            while (query.next()) {
+                ids << query.value(0).toString();
+                actions << query.value(1).toString();
+            }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("soak_check"));
+    int out_of_order = 0;
+    {
+        HistoryStore store(address);
+        for (int i = 0; i < ids.size() && i < static_cast<int>(expected.size()); ++i) {
+            const std::optional<ParameterImage> set = store.SetOf(ids[i]);
+            if (actions[i] != QLatin1String(expected[i].action) || !set ||
+                !PagesEqual(*set, expected[i].set))
+                ++out_of_order;
+        }
+    }
+    const int queue_left = HistoryStore(queue_folder).CountRows(QStringLiteral("events"));
+    std::printf(
+        "server soak: %d program cycles of the window in %.1f s, the server stopped %d times "
+        "for %d cycles\n",
+        cycles, seconds, stops, down_cycles);
+    std::printf("  %d cycles not \"Verify OK\" (must be 0)\n", not_ok);
+    std::printf(
+        "  events: %lld made, %lld on the server (must be equal), %d in another order or with "
+        "another set (must be 0)\n",
+        static_cast<long long>(expected.size()), static_cast<long long>(ids.size()), out_of_order);
+    std::printf("  local queue: at most %d events, %d left (must be 0), writer pending %d\n",
+                max_queue, queue_left, pending);
+    std::printf(
+        "  a cycle (port reopened, restore point, program, both events written): %.1f ms with "
+        "the server up, %.1f ms with it down\n",
+        up_cycles ? up_ms / up_cycles : 0.0, stops ? down_ms / (stops * down_cycles) : 0.0);
+    if (!drain_ms.empty()) {
+        std::sort(drain_ms.begin(), drain_ms.end());
+        std::printf(
+            "  the first cycle after each start, which sends what waited: median %.1f ms, worst "
+            "%.1f ms\n",
+            drain_ms[drain_ms.size() / 2], drain_ms.back());
+    }
+    test::PgServer::Finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--server") == 0) {
+        QTemporaryDir dir;
+        ServerSoak(dir.filePath(QStringLiteral("config")), argc > 2 ? std::atoi(argv[2]) : 400,
+                   argc > 3 ? std::atoi(argv[3]) : 5);
+        return 0;
+    }
     QTemporaryDir dir;
     const QString history = dir.filePath(QStringLiteral("history"));
     Soak(history, dir.filePath(QStringLiteral("config")), argc > 1 ? std::atoi(argv[1]) : 1000);

@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <limits>
+#include <algorithm>
 #include <vector>
 
 #include "history/history_event.h"
@@ -75,20 +75,31 @@ QString HistoryQueueFolder(const HistoryPlace& place) {
     return QDir(place.folder).filePath(QStringLiteral("queue"));
 }
 
-int SendQueuedEvents(HistoryStore& queue, HistoryStore& server) {
+int SendQueuedEvents(HistoryStore& queue, HistoryStore& server, int batch) {
     if (!queue.Available()) return 0;
-    HistoryFilter all;
-    all.limit = std::numeric_limits<int>::max();
-    std::vector<HistoryEvent> events = queue.Query(all);
+    // In the order they were queued, not by their times: the time is this bench's clock, which
+    // may have been set back between two events (or stamp two in one millisecond), while the
+    // queue's order is the order they happened here, the order the server would have got them
+    // had it answered. The queue's rowid gives it: SQLite numbers a row one above the largest
+    // present, and the queue is emptied from its oldest end, so a newer event has the larger one.
+    // A batch at a time, so that a long outage's queue is not held in memory at once.
     int sent = 0;
-    // Newest first as kept; sent oldest first. An id the server has already counts as sent.
-    for (auto it = events.rbegin(); it != events.rend(); ++it) {
-        it->set = queue.SetOf(it->id);
-        if (!server.Available() || !server.Record(*it)) break;
-        if (!queue.Remove(it->id)) break;
-        ++sent;
+    for (;;) {
+        std::vector<HistoryEvent> events = queue.InStoredOrder(std::max(1, batch));
+        if (events.empty()) return sent;
+        // Those the server took leave the queue together, in one transaction rather than one
+        // (and one disk flush) each. Should that fail, or the process end before it, they are
+        // sent again later, and an id the server has already counts as sent.
+        std::vector<QString> taken;
+        for (HistoryEvent& event : events) {
+            event.set = queue.SetOf(event.id);
+            if (!server.Available() || !server.Record(event)) break;
+            taken.push_back(event.id);
+        }
+        if (taken.empty() || !queue.Remove(taken)) return sent;
+        sent += static_cast<int>(taken.size());
+        if (taken.size() < events.size()) return sent;
     }
-    return sent;
 }
 
 }  // namespace fenrola

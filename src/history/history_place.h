@@ -59,8 +59,10 @@ std::unique_ptr<HistoryStore> OpenHistoryStore(
 // On a server: the folder of the local queue, where events the server did not take wait
 // (beside the local history, in a file of its own).
 QString HistoryQueueFolder(const HistoryPlace& place);
-// Sends the events waiting in `queue` to `server`, oldest first, each removed from the queue once
-// the server has it; stops at the first the server does not take. How many went.
-int SendQueuedEvents(HistoryStore& queue, HistoryStore& server);
+// Sends the events waiting in `queue` to `server` in the order they were queued, each removed
+// from the queue once the server has it; stops at the first the server does not take. How many
+// went. The queue is read `batch` events at a time.
+inline constexpr int kQueueSendBatch = 500;
+int SendQueuedEvents(HistoryStore& queue, HistoryStore& server, int batch = kQueueSendBatch);
 
 }  // namespace fenrola

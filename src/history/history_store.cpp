@@ -494,6 +494,23 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     return events;
 }
 
+std::vector<HistoryEvent> HistoryStore::InStoredOrder(int limit) {
+    std::vector<HistoryEvent> events;
+    if (!available_) return events;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QString::fromLatin1(kEventColumns) +
+                  QStringLiteral("ORDER BY e.%1 LIMIT ?")
+                      .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)));
+    query.addBindValue(limit);
+    if (!query.exec()) {
+        FailCall(query.lastError().text());
+        return events;
+    }
+    while (query.next()) events.push_back(EventOfRow(query));
+    return events;
+}
+
 std::optional<ParameterImage> HistoryStore::SetOf(const QString& event_id) {
     if (!available_) return std::nullopt;
     QSqlQuery query(db_);
@@ -527,6 +544,28 @@ bool HistoryStore::Remove(const QString& event_id) {
     query.prepare(QStringLiteral("DELETE FROM events WHERE id = ?"));
     query.addBindValue(event_id);
     if (!query.exec()) return FailWrite(query.lastError());
+    return true;
+}
+
+bool HistoryStore::Remove(const std::vector<QString>& event_ids) {
+    if (!available_) return false;
+    QSqlQuery query(db_);
+    if (!query.exec(QString::fromLatin1(SqlOf(dialect_).begin_write)))
+        return FailWrite(query.lastError());
+    query.prepare(QStringLiteral("DELETE FROM events WHERE id = ?"));
+    for (const QString& id : event_ids) {
+        query.bindValue(0, id);
+        if (!query.exec()) {
+            const QSqlError why = query.lastError();
+            QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+            return FailWrite(why);
+        }
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError why = query.lastError();
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        return FailWrite(why);
+    }
     return true;
 }
 

@@ -81,11 +81,16 @@ class HistoryStore {
     bool Record(const HistoryEvent& event);
     // Newest first.
     std::vector<HistoryEvent> Query(const HistoryFilter& filter);
+    // The first `limit` events in the order they were stored (SQLite's rowid, the server's seq),
+    // whatever their times say: the local queue is sent so.
+    std::vector<HistoryEvent> InStoredOrder(int limit);
     // The set of an event, pages 1 to 5 (page 0 zeros); none for an event without one.
     std::optional<ParameterImage> SetOf(const QString& event_id);
     bool SetNote(const QString& event_id, const QString& note);
     // Removes an event (its set stays, as other events may share it); an id not there is done.
     bool Remove(const QString& event_id);
+    // Removes these events in one transaction: all or, on failure, none.
+    bool Remove(const std::vector<QString>& event_ids);
     // The newest event of the unit that carries the set the unit itself held: a read, verify,
     // program or restore point that ended well, or a tuning run (which writes to the unit); with
     // the set. A ride log keeps the editor's set, a failed program none that is sure.

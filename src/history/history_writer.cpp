@@ -49,6 +49,7 @@ void HistoryWriter::WritePending(HistoryStore& store) {
         }
         pending_.pop_front();
     }
+    WriteNotes(store);
     const int queued = queue_ ? std::max(0, queue_->CountRows(QStringLiteral("events"))) : 0;
     std::lock_guard lock(mutex_);
     pending_count_ = queued;
@@ -59,21 +60,50 @@ bool HistoryWriter::Queue(const HistoryEvent& event) {
     return queue_->Record(event);
 }
 
-bool HistoryWriter::SendQueued(HistoryStore& store) {
+bool HistoryWriter::OpenQueue() {
     if (!queue_ && !queue_folder_.isEmpty() &&
         QDir(queue_folder_).exists(QString::fromLatin1(HistoryStore::kFileName)))
         queue_ = std::make_unique<HistoryStore>(queue_folder_);
-    if (!queue_ || !queue_->Available()) return false;
+    return queue_ && queue_->Available();
+}
+
+bool HistoryWriter::SendQueued(HistoryStore& store) {
+    if (!OpenQueue()) return false;
     SendQueuedEvents(*queue_, store);
     return queue_->CountRows(QStringLiteral("events")) > 0;
 }
 
+void HistoryWriter::WriteNotes(HistoryStore& store) {
+    while (!pending_notes_.empty()) {
+        Note& note = pending_notes_.front();
+        // An event that waits in the local queue takes its note there and carries it along.
+        const bool queued = OpenQueue() && queue_->SetNote(note.event_id, note.note);
+        if (!queued && !store.SetNote(note.event_id, note.note)) {
+            std::lock_guard lock(mutex_);
+            ++failures_;
+            reason_ = store.Reason();
+            // A server that does not answer takes it later. A connection to a server that
+            // refused it may have dropped: it is tried once more on a new one. Refused again,
+            // or by the local file, there is no such event, and it is given up.
+            if (!store.Available()) return;
+            if (!queue_folder_.isEmpty() && !note.refused) {
+                note.refused = true;
+                return;
+            }
+        }
+        pending_notes_.pop_front();
+    }
+}
+
 void HistoryWriter::SetNote(const QString& event_id, const QString& note) {
     Post([this, event_id, note](HistoryStore& store) {
-        if (store.SetNote(event_id, note)) return;
-        std::lock_guard lock(mutex_);
-        ++failures_;
-        reason_ = store.Reason();
+        if (pending_notes_.size() >= static_cast<std::size_t>(kMaxPending)) {
+            pending_notes_.pop_front();
+            std::lock_guard lock(mutex_);
+            ++dropped_;
+        }
+        pending_notes_.push_back({event_id, note});
+        WritePending(store);
     });
 }
 
@@ -145,9 +175,6 @@ void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
     moved_aside_ = store->MovedAside();
     started_ = true;
     idle_.notify_all();
-    // A write to a server that failed most likely lost the connection (the server restarted,
-    // the network dropped): the next job connects anew.
-    bool reconnect = false;
     for (;;) {
         posted_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
         if (jobs_.empty()) {
@@ -161,15 +188,24 @@ void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
         lock.unlock();
         // A locked file, or a server that did not answer (restarting, the network down), may
         // be there by the next job.
-        if (reconnect || (!store->Available() && (store->Fault() == HistoryFault::Locked ||
-                                                  store->Fault() == HistoryFault::Unreachable))) {
+        if (!store->Available() && (store->Fault() == HistoryFault::Locked ||
+                                    store->Fault() == HistoryFault::Unreachable)) {
             store.reset();  // its connection's name is free again before the next
             store = OpenHistoryStore(place, busy_timeout_ms);
         }
         job(*store);
+        // A write that failed on an open connection to a server most likely found it dropped
+        // (the server restarted, its administrator ended the connection, the network broke):
+        // one new connection at once sends what the failure left in the local queue, rather
+        // than leaving it there until the next event. A server that is down fails that
+        // connection, and the next job tries again.
+        if (place.server && store->Available() && Failures() > failures_before) {
+            store.reset();
+            store = OpenHistoryStore(place, busy_timeout_ms);
+            if (store->Available()) WritePending(*store);
+        }
         lock.lock();
         running_job_ = false;
-        reconnect = place.server && failures_ > failures_before;
         available_ = store->Available();
         fault_ = store->Fault();
         if (jobs_.empty()) idle_.notify_all();

@@ -3,7 +3,8 @@
 // only queues: the store is opened, written and closed there, jobs in the order they were posted.
 // An event that cannot be written (the file locked by another process) is kept and written again
 // before the next one, oldest first; its id makes sure a retry never doubles it. A store that was
-// locked when opened is opened again for the next job.
+// locked when opened is opened again for the next job. A note is kept the same way until the
+// store takes it; a note of an event still in the local queue goes with the event.
 
 #include <QString>
 #include <condition_variable>
@@ -55,6 +56,10 @@ class HistoryWriter {
   private:
     void Run(const HistoryPlace& place, int busy_timeout_ms);
     void WritePending(HistoryStore& store);
+    // Writes the notes kept; those the store refused while it was open are given up.
+    void WriteNotes(HistoryStore& store);
+    // Opens the local queue when it has a file; whether it is open.
+    bool OpenQueue();
     // Sends what the local queue holds, oldest first; true when some is left.
     bool SendQueued(HistoryStore& store);
     // Keeps an event the server did not take in the local queue; false when that failed too.
@@ -75,6 +80,12 @@ class HistoryWriter {
     int pending_count_ = 0;
     int dropped_ = 0;
     std::deque<HistoryEvent> pending_;  // the writer's thread only
+    struct Note {
+        QString event_id;
+        QString note;
+        bool refused = false;  // by an open connection to a server, once
+    };
+    std::deque<Note> pending_notes_;  // the writer's thread only
     // On a server: the folder of the local queue, and the queue once opened (writer's thread).
     QString queue_folder_;
     std::unique_ptr<HistoryStore> queue_;

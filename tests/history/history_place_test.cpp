@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "history/history_place.h"
 #include "history/history_store.h"
@@ -144,6 +150,103 @@ TEST(HistoryPlaceTest, serverDown_eventsWaitInTheLocalQueueAcrossRunsAndGoOnce) 
     EXPECT_EQ(ids, (std::vector<QString>{"q3", "q2", "q1"}));
     HistoryStore kept(queue);
     EXPECT_EQ(kept.CountRows(QStringLiteral("events")), 0);
+}
+
+// The ids on the server in the order it took them.
+std::string ServerOrder(test::PgServer& server, const QString& database) {
+    QStringList ids;
+    {
+        QSqlDatabase db = server.Connect(QStringLiteral("queue_order"), database);
+        EXPECT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT id FROM events ORDER BY seq")));
+        while (query.next()) ids << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("queue_order"));
+    return ids.join(' ').toStdString();
+}
+
+// Runs a statement on the server's database as its owner, behind the store's back.
+bool OnServer(test::PgServer& server, const QString& database, const QString& statement) {
+    bool done = false;
+    {
+        QSqlDatabase db = server.Connect(QStringLiteral("queue_admin"), database);
+        QSqlQuery query(db);
+        done = query.exec(statement);
+        EXPECT_TRUE(done) << query.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("queue_admin"));
+    return done;
+}
+
+struct Queued {
+    const char* id;
+    qint64 time_ms;
+};
+// The clock set back after the first, three in one millisecond, then set forward and back.
+const Queued kQueued[] = {
+    {"first", 5000},     {"clock-set-back", 1000}, {"same-ms-a", 1000},     {"same-ms-b", 1000},
+    {"same-ms-c", 1000}, {"clock-forward", 9000},  {"after-forward", 8999},
+};
+
+void Queue(HistoryStore& queue) {
+    for (const Queued& q : kQueued) {
+        HistoryEvent e = HistoryEvent::Make(HistoryAction::Program);
+        e.id = QString::fromLatin1(q.id);
+        e.time_ms = q.time_ms;
+        ASSERT_TRUE(queue.Record(e));
+    }
+}
+
+std::string QueuedOrder(int from = 0, int to = static_cast<int>(std::size(kQueued))) {
+    QStringList ids;
+    for (int i = from; i < to; ++i) ids << QString::fromLatin1(kQueued[i].id);
+    return ids.join(' ').toStdString();
+}
+
+// The queue goes in the order its events were queued, whatever their times say: two of one
+// millisecond, and a clock set back between two, keep their order on the server (its seq); also
+// when the queue is read in batches smaller than it.
+TEST(HistoryPlaceTest, queuedEvents_goInTheOrderTheyWereQueuedWhateverTheClockSaid) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    for (const int batch : {kQueueSendBatch, 3, 1}) {
+        SCOPED_TRACE(batch);
+        const HistoryServer address = server->NewDatabase();
+        QTemporaryDir local;
+        {
+            HistoryStore queue(local.path());
+            ASSERT_TRUE(queue.Available()) << queue.Reason().toStdString();
+            Queue(queue);
+            HistoryStore target(address);
+            ASSERT_TRUE(target.Available()) << target.Reason().toStdString();
+            EXPECT_EQ(SendQueuedEvents(queue, target, batch), static_cast<int>(std::size(kQueued)));
+            EXPECT_EQ(queue.CountRows(QStringLiteral("events")), 0);
+        }
+        EXPECT_EQ(ServerOrder(*server, address.database), QueuedOrder());
+    }
+}
+
+// An event the server does not take stops the sending: those before it leave the queue, it and
+// those after it wait there, and go in order once the server takes them.
+TEST(HistoryPlaceTest, eventTheServerRefuses_theOnesBeforeLeaveTheQueueTheRestWait) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    QTemporaryDir local;
+    HistoryStore queue(local.path());
+    Queue(queue);
+    HistoryStore target(address);
+    ASSERT_TRUE(target.Available()) << target.Reason().toStdString();
+    ASSERT_TRUE(OnServer(*server, address.database,
+                         QStringLiteral("ALTER TABLE events ADD CONSTRAINT refuse "
+                                        "CHECK (id <> 'same-ms-b')")));
+    EXPECT_EQ(SendQueuedEvents(queue, target, 2), 3);
+    EXPECT_EQ(ServerOrder(*server, address.database), QueuedOrder(0, 3));
+    EXPECT_EQ(queue.CountRows(QStringLiteral("events")), 4);
+    ASSERT_TRUE(OnServer(*server, address.database,
+                         QStringLiteral("ALTER TABLE events DROP CONSTRAINT refuse")));
+    EXPECT_EQ(SendQueuedEvents(queue, target, 2), 4);
+    EXPECT_EQ(ServerOrder(*server, address.database), QueuedOrder());
+    EXPECT_EQ(queue.CountRows(QStringLiteral("events")), 0);
 }
 
 }  // namespace

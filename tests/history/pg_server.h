@@ -2,12 +2,17 @@
 // A real PostgreSQL server for the tests of the shared history, started by the test process
 // itself on first use and stopped (with its folder removed) when the process's tests end, also
 // when some failed. It lives in a temporary folder under /tmp, listens only on a Unix socket in
-// that folder and runs as the calling user, or as nobody under root (PostgreSQL refuses root).
-// The tool's user logs in with a password that the client library reads from a password file
-// (PGPASSFILE), as it would from ~/.pgpass.
+// that folder (and on 127.0.0.1 when asked) and runs as the calling user, or as nobody under root
+// (PostgreSQL refuses root). The tool's user logs in with a password that the client library
+// reads from a password file (PGPASSFILE), as it would from ~/.pgpass.
+//
+// A test process that was killed leaves its server running and its folder behind: the folder
+// names its owner (pid and start time), and the next start stops and removes those whose owner
+// is gone. Folders without an owner are left alone: being made, or not made by this code.
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include "history/history_server.h"
 
@@ -23,13 +28,30 @@ class PgServer {
     // The server of this process, started on first use. Null when it cannot be: `missing` says
     // the package is not there (the caller skips), otherwise `why` says what failed.
     static PgServer* Get(bool& missing, QString& why);
+    // Stops the server and removes its folder; for programs without the test environment that
+    // does so at the end (benchmarks, child processes).
+    static void Finish();
+    // The file in a server's folder that names the test process owning it.
+    static constexpr const char* kOwnerFile = "owner";
 
     // A new empty database owned by the tool's user, and the address of it.
     HistoryServer NewDatabase();
     // The address of a database as another user, or of one that is not there.
     HistoryServer Address(const QString& database, const QString& user = kUser) const;
+    // The same over TCP on 127.0.0.1; only once ListenOnTcp() has run.
+    HistoryServer TcpAddress(const QString& database) const;
     // A connection of the tool's user to a database, for looking behind the store's back.
     QSqlDatabase Connect(const QString& connection, const QString& database) const;
+    // Ends the connections to `database` other than the administrator's, as an administrator's
+    // pg_terminate_backend does; with `waiting` only those waiting for a lock. How many were
+    // ended, or -1 when the statement failed.
+    int Terminate(const QString& database, bool waiting = false);
+    // How many connections to `database` wait for a lock; -1 when that cannot be read.
+    int WaitingForLock(const QString& database);
+    // Restarts the server listening on 127.0.0.1 too, on a free port, and with `durable` writing
+    // to disk as a production server does (the tests' server leaves out fsync for speed).
+    bool Restart(bool tcp, bool durable);
+    int Port() const { return port_; }
 
     bool Stop();
     bool Start();
@@ -41,6 +63,8 @@ class PgServer {
     bool Setup(bool& missing);
     bool Run(const QString& program, const QStringList& arguments);
     bool Admin(const QString& statement);
+    // The first value the statement gives; invalid when it failed.
+    QVariant AdminValue(const QString& statement);
     void Shutdown();
     friend class PgServerEnvironment;
 
@@ -49,6 +73,9 @@ class PgServer {
     QString data_;
     bool as_nobody_ = false;
     bool running_ = false;
+    int port_ = 5432;  // of the socket file too (.s.PGSQL.PORT)
+    bool tcp_ = false;
+    bool durable_ = false;
     int databases_ = 0;
     QString error_;
 };
