@@ -1,5 +1,6 @@
 #include "history/history_place.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QRegularExpression>
 #include <algorithm>
@@ -72,7 +73,16 @@ std::unique_ptr<HistoryStore> OpenHistoryStore(const HistoryPlace& place, int bu
 }
 
 QString HistoryQueueFolder(const HistoryPlace& place) {
-    return QDir(place.folder).filePath(QStringLiteral("queue"));
+    // One queue per server: events kept while one server was away must never reach another the
+    // bench was pointed at meanwhile. The folder's name is readable, with a short hash of the
+    // whole address so that two addresses that read alike never share one.
+    const QString address = place.server ? place.server->Display() : QString();
+    QString name = address.mid(address.indexOf(QLatin1String("://")) + 3);
+    static const QRegularExpression kUnsafe(QStringLiteral("[^A-Za-z0-9@._-]+"));
+    name.replace(kUnsafe, QStringLiteral("_"));
+    const QByteArray hash = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1);
+    name = QStringLiteral("%1-%2").arg(name.left(80), QString::fromLatin1(hash.toHex().left(8)));
+    return QDir(place.folder).filePath(QStringLiteral("queue/") + name);
 }
 
 int SendQueuedEvents(HistoryStore& queue, HistoryStore& server, int batch) {

@@ -57,7 +57,7 @@ std::unique_ptr<HistoryStore> OpenHistoryStore(
     HistoryStore::Mode mode = HistoryStore::Mode::Writer);
 
 // On a server: the folder of the local queue, where events the server did not take wait
-// (beside the local history, in a file of its own).
+// (beside the local history, in a file of its own, one for each server).
 QString HistoryQueueFolder(const HistoryPlace& place);
 // Sends the events waiting in `queue` to `server` in the order they were queued, each removed
 // from the queue once the server has it; stops at the first the server does not take. How many

@@ -116,7 +116,7 @@ TEST(HistoryPlaceTest, serverDown_eventsWaitInTheLocalQueueAcrossRunsAndGoOnce) 
     place.server = server->NewDatabase();
     QTemporaryDir local;
     place.folder = local.path();
-    const QString queue = QDir(local.path()).filePath(QStringLiteral("queue"));
+    const QString queue = HistoryQueueFolder(place);
     const auto event = [](const char* id, qint64 time_ms) {
         HistoryEvent e = HistoryEvent::Make(HistoryAction::Read);
         e.id = QString::fromLatin1(id);
@@ -150,6 +150,60 @@ TEST(HistoryPlaceTest, serverDown_eventsWaitInTheLocalQueueAcrossRunsAndGoOnce) 
     EXPECT_EQ(ids, (std::vector<QString>{"q3", "q2", "q1"}));
     HistoryStore kept(queue);
     EXPECT_EQ(kept.CountRows(QStringLiteral("events")), 0);
+}
+
+// Each server has a queue of its own: events kept while one server was away never reach another
+// the bench was pointed at meanwhile; they go to their own server when it is used again.
+TEST(HistoryPlaceTest, queuedEvents_goOnlyToTheServerTheyWereMadeFor) {
+    HistoryPlace a = HistoryPlace::FromAddress(
+        QStringLiteral("postgresql://bench@%2Frun%2Fpg/work shop"), QStringLiteral("/data"));
+    HistoryPlace b = HistoryPlace::FromAddress(
+        QStringLiteral("postgresql://bench@%2Frun%2Fpg/work_shop"), QStringLiteral("/data"));
+    ASSERT_TRUE(a.OnServer() && b.OnServer()) << a.error.toStdString() << b.error.toStdString();
+    const QString folder_a = HistoryQueueFolder(a);
+    EXPECT_TRUE(
+        folder_a.startsWith(QStringLiteral("/data/queue/bench@_2Frun_2Fpg_5432_work_shop-")))
+        << folder_a.toStdString();
+    EXPECT_NE(folder_a, HistoryQueueFolder(b)) << "two addresses that read alike";
+    EXPECT_EQ(folder_a, HistoryQueueFolder(a));
+
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    QTemporaryDir local;
+    a = {local.path(), server->NewDatabase(), {}};
+    b = {local.path(), server->NewDatabase(), {}};
+    const auto event = [](const char* id) {
+        HistoryEvent e = HistoryEvent::Make(HistoryAction::Read);
+        e.id = QString::fromLatin1(id);
+        return e;
+    };
+    const auto ids_on = [](const HistoryPlace& place) {
+        HistoryStore store(*place.server);
+        EXPECT_TRUE(store.Available()) << store.Reason().toStdString();
+        std::vector<QString> ids;
+        for (const HistoryEvent& e : store.Query({})) ids.push_back(e.id);
+        return ids;
+    };
+    ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
+    {
+        HistoryWriter writer(a);
+        writer.Record(event("for-a"));
+        writer.Flush();
+        EXPECT_EQ(writer.Pending(), 1);
+    }
+    ASSERT_TRUE(server->Start()) << server->LastError().toStdString();
+    {
+        HistoryWriter writer(b);
+        writer.Record(event("for-b"));
+        writer.Flush();
+        EXPECT_EQ(writer.Pending(), 0);
+    }
+    EXPECT_EQ(ids_on(b), (std::vector<QString>{"for-b"}));
+    {
+        HistoryWriter writer(a);
+        writer.Flush();
+        EXPECT_EQ(writer.Pending(), 0);
+    }
+    EXPECT_EQ(ids_on(a), (std::vector<QString>{"for-a"}));
 }
 
 // The ids on the server in the order it took them.
