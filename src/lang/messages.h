@@ -275,6 +275,11 @@ enum class Msg : std::uint8_t {
     HistoryUnreachable,  // %1 the driver's words, with the server
     HistoryBadAddress,   // %1 why, naming the variable; %2 the local file
     HistoryQueued,       // %1 the driver's words
+    // The History window reading off its thread, and the events still waiting in the queue.
+    HistoryReading,
+    HistoryWaiting,     // the mark of an event the server has not taken yet
+    HistoryWaitingTip,  // what the mark means
+    HistoryStillReading,
     Count_,
 };
 
