@@ -336,9 +336,9 @@ void HistoryWindow::Listed(std::vector<HistoryEvent> events, const QSet<QString>
     listing_ = false;
     if (!dialog_) return;
     const int language = context_.Language();
-    // A local file that cannot be read leaves nothing to list. A server that does not answer
-    // still leaves the events waiting for it.
-    if (!available && !history_.Place().OnServer()) {
+    // A local file that cannot be opened leaves nothing to list. A server that does not answer
+    // still leaves the events waiting for it; a read that failed says why below the list.
+    if (!available && !history_.Place().OnServer() && fault != HistoryFault::None) {
         reason_->setText(Said(language, Msg::HistoryUnavailable).arg(reason));
         reason_->show();
         content_->hide();
