@@ -1,29 +1,39 @@
 // How long the History window takes to open on a history of 100,000 events from 1,000 distinct
-// sets, and to list again after each kind of filter, on the offscreen platform. Each figure is
-// the call and the events it leaves to be processed (the list painted). Run by hand:
-//   bench_history_window [events] [sets]
+// sets, and to list again after each kind of filter, on the offscreen platform: on the local file,
+// and on a PostgreSQL server of its own (the tests' server, when the package is installed). The
+// window reads off its thread: each figure runs from the call until the list shows the answer
+// (the events it leaves processed, the list painted), the median and the slowest of several runs.
+// Run by hand:
+//   bench_history_window [events] [sets] [local|server]
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/form_hlav.h"
 #include "app/history_list_model.h"
 #include "app/history_window.h"
+#include "app/workshop_history.h"
 #include "editor/dialogs.h"
+#include "history/history_place.h"
 #include "history/history_store.h"
 #include "link/memory_port_opener.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
+#include "pg_server.h"
 
 namespace fenrola {
 namespace {
@@ -33,10 +43,9 @@ constexpr HistoryAction kActions[] = {HistoryAction::Read, HistoryAction::Verify
                                       HistoryAction::Save};
 
 // Events spread over a year, one set in `sets`, ten units, every tenth with a note.
-double Fill(const QString& folder, int events, int sets) {
+double Fill(HistoryStore& store, int events, int sets) {
     QElapsedTimer clock;
     clock.start();
-    HistoryStore store(folder);
     if (!store.Available()) {
         std::fprintf(stderr, "history unavailable: %s\n", qPrintable(store.Reason()));
         return -1;
@@ -68,27 +77,33 @@ double Fill(const QString& folder, int events, int sets) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
-// The call and what it leaves for the event loop (the list painted), in milliseconds.
-double Timed(const std::function<void()>& run) {
+// The call, until the window has its answer and the events it leaves are processed, in ms.
+double Timed(HistoryWindow& window, const std::function<void()>& run) {
     QElapsedTimer clock;
     clock.start();
     run();
+    while (window.Reading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     QCoreApplication::processEvents();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
-int Run(int events, int sets) {
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("history"));
-    const double fill_ms = Fill(folder, events, sets);
-    if (fill_ms < 0) return 1;
-    const qint64 bytes =
-        QFileInfo(QDir(folder).filePath(QString::fromLatin1(HistoryStore::kFileName))).size();
-    std::printf("history: %d events from %d sets, %.1f MB, filled in %.1f s (%.3f ms an event)\n",
-                events, sets, static_cast<double>(bytes) / 1e6, fill_ms / 1000, fill_ms / events);
+struct Figure {
+    double median = 0;
+    double slowest = 0;
+};
 
-    MemoryPortOpener opener;
-    RecordingDialogs dialogs;
+Figure Of(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+// The machine is shared: each step runs kRepeats times, the median and the slowest said.
+constexpr int kRepeats = 7;
+
+// A main window on the history in `folder`, or on the server `address` names.
+std::unique_ptr<TFormHlav> MakeForm(QTemporaryDir& dir, const QString& folder,
+                                    const QByteArray& address, MemoryPortOpener& opener,
+                                    RecordingDialogs& dialogs) {
     FormOptions options;
     options.opener = &opener;
     options.dialogs = &dialogs;
@@ -96,21 +111,46 @@ int Run(int events, int sets) {
     options.data_dir = dir.filePath(QStringLiteral("logs"));
     options.history_dir = folder;
     options.start_timer = false;
-    options.environment = [](const char*) -> const char* { return nullptr; };
+    options.environment = [address](const char* name) -> const char* {
+        if (!address.isEmpty() && std::strcmp(name, HistoryPlace::kVariable) == 0)
+            return address.constData();
+        return nullptr;
+    };
     options.arguments = {QStringLiteral("ENGLISH")};
-    TFormHlav form(options);
-    form.show();
+    auto form = std::make_unique<TFormHlav>(options);
+    form->show();
+    form->History().Writer().Flush();
     QCoreApplication::processEvents();
-    HistoryWindow& window = form.HistoryView();
+    return form;
+}
 
-    std::printf("%-44s %9s\n", "step", "ms");
-    const auto report = [](const char* step, double ms) { std::printf("%-44s %9.1f\n", step, ms); };
-    report("open, first time (store opened)", Timed([&] { window.MenuHistoryClick(); }));
+int Measure(QTemporaryDir& dir, const QString& folder, const QByteArray& address) {
+    MemoryPortOpener opener;
+    RecordingDialogs dialogs;
+    const auto report = [](const char* step, const Figure& f) {
+        std::printf("%-44s %9.1f %9.1f\n", step, f.median, f.slowest);
+    };
+    std::printf("%-44s %9s %9s\n", "step (rows listed)", "median", "slowest");
+    // A new window each time: its reader opens the store and reads the first list.
+    std::vector<double> first;
+    for (int i = 0; i < kRepeats; ++i) {
+        auto form = MakeForm(dir, folder, address, opener, dialogs);
+        first.push_back(
+            Timed(form->HistoryView(), [&] { form->HistoryView().MenuHistoryClick(); }));
+    }
+    report("open, first time (store opened)", Of(first));
+
+    auto form = MakeForm(dir, folder, address, opener, dialogs);
+    HistoryWindow& window = form->HistoryView();
+    Timed(window, [&] { window.MenuHistoryClick(); });
     QDialog* dialog = window.Dialog();
     const auto listed = [&] { return window.List()->rowCount(); };
-    dialog->hide();
-    report("open again", Timed([&] { window.MenuHistoryClick(); }));
-
+    std::vector<double> again;
+    for (int i = 0; i < kRepeats; ++i) {
+        dialog->hide();
+        again.push_back(Timed(window, [&] { window.MenuHistoryClick(); }));
+    }
+    report("open again", Of(again));
     auto* unit = dialog->findChild<QLineEdit*>(QStringLiteral("EditHistoryUnit"));
     auto* type = dialog->findChild<QComboBox*>(QStringLiteral("ComboHistoryType"));
     auto* action = dialog->findChild<QComboBox*>(QStringLiteral("ComboHistoryAction"));
@@ -142,24 +182,69 @@ int Run(int events, int sets) {
         {"search, no match", [&] { search->setText(QStringLiteral("snow")); },
          [&] { search->clear(); }},
     };
-    // The machine is shared: each filter runs kRepeats times, the median and the slowest said.
-    constexpr int kRepeats = 7;
-    std::printf("%-44s %9s %9s\n", "filter (rows listed)", "median", "slowest");
     for (const Step& step : steps) {
         std::vector<double> times;
         int rows = 0;
         for (int i = 0; i < kRepeats; ++i) {
-            times.push_back(Timed(step.set));
+            times.push_back(Timed(window, step.set));
             rows = listed();
-            step.reset();
+            Timed(window, step.reset);
         }
-        std::sort(times.begin(), times.end());
         char name[96];
         std::snprintf(name, sizeof name, "%s (%d)", step.name, rows);
-        std::printf("%-44s %9.1f %9.1f\n", name, times[kRepeats / 2], times.back());
+        report(name, Of(times));
     }
     dialog->hide();
     return 0;
+}
+
+int RunLocal(int events, int sets) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("history"));
+    HistoryStore store(folder);
+    const double fill_ms = Fill(store, events, sets);
+    if (fill_ms < 0) return 1;
+    const qint64 bytes =
+        QFileInfo(QDir(folder).filePath(QString::fromLatin1(HistoryStore::kFileName))).size();
+    std::printf("local file: %d events from %d sets, %.1f MB, filled in %.1f s\n", events, sets,
+                static_cast<double>(bytes) / 1e6, fill_ms / 1000);
+    return Measure(dir, folder, {});
+}
+
+int RunServer(int events, int sets) {
+    bool missing = false;
+    QString why;
+    test::PgServer* server = test::PgServer::Get(missing, why);
+    if (server == nullptr) {
+        std::printf("server: skipped, %s\n", missing ? test::PgServer::kMissing : qPrintable(why));
+        return missing ? 0 : 1;
+    }
+    int result = 1;
+    {
+        QTemporaryDir dir;
+        const HistoryServer address = server->NewDatabase();
+        double fill_ms = 0;
+        {
+            HistoryStore store(address);
+            fill_ms = Fill(store, events, sets);
+        }
+        if (fill_ms >= 0) {
+            {
+                QSqlDatabase db =
+                    server->Connect(QStringLiteral("bench_analyze"), address.database);
+                QSqlQuery(db).exec(QStringLiteral("ANALYZE events, sets"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("bench_analyze"));
+            std::printf("server %s: %d events from %d sets, filled in %.1f s\n",
+                        qPrintable(address.Display()), events, sets, fill_ms / 1000);
+            result =
+                Measure(dir, dir.filePath(QStringLiteral("history")), address.Display().toUtf8());
+        }
+    }
+    // No test environment here stops it.
+    server->Stop();
+    QDir(server->Folder()).removeRecursively();
+    return result;
 }
 
 }  // namespace
@@ -170,5 +255,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int events = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const int sets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
-    return fenrola::Run(events, sets);
+    const char* which = argc > 3 ? argv[3] : "";
+    int result = 0;
+    if (std::strcmp(which, "server") != 0) result |= fenrola::RunLocal(events, sets);
+    if (std::strcmp(which, "local") != 0) result |= fenrola::RunServer(events, sets);
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFont>
 
 #include "link/qt_text.h"
 #include "model/bike_types.h"
@@ -32,6 +33,8 @@ void HistoryListModel::SetLanguage(int language) {
     locale_ = LocaleOf(language);
     headers_ = Said(language, Msg::HistoryHeaders).split(QLatin1Char('|'));
     actions_ = Said(language, Msg::HistoryActions).split(QLatin1Char('|'));
+    waiting_mark_ = Said(language, Msg::HistoryWaiting);
+    waiting_tip_ = Said(language, Msg::HistoryWaitingTip);
     // Results are kept in English, the same in every version; shown in the window's language.
     results_.clear();
     for (int i = 0; i < static_cast<int>(Msg::Count_); ++i) {
@@ -42,9 +45,10 @@ void HistoryListModel::SetLanguage(int language) {
     emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
 }
 
-void HistoryListModel::SetEvents(std::vector<HistoryEvent> events) {
+void HistoryListModel::SetEvents(std::vector<HistoryEvent> events, QSet<QString> waiting) {
     beginResetModel();
     events_ = std::move(events);
+    waiting_ = std::move(waiting);
     endResetModel();
 }
 
@@ -99,6 +103,15 @@ int HistoryListModel::columnCount(const QModelIndex& parent) const {
 QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const HistoryEvent& event = Event(index.row());
+    const bool waiting = waiting_.contains(event.id);
+    if (waiting && role == Qt::FontRole) {
+        QFont font;
+        font.setItalic(true);
+        return font;
+    }
+    if (waiting && role == Qt::ToolTipRole &&
+        (index.column() == kTime || index.column() == kResult))
+        return waiting_tip_;
     if (role == Qt::ToolTipRole && index.column() == kFile) return event.file;
     if (role == Qt::ToolTipRole && index.column() == kNote) return event.note;
     // The other columns are cut to their width: the whole text on hover.
@@ -113,8 +126,12 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
             return UnitText(event);
         case kType:
             return TypeText(event);
-        case kResult:
-            return ResultText(event);
+        case kResult: {
+            const QString result = ResultText(event);
+            if (!waiting) return result;
+            return result.isEmpty() ? waiting_mark_
+                                    : QStringLiteral("%1 (%2)").arg(result, waiting_mark_);
+        }
         case kFile:
             return QFileInfo(event.file).fileName();
         case kNote: {

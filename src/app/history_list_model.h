@@ -1,10 +1,12 @@
 #pragma once
 // The History window's list: kept events as table rows, their texts made only when the view asks
-// for a visible cell, in the window's language.
+// for a visible cell, in the window's language. Events still waiting in the local queue for the
+// server are marked in the result column, with a tooltip saying why, and set in italics.
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
 #include <vector>
 
@@ -21,9 +23,11 @@ class HistoryListModel : public QAbstractTableModel {
 
     void SetLanguage(int language);
     const QLocale& Locale() const { return locale_; }
-    void SetEvents(std::vector<HistoryEvent> events);
+    // `waiting`: ids of the events still in the local queue.
+    void SetEvents(std::vector<HistoryEvent> events, QSet<QString> waiting = {});
     const std::vector<HistoryEvent>& Events() const { return events_; }
     const HistoryEvent& Event(int row) const { return events_[static_cast<std::size_t>(row)]; }
+    bool Waiting(int row) const { return waiting_.contains(Event(row).id); }
     // Row of an event, -1 when not listed.
     int RowOf(const QString& id) const;
     // A note written and not yet read back: shown at once.
@@ -48,6 +52,9 @@ class HistoryListModel : public QAbstractTableModel {
     QStringList actions_;
     QHash<QString, QString> results_;  // a result's English text to this language's
     std::vector<HistoryEvent> events_;
+    QSet<QString> waiting_;
+    QString waiting_mark_;
+    QString waiting_tip_;
 };
 
 }  // namespace fenrola

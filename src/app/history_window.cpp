@@ -27,6 +27,7 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "history/history_place.h"
+#include "history/history_reader.h"
 #include "history/history_store.h"
 #include "link/qt_text.h"
 #include "model/bike_types.h"
@@ -306,25 +307,49 @@ HistoryFilter HistoryWindow::Filter() const {
     return filter;
 }
 
+HistoryReader& HistoryWindow::Reader() {
+    if (!reader_) reader_ = std::make_unique<HistoryReader>(history_.Place(), kReadBusyTimeoutMs);
+    return *reader_;
+}
+
+void HistoryWindow::PlaceChanged() {
+    // The old reader ends its running read (bounded by the store's timeouts); its answers are
+    // dropped.
+    reader_.reset();
+    listing_ = false;
+    fetching_ = false;
+    Refresh();
+}
+
 void HistoryWindow::Refresh() {
     if (!dialog_) return;
+    listing_ = true;
+    status_->setText(Said(context_.Language(), Msg::HistoryReading));
+    Reader().List(Filter(), this, [this](HistoryReader::Listing listing) {
+        Listed(std::move(listing.events), listing.waiting, listing.available, listing.fault,
+               listing.reason);
+    });
+}
+
+void HistoryWindow::Listed(std::vector<HistoryEvent> events, const QSet<QString>& waiting,
+                           bool available, HistoryFault fault, const QString& reason) {
+    listing_ = false;
+    if (!dialog_) return;
     const int language = context_.Language();
-    // A store that could not open (locked, a folder not there yet) is tried again.
-    if (!store_ || !store_->Available())
-        store_ = OpenHistoryStore(history_.Place(), kReadBusyTimeoutMs, HistoryStore::Mode::Reader);
-    if (!store_->Available()) {
-        reason_->setText(Said(language, Msg::HistoryUnavailable).arg(store_->Reason()));
+    // A local file that cannot be opened leaves nothing to list. A server that does not answer
+    // still leaves the events waiting for it; a read that failed says why below the list.
+    if (!available && !history_.Place().OnServer() && fault != HistoryFault::None) {
+        reason_->setText(Said(language, Msg::HistoryUnavailable).arg(reason));
         reason_->show();
         content_->hide();
         status_->clear();
         model_->SetEvents({});
+        ChoiceChanged();
         return;
     }
     reason_->hide();
     content_->show();
-    QStringList chosen;
-    for (int row : ChosenRows()) chosen << model_->Event(row).id;
-    std::vector<HistoryEvent> events = store_->Query(Filter());
+    const QStringList chosen = ChosenIds();
     for (HistoryEvent& event : events) {
         const auto note = notes_.constFind(event.id);
         if (note == notes_.constEnd()) continue;
@@ -335,7 +360,7 @@ void HistoryWindow::Refresh() {
         }
     }
     const int count = static_cast<int>(events.size());
-    model_->SetEvents(std::move(events));
+    model_->SetEvents(std::move(events), waiting);
     QItemSelection selection;
     for (const QString& id : chosen) {
         const int row = model_->RowOf(id);
@@ -344,8 +369,15 @@ void HistoryWindow::Refresh() {
                              model_->index(row, HistoryListModel::kColumnCount - 1));
     }
     table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    status_->setText(
-        Said(language, count >= kListLimit ? Msg::HistoryLimited : Msg::HistoryCount).arg(count));
+    if (!available)
+        status_->setText(Said(language, fault == HistoryFault::Unreachable
+                                            ? Msg::HistoryUnreachable
+                                            : Msg::HistoryUnavailable)
+                             .arg(reason));
+    else
+        status_->setText(
+            Said(language, count >= kListLimit ? Msg::HistoryLimited : Msg::HistoryCount)
+                .arg(count));
     ChoiceChanged();
 }
 
@@ -362,6 +394,12 @@ std::optional<int> HistoryWindow::ChosenRow() const {
     const std::vector<int> rows = ChosenRows();
     if (rows.size() != 1) return std::nullopt;
     return rows.front();
+}
+
+QStringList HistoryWindow::ChosenIds() const {
+    QStringList ids;
+    for (int row : ChosenRows()) ids << model_->Event(row).id;
+    return ids;
 }
 
 bool HistoryWindow::HasSet(int row) const {
@@ -384,11 +422,40 @@ void HistoryWindow::ChoiceChanged() {
     note_->setText(one ? model_->Event(*one).note : QString());
 }
 
-std::optional<ParameterImage> HistoryWindow::SetOfRow(int row) {
-    std::optional<ParameterImage> set;
-    if (store_ && HasSet(row)) set = store_->SetOf(model_->Event(row).id);
-    if (!set) context_.show_result(Said(context_.Language(), Msg::HistoryNoSet));
-    return set;
+void HistoryWindow::WithSets(const std::vector<int>& rows,
+                             std::function<void(const std::vector<ParameterImage>&)> then) {
+    const int language = context_.Language();
+    if (fetching_) {
+        context_.show_result(Said(language, Msg::HistoryStillReading));
+        return;
+    }
+    QStringList ids;
+    for (int row : rows) {
+        if (!HasSet(row)) {
+            context_.show_result(Said(language, Msg::HistoryNoSet));
+            return;
+        }
+        ids << model_->Event(row).id;
+    }
+    fetching_ = true;
+    Reader().SetsOf(ids, this, [this, ids, then = std::move(then)](HistoryReader::Sets answer) {
+        fetching_ = false;
+        // Closed, or another choice made meanwhile: the command is no longer wanted.
+        if (!dialog_ || !dialog_->isVisible() || ChosenIds() != ids) return;
+        std::vector<ParameterImage> sets;
+        for (const std::optional<ParameterImage>& set : answer.sets) {
+            if (set) {
+                sets.push_back(*set);
+                continue;
+            }
+            const int now = context_.Language();
+            context_.show_result(answer.reason.isEmpty()
+                                     ? Said(now, Msg::HistoryNoSet)
+                                     : Said(now, Msg::HistoryUnavailable).arg(answer.reason));
+            return;
+        }
+        then(sets);
+    });
 }
 
 QString HistoryWindow::EventName(int row) const {
@@ -407,34 +474,36 @@ void HistoryWindow::ShowComparison(const ParameterImage& a, const ParameterImage
 void HistoryWindow::CompareWithEditor() {
     const std::optional<int> row = ChosenRow();
     if (!row) return;
-    const auto set = SetOfRow(*row);
-    if (!set) return;
-    editor_.SettleTyped();
-    ShowComparison(image_, *set, Said(context_.Language(), Msg::CompareEditor), EventName(*row));
+    WithSets({*row}, [this](const std::vector<ParameterImage>& sets) {
+        editor_.SettleTyped();
+        ShowComparison(image_, sets[0], Said(context_.Language(), Msg::CompareEditor),
+                       EventName(*ChosenRow()));
+    });
 }
 
 // The older of the two first, so that the differences read as what changed since.
 void HistoryWindow::CompareEvents() {
     const std::vector<int> rows = ChosenRows();
     if (rows.size() != 2) return;
-    const auto newer = SetOfRow(rows[0]);
-    const auto older = newer ? SetOfRow(rows[1]) : std::nullopt;
-    if (!older) return;
-    ShowComparison(*older, *newer, EventName(rows[1]), EventName(rows[0]));
+    WithSets(rows, [this](const std::vector<ParameterImage>& sets) {
+        const std::vector<int> chosen = ChosenRows();
+        ShowComparison(sets[1], sets[0], EventName(chosen[1]), EventName(chosen[0]));
+    });
+}
+
+bool HistoryWindow::RefusedWhileBusy() {
+    if (!Busy || !Busy()) return false;
+    context_.show_result(Said(context_.Language(), Msg::HistoryRefused));
+    return true;
 }
 
 // The kept set replaces the editor's parameter pages; the unit's identity stays. What was typed
-// is not taken over, as with Open.
-bool HistoryWindow::Put(int row) {
-    if (Busy && Busy()) {
-        context_.show_result(Said(context_.Language(), Msg::HistoryRefused));
-        return false;
-    }
-    const auto set = SetOfRow(row);
-    if (!set) return false;
+// is not taken over, as with Open. A transfer begun while the set was read refuses it too.
+bool HistoryWindow::Put(const ParameterImage& set) {
+    if (RefusedWhileBusy()) return false;
     SetHistory& history = editor_.History();
     history.RecordPending();
-    std::copy(set->bytes.begin() + kPageSize, set->bytes.end(), image_.bytes.begin() + kPageSize);
+    std::copy(set.bytes.begin() + kPageSize, set.bytes.end(), image_.bytes.begin() + kPageSize);
     editor_.ShowImage();
     history.Record(Msg::HistoryStep);
     if (FileCleared) FileCleared();
@@ -442,45 +511,49 @@ bool HistoryWindow::Put(int row) {
 }
 
 void HistoryWindow::PutIntoEditor() {
-    if (const std::optional<int> row = ChosenRow()) Put(*row);
+    const std::optional<int> row = ChosenRow();
+    if (!row || RefusedWhileBusy()) return;
+    WithSets({*row}, [this](const std::vector<ParameterImage>& sets) { Put(sets[0]); });
 }
 
 void HistoryWindow::SaveAsFile() {
     const std::optional<int> row = ChosenRow();
     if (!row) return;
-    const auto set = SetOfRow(*row);
-    if (!set) return;
-    const QString path = context_.dialogs->SaveFileName(LastFile ? LastFile() : QString());
-    if (path.isEmpty()) return;
-    std::ostringstream text;
-    WriteParameterFile(text, *set, session_.ExtMonitor());
-    const int language = context_.Language();
-    if (!ReplaceFileContents(std::filesystem::path(path.toStdString()), text.str())) {
-        context_.tell(Said(language, Msg::OpenFileError));
-        return;
-    }
-    context_.show_result(Said(language, Msg::HistorySaved).arg(path));
-    // The file written is kept like any other saved set.
-    const HistoryEvent& source = model_->Event(*row);
-    HistoryEvent saved = HistoryEvent::Make(HistoryAction::Save);
-    saved.unit = source.unit;
-    saved.bike_type = source.bike_type;
-    saved.set = *set;
-    saved.file = path;
-    history_.Writer().Record(std::move(saved));
+    WithSets({*row}, [this](const std::vector<ParameterImage>& sets) {
+        const ParameterImage& set = sets[0];
+        // The list may be read again while the file dialog is open.
+        const HistoryEvent source = model_->Event(*ChosenRow());
+        const QString path = context_.dialogs->SaveFileName(LastFile ? LastFile() : QString());
+        if (path.isEmpty()) return;
+        std::ostringstream text;
+        WriteParameterFile(text, set, session_.ExtMonitor());
+        const int language = context_.Language();
+        if (!ReplaceFileContents(std::filesystem::path(path.toStdString()), text.str())) {
+            context_.tell(Said(language, Msg::OpenFileError));
+            return;
+        }
+        context_.show_result(Said(language, Msg::HistorySaved).arg(path));
+        // The file written is kept like any other saved set.
+        HistoryEvent saved = HistoryEvent::Make(HistoryAction::Save);
+        saved.unit = source.unit;
+        saved.bike_type = source.bike_type;
+        saved.set = set;
+        saved.file = path;
+        history_.Writer().Record(std::move(saved));
+    });
 }
 
 void HistoryWindow::ProgramSet() {
     const std::optional<int> row = ChosenRow();
     if (!row || (Refused && Refused())) return;
-    if (Busy && Busy()) {
-        context_.show_result(Said(context_.Language(), Msg::HistoryRefused));
-        return;
-    }
+    if (RefusedWhileBusy()) return;
     if (!context_.dialogs->Confirm(
             Said(context_.Language(), Msg::HistoryProgramConfirm).arg(EventName(*row))))
         return;
-    if (Put(*row) && Program) Program();
+    WithSets({*row}, [this](const std::vector<ParameterImage>& sets) {
+        if (Refused && Refused()) return;
+        if (Put(sets[0]) && Program) Program();
+    });
 }
 
 void HistoryWindow::SaveNote() {

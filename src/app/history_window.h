@@ -2,13 +2,17 @@
 // The History window (Device menu): every kept event, newest first, filtered by unit, motorcycle
 // type, action, dates and a search of notes, units and files; for a chosen event, its set
 // compared with the editor's or another event's, put into the editor as one undo step, saved as a
-// parameter file or programmed; and a note on each event. It reads with a store of its own on the
-// window's thread (the write-ahead log lets it read while the writer writes) and writes notes
-// through the window's writer, showing them at once.
+// parameter file or programmed; and a note on each event. It never waits for the database: a
+// reader of its own reads the list and the sets on the reader's thread (a server that does not
+// answer holds nothing), the list staying as it was until the newest answer comes; a command
+// goes on once its sets have come, if the window still shows the same choice. On a server, the
+// events still waiting in the local queue are listed too, marked. Notes are written through the
+// window's writer and shown at once.
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +20,7 @@
 
 #include "app/window_part.h"
 #include "history/history_event.h"
+#include "history/history_store.h"
 #include "model/parameter_image.h"
 
 class QAction;
@@ -31,7 +36,7 @@ namespace fenrola {
 
 class Editor;
 class HistoryListModel;
-class HistoryStore;
+class HistoryReader;
 class Session;
 class WorkshopHistory;
 
@@ -63,8 +68,13 @@ class HistoryWindow : public QObject {
     void MenuHistoryClick();
     QDialog* Dialog() const { return dialog_; }
     const HistoryListModel* List() const { return model_; }
-    // Reads the list again with the filters as they stand, keeping the chosen events chosen.
+    // Reads the list again with the filters as they stand, keeping the chosen events chosen; the
+    // answer comes later, through the event loop.
     void Refresh();
+    // Whether a read of the list or of a command's sets has not been answered yet.
+    bool Reading() const { return listing_ || fetching_; }
+    // The history's place changed: the reader is made anew there and the list read again.
+    void PlaceChanged();
     // The window's language changed: an open list follows at once.
     void LanguageChanged();
 
@@ -84,13 +94,23 @@ class HistoryWindow : public QObject {
     // False when the texts are already in the window's language.
     bool ApplyTexts();
     HistoryFilter Filter() const;
+    HistoryReader& Reader();
+    // The reader's answer to the newest Refresh.
+    void Listed(std::vector<HistoryEvent> events, const QSet<QString>& waiting, bool available,
+                HistoryFault fault, const QString& reason);
     std::vector<int> ChosenRows() const;
     std::optional<int> ChosenRow() const;
+    QStringList ChosenIds() const;
     bool HasSet(int row) const;
     void ChoiceChanged();
-    std::optional<ParameterImage> SetOfRow(int row);
+    // Reads the sets of the chosen rows on the reader's thread and runs `then` with them, in the
+    // order of the rows, if the window is still open on the same choice. Refused while an earlier
+    // command's sets are on their way.
+    void WithSets(const std::vector<int>& rows,
+                  std::function<void(const std::vector<ParameterImage>&)> then);
     QString EventName(int row) const;
-    bool Put(int row);
+    bool RefusedWhileBusy();
+    bool Put(const ParameterImage& set);
     void ShowComparison(const ParameterImage& a, const ParameterImage& b, const QString& a_name,
                         const QString& b_name);
 
@@ -99,7 +119,9 @@ class HistoryWindow : public QObject {
     Session& session_;
     ParameterImage& image_;
     Editor& editor_;
-    std::unique_ptr<HistoryStore> store_;
+    std::unique_ptr<HistoryReader> reader_;
+    bool listing_ = false;   // a list asked and not answered yet
+    bool fetching_ = false;  // a command's sets asked and not answered yet
     // Notes handed to the writer and not yet read back: the list shows them meanwhile.
     QHash<QString, QString> notes_;
     int language_ = -1;  // the texts' language

@@ -135,6 +135,7 @@ bool HistoryStore::Fail(HistoryFault fault, const QString& why) {
 }
 
 bool HistoryStore::FailCall(const QString& why) {
+    ++failed_calls_;
     reason_ = why;
     return false;
 }
@@ -143,6 +144,7 @@ bool HistoryStore::FailCall(const QString& why) {
 bool HistoryStore::FailWrite(const QSqlError& error) {
     const int code = PrimaryCode(error);
     if (code != kSqliteFull && code != kSqliteIoErr) return FailCall(error.text());
+    ++failed_calls_;
     fault_ = HistoryFault::Full;
     reason_ = QStringLiteral(
                   "%1 cannot grow: the disk is full or the file may not grow (%2). "

@@ -75,6 +75,9 @@ class HistoryStore {
     // The file, or the server's address (without a password).
     const QString& Path() const { return path_; }
     int SchemaVersion() const { return schema_version_; }
+    // Calls that failed since the store opened: a read that failed tells itself from one that
+    // found nothing by this count going up.
+    int FailedCalls() const { return failed_calls_; }
 
     // Stores the event and its set (once per distinct set) in one transaction; an id stored
     // before is left as it was and counts as done.
@@ -123,6 +126,7 @@ class HistoryStore {
     QString reason_;
     QString moved_aside_;
     int schema_version_ = 0;
+    int failed_calls_ = 0;
 };
 
 }  // namespace fenrola

@@ -444,6 +444,15 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "The history's database cannot be changed while a transfer or the tuning runs.",
      "Während einer Übertragung oder der Abstimmung kann die Datenbank des Verlaufs nicht "
      "geändert werden."},
+    // The History window reading, and the events waiting for the server.
+    {"Čtu historii…", "Reading the history…", "Der Verlauf wird gelesen…"},
+    {"čeká na server", "waiting for the server", "wartet auf den Server"},
+    {"Událost čeká v místní frontě, dokud ji server nepřijme.",
+     "This event waits in the local queue until the server takes it.",
+     "Dieses Ereignis wartet in der lokalen Warteschlange, bis der Server es annimmt."},
+    {"Sada předchozího příkazu se ještě načítá.",
+     "The set of the previous command is still being read.",
+     "Der Satz des vorigen Befehls wird noch gelesen."},
 }};
 
 struct TpTabCaptions {

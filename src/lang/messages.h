@@ -291,6 +291,11 @@ enum class Msg : std::uint8_t {
     HistoryDbOk,
     HistoryDbCancel,
     HistoryDbRefused,  // while a transfer or the tuning runs
+    // The History window reading off its thread, and the events still waiting in the queue.
+    HistoryReading,
+    HistoryWaiting,     // the mark of an event the server has not taken yet
+    HistoryWaitingTip,  // what the mark means
+    HistoryStillReading,
     Count_,
 };
 

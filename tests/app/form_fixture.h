@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <memory>
 
 #include "app/form_hlav.h"
+#include "app/history_window.h"
 #include "editor/dialogs.h"
 #include "link/memory_port_opener.h"
 #include "sim/simulated_port.h"
@@ -67,6 +70,15 @@ class FormFixture : public ::testing::Test {
     bool Shown(const char* name) {
         QWidget* w = Control<QWidget>(name);
         return w && w->isVisibleTo(form.get());
+    }
+    // The History window's reads are answered through the event loop: processes events until
+    // none is outstanding, within a generous bound.
+    void SettleHistory() {
+        QElapsedTimer clock;
+        clock.start();
+        while (form->HistoryView().Reading() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(form->HistoryView().Reading()) << "the history's reader did not answer";
     }
     // Program as specified, without reading the unit for a restore point first.
     void RestorePointOff() { Control<QAction>("MenuRestorePoint")->setChecked(false); }

@@ -5,6 +5,10 @@
 // window's Program; the commands of an event without a set are off, a kept set waits while a
 // transfer runs, an unavailable history says why, and the window fits a netbook's screen in
 // every language.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,12 +20,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 #include "app/history_list_model.h"
@@ -30,9 +36,11 @@
 #include "editor/compare_dialog.h"
 #include "editor/editor.h"
 #include "form_fixture.h"
+#include "history/history_place.h"
 #include "history/history_store.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
+#include "pg_server.h"
 
 namespace fenrola {
 namespace {
@@ -103,7 +111,9 @@ class HistoryWindowTest : public testing::FormFixture {
         ASSERT_NE(dialog, nullptr);
         table = dialog->findChild<QTableView*>("TableHistory");
         ASSERT_NE(table, nullptr);
+        Settle();
     }
+    void Settle() { SettleHistory(); }
     QAction* Action(const char* name) { return form->findChild<QAction*>(QLatin1String(name)); }
     template <typename T>
     T* In(const char* name) {
@@ -135,6 +145,7 @@ class HistoryWindowTest : public testing::FormFixture {
         auto* b = In<QPushButton>(button);
         ASSERT_TRUE(b->isEnabled()) << button;
         b->click();
+        Settle();
     }
     bool UntilTransferEnds(int limit = 600) {
         for (int i = 0; i < limit && form->SessionPart().Transfer().Running(); ++i) Tick();
@@ -223,6 +234,7 @@ TEST_F(HistoryWindowTest, filtersAndSearch_listTheMatchingEvents) {
         from->setDate(c.from_day ? QDate(2026, 3, c.from_day) : any);
         to->setDate(c.to_day ? QDate(2026, 3, c.to_day) : any);
         search->setText(QString::fromUtf8(c.search));
+        Settle();
         EXPECT_EQ(Ids(), c.ids);
     }
 }
@@ -246,6 +258,7 @@ TEST_F(HistoryWindowTest, note_showsAtOnceAndIsFoundBySearch) {
     QTest::keyClick(note, Qt::Key_Return);
     EXPECT_EQ(Cell("e2", HistoryListModel::kNote), "Dvořák, registration 2B7 9999, 23 000 km");
     form->HistoryView().Refresh();
+    Settle();
     EXPECT_EQ(Cell("e2", HistoryListModel::kNote), "Dvořák, registration 2B7 9999, 23 000 km");
     {
         std::lock_guard lock(mutex);
@@ -254,6 +267,7 @@ TEST_F(HistoryWindowTest, note_showsAtOnceAndIsFoundBySearch) {
     released.notify_all();
     form->History().Writer().Flush();
     In<QLineEdit>("EditHistorySearch")->setText("2B7 9999");
+    Settle();
     EXPECT_EQ(Ids(), QStringList{"e2"});
     Choose({"e2"});
     EXPECT_EQ(note->text(), "Dvořák, registration 2B7 9999, 23 000 km");
@@ -281,6 +295,7 @@ TEST_F(HistoryWindowTest, compare_withEditorAndBetweenEvents_showsTheRightSets) 
     Choose({"e2", "e1"});
     EXPECT_FALSE(In<QPushButton>("ButtonHistoryCompareEditor")->isEnabled());
     Action("ActionHistoryCompareEvents")->trigger();
+    Settle();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(FormatComparison(shown[1]), FormatComparison(CompareSets(set_a, set_b)));
     EXPECT_TRUE(names[0].startsWith("Read of ")) << names[0].toStdString();
@@ -317,6 +332,7 @@ TEST_F(HistoryWindowTest, saveAsFile_writesTheKeptSetAndKeepsTheSave) {
     EXPECT_EQ(form->Image(), base);
     form->History().Writer().Flush();
     Action("MenuHistory")->trigger();
+    Settle();
     ASSERT_EQ(List().Events().front().action, HistoryAction::Save);
     EXPECT_EQ(List().Events().front().file, path);
 }
@@ -375,6 +391,51 @@ TEST_F(HistoryWindowTest, whileATransferRuns_aKeptSetWaits) {
     EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
+// Answers come through the event loop: until then the list stays as it was and the status line
+// says it is reading; a command goes on once its set has come, unless another is asked, the choice
+// changed or the window closed meanwhile.
+TEST_F(HistoryWindowTest, whileReading_theListStaysAndACommandWaitsForItsSet) {
+    Start();
+    Open();
+    auto* status = In<QLabel>("LabelHistoryStatus");
+    In<QLineEdit>("EditHistorySearch")->setText("novák");
+    EXPECT_TRUE(form->HistoryView().Reading());
+    EXPECT_EQ(status->text(), "Reading the history…");
+    EXPECT_EQ(Ids(), (QStringList{"e5", "e4", "e3", "e2", "e1"}));
+    Settle();
+    EXPECT_EQ(Ids(), QStringList{"e1"});
+    EXPECT_EQ(status->text(), "1 events shown");
+    In<QLineEdit>("EditHistorySearch")->clear();
+    Settle();
+
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* said;  // on the status bar; empty: nothing
+        bool put;          // the set went into the editor
+    };
+    const Case cases[] = {
+        {"nothing else", [] {}, "", true},
+        {"a second command", [this] { In<QPushButton>("ButtonHistoryPut")->click(); },
+         "The set of the previous command is still being read.", true},
+        {"another choice", [this] { Choose({"e5"}); }, "", false},
+        {"the window closed", [this] { dialog->close(); }, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Image() = base;
+        form->statusBar()->clearMessage();
+        Open();
+        Choose({"e1"});
+        In<QPushButton>("ButtonHistoryPut")->click();
+        EXPECT_EQ(form->Image(), base);  // not before the set has come
+        c.meanwhile();
+        EXPECT_EQ(form->statusBar()->currentMessage(), QString::fromUtf8(c.said));
+        Settle();
+        EXPECT_EQ(Pages(form->Image()), Pages(c.put ? set_a : base));
+    }
+}
+
 TEST_F(HistoryWindowTest, unavailableHistory_saysWhyInsteadOfAList) {
     ASSERT_TRUE(QDir().mkpath(config.filePath("history/history.sqlite")));
     Create({"ENGLISH"});
@@ -418,6 +479,130 @@ TEST_F(HistoryWindowTest, languageChangedWhileOpen_isFollowedAtOnce) {
     EXPECT_EQ(In<QPushButton>("ButtonHistoryPut")->text(),
               QString::fromUtf8("In den Edito&r übernehmen"));
     Action("MenuEnglish")->trigger();
+}
+
+}  // namespace
+}  // namespace fenrola
+
+namespace fenrola {
+namespace {
+
+// On a server, what the server has not taken yet is listed too, marked, with its set usable; once
+// sent, it is listed once, unmarked.
+class QueuedHistoryWindow : public testing::FormFixture {
+  protected:
+    void Read() {
+        Control<QAction>("MenuRead")->trigger();
+        for (int i = 0; i < 200 && form->SessionPart().Transfer().Running(); ++i) Tick();
+        form->History().Writer().Flush();
+        Tick();
+    }
+    void OpenHistory() {
+        Control<QAction>("MenuHistory")->trigger();
+        SettleHistory();
+    }
+    const HistoryListModel& List() { return *form->HistoryView().List(); }
+    QStringList Ids() {
+        QStringList ids;
+        for (const HistoryEvent& e : List().Events()) ids << e.id;
+        return ids;
+    }
+    QStringList Waiting() {
+        QStringList ids;
+        for (int row = 0; row < List().rowCount(); ++row)
+            if (List().Waiting(row)) ids << List().Event(row).id;
+        return ids;
+    }
+    QString Status() { return Control<QLabel>("LabelHistoryStatus")->text(); }
+};
+
+TEST_F(QueuedHistoryWindow, serverStopped_listsTheWaitingEventsMarkedAndUsable) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    history_address = address.Display().toUtf8();
+    Create({"ENGLISH"});
+    form->History().Writer().Flush();
+    Tick();
+    Read();  // on the server
+    HistoryStore store(address);
+    ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+    ASSERT_EQ(store.Query({}).size(), 1u);
+    const QString on_server = store.Query({})[0].id;
+
+    ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
+    unit.memory()[MapCell(kJetTp, 2, 2)] ^= 0x11;  // the second read keeps another set
+    Read();
+    ASSERT_EQ(form->History().Writer().Pending(), 1);
+    OpenHistory();
+    ASSERT_EQ(List().rowCount(), 1);
+    const QString waiting = List().Event(0).id;
+    EXPECT_NE(waiting, on_server);
+    EXPECT_EQ(Waiting(), QStringList{waiting});
+    EXPECT_EQ(List().index(0, HistoryListModel::kResult).data().toString(),
+              "Verify OK (waiting for the server)");
+    EXPECT_EQ(List().index(0, HistoryListModel::kTime).data(Qt::ToolTipRole).toString(),
+              "This event waits in the local queue until the server takes it.");
+    EXPECT_TRUE(Status().startsWith("The history's server does not answer. "))
+        << Status().toStdString();
+
+    // Its set comes from the queue: saved as a file, it is the unit's.
+    const QString path = config.filePath("waiting.ign");
+    dialogs.file_answer = path;
+    auto* table = Control<QTableView>("TableHistory");
+    table->selectRow(0);
+    auto* save = Control<QPushButton>("ButtonHistorySave");
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+    SettleHistory();
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    const auto saved = LoadParameterSet(in);
+    ASSERT_TRUE(saved.has_value()) << form->statusBar()->currentMessage().toStdString();
+    const SetComparison comparison =
+        CompareSets(unit.memory(), *saved, SetOrigin::kHeld, SetOrigin::kFile);
+    EXPECT_TRUE(comparison.Identical()) << FormatComparison(comparison);
+
+    // The server back and the queue sent: each listed once, none marked.
+    ASSERT_TRUE(server->Start()) << server->LastError().toStdString();
+    {
+        HistoryStore queue(HistoryQueueFolder(form->History().Place()));
+        HistoryStore again(address);
+        ASSERT_GE(SendQueuedEvents(queue, again), 1);
+    }
+    form->HistoryView().Refresh();
+    SettleHistory();
+    const QStringList ids = Ids();
+    EXPECT_EQ(ids.count(waiting), 1) << ids.join(", ").toStdString();
+    EXPECT_EQ(ids.count(on_server), 1) << ids.join(", ").toStdString();
+    EXPECT_TRUE(Waiting().isEmpty()) << Waiting().join(", ").toStdString();
+    EXPECT_EQ(List().index(List().RowOf(waiting), HistoryListModel::kResult).data().toString(),
+              "Verify OK");
+    EXPECT_TRUE(Status().endsWith("events shown")) << Status().toStdString();
+}
+
+// A server that takes the connection and never answers (a listening socket nobody accepts on):
+// the window opens at once saying it reads, and the tool closes while the read runs.
+TEST_F(QueuedHistoryWindow, serverThatNeverAnswers_holdsNeitherTheWindowNorItsEnd) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        GTEST_SKIP() << "libqt6sql6-psql is not installed (scripts/deps.sh installs it)";
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(where);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), length), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
+    history_address = QStringLiteral("postgresql://fenrola@127.0.0.1:%1/history")
+                          .arg(ntohs(where.sin_port))
+                          .toUtf8();
+    Create({"ENGLISH"});
+    Control<QAction>("MenuHistory")->trigger();
+    EXPECT_TRUE(form->HistoryView().Reading());
+    EXPECT_EQ(Status(), "Reading the history…");
+    EXPECT_EQ(List().rowCount(), 0);
+    form.reset();  // the reader and the writer end within their connect timeout
+    ::close(listener);
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST_F(ServerHistoryWindow, onAServer_isNamedAtStartAndAReadIsKeptThere) {
 
     // The History window reads the same server.
     Control<QAction>("MenuHistory")->trigger();
+    SettleHistory();
     const HistoryListModel* list = form->HistoryView().List();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Events().size(), 1u);
