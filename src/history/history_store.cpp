@@ -2,12 +2,14 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 #include <QVariant>
 #include <atomic>
 
@@ -181,7 +183,16 @@ bool HistoryStore::Open(const QString& folder) {
         return Fail(HistoryFault::NewerSchema, NewerSchemaText(path_, schema_version_));
     }
     QSqlQuery wal(db_);
-    if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+    // Switching a new file to WAL takes its exclusive lock without SQLite's busy handler, so a
+    // second process opening the same new file at that moment is told "locked" at once: it
+    // waits here as long as a write would.
+    QDeadlineTimer deadline(busy_timeout_ms_);
+    bool switched = wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    while (!switched && PrimaryCode(wal.lastError()) == kSqliteBusy && !deadline.hasExpired()) {
+        QThread::msleep(10);
+        switched = wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    if (!switched) {
         const bool busy = PrimaryCode(wal.lastError()) == kSqliteBusy;
         const QString why = wal.lastError().text();
         wal = QSqlQuery();

@@ -122,8 +122,8 @@ TEST(HistoryProcessTest, twoProcessesWritingAtOnce_keepEveryEventOnce) {
     // Both have the store open before either writes, so that their writes overlap.
     ASSERT_TRUE(a.WaitForLines(1)) << a.Errors().toStdString();
     ASSERT_TRUE(b.WaitForLines(1)) << b.Errors().toStdString();
-    ASSERT_EQ(a.Lines().front(), QStringLiteral("ready"));
-    ASSERT_EQ(b.Lines().front(), QStringLiteral("ready"));
+    ASSERT_EQ(a.Lines().front(), QStringLiteral("ready")) << a.Lines().join(' ').toStdString();
+    ASSERT_EQ(b.Lines().front(), QStringLiteral("ready")) << b.Lines().join(' ').toStdString();
     a.Send("go\n");
     b.Send("go\n");
     EXPECT_EQ(a.Finish(), 0) << a.Lines().join(' ').toStdString();
