@@ -96,6 +96,9 @@ void TFormHlav::WireParts() {
     history_window_->LastFile = [this] { return ini_dir_; };
     history_window_->FileCleared = [this] { SetCurrentFile(QString()); };
     history_window_->AddItems();
+    // A history moved by its setting is read where it now is.
+    connect(history_.get(), &WorkshopHistory::PlaceChanged, history_window_.get(),
+            &HistoryWindow::PlaceChanged);
     history_->AddPlaceItem();
 }
 

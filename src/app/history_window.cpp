@@ -313,9 +313,13 @@ HistoryReader& HistoryWindow::Reader() {
 }
 
 void HistoryWindow::PlaceChanged() {
-    // The old reader ends its running read (bounded by the store's timeouts); its answers are
-    // dropped.
-    reader_.reset();
+    // The old reader ends its running read (bounded by the store's timeouts) off this thread;
+    // its answers are dropped.
+    std::erase_if(retired_, [](const auto& reader) { return reader->Idle(); });
+    if (reader_) {
+        reader_->Abandon();
+        retired_.push_back(std::move(reader_));
+    }
     listing_ = false;
     fetching_ = false;
     Refresh();

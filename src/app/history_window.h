@@ -120,6 +120,9 @@ class HistoryWindow : public QObject {
     ParameterImage& image_;
     Editor& editor_;
     std::unique_ptr<HistoryReader> reader_;
+    // Readers of places left, ending a read that runs; dropped once idle, so that a change of
+    // place never waits for a server that does not answer.
+    std::vector<std::unique_ptr<HistoryReader>> retired_;
     bool listing_ = false;   // a list asked and not answered yet
     bool fetching_ = false;  // a command's sets asked and not answered yet
     // Notes handed to the writer and not yet read back: the list shows them meanwhile.

@@ -128,7 +128,7 @@ void WorkshopHistory::ChangePlace(const HistoryPlace& place) {
     // change is in the old place. Events the old server did not take stay in the local queue
     // and nothing of them is lost: the writer of the next server in use sends them first, so
     // they reach the old server when it is used again.
-    writer_.reset();
+    retired_.push_back(std::move(writer_));
     place_ = std::move(next);
     writer_ = std::make_unique<HistoryWriter>(place_);
     state_said_ = false;
@@ -272,6 +272,7 @@ QString WorkshopHistory::FaultText(int language, HistoryFault fault, const QStri
 }
 
 void WorkshopHistory::SayState() {
+    std::erase_if(retired_, [](const auto& writer) { return writer->Idle(); });
     if (!writer_->Started()) return;
     const int language = context_.Language();
     if (!state_said_) {

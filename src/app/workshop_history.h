@@ -107,6 +107,9 @@ class WorkshopHistory : public QObject {
     PartContext context_;
     HistoryPlace place_;
     std::unique_ptr<HistoryWriter> writer_;
+    // Writers of places left: each ends, off the window's thread, what it was given (a server
+    // that does not answer may take its connect timeout per job); dropped once idle.
+    std::vector<std::unique_ptr<HistoryWriter>> retired_;
     QAction* MenuRestorePoint = nullptr;
     QAction* MenuHistoryDatabase = nullptr;
     QString variable_;

@@ -13,6 +13,12 @@ HistoryReader::HistoryReader(const HistoryPlace& place, int busy_timeout_ms, int
       connect_timeout_s_(connect_timeout_s),
       thread_([this] { Run(); }) {}
 
+void HistoryReader::Abandon() {
+    shared_->closed = true;
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+}
+
 HistoryReader::~HistoryReader() {
     shared_->closed = true;
     {

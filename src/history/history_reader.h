@@ -66,6 +66,9 @@ class HistoryReader {
     void Flush();
     // Nothing waiting or running.
     bool Idle() const;
+    // Drops what has not begun and every answer still to come, without waiting for a read that
+    // runs: the reader is then left to end it and be idle.
+    void Abandon();
 
   private:
     struct Job {

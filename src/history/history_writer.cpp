@@ -120,6 +120,11 @@ void HistoryWriter::Flush() {
     idle_.wait(lock, [this] { return started_ && jobs_.empty() && !running_job_; });
 }
 
+bool HistoryWriter::Idle() const {
+    std::lock_guard lock(mutex_);
+    return started_ && jobs_.empty() && !running_job_;
+}
+
 bool HistoryWriter::Started() const {
     std::lock_guard lock(mutex_);
     return started_;

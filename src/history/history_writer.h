@@ -39,6 +39,8 @@ class HistoryWriter {
     void Post(std::function<void(HistoryStore&)> job);
     // Returns when every job posted before has run.
     void Flush();
+    // Opened, and nothing posted is waiting or running: ending it now waits for nothing.
+    bool Idle() const;
 
     // Whether the store has been opened (or failed to open); the state below is known from then.
     bool Started() const;

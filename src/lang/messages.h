@@ -10,7 +10,7 @@
 
 namespace fenrola {
 
-enum class Msg : std::uint8_t {
+enum class Msg : std::uint16_t {
     // Transfers.
     ReadStart,
     VerifyStartMenu,

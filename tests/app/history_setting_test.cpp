@@ -14,7 +14,9 @@
 #include <QStatusBar>
 #include <filesystem>
 
+#include "app/history_list_model.h"
 #include "app/history_place_dialog.h"
+#include "app/history_window.h"
 #include "app/workshop_history.h"
 #include "form_fixture.h"
 #include "history/history_place.h"
@@ -266,6 +268,14 @@ TEST_F(HistorySettingWindow, changedAtRuntime_theNextEventLandsOnTheNewPlace) {
     Read();
     HistoryStore local(HistoryDir());
     ASSERT_EQ(local.CountRows(QStringLiteral("events")), 1);
+    // The History window, open meanwhile, follows the history to its new place.
+    Control<QAction>("MenuHistory")->trigger();
+    SettleHistory();
+    const auto listed = [this] {
+        SettleHistory();
+        return form->HistoryView().List()->rowCount();
+    };
+    EXPECT_EQ(listed(), 1);
 
     QSignalSpy changed(&form->History(), &WorkshopHistory::PlaceChanged);
     QString typed = address.Display();
@@ -287,6 +297,9 @@ TEST_F(HistorySettingWindow, changedAtRuntime_theNextEventLandsOnTheNewPlace) {
     EXPECT_EQ(there[0].action, HistoryAction::Read);
     EXPECT_EQ(local.CountRows(QStringLiteral("events")), 1);
     EXPECT_EQ(HistoryAddressSetting(config.path()), address.Display());
+    form->HistoryView().Refresh();
+    EXPECT_EQ(listed(), 1);
+    EXPECT_EQ(form->HistoryView().List()->Event(0).id, there[0].id);
 
     typed.clear();
     Control<QAction>("MenuHistoryDatabase")->trigger();
@@ -298,6 +311,8 @@ TEST_F(HistorySettingWindow, changedAtRuntime_theNextEventLandsOnTheNewPlace) {
     Read();
     EXPECT_EQ(local.CountRows(QStringLiteral("events")), 2);
     EXPECT_EQ(on_server.CountRows(QStringLiteral("events")), 1);
+    form->HistoryView().Refresh();
+    EXPECT_EQ(listed(), 2);
 }
 
 // The Test button asks the server on a thread of its own and says what it found, naming the
