@@ -218,6 +218,7 @@ void HistoryWindow::Build() {
 
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("LabelHistoryStatus"));
+    status_->setWordWrap(true);
     layout->addWidget(status_);
 
     connect(note_, &QLineEdit::returnPressed, this, &HistoryWindow::SaveNote);

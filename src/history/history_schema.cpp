@@ -190,11 +190,14 @@ const HistoryDialectSql& SqlOf(HistoryDialect dialect) {
     return kDialects[dialect == HistoryDialect::Postgres ? 1 : 0];
 }
 
-int HistorySchemaVersion(QSqlDatabase& db) {
+int HistorySchemaVersion(QSqlDatabase& db, QSqlError* error) {
     if (!db.tables().contains(QStringLiteral("schema_migrations"))) return 0;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT MAX(version) FROM schema_migrations")) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT MAX(version) FROM schema_migrations")) ||
+        !query.next()) {
+        if (error) *error = query.lastError();
         return -1;
+    }
     return query.value(0).toInt();
 }
 

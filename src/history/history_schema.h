@@ -27,8 +27,9 @@ struct HistoryDialectSql {
 HistoryDialect HistoryDialectOf(const QSqlDatabase& db);
 const HistoryDialectSql& SqlOf(HistoryDialect dialect);
 
-// The schema version of an open database: 0 for a new one, -1 when it cannot be read.
-int HistorySchemaVersion(QSqlDatabase& db);
+// The schema version of an open database: 0 for a new one, -1 when it cannot be read (with the
+// driver's reason in `error` when given: a role without rights is told so).
+int HistorySchemaVersion(QSqlDatabase& db, QSqlError* error = nullptr);
 
 // Brings the database up to `version` (kHistorySchemaVersion unless an older one is asked for, as
 // tests of migrations do) under a write lock (on PostgreSQL an advisory lock held to the commit),

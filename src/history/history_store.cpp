@@ -258,11 +258,13 @@ bool HistoryStore::OpenServer(const HistoryServer& server, int connect_timeout_s
         return Fail(HistoryFault::Failed, why);
     }
     timeout = QSqlQuery();
-    schema_version_ = HistorySchemaVersion(db_);
+    QSqlError unread;
+    schema_version_ = HistorySchemaVersion(db_, &unread);
     if (schema_version_ < 0) {
         Disconnect();
-        return Fail(HistoryFault::Failed,
-                    QStringLiteral("The schema version of %1 cannot be read.").arg(path_));
+        return Fail(HistoryFault::Failed, QStringLiteral("The schema version of %1 cannot be "
+                                                         "read: %2")
+                                              .arg(path_, unread.text()));
     }
     if (mode_ == Mode::Reader) {
         if (schema_version_ == kHistorySchemaVersion) return true;

@@ -544,6 +544,8 @@ TEST_F(QueuedHistoryWindow, serverStopped_listsTheWaitingEventsMarkedAndUsable) 
               "This event waits in the local queue until the server takes it.");
     EXPECT_TRUE(Status().startsWith("The history's server does not answer. "))
         << Status().toStdString();
+    // The server's reason, long as it is, wraps: the window stays within a netbook's screen.
+    EXPECT_LE(form->HistoryView().Dialog()->minimumSizeHint().width(), 1024);
 
     // Its set comes from the queue: saved as a file, it is the unit's.
     const QString path = config.filePath("waiting.ign");

@@ -146,6 +146,55 @@ TEST(HistoryServerTest, emptyDatabase_isGivenTheSchemaOnceAndReopeningChangesNot
     EXPECT_EQ(again.SetOf("kept"), again.LastForUnit(*events[0].unit)->set);
 }
 
+// The rights the README names for a bench of its own role, granted by the owner once the first
+// tool made the tables: it keeps, lists, notes and finds events; a role without them is told why.
+TEST(HistoryServerTest, roleWithTheGrantsTheReadmeNames_keepsAndReadsEvents) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    {
+        HistoryStore owner(address);
+        ASSERT_TRUE(owner.Available()) << owner.Reason().toStdString();
+        ASSERT_TRUE(owner.Record(MakeEvent("by-owner", 1'700'000'000'000, 1)));
+    }
+    ASSERT_TRUE(server->AddRole(QStringLiteral("bench2"))) << server->LastError().toStdString();
+    ASSERT_TRUE(server->AddRole(QStringLiteral("bench3"))) << server->LastError().toStdString();
+    {
+        QSqlDatabase db = server->Connect(QStringLiteral("grants"), address.database);
+        for (const QString& grant :
+             {QStringLiteral("GRANT CONNECT ON DATABASE %1 TO bench2").arg(address.database),
+              QStringLiteral("GRANT USAGE ON SCHEMA public TO bench2"),
+              QStringLiteral("GRANT SELECT, INSERT, UPDATE ON ALL TABLES IN SCHEMA public TO "
+                             "bench2"),
+              QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO bench2")}) {
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(grant)) << query.lastError().text().toStdString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("grants"));
+
+    HistoryStore bench(server->Address(address.database, QStringLiteral("bench2")));
+    ASSERT_TRUE(bench.Available()) << bench.Reason().toStdString();
+    HistoryEvent event = MakeEvent("by-bench2", 1'700'000'000'500, 2);
+    ASSERT_TRUE(bench.Record(event)) << bench.Reason().toStdString();
+    ASSERT_TRUE(bench.Record(event)) << "a retry counts once";
+    EXPECT_TRUE(bench.SetNote(QStringLiteral("by-owner"), QStringLiteral("Bench 2 saw it")));
+    const std::vector<HistoryEvent> events = bench.Query({});
+    EXPECT_EQ(Ids(events), (std::vector<QString>{"by-bench2", "by-owner"}));
+    const std::optional<ParameterImage> kept = bench.SetOf(QStringLiteral("by-bench2"));
+    ASSERT_TRUE(kept.has_value());
+    // Pages 1 to 5 are kept; page 0 reads back as zeros.
+    for (int i = kPageSize; i < kImageSize; ++i)
+        ASSERT_EQ((*kept)[i], (*event.set)[i]) << "byte " << i;
+    HistoryFilter noted;
+    noted.text = QStringLiteral("bench 2");
+    EXPECT_EQ(Ids(bench.Query(noted)), std::vector<QString>{"by-owner"});
+
+    HistoryStore stranger(server->Address(address.database, QStringLiteral("bench3")));
+    EXPECT_FALSE(stranger.Available());
+    EXPECT_TRUE(stranger.Reason().contains(QStringLiteral("permission denied")))
+        << stranger.Reason().toStdString();
+}
+
 // A database written by the first schema version, with Czech and German texts: a writer brings it
 // up to date keeping every event and fills the folded copies, so the searches find the old events;
 // a reader refuses it until then.

@@ -353,6 +353,16 @@ int PgServer::WaitingForLock(const QString& database) {
     return waiting.isValid() ? waiting.toInt() : -1;
 }
 
+bool PgServer::AddRole(const QString& name) {
+    QFile pgpass(qEnvironmentVariable("PGPASSFILE"));
+    if (!pgpass.open(QIODevice::Append) ||
+        pgpass.write(QStringLiteral("*:*:*:%1:%2\n").arg(name, kPassword).toUtf8()) < 0) {
+        error_ = QStringLiteral("%1 cannot be written").arg(pgpass.fileName());
+        return false;
+    }
+    return Admin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(name, kPassword));
+}
+
 HistoryServer PgServer::NewDatabase() {
     const QString name = QStringLiteral("history_%1").arg(++databases_);
     EXPECT_TRUE(Admin(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, kUser)))

@@ -36,6 +36,9 @@ class PgServer {
 
     // A new empty database owned by the tool's user, and the address of it.
     HistoryServer NewDatabase();
+    // A login role without rights of its own (a second bench's), its password in the password
+    // file as the tool's user's is.
+    bool AddRole(const QString& name);
     // The address of a database as another user, or of one that is not there.
     HistoryServer Address(const QString& database, const QString& user = kUser) const;
     // The same over TCP on 127.0.0.1; only once ListenOnTcp() has run.
