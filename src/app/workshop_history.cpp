@@ -302,6 +302,14 @@ void WorkshopHistory::SayState() {
         }
     } else if (failing_ && writer_->Available() && writer_->Pending() == 0) {
         failing_ = false;  // written again: the next failure is said
+        if (place_.OnServer())
+            context_.show_result(Said(language, Msg::HistoryQueueSent).arg(place_.Display()));
+    }
+    // Events waiting for a server go once it is back, also when nothing new is recorded.
+    if (place_.OnServer() && writer_->Pending() > 0 && ++ticks_since_retry_ >= kRetryTicks &&
+        writer_->Idle()) {
+        ticks_since_retry_ = 0;
+        writer_->Retry();
     }
 }
 

@@ -120,6 +120,9 @@ class WorkshopHistory : public QObject {
     bool state_said_ = false;
     bool failing_ = false;  // a failure is said until writing works again
     int failures_seen_ = 0;
+    // Ticks since what waits for the server was last tried again; about every 10 s.
+    int ticks_since_retry_ = 0;
+    static constexpr int kRetryTicks = 182;
     // A tuning run or a ride log being watched: when (UTC ms) and where it began, its file.
     struct Span {
         qint64 start_ms = 0;

@@ -67,8 +67,10 @@ QString HistoryAddressSetting(const QString& settings_folder) {
 }
 
 std::unique_ptr<HistoryStore> OpenHistoryStore(const HistoryPlace& place, int busy_timeout_ms,
-                                               HistoryStore::Mode mode) {
-    if (place.server) return std::make_unique<HistoryStore>(*place.server, busy_timeout_ms, mode);
+                                               HistoryStore::Mode mode, int connect_timeout_s) {
+    if (place.server)
+        return std::make_unique<HistoryStore>(*place.server, busy_timeout_ms, mode,
+                                              connect_timeout_s);
     return std::make_unique<HistoryStore>(place.folder, busy_timeout_ms, mode);
 }
 

@@ -54,7 +54,8 @@ QString HistoryAddressSetting(const QString& settings_folder);
 // Opens the history where `place` says; made on the thread that uses it.
 std::unique_ptr<HistoryStore> OpenHistoryStore(
     const HistoryPlace& place, int busy_timeout_ms = HistoryStore::kBusyTimeoutMs,
-    HistoryStore::Mode mode = HistoryStore::Mode::Writer);
+    HistoryStore::Mode mode = HistoryStore::Mode::Writer,
+    int connect_timeout_s = HistoryStore::kConnectTimeoutS);
 
 // On a server: the folder of the local queue, where events the server did not take wait
 // (beside the local history, in a file of its own, one for each server).

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace fenrola {
@@ -9,8 +10,10 @@ namespace fenrola {
 HistoryWriter::HistoryWriter(const QString& folder, int busy_timeout_ms)
     : HistoryWriter(HistoryPlace{folder, std::nullopt, {}}, busy_timeout_ms) {}
 
-HistoryWriter::HistoryWriter(const HistoryPlace& place, int busy_timeout_ms)
-    : thread_([this, place, busy_timeout_ms] { Run(place, busy_timeout_ms); }) {}
+HistoryWriter::HistoryWriter(const HistoryPlace& place, int busy_timeout_ms, int connect_timeout_s)
+    : thread_([this, place, busy_timeout_ms, connect_timeout_s] {
+          Run(place, busy_timeout_ms, connect_timeout_s);
+      }) {}
 
 HistoryWriter::~HistoryWriter() {
     {
@@ -31,6 +34,10 @@ void HistoryWriter::Record(HistoryEvent event) {
         }
         WritePending(store);
     });
+}
+
+void HistoryWriter::Retry() {
+    Post([this](HistoryStore& store) { WritePending(store); });
 }
 
 void HistoryWriter::WritePending(HistoryStore& store) {
@@ -165,12 +172,25 @@ int HistoryWriter::Dropped() const {
     return dropped_;
 }
 
-void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
+void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms, int connect_timeout_s) {
     // On a server, events it does not take wait in a local file of their own, beside the local
     // history, until it answers again, also for a later run.
     if (place.server) queue_folder_ = HistoryQueueFolder(place);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point retry_at{};
     // Made and closed here: a Qt SQL connection belongs to the thread that opened it.
-    std::unique_ptr<HistoryStore> store = OpenHistoryStore(place, busy_timeout_ms);
+    const auto open = [&] {
+        const Clock::time_point began = Clock::now();
+        auto opened =
+            OpenHistoryStore(place, busy_timeout_ms, HistoryStore::Mode::Writer, connect_timeout_s);
+        const Clock::time_point ended = Clock::now();
+        const bool slow = ended - began >= std::chrono::milliseconds(kSlowConnectMs);
+        retry_at = opened->Fault() == HistoryFault::Unreachable && slow
+                       ? ended + std::chrono::milliseconds(kRetrySlowServerMs)
+                       : Clock::time_point{};
+        return opened;
+    };
+    std::unique_ptr<HistoryStore> store = open();
     // What an earlier run left waiting goes as soon as the server answers.
     if (place.server) WritePending(*store);
     std::unique_lock lock(mutex_);
@@ -193,10 +213,11 @@ void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
         lock.unlock();
         // A locked file, or a server that did not answer (restarting, the network down), may
         // be there by the next job.
-        if (!store->Available() && (store->Fault() == HistoryFault::Locked ||
-                                    store->Fault() == HistoryFault::Unreachable)) {
+        if (!store->Available() &&
+            (store->Fault() == HistoryFault::Locked ||
+             (store->Fault() == HistoryFault::Unreachable && Clock::now() >= retry_at))) {
             store.reset();  // its connection's name is free again before the next
-            store = OpenHistoryStore(place, busy_timeout_ms);
+            store = open();
         }
         job(*store);
         // A write that failed on an open connection to a server most likely found it dropped
@@ -206,7 +227,7 @@ void HistoryWriter::Run(const HistoryPlace& place, int busy_timeout_ms) {
         // connection, and the next job tries again.
         if (place.server && store->Available() && Failures() > failures_before) {
             store.reset();
-            store = OpenHistoryStore(place, busy_timeout_ms);
+            store = open();
             if (store->Available()) WritePending(*store);
         }
         lock.lock();

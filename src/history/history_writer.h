@@ -27,7 +27,8 @@ class HistoryWriter {
                            int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
     // Opens the store where `place` says (a server, or the file in its folder).
     explicit HistoryWriter(const HistoryPlace& place,
-                           int busy_timeout_ms = HistoryStore::kBusyTimeoutMs);
+                           int busy_timeout_ms = HistoryStore::kBusyTimeoutMs,
+                           int connect_timeout_s = HistoryStore::kConnectTimeoutS);
     // Runs what was posted, then closes the store.
     ~HistoryWriter();
     HistoryWriter(const HistoryWriter&) = delete;
@@ -35,6 +36,9 @@ class HistoryWriter {
 
     void Record(HistoryEvent event);
     void SetNote(const QString& event_id, const QString& note);
+    // Tries again what waits (in memory or in the local queue): a server back after an outage
+    // gets it without waiting for the next event.
+    void Retry();
     // Runs `job` with the store on the writer's thread.
     void Post(std::function<void(HistoryStore&)> job);
     // Returns when every job posted before has run.
@@ -54,9 +58,14 @@ class HistoryWriter {
     int Dropped() const;   // events given up when more than kMaxPending were kept
 
     static constexpr int kMaxPending = 10000;
+    // A server that let a connection attempt hang (a host gone from the network) is tried
+    // again only after this long; meanwhile events go straight to the local queue, so that
+    // neither recording nor the tool's end waits a connect timeout per event.
+    static constexpr int kSlowConnectMs = 1000;
+    static constexpr int kRetrySlowServerMs = 30000;
 
   private:
-    void Run(const HistoryPlace& place, int busy_timeout_ms);
+    void Run(const HistoryPlace& place, int busy_timeout_ms, int connect_timeout_s);
     void WritePending(HistoryStore& store);
     // Writes the notes kept; those the store refused while it was open are given up.
     void WriteNotes(HistoryStore& store);

@@ -453,6 +453,9 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Sada předchozího příkazu se ještě načítá.",
      "The set of the previous command is still being read.",
      "Der Satz des vorigen Befehls wird noch gelesen."},
+    {"Čekající události historie došly na server %1.",
+     "The history's waiting events reached the server %1.",
+     "Die wartenden Ereignisse des Verlaufs sind beim Server %1 angekommen."},
 }};
 
 struct TpTabCaptions {

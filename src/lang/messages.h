@@ -296,6 +296,8 @@ enum class Msg : std::uint16_t {
     HistoryWaiting,     // the mark of an event the server has not taken yet
     HistoryWaitingTip,  // what the mark means
     HistoryStillReading,
+    // The events that waited for the server reached it; %1 the server.
+    HistoryQueueSent,
     Count_,
 };
 

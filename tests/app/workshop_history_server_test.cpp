@@ -68,7 +68,8 @@ TEST_F(ServerHistoryWindow, onAServer_isNamedAtStartAndAReadIsKeptThere) {
 }
 
 // A server that stops after the start: the read's event waits in the local queue, which the
-// status bar says, and reaches the server once it answers again.
+// status bar says, and reaches the server once it answers again, without a new event to carry
+// it; the status bar says so.
 TEST_F(ServerHistoryWindow, serverStopped_theReadWaitsAndIsSentWhenItAnswers) {
     FENROLA_PG_SERVER_OR_SKIP(server);
     const HistoryServer address = server->NewDatabase();
@@ -81,9 +82,21 @@ TEST_F(ServerHistoryWindow, serverStopped_theReadWaitsAndIsSentWhenItAnswers) {
         << StatusBar().toStdString();
     EXPECT_EQ(form->History().Writer().Pending(), 1);
     ASSERT_TRUE(server->Start()) << server->LastError().toStdString();
+    // Nothing new is recorded: the waiting event is tried again within about 10 s of ticks.
+    int ticks = 0;
+    for (; ticks < 400 && form->History().Writer().Pending() > 0; ++ticks) {
+        Tick();
+        form->History().Writer().Flush();
+    }
+    EXPECT_EQ(form->History().Writer().Pending(), 0);
+    EXPECT_GE(ticks, 150) << "tried again at once, not after a while";
+    Tick();
+    EXPECT_EQ(StatusBar(),
+              "The history's waiting events reached the server " + address.Display() + ".");
+    HistoryStore store(address);
+    EXPECT_EQ(store.CountRows(QStringLiteral("events")), 1);
     Read();
     EXPECT_EQ(form->History().Writer().Pending(), 0);
-    HistoryStore store(address);
     EXPECT_EQ(store.CountRows(QStringLiteral("events")), 2);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,9 +22,11 @@
 #include <vector>
 
 #include "history/history_event.h"
+#include "history/history_place.h"
 #include "history/history_schema.h"
 #include "history/history_server.h"
 #include "history/history_store.h"
+#include "history/history_writer.h"
 #include "model/image_layout.h"
 #include "pg_server.h"
 
@@ -382,6 +385,56 @@ TEST(HistoryServerTest, password_isTakenFromTheEnvironmentOrThePasswordFile) {
 
 // A server that takes the connection but never answers (a listening socket nobody accepts on):
 // opening gives up after the connect timeout instead of holding the caller.
+// A server whose host lets a connection hang is not waited for again for every event: after one
+// attempt that ran into the connect timeout, events go straight to the local queue for a while,
+// so neither recording nor the tool's end waits a timeout per event.
+TEST(HistoryServerTest, serverThatNeverAnswers_isNotWaitedForAgainForEachEvent) {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        GTEST_SKIP() << "libqt6sql6-psql is not installed (scripts/deps.sh installs it)";
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(where);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), length), 0);
+    ASSERT_EQ(::listen(listener, 32), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
+    ASSERT_EQ(::fcntl(listener, F_SETFL, O_NONBLOCK), 0);
+    // The connections the client library made, as the kernel completed them for the listener.
+    const auto attempts = [listener] {
+        int count = 0;
+        for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0; ++count) ::close(fd);
+        return count;
+    };
+    HistoryPlace place;
+    QTemporaryDir local;
+    place.folder = local.path();
+    place.server.emplace();
+    place.server->user = QString::fromLatin1(PgServer::kUser);
+    place.server->host = QStringLiteral("127.0.0.1");
+    place.server->port = ntohs(where.sin_port);
+    place.server->database = QStringLiteral("history");
+    constexpr int kTimeoutS = 2;  // the client library's least
+    {
+        HistoryStore once(*place.server, 100, HistoryStore::Mode::Writer, kTimeoutS);
+        ASSERT_EQ(once.Fault(), HistoryFault::Unreachable);
+    }
+    const int per_open = attempts();
+    ASSERT_GE(per_open, 1);
+    {
+        HistoryWriter writer(place, 100, kTimeoutS);
+        for (int i = 0; i < 4; ++i) writer.Record(MakeEvent(QStringLiteral("e%1").arg(i), i, i));
+        writer.Flush();
+        EXPECT_EQ(writer.Fault(), HistoryFault::Unreachable);
+        EXPECT_EQ(writer.Pending(), 4);
+    }
+    EXPECT_EQ(attempts(), per_open) << "the server was tried again for each event";
+    HistoryStore queue(HistoryQueueFolder(place));
+    EXPECT_EQ(queue.CountRows(QStringLiteral("events")), 4);
+    ::close(listener);
+}
+
 TEST(HistoryServerTest, serverThatNeverAnswers_isGivenUpAfterTheConnectTimeout) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         GTEST_SKIP() << "libqt6sql6-psql is not installed (scripts/deps.sh installs it)";
