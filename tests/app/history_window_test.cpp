@@ -5,9 +5,6 @@
 // window's Program; the commands of an event without a set are off, a kept set waits while a
 // transfer runs, an unavailable history says why, and the window fits a netbook's screen in
 // every language.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -586,25 +583,15 @@ TEST_F(QueuedHistoryWindow, serverStopped_listsTheWaitingEventsMarkedAndUsable) 
 TEST_F(QueuedHistoryWindow, serverThatNeverAnswers_holdsNeitherTheWindowNorItsEnd) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         GTEST_SKIP() << "libqt6sql6-psql is not installed (scripts/deps.sh installs it)";
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(where);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), length), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
-    history_address = QStringLiteral("postgresql://fenrola@127.0.0.1:%1/history")
-                          .arg(ntohs(where.sin_port))
-                          .toUtf8();
+    test::SilentServer silent;
+    ASSERT_TRUE(silent.Ok());
+    history_address = silent.Address().Display().toUtf8();
     Create({"ENGLISH"});
     Control<QAction>("MenuHistory")->trigger();
     EXPECT_TRUE(form->HistoryView().Reading());
     EXPECT_EQ(Status(), "Reading the history…");
     EXPECT_EQ(List().rowCount(), 0);
     form.reset();  // the reader and the writer end within their connect timeout
-    ::close(listener);
 }
 
 }  // namespace

@@ -5,10 +5,6 @@
 // listed with its reason, and a restarted one is read again.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -210,40 +206,10 @@ TEST_F(HistoryReaderTest, newestListing_isTheOnlyOneAnswered) {
     EXPECT_EQ(answers, QStringList{"b"});
 }
 
-// A listening socket nobody accepts on: the server takes the connection and never answers.
-class SilentServer {
-  public:
-    SilentServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(where);
-        ok_ = listener_ >= 0 &&
-              ::bind(listener_, reinterpret_cast<sockaddr*>(&where), length) == 0 &&
-              ::listen(listener_, 4) == 0 &&
-              ::getsockname(listener_, reinterpret_cast<sockaddr*>(&where), &length) == 0;
-        address_.user = QString::fromLatin1(PgServer::kUser);
-        address_.host = QStringLiteral("127.0.0.1");
-        address_.port = ntohs(where.sin_port);
-        address_.database = QStringLiteral("history");
-    }
-    ~SilentServer() {
-        if (listener_ >= 0) ::close(listener_);
-    }
-    bool Ok() const { return ok_; }
-    const HistoryServer& Address() const { return address_; }
-
-  private:
-    int listener_ = -1;
-    bool ok_ = false;
-    HistoryServer address_;
-};
-
 TEST_F(HistoryReaderTest, serverThatNeverAnswers_holdsNeitherTheCallerNorTheEnd) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         GTEST_SKIP() << "libqt6sql6-psql is not installed (scripts/deps.sh installs it)";
-    SilentServer silent;
+    test::SilentServer silent;
     ASSERT_TRUE(silent.Ok());
     const HistoryPlace place{dir.path(), silent.Address(), {}};
     {

@@ -7,11 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -34,6 +29,7 @@ namespace fenrola {
 namespace {
 
 using test::PgServer;
+using test::SilentServer;
 
 ParameterImage MakeImage(int seed) {
     ParameterImage image;
@@ -391,36 +387,16 @@ TEST(HistoryServerTest, password_isTakenFromTheEnvironmentOrThePasswordFile) {
 TEST(HistoryServerTest, serverThatNeverAnswers_isNotWaitedForAgainForEachEvent) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         GTEST_SKIP() << "libqt6sql6-psql is not installed (scripts/deps.sh installs it)";
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(where);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), length), 0);
-    ASSERT_EQ(::listen(listener, 32), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
-    ASSERT_EQ(::fcntl(listener, F_SETFL, O_NONBLOCK), 0);
-    // The connections the client library made, as the kernel completed them for the listener.
-    const auto attempts = [listener] {
-        int count = 0;
-        for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0; ++count) ::close(fd);
-        return count;
-    };
-    HistoryPlace place;
+    SilentServer silent;
+    ASSERT_TRUE(silent.Ok());
     QTemporaryDir local;
-    place.folder = local.path();
-    place.server.emplace();
-    place.server->user = QString::fromLatin1(PgServer::kUser);
-    place.server->host = QStringLiteral("127.0.0.1");
-    place.server->port = ntohs(where.sin_port);
-    place.server->database = QStringLiteral("history");
+    const HistoryPlace place{local.path(), silent.Address(), {}};
     constexpr int kTimeoutS = 2;  // the client library's least
     {
         HistoryStore once(*place.server, 100, HistoryStore::Mode::Writer, kTimeoutS);
         ASSERT_EQ(once.Fault(), HistoryFault::Unreachable);
     }
-    const int per_open = attempts();
+    const int per_open = silent.Attempts();
     ASSERT_GE(per_open, 1);
     {
         HistoryWriter writer(place, 100, kTimeoutS);
@@ -429,29 +405,17 @@ TEST(HistoryServerTest, serverThatNeverAnswers_isNotWaitedForAgainForEachEvent) 
         EXPECT_EQ(writer.Fault(), HistoryFault::Unreachable);
         EXPECT_EQ(writer.Pending(), 4);
     }
-    EXPECT_EQ(attempts(), per_open) << "the server was tried again for each event";
+    EXPECT_EQ(silent.Attempts(), per_open) << "the server was tried again for each event";
     HistoryStore queue(HistoryQueueFolder(place));
     EXPECT_EQ(queue.CountRows(QStringLiteral("events")), 4);
-    ::close(listener);
 }
 
 TEST(HistoryServerTest, serverThatNeverAnswers_isGivenUpAfterTheConnectTimeout) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         GTEST_SKIP() << "libqt6sql6-psql is not installed (scripts/deps.sh installs it)";
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(where);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&where), length), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length), 0);
-    HistoryServer silent;
-    silent.user = QString::fromLatin1(PgServer::kUser);
-    silent.host = QStringLiteral("127.0.0.1");
-    silent.port = ntohs(where.sin_port);
-    silent.database = QStringLiteral("history");
+    SilentServer server;
+    ASSERT_TRUE(server.Ok());
+    const HistoryServer& silent = server.Address();
     {
         HistoryStore store(silent, 100, HistoryStore::Mode::Writer, 2);
         EXPECT_FALSE(store.Available());
@@ -460,7 +424,6 @@ TEST(HistoryServerTest, serverThatNeverAnswers_isGivenUpAfterTheConnectTimeout) 
         EXPECT_TRUE(store.Reason().contains(QStringLiteral("timeout")))
             << store.Reason().toStdString();
     }
-    ::close(listener);
 }
 
 // The server stops under an open store: its calls fail with a reason and return; with the server

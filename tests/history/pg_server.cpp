@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -393,6 +394,33 @@ QSqlDatabase PgServer::Connect(const QString& connection, const QString& databas
     db.setDatabaseName(database);
     db.open();
     return db;
+}
+
+SilentServer::SilentServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(where);
+    // A backlog long enough that every attempt of a test is kept to be counted.
+    ok_ = listener_ >= 0 && ::bind(listener_, reinterpret_cast<sockaddr*>(&where), length) == 0 &&
+          ::listen(listener_, 64) == 0 &&
+          ::getsockname(listener_, reinterpret_cast<sockaddr*>(&where), &length) == 0 &&
+          ::fcntl(listener_, F_SETFL, O_NONBLOCK) == 0;
+    address_.user = QString::fromLatin1(PgServer::kUser);
+    address_.host = QStringLiteral("127.0.0.1");
+    address_.port = ntohs(where.sin_port);
+    address_.database = QStringLiteral("history");
+}
+
+SilentServer::~SilentServer() {
+    if (listener_ >= 0) ::close(listener_);
+}
+
+int SilentServer::Attempts() {
+    int count = 0;
+    for (int fd; (fd = ::accept(listener_, nullptr, nullptr)) >= 0; ++count) ::close(fd);
+    return count;
 }
 
 }  // namespace fenrola::test

@@ -83,6 +83,27 @@ class PgServer {
     QString error_;
 };
 
+// A server that takes connections and never answers, as a host gone from the network may
+// leave the client waiting: a listening socket on 127.0.0.1 that nobody accepts on.
+class SilentServer {
+  public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    bool Ok() const { return ok_; }
+    // Its address, as the tool's user, database "history".
+    const HistoryServer& Address() const { return address_; }
+    // How many connections clients made since the last call.
+    int Attempts();
+
+  private:
+    int listener_ = -1;
+    bool ok_ = false;
+    HistoryServer address_;
+};
+
 }  // namespace fenrola::test
 
 // Skips the test with one line where PostgreSQL is not installed; fails it where it is but the
