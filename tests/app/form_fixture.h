@@ -12,6 +12,7 @@
 
 #include "app/form_hlav.h"
 #include "app/history_window.h"
+#include "app/workshop_history.h"
 #include "editor/dialogs.h"
 #include "link/memory_port_opener.h"
 #include "sim/simulated_port.h"
@@ -70,6 +71,13 @@ class FormFixture : public ::testing::Test {
     bool Shown(const char* name) {
         QWidget* w = Control<QWidget>(name);
         return w && w->isVisibleTo(form.get());
+    }
+    // Read run to its end, and what it kept written by the history's writer.
+    void ReadAndKeep() {
+        Control<QAction>("MenuRead")->trigger();
+        for (int i = 0; i < 200 && form->SessionPart().Transfer().Running(); ++i) Tick();
+        form->History().Writer().Flush();
+        Tick();
     }
     // The History window's reads are answered through the event loop: processes events until
     // none is outstanding, within a generous bound.

@@ -103,12 +103,6 @@ class HistorySettingWindow : public testing::FormFixture {
         form->History().Writer().Flush();
         Tick();
     }
-    void Read() {
-        Control<QAction>("MenuRead")->trigger();
-        for (int i = 0; i < 200 && form->SessionPart().Transfer().Running(); ++i) Tick();
-        form->History().Writer().Flush();
-        Tick();
-    }
     // The window's own dialogs, answered by whatever the test puts here when they open.
     HistorySettingWindow() {
         dialog_open = [this](QDialog& dialog) {
@@ -265,7 +259,7 @@ TEST_F(HistorySettingWindow, changedAtRuntime_theNextEventLandsOnTheNewPlace) {
     FENROLA_PG_SERVER_OR_SKIP(server);
     const HistoryServer address = server->NewDatabase();
     Start();
-    Read();
+    ReadAndKeep();
     HistoryStore local(HistoryDir());
     ASSERT_EQ(local.CountRows(QStringLiteral("events")), 1);
     // The History window, open meanwhile, follows the history to its new place.
@@ -289,7 +283,7 @@ TEST_F(HistorySettingWindow, changedAtRuntime_theNextEventLandsOnTheNewPlace) {
     form->History().Writer().Flush();
     Tick();
     EXPECT_EQ(StatusBar(), "History on " + address.Display());
-    Read();
+    ReadAndKeep();
     HistoryStore on_server(address);
     ASSERT_TRUE(on_server.Available()) << S(on_server.Reason());
     const std::vector<HistoryEvent> there = on_server.Query({});
@@ -308,7 +302,7 @@ TEST_F(HistorySettingWindow, changedAtRuntime_theNextEventLandsOnTheNewPlace) {
     form->History().Writer().Flush();
     Tick();
     EXPECT_EQ(StatusBar(), "History on " + LocalFile());
-    Read();
+    ReadAndKeep();
     EXPECT_EQ(local.CountRows(QStringLiteral("events")), 2);
     EXPECT_EQ(on_server.CountRows(QStringLiteral("events")), 1);
     form->HistoryView().Refresh();

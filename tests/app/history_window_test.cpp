@@ -488,12 +488,6 @@ namespace {
 // sent, it is listed once, unmarked.
 class QueuedHistoryWindow : public testing::FormFixture {
   protected:
-    void Read() {
-        Control<QAction>("MenuRead")->trigger();
-        for (int i = 0; i < 200 && form->SessionPart().Transfer().Running(); ++i) Tick();
-        form->History().Writer().Flush();
-        Tick();
-    }
     void OpenHistory() {
         Control<QAction>("MenuHistory")->trigger();
         SettleHistory();
@@ -520,7 +514,7 @@ TEST_F(QueuedHistoryWindow, serverStopped_listsTheWaitingEventsMarkedAndUsable) 
     Create({"ENGLISH"});
     form->History().Writer().Flush();
     Tick();
-    Read();  // on the server
+    ReadAndKeep();  // on the server
     HistoryStore store(address);
     ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
     ASSERT_EQ(store.Query({}).size(), 1u);
@@ -528,7 +522,7 @@ TEST_F(QueuedHistoryWindow, serverStopped_listsTheWaitingEventsMarkedAndUsable) 
 
     ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
     unit.memory()[MapCell(kJetTp, 2, 2)] ^= 0x11;  // the second read keeps another set
-    Read();
+    ReadAndKeep();
     ASSERT_EQ(form->History().Writer().Pending(), 1);
     OpenHistory();
     ASSERT_EQ(List().rowCount(), 1);

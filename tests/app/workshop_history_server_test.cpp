@@ -32,12 +32,6 @@ class ServerHistoryWindow : public testing::FormFixture {
         form->History().Writer().Flush();
         Tick();
     }
-    void Read() {
-        Control<QAction>("MenuRead")->trigger();
-        for (int i = 0; i < 200 && form->SessionPart().Transfer().Running(); ++i) Tick();
-        form->History().Writer().Flush();
-        Tick();
-    }
 };
 
 TEST_F(ServerHistoryWindow, onAServer_isNamedAtStartAndAReadIsKeptThere) {
@@ -47,7 +41,7 @@ TEST_F(ServerHistoryWindow, onAServer_isNamedAtStartAndAReadIsKeptThere) {
     Start();
     EXPECT_EQ(StatusBar(), "History on " + address.Display());
     EXPECT_TRUE(form->History().Place().OnServer());
-    Read();
+    ReadAndKeep();
     HistoryStore store(address);
     ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
     const std::vector<HistoryEvent> events = store.Query({});
@@ -76,7 +70,7 @@ TEST_F(ServerHistoryWindow, serverStopped_theReadWaitsAndIsSentWhenItAnswers) {
     history_address = address.Display().toUtf8();
     Start();
     ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
-    Read();
+    ReadAndKeep();
     EXPECT_TRUE(StatusBar().startsWith(
         "The history's server did not take the event; it waits in the local queue: "))
         << StatusBar().toStdString();
@@ -95,7 +89,7 @@ TEST_F(ServerHistoryWindow, serverStopped_theReadWaitsAndIsSentWhenItAnswers) {
               "The history's waiting events reached the server " + address.Display() + ".");
     HistoryStore store(address);
     EXPECT_EQ(store.CountRows(QStringLiteral("events")), 1);
-    Read();
+    ReadAndKeep();
     EXPECT_EQ(form->History().Writer().Pending(), 0);
     EXPECT_EQ(store.CountRows(QStringLiteral("events")), 2);
 }
@@ -108,7 +102,7 @@ TEST_F(ServerHistoryWindow, serverNotAnswering_isSaidWithItsAddressAndReadingWor
     EXPECT_TRUE(StatusBar().startsWith("The history's server does not answer. The history server " +
                                        missing.Display()))
         << StatusBar().toStdString();
-    Read();
+    ReadAndKeep();
     EXPECT_EQ(Control<QLabel>("LabelHlaseni")->text(), "Verify OK");
     EXPECT_FALSE(LocalFileExists());
 }
@@ -125,7 +119,7 @@ TEST_F(ServerHistoryWindow, badAddress_isSaidWithoutItsPasswordAndTheLocalFileKe
         "."))
         << said.toStdString();
     EXPECT_FALSE(said.contains("hunter2"));
-    Read();
+    ReadAndKeep();
     HistoryStore store(HistoryDir());
     EXPECT_EQ(store.CountRows(QStringLiteral("events")), 1);
 }
