@@ -105,26 +105,42 @@ std::unique_ptr<QProcess> StartChild(const QString& folder, int count, const QSt
     return child;
 }
 
-void Soak(const QString& history, const QString& config, int cycles) {
-    sim::SimUnit unit(7);
-    unit.faults().dropFraction = 0.2;
-    unit.faults().corruptFraction = 0.1;
+// The window's options for a bench on the simulated unit, whose time the bench drives; its
+// history where `history` says, on the server `address` names when it is not empty.
+struct BenchWindow {
+    sim::SimUnit unit{7};
     std::int64_t now = 0;
     MemoryPortOpener opener;
-    opener.make = [&](const std::string&) -> std::unique_ptr<Port> {
-        return std::make_unique<sim::SimulatedPort>(unit, [&] { return now; });
-    };
     RecordingDialogs dialogs;
     FormOptions options;
-    options.opener = &opener;
-    options.dialogs = &dialogs;
-    options.arguments = {"ENGLISH"};
-    options.config_dir = config;
-    options.start_timer = false;
-    options.environment = [](const char*) -> const char* { return nullptr; };
-    options.data_dir = QDir(config).filePath(QStringLiteral("logs"));
-    options.history_dir = history;
-    auto form = std::make_unique<TFormHlav>(options);
+    QByteArray address;
+
+    BenchWindow(const QString& config, const QString& history, QByteArray server = {})
+        : address(std::move(server)) {
+        opener.make = [this](const std::string&) -> std::unique_ptr<Port> {
+            return std::make_unique<sim::SimulatedPort>(unit, [this] { return now; });
+        };
+        options.opener = &opener;
+        options.dialogs = &dialogs;
+        options.arguments = {"ENGLISH"};
+        options.config_dir = config;
+        options.start_timer = false;
+        options.environment = [this](const char* name) -> const char* {
+            const bool named = !address.isEmpty() && qstrcmp(name, "FENROLA04_DATABASE") == 0;
+            return named ? address.constData() : nullptr;
+        };
+        options.data_dir = QDir(config).filePath(QStringLiteral("logs"));
+        options.history_dir = history;
+    }
+};
+
+void Soak(const QString& history, const QString& config, int cycles) {
+    BenchWindow window(config, history);
+    sim::SimUnit& unit = window.unit;
+    std::int64_t& now = window.now;
+    unit.faults().dropFraction = 0.2;
+    unit.faults().corruptFraction = 0.1;
+    auto form = std::make_unique<TFormHlav>(window.options);
 
     std::mt19937 rng(2027);
     std::map<std::string, int> outcomes;
@@ -255,26 +271,11 @@ void ServerSoak(const QString& config, int cycles, int outages) {
         return;
     }
     const HistoryServer address = server->NewDatabase();
-    const QByteArray address_text = address.Display().toUtf8();
-    sim::SimUnit unit(7);
-    std::int64_t now = 0;
-    MemoryPortOpener opener;
-    opener.make = [&](const std::string&) -> std::unique_ptr<Port> {
-        return std::make_unique<sim::SimulatedPort>(unit, [&] { return now; });
-    };
-    RecordingDialogs dialogs;
-    FormOptions options;
-    options.opener = &opener;
-    options.dialogs = &dialogs;
-    options.arguments = {"ENGLISH"};
-    options.config_dir = config;
-    options.start_timer = false;
-    options.environment = [&](const char* name) -> const char* {
-        return qstrcmp(name, "FENROLA04_DATABASE") == 0 ? address_text.constData() : nullptr;
-    };
-    options.data_dir = QDir(config).filePath(QStringLiteral("logs"));
-    options.history_dir = QDir(config).filePath(QStringLiteral("history"));
-    auto form = std::make_unique<TFormHlav>(options);
+    BenchWindow window(config, QDir(config).filePath(QStringLiteral("history")),
+                       address.Display().toUtf8());
+    sim::SimUnit& unit = window.unit;
+    std::int64_t& now = window.now;
+    auto form = std::make_unique<TFormHlav>(window.options);
     const auto tick = [&](int count) {
         for (int i = 0; i < count; ++i) {
             now += TFormHlav::kTickMs;
