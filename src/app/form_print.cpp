@@ -53,6 +53,7 @@ void TFormHlav::SpeedButtonPrintClick() {
     client->setAutoFillBackground(normal_fill);
     setPalette(window_normal);
     ApplyPrintMode(this, true);
+    editor_->RepaintMarking();  // the row labels were whitened for the page
     editor_->ShowTpMode();
     // Without a printer the page went to a file: the status line says where.
     if (!last_print_.isEmpty()) {

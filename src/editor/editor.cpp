@@ -349,7 +349,7 @@ void Editor::ShowImage() {
     ShowTpMode();
     if (bike_) bike_->setCurrentIndex(ItemOfBikeCode(ctx_.image[kBike]));
     RefreshVisibility();
-    if (heat_map_) ShowMarking(last_marking_);  // the tints follow the values
+    if (heat_map_) RepaintMarking();  // the tints follow the values
     ShowChangedCells();
 }
 

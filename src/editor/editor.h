@@ -91,9 +91,11 @@ class Editor : public QObject {
     const std::vector<QLabel*>& GridLabels() const { return grids_.Labels(); }
     const std::vector<QLineEdit*>& GridEdits() const { return grids_.AllEdits(); }
     const std::vector<UpDown*>& GridUpDowns() const { return grids_.AllUpDowns(); }
-    // Colours the axes, rows, cells and temperature points as the marking says; a control already
-    // in its colour is left alone.
+    // Colours the axes, rows, cells and temperature points as the marking says. Only controls
+    // whose marking changed since the last one are visited: each tick shows one, mostly the same.
     void ShowMarking(const Marking& marking);
+    // Paints every control as the last marking says: after something else coloured them (print).
+    void RepaintMarking();
     // Cells of the fuel maps and points of the advance curve tinted by value, under the marking.
     void SetHeatMap(bool on);
     bool HeatMap() const { return heat_map_; }
@@ -148,6 +150,9 @@ class Editor : public QObject {
     bool in_edit_ = false;
     bool heat_map_ = false;
     Marking last_marking_ = NoMarking();  // painted again when the heat map changes
+    bool marking_painted_ = false;        // last_marking_ is on the controls
+    // Paints `marking`; with `before` (what the controls show now) only what differs.
+    void PaintMarking(const Marking& marking, const Marking* before);
 };
 
 }  // namespace fenrola

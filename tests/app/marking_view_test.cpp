@@ -151,6 +151,29 @@ TEST_F(MarkingView, sameColourAgain_repaintsNothing) {
     EXPECT_EQ(unlit.count, 0);
 }
 
+// Printing whitens the throttle rows' labels for the page; the marking is on them again at once,
+// not only when the next tick brings another one (a repeated marking paints nothing).
+class MarkingAfterPrint : public testing::FormFixture {
+  protected:
+    void SetUp() override {
+        use_memory_port = true;
+        print_pdf = config.filePath(QStringLiteral("page.pdf"));
+        Create();
+    }
+};
+
+TEST_F(MarkingAfterPrint, rowLabelsShowTheMarkingAgainAtOnce) {
+    Marking m = AllIn(StatusColour::Window);
+    m.tpRowLabels[3] = StatusColour::Lime;
+    form->EditorPart().ShowMarking(m);
+    form->SpeedButtonPrintClick();
+    form->EditorPart().ShowMarking(m);
+    for (const char* name : {"LabelTps4", "LabelTps4i"})
+        EXPECT_EQ(Colour(form->findChild<QWidget*>(QLatin1String(name))).name(),
+                  ToColour(StatusColour::Lime).name())
+            << name;
+}
+
 TEST(HeatColour, runsFromCoolThroughWhiteToWarm) {
     struct Case {
         int value, low, high;
