@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "editor/editor.h"
 #include "link/memory_port_opener.h"
 #include "model/parameter_file.h"
+#include "model/parameters.h"
 #include "monitor/monitor_frame.h"
 #include "session/ride_log.h"
 #include "session/ride_log_writer.h"
@@ -50,7 +52,9 @@ Frame BusyMonitorFrame(std::uint16_t rpm = 6500, std::uint8_t tp = 37) {
 // First argument 1: each frame also becomes a row of the ride log, handed to the writing thread;
 // 0: recording off. Second: the untimed pause between ticks in microseconds. The tool's is 55 ms,
 // after which the tick finds its caches cold whether or not the writing thread ran; a short pause
-// keeps them warm for the tick alone, so recording looks dearer there than it is.
+// keeps them warm for the tick alone, so recording looks dearer there than it is. Third: 1 for
+// two operating points in turn, so that texts change and the marking moves every tick; 0 for the
+// engine holding one point, as it mostly does, the marking staying where it is.
 void BM_TickDecodingMonitorFrame(benchmark::State& state) {
     MemoryPortOpener opener;
     RecordingDialogs dialogs;
@@ -59,11 +63,11 @@ void BM_TickDecodingMonitorFrame(benchmark::State& state) {
     MemoryPort* port = opener.last;
     form.show();
     form.findChild<QAction*>(QStringLiteral("MenuRecord"))->setChecked(state.range(0) != 0);
-    // Two operating points in turn, so that texts change and the marking moves every tick.
+    const bool moving = state.range(2) != 0;
     const Frame frames[] = {BusyMonitorFrame(6500, 37), BusyMonitorFrame(3100, 12)};
     std::size_t i = 0;
     for (auto _ : state) {
-        port->Feed(frames[i++ % 2]);
+        port->Feed(frames[moving ? i++ % 2 : 0]);
         form.Tick();
         // Between ticks the tool waits 55 ms, and the writing thread writes the row meanwhile:
         // both untimed, and alike in both arms, so that neither runs on warmer caches.
@@ -75,13 +79,11 @@ void BM_TickDecodingMonitorFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TickDecodingMonitorFrame)
-    ->Args({0, 300})
-    ->Args({1, 300})
+    ->ArgsProduct({{0, 1}, {300}, {1, 0}})
     ->Iterations(3000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickDecodingMonitorFrame)
-    ->Args({0, 55000})
-    ->Args({1, 55000})
+    ->ArgsProduct({{0, 1}, {55000}, {1, 0}})
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 
@@ -222,24 +224,33 @@ void BM_ReplayTickAt4x(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayTickAt4x)->Unit(benchmark::kMicrosecond);
 
-// An undo or a redo of a whole-set step (an Open that changed every map cell and the type),
-// including the editor's refresh. Each iteration is one undo or one redo, in turn.
-void BM_UndoRedoWholeSet(benchmark::State& state) {
+// An undo or a redo including the editor's refresh: argument 0 for a whole-set step (an Open that
+// changed every map cell and the type), 1 for one typed map cell. Each iteration is one undo or
+// one redo, in turn.
+void BM_UndoRedo(benchmark::State& state) {
     MemoryPortOpener opener;
     RecordingDialogs dialogs;
     QTemporaryDir config;
     TFormHlav form(BenchOptions(opener, dialogs, config));
     form.show();
-    ParameterImage other = form.Image();
-    for (int i = ImageIndex(1, 0); i < kImageSize; ++i)
-        other[i] = static_cast<std::uint8_t>(std::min<int>(other[i] + 1, 200));
-    dialogs.file_answer = config.filePath(QStringLiteral("other.ign"));
-    {
-        std::ofstream out(dialogs.file_answer.toStdString(), std::ios::binary);
-        WriteParameterFile(out, other, false);
+    if (state.range(0) == 0) {
+        ParameterImage other = form.Image();
+        for (int i = ImageIndex(1, 0); i < kImageSize; ++i)
+            other[i] = static_cast<std::uint8_t>(std::min<int>(other[i] + 1, 200));
+        dialogs.file_answer = config.filePath(QStringLiteral("other.ign"));
+        {
+            std::ofstream out(dialogs.file_answer.toStdString(), std::ios::binary);
+            WriteParameterFile(out, other, false);
+        }
+        form.MenuOpenClick();
+    } else {
+        const ParameterDef& cells = *ParameterOfGrid(Grid::Tp14Cells);
+        auto* edit = form.findChild<QLineEdit*>(QString::fromStdString(EditName(cells, 45)));
+        if (!edit) state.SkipWithError("no such cell");
+        edit->setText(QString::number(edit->text().toInt() + 3));
+        form.EditorPart().Settle();
     }
-    form.MenuOpenClick();
-    if (!form.EditorPart().History().CanUndo()) state.SkipWithError("the open was no step");
+    if (!form.EditorPart().History().CanUndo()) state.SkipWithError("the change was no step");
     bool undo = true;
     for (auto _ : state) {
         if (undo) {
@@ -250,7 +261,7 @@ void BM_UndoRedoWholeSet(benchmark::State& state) {
         undo = !undo;
     }
 }
-BENCHMARK(BM_UndoRedoWholeSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UndoRedo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fenrola

@@ -3,6 +3,8 @@
 // operating point, the heat map) stay as they are.
 #include <QFrame>
 #include <QLineEdit>
+#include <algorithm>
+#include <iterator>
 
 #include "editor/editor.h"
 #include "model/fuel_maps.h"
@@ -37,22 +39,28 @@ QWidget* MakeFrame(QLineEdit* edit) {
 
 void Editor::ShowChangedCells() {
     const ParameterImage& clean = history_.Clean();
-    for (const FuelMapDef& map : kFuelMapDefs) {
-        const Grid grid = map.cells;
+    for (std::size_t m = 0; m < std::size(kFuelMapDefs); ++m) {
+        const Grid grid = kFuelMapDefs[m].cells;
         const ParameterDef* def = ParameterOfGrid(grid);
         const auto edits = grids_.Edits(grid);
-        for (int e = 0; e < def->count && e < static_cast<int>(edits.size()); ++e) {
+        const int count = std::min({def->count, static_cast<int>(edits.size()), kMapSize});
+        for (int e = 0; e < count; ++e) {
             QLineEdit* edit = edits[static_cast<std::size_t>(e)];
             if (!edit) continue;
             const int index = ElementIndex(*def, e);
             const bool changed = ctx_.image[index] != clean[index];
-            auto* frame = edit->findChild<QFrame*>(FrameName(edit), Qt::FindDirectChildrenOnly);
-            if (!frame) {
+            CellFrame& cell = cell_frames_[m][static_cast<std::size_t>(e)];
+            if (!cell.frame) {
                 if (!changed) continue;
-                frame = static_cast<QFrame*>(MakeFrame(edit));
+                cell.frame = MakeFrame(edit);
+            } else if (changed == cell.shown) {
+                // Only a frame that shows must follow the cell's size.
+                if (changed) cell.frame->setGeometry(edit->rect());
+                continue;
             }
-            frame->setGeometry(edit->rect());
-            frame->setVisible(changed);
+            cell.frame->setGeometry(edit->rect());
+            cell.frame->setVisible(changed);
+            cell.shown = changed;
         }
     }
 }

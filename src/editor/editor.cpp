@@ -55,7 +55,9 @@ void FocusNext(QWidget* from) {
 
 template <typename T>
 T* Editor::Find(const QString& name) const {
-    return form_->findChild<T*>(name);
+    QPointer<QObject>& found = found_[name];
+    if (!found) found = form_->findChild<T*>(name);
+    return qobject_cast<T*>(found.data());
 }
 
 Editor::Editor(QWidget* form, EditorContext context)
@@ -83,7 +85,7 @@ void Editor::BindControls() {
         if (!InImage(def) || def.control == ControlKind::kNone) continue;
         for (int e = 0; e < def.count; ++e) {
             const QString name = QString::fromStdString(ControlName(def, e));
-            Bound b{&def, e, nullptr, nullptr, nullptr, nullptr, {}};
+            Bound b{&def, e, nullptr, nullptr, nullptr, nullptr, {}, std::nullopt};
             if (def.control == ControlKind::kUpDown) {
                 b.up_down = Find<UpDown>(name);
                 if (b.up_down) {
@@ -336,8 +338,14 @@ void Editor::ShowImage() {
     for (Bound& b : bound_) {
         const std::uint8_t byte = ctx_.image[ElementIndex(*b.def, b.element)];
         if (b.up_down) {
-            b.up_down->SetPosition(ToShown(*b.def, byte));
-            if (const QLineEdit* edit = b.up_down->Associate()) b.shown = edit->text();
+            // A control already showing its value, as ShowImage wrote it, is left alone: an undo
+            // or a tick's change touches a few of the four hundred.
+            const int shown = ToShown(*b.def, byte);
+            const QLineEdit* edit = b.up_down->Associate();
+            if (edit && b.shown_value == shown && edit->text() == b.shown) continue;
+            b.up_down->SetPosition(shown);
+            if (edit) b.shown = edit->text();
+            b.shown_value = shown;
         } else {
             b.check->setChecked(byte != 0);
         }

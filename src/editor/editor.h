@@ -3,14 +3,21 @@
 // visibility rules, and carries out the editing commands (types and defaults, bulk adjustments,
 // column spins, throttle calibration, TP map mode).
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "editor/dialogs.h"
 #include "editor/grid_controls.h"
 #include "editor/set_history.h"
+#include "model/fuel_maps.h"
+#include "model/image_layout.h"
 #include "model/live_values.h"
 #include "model/map_edit.h"
 #include "model/operating_point.h"
@@ -118,7 +125,8 @@ class Editor : public QObject {
         QCheckBox* check;
         const ParameterDef* partner_def;  // the TP map 23 partner of a TP map 14 element
         UpDown* partner;
-        QString shown;  // the text ShowImage wrote into the edit box
+        QString shown;                   // the text ShowImage wrote into the edit box
+        std::optional<int> shown_value;  // and the value it stood for
     };
 
     void BindControls();
@@ -149,6 +157,15 @@ class Editor : public QObject {
     QString identity_[3];
     bool in_edit_ = false;
     bool heat_map_ = false;
+    // Controls looked up by name, kept: a search walks the window's two thousand widgets.
+    mutable QHash<QString, QPointer<QObject>> found_;
+    // Per map and cell, its frame once made and whether it shows, so that a refresh touches only
+    // the cells whose state changed.
+    struct CellFrame {
+        QPointer<QWidget> frame;
+        bool shown = false;
+    };
+    std::array<std::array<CellFrame, kMapSize>, std::size(kFuelMapDefs)> cell_frames_{};
     Marking last_marking_ = NoMarking();  // painted again when the heat map changes
     bool marking_painted_ = false;        // last_marking_ is on the controls
     // Paints `marking`; with `before` (what the controls show now) only what differs.
