@@ -10,6 +10,10 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/window_part.h"
 #include "editor/message_list.h"
@@ -19,6 +23,7 @@
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "model/settings_file.h"
+#include "monitor/status_colour.h"
 #include "session/log_analysis.h"
 #include "session/log_replay.h"
 #include "session/ride_log_writer.h"
@@ -227,6 +232,26 @@ class TFormHlav : public QMainWindow {
     QString current_file_;
     QHash<QString, QLabel*> live_labels_;
     QHash<QString, Gauge*> live_gauges_;
+    // What the tick last put on a live control: most frames repeat most values, and a control
+    // showing what the frame says is left alone.
+    struct LiveSlot {
+        QLabel* label = nullptr;
+        Gauge* gauge = nullptr;
+        std::optional<std::string> text;  // as the frame gave it
+        QString shown;                    // what went on the label for it
+        bool guessed = false;             // the advance marked as the editor's
+        std::uint8_t language = 0;
+        std::optional<StatusColour> colour;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, LiveSlot, NameHash, std::equal_to<>> live_slots_;
+    LiveSlot& LiveSlotOf(std::string_view name);
+    QObject* palette_watch_ = nullptr;  // forgets a slot's colour when its palette changes
     QCheckBox* ext_monitor_ = nullptr;
     bool live_stale_ = false;  // the live column greyed
     bool connected_ = true;    // as the last tick said

@@ -1,10 +1,13 @@
 // The window's live side: monitor frames onto the labels and gauges, the operating point marked
 // on every axis and map, and what the tick reads from the window.
 #include <QCheckBox>
+#include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTabWidget>
+#include <optional>
 
 #include "app/form_hlav.h"
 #include "editor/colours.h"
@@ -45,6 +48,28 @@ std::optional<FuelMap> PageInFront(const QTabWidget* pages) {
     return std::nullopt;
 }
 
+// Forgets a live label's remembered colour whenever its palette changes, so that a colour put on
+// it by anything but the tick is painted over by the next frame.
+class PaletteWatch : public QObject {
+  public:
+    using QObject::QObject;
+    void Watch(QWidget* label, std::optional<StatusColour>* colour) {
+        colours_.insert(label, colour);
+        label->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) {
+            if (std::optional<StatusColour>* colour = colours_.value(watched)) colour->reset();
+        }
+        return false;
+    }
+
+  private:
+    QHash<const QObject*, std::optional<StatusColour>*> colours_;
+};
+
 }  // namespace
 
 void TFormHlav::WireLive() {
@@ -75,27 +100,54 @@ void TFormHlav::ApplyReceive(const ReceiveEffects& fx) {
     ApplyEffects(fx.transfer);
 }
 
+TFormHlav::LiveSlot& TFormHlav::LiveSlotOf(std::string_view name) {
+    auto found = live_slots_.find(name);
+    if (found == live_slots_.end()) {
+        const QString key = QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
+        LiveSlot slot;
+        slot.label = live_labels_.value(key);
+        slot.gauge = live_gauges_.value(key);
+        found = live_slots_.emplace(std::string(name), std::move(slot)).first;
+        if (QLabel* label = found->second.label) {
+            if (!palette_watch_) palette_watch_ = new PaletteWatch(this);
+            static_cast<PaletteWatch*>(palette_watch_)->Watch(label, &found->second.colour);
+        }
+    }
+    return found->second;
+}
+
 void TFormHlav::ShowMonitor(const MonitorDisplay& shown) {
     // Until the unit's set is known, the advance is counted from the editor's reference angle:
     // marked in words, in italics and with the reason as a tool tip.
     const bool advance_guessed = shown.reading && !shown.reading->advanceFromUnit;
     for (const LabelShow& l : shown.labels) {
-        QLabel* label =
-            live_labels_.value(QLatin1String(l.name.data(), static_cast<qsizetype>(l.name.size())));
+        LiveSlot& slot = LiveSlotOf(l.name);
+        QLabel* label = slot.label;
         if (!label) continue;
         const bool advance = l.name == "LabelAdvance";
         if (l.text) {
-            QString text = QString::fromStdString(*l.text);
-            if (advance && advance_guessed) text += Said(language_, Msg::AdvanceFromEditorMark);
-            if (label->text() != text) label->setText(text);
+            const bool guessed = advance && advance_guessed;
+            // The same text as the last frame's, still on the label: nothing to do.
+            if (slot.text != l.text || slot.guessed != guessed || slot.language != language_ ||
+                label->text() != slot.shown) {
+                QString text = QString::fromStdString(*l.text);
+                if (guessed) text += Said(language_, Msg::AdvanceFromEditorMark);
+                if (label->text() != text) label->setText(text);
+                slot.text = l.text;
+                slot.shown = std::move(text);
+                slot.guessed = guessed;
+                slot.language = language_;
+            }
         }
         if (advance && shown.reading) ShowAdvanceSource(label, advance_guessed);
-        if (l.colour) Paint(label, *l.colour);
+        if (l.colour && slot.colour != l.colour) {
+            Paint(label, *l.colour);
+            slot.colour = l.colour;  // after the palette's change has been told
+        }
         if (l.visible && label->isHidden() == *l.visible) label->setVisible(*l.visible);
     }
     for (const GaugeShow& g : shown.gauges) {
-        Gauge* gauge =
-            live_gauges_.value(QLatin1String(g.name.data(), static_cast<qsizetype>(g.name.size())));
+        Gauge* gauge = LiveSlotOf(g.name).gauge;
         if (!gauge) continue;
         if (g.progress) gauge->SetProgress(*g.progress);
         if (g.bar) gauge->SetForeColour(ToColour(*g.bar));

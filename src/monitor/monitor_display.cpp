@@ -295,6 +295,9 @@ MonitorDisplay DecodeMonitorFrame(const Frame& frame, const MonitorContext& ctx,
     MonitorDisplay out{.accepted = false, .live = previous, .labels = {}, .gauges = {}};
     if (frame[0] != command::kMonitorAnswer || !FrameIsCorrect(frame)) return out;
     out.accepted = true;
+    // About forty labels and a dozen gauges a frame: grown once, not step by step.
+    out.labels.reserve(48);
+    out.gauges.reserve(16);
 
     const MonitorValues m = ParseMonitorFrame(frame);
     Display d(out);

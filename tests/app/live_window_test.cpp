@@ -181,6 +181,30 @@ TEST_F(LiveWindow, advance_fromTheUnitsSetOnceReadMarkedUntilThen) {
         << Text("LabelAdvance").toStdString();
 }
 
+// Frames that repeat their values leave the labels alone, yet a label changed by something else
+// meanwhile, or a language changed, shows what the next frame says.
+TEST_F(LiveWindow, repeatedFrames_labelsFollowChangesMadeElsewhere) {
+    unit.memory()[kReferenceAngle] = 60;
+    unit.SetRpm(4321);
+    Create({"ENGLISH"});
+    Tick(20);
+    const QString rpm = Text("LabelRpm");
+    const QString advance = Text("LabelAdvance");
+    ASSERT_TRUE(advance.endsWith(" (editor's set)")) << advance.toStdString();
+
+    Control<QLabel>("LabelRpm")->setText(QStringLiteral("RPM = ---"));
+    SetColour(Control<QWidget>("LabelSnimacCkps"), kRed);
+    Tick(10);
+    EXPECT_EQ(Text("LabelRpm"), rpm);
+    EXPECT_EQ(Colour(Control<QWidget>("LabelSnimacCkps")), kLime);
+
+    form->findChild<QAction*>("MenuGerman")->trigger();
+    Tick(10);
+    EXPECT_NE(Text("LabelAdvance"), advance);
+    EXPECT_TRUE(Text("LabelAdvance").startsWith(advance.left(advance.indexOf(QLatin1Char('(')))))
+        << Text("LabelAdvance").toStdString();
+}
+
 TEST_F(LiveWindow, operatingPoint_markedOnAxesAndActiveCell) {
     StartWithEngine(4000, 30, 50, false);  // speed point 3 (4000 rpm), throttle row 5 (30 %)
     Tick(20);
