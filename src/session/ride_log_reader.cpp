@@ -2,9 +2,15 @@
 
 #include <malloc.h>
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -13,48 +19,405 @@
 #include <tuple>
 
 #include "link/qt_text.h"
+#include "model/fuel_maps.h"
 #include "session/ride_log.h"
 #include "session/ride_log_table_builder.h"
 
 namespace fenrola {
+namespace {
 
-// One column's fields: numbers for the number kinds, texts for the others.
+constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
+
+// Numbers kept as integers scaled by the decimals their column's fields show: an integer divided
+// by a power of ten it fits beside is rounded once, exactly as the text's own reading is.
+constexpr int kMaxDecimals = 3;
+constexpr std::array<std::int64_t, kMaxDecimals + 1> kScale = {1, 10, 100, 1000};
+constexpr std::int32_t kEmptyInt = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kNegativeZero = kEmptyInt + 1;  // "-0" reads as -0.0
+constexpr std::int64_t kLowestInt = std::int64_t{kEmptyInt} + 2;
+constexpr std::int64_t kHighestInt = std::numeric_limits<std::int32_t>::max();
+
+// Digits the fast path takes: below 2^53, so that the quotient below is rounded once.
+constexpr int kMaxDigits = 15;
+constexpr std::array<double, kMaxDigits + 1> kPowers = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A number field read: empty, a decimal of few digits, or any other number.
+struct NumberField {
+    enum class Kind : std::uint8_t { Empty, Decimal, Other } kind = Kind::Empty;
+    bool negative = false;
+    int decimals = 0;
+    std::int64_t mantissa = 0;  // with its sign
+    double value = kEmpty;
+};
+
+// The common case by hand: -?digits(.digits)? of at most kMaxDigits digits.
+bool ParseDecimal(std::string_view field, NumberField& out) {
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    bool negative = false;
+    if (p != end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    std::int64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    const char* const first = p;
+    while (p != end && *p >= '0' && *p <= '9') mantissa = mantissa * 10 + (*p++ - '0');
+    digits = static_cast<int>(p - first);
+    if (digits == 0) return false;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p != end && *p >= '0' && *p <= '9') mantissa = mantissa * 10 + (*p++ - '0');
+        decimals = static_cast<int>(p - fraction);
+        if (decimals == 0) return false;
+        digits += decimals;
+    }
+    if (p != end || digits > kMaxDigits) return false;
+    out.kind = NumberField::Kind::Decimal;
+    out.negative = negative;
+    out.decimals = decimals;
+    out.mantissa = negative ? -mantissa : mantissa;
+    out.value = static_cast<double>(out.mantissa) / kPowers[static_cast<std::size_t>(decimals)];
+    if (negative && mantissa == 0) out.value = -0.0;
+    return true;
+}
+
+// A number field, false when it is none.
+bool ParseNumber(std::string_view field, NumberField& out) {
+    out = {};
+    if (field.empty()) return true;
+    if (ParseDecimal(field, out)) return true;
+    double value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value))
+        return false;
+    out.kind = NumberField::Kind::Other;
+    out.value = value;
+    return true;
+}
+
+constexpr std::array<std::uint8_t, 256> kHexValue = [] {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(0xFF);
+    for (int c = '0'; c <= '9'; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+    return table;
+}();
+
+bool Hex(std::string_view field) {
+    if (field.size() % 2 != 0) return false;
+    for (const char c : field) {
+        if (kHexValue[static_cast<unsigned char>(c)] == 0xFF) return false;
+    }
+    return true;
+}
+
+// The frame a field of hex digits names, when it names a whole one.
+bool DecodeFrame(std::string_view hex, Frame& frame) {
+    if (hex.size() != kFrameSize * 2) return false;
+    for (std::size_t i = 0; i < kFrameSize; ++i) {
+        const std::uint8_t high = kHexValue[static_cast<unsigned char>(hex[2 * i])];
+        const std::uint8_t low = kHexValue[static_cast<unsigned char>(hex[2 * i + 1])];
+        if ((high | low) == 0xFF) return false;
+        frame[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return true;
+}
+
+std::string UpperHex(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+template <typename T>
+std::size_t Bytes(const std::vector<T>& v) {
+    return v.capacity() * sizeof(T);
+}
+
+template <typename T>
+void ShrinkVector(std::vector<T>& v) {
+    if (v.capacity() > v.size() + v.size() / 16 + 64) v.shrink_to_fit();
+}
+
+}  // namespace
+
+// A column of numbers: 4 bytes a field while its fields fit, else 8.
+class NumberColumn {
+  public:
+    std::size_t Size() const { return doubles_ ? reals_.size() : ints_.size(); }
+
+    double At(std::size_t row) const {
+        if (doubles_) return reals_[row];
+        const std::int32_t v = ints_[row];
+        if (v == kEmptyInt) return kEmpty;
+        if (v == kNegativeZero) return -0.0;
+        return static_cast<double>(v) / static_cast<double>(kScale[decimals_]);
+    }
+
+    void Push(const NumberField& f) {
+        if (f.kind == NumberField::Kind::Empty) {
+            if (doubles_)
+                reals_.push_back(kEmpty);
+            else
+                ints_.push_back(kEmptyInt);
+            return;
+        }
+        if (!doubles_ && f.kind == NumberField::Kind::Decimal && f.decimals <= kMaxDecimals) {
+            if (f.decimals > static_cast<int>(decimals_)) Rescale(f.decimals);
+            if (!doubles_) {
+                if (f.negative && f.mantissa == 0) {
+                    ints_.push_back(kNegativeZero);
+                    return;
+                }
+                const std::int64_t v =
+                    f.mantissa * kScale[decimals_ - static_cast<std::size_t>(f.decimals)];
+                if (v >= kLowestInt && v <= kHighestInt) {
+                    ints_.push_back(static_cast<std::int32_t>(v));
+                    return;
+                }
+            }
+        }
+        if (!doubles_) Promote();
+        reals_.push_back(f.value);
+    }
+
+    void Set(std::size_t row, double value) {
+        if (!doubles_) Promote();
+        reals_[row] = value;
+    }
+
+    void Reserve(std::size_t rows) { ints_.reserve(rows); }
+    void Shrink() {
+        ShrinkVector(ints_);
+        ShrinkVector(reals_);
+    }
+
+    void Append(NumberColumn&& part) {
+        if (!doubles_ && !part.doubles_ && part.decimals_ > decimals_) Rescale(part.decimals_);
+        if (!doubles_ && !part.doubles_ && decimals_ > part.decimals_) part.Rescale(decimals_);
+        if (doubles_ != part.doubles_) {
+            if (!doubles_) Promote();
+            if (!part.doubles_) part.Promote();
+        }
+        if (doubles_)
+            reals_.insert(reals_.end(), part.reals_.begin(), part.reals_.end());
+        else
+            ints_.insert(ints_.end(), part.ints_.begin(), part.ints_.end());
+        part = NumberColumn();
+    }
+
+    std::optional<std::pair<double, double>> Range(std::size_t from, std::size_t to) const {
+        to = std::min(to, Size());
+        if (from >= to) return std::nullopt;
+        if (doubles_) {
+            std::optional<std::pair<double, double>> range;
+            for (std::size_t r = from; r < to; ++r) {
+                const double v = reals_[r];
+                if (std::isnan(v)) continue;
+                if (!range)
+                    range.emplace(v, v);
+                else
+                    range = std::pair(std::min(range->first, v), std::max(range->second, v));
+            }
+            return range;
+        }
+        std::int32_t low = std::numeric_limits<std::int32_t>::max();
+        std::int32_t high = kEmptyInt;
+        bool any = false;
+        for (std::size_t r = from; r < to; ++r) {
+            std::int32_t v = ints_[r];
+            if (v == kEmptyInt) continue;
+            if (v == kNegativeZero) v = 0;
+            any = true;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+        if (!any) return std::nullopt;
+        const auto scale = static_cast<double>(kScale[decimals_]);
+        return std::pair(low / scale, high / scale);
+    }
+
+    std::size_t MemoryBytes() const { return Bytes(ints_) + Bytes(reals_); }
+
+  private:
+    // Scales every field to more decimals, or keeps them as doubles when one no longer fits.
+    void Rescale(int decimals) {
+        const std::int64_t factor = kScale[static_cast<std::size_t>(decimals) - decimals_];
+        for (const std::int32_t v : ints_) {
+            if (v == kEmptyInt || v == kNegativeZero) continue;
+            const std::int64_t scaled = v * factor;
+            if (scaled < kLowestInt || scaled > kHighestInt) return Promote();
+        }
+        for (std::int32_t& v : ints_) {
+            if (v != kEmptyInt && v != kNegativeZero) v = static_cast<std::int32_t>(v * factor);
+        }
+        decimals_ = static_cast<std::size_t>(decimals);
+    }
+
+    void Promote() {
+        reals_.resize(ints_.size());
+        for (std::size_t r = 0; r < ints_.size(); ++r) reals_[r] = At(r);
+        ints_ = {};
+        doubles_ = true;
+    }
+
+    bool doubles_ = false;
+    std::size_t decimals_ = 0;
+    std::vector<std::int32_t> ints_;
+    std::vector<double> reals_;
+};
+
+// A column of texts: their characters one after another and where each ends.
+class TextColumn {
+  public:
+    std::size_t Size() const { return ends_.size(); }
+    std::string_view At(std::size_t row) const {
+        const std::size_t begin = row == 0 ? 0 : ends_[row - 1];
+        return std::string_view(chars_).substr(begin, ends_[row] - begin);
+    }
+    void Push(std::string_view text) {
+        chars_.append(text);
+        ends_.push_back(chars_.size());
+    }
+    void Reserve(std::size_t rows, std::size_t chars) {
+        ends_.reserve(rows);
+        chars_.reserve(chars);
+    }
+    void Shrink() {
+        if (chars_.capacity() > chars_.size() + chars_.size() / 16 + 64) chars_.shrink_to_fit();
+        ShrinkVector(ends_);
+    }
+    void Append(TextColumn&& part) {
+        const std::size_t base = chars_.size();
+        chars_.append(part.chars_);
+        ends_.reserve(ends_.size() + part.ends_.size());
+        for (const std::uint64_t end : part.ends_) ends_.push_back(base + end);
+        part = TextColumn();
+    }
+    std::size_t MemoryBytes() const { return chars_.capacity() + Bytes(ends_); }
+
+  private:
+    std::string chars_;
+    std::vector<std::uint64_t> ends_;
+};
+
+// A column of frames: the 102 bytes of each, and the rare field that is no whole frame as text.
+class FrameColumn {
+  public:
+    enum State : std::uint8_t { kNone, kFrame, kText };
+
+    std::size_t Size() const { return states_.size(); }
+    std::optional<Frame> At(std::size_t row) const {
+        if (states_[row] != kFrame) return std::nullopt;
+        Frame frame;
+        std::memcpy(frame.data(), bytes_.data() + row * kFrameSize, kFrameSize);
+        return frame;
+    }
+    std::string Text(std::size_t row) const {
+        switch (states_[row]) {
+            case kFrame:
+                return FrameHex(*At(row));
+            case kText: {
+                const auto it = std::lower_bound(text_rows_.begin(), text_rows_.end(), row);
+                return std::string(texts_.At(static_cast<std::size_t>(it - text_rows_.begin())));
+            }
+            default:
+                return {};
+        }
+    }
+    void PushFrame(const Frame& frame) {
+        bytes_.insert(bytes_.end(), frame.begin(), frame.end());
+        states_.push_back(kFrame);
+    }
+    // An empty field, or hex digits that are no whole frame.
+    void PushText(std::string_view hex) {
+        bytes_.resize(bytes_.size() + kFrameSize);
+        if (hex.empty()) {
+            states_.push_back(kNone);
+            return;
+        }
+        text_rows_.push_back(states_.size());
+        texts_.Push(UpperHex(hex));
+        states_.push_back(kText);
+    }
+    void Reserve(std::size_t rows) {
+        bytes_.reserve(rows * kFrameSize);
+        states_.reserve(rows);
+    }
+    void Shrink() {
+        ShrinkVector(bytes_);
+        ShrinkVector(states_);
+        texts_.Shrink();
+    }
+    void Append(FrameColumn&& part) {
+        const std::size_t base = states_.size();
+        bytes_.insert(bytes_.end(), part.bytes_.begin(), part.bytes_.end());
+        states_.insert(states_.end(), part.states_.begin(), part.states_.end());
+        for (const std::size_t row : part.text_rows_) text_rows_.push_back(base + row);
+        texts_.Append(std::move(part.texts_));
+        part = FrameColumn();
+    }
+    std::size_t MemoryBytes() const {
+        return Bytes(bytes_) + Bytes(states_) + Bytes(text_rows_) + texts_.MemoryBytes();
+    }
+
+  private:
+    std::vector<std::uint8_t> bytes_;  // kFrameSize a row, zeros where no frame is
+    std::vector<std::uint8_t> states_;
+    std::vector<std::size_t> text_rows_;  // rows of kText, ascending
+    TextColumn texts_;                    // their texts, in upper case
+};
+
+// One column's fields, kept as its kind wants them.
 class LogColumnData {
   public:
     explicit LogColumnData(LogColumnKind kind) : kind_(kind) {}
 
     LogColumnKind Kind() const { return kind_; }
     bool HoldsNumbers() const { return !HoldsText(kind_); }
+    bool HoldsFrames() const { return kind_ == LogColumnKind::Hex; }
 
-    double Number(std::size_t row) const { return numbers_[row]; }
-    std::string Text(std::size_t row) const { return texts_[row]; }
+    NumberColumn numbers;
+    TextColumn texts;
+    FrameColumn frames;
 
-    void PushNumber(double value) { numbers_.push_back(value); }
-    void SetNumber(std::size_t row, double value) { numbers_[row] = value; }
-    void PushText(std::string_view text) {
-        std::string kept(text);
-        // Frames read back in the case the writer uses.
-        if (kind_ == LogColumnKind::Hex)
-            std::transform(kept.begin(), kept.end(), kept.begin(),
-                           [](char c) { return c >= 'a' && c <= 'f' ? char(c - 'a' + 'A') : c; });
-        texts_.push_back(std::move(kept));
+    std::string Text(std::size_t row) const {
+        if (HoldsNumbers()) return {};
+        if (HoldsFrames()) return frames.Text(row);
+        return std::string(texts.At(row));
+    }
+    void Reserve(std::size_t rows, std::size_t text_chars) {
+        if (HoldsNumbers())
+            numbers.Reserve(rows);
+        else if (HoldsFrames())
+            frames.Reserve(rows);
+        else
+            texts.Reserve(rows, rows * text_chars);
+    }
+    void Shrink() {
+        numbers.Shrink();
+        texts.Shrink();
+        frames.Shrink();
     }
     void Append(LogColumnData&& part) {
-        numbers_.insert(numbers_.end(), part.numbers_.begin(), part.numbers_.end());
-        texts_.insert(texts_.end(), std::make_move_iterator(part.texts_.begin()),
-                      std::make_move_iterator(part.texts_.end()));
+        numbers.Append(std::move(part.numbers));
+        texts.Append(std::move(part.texts));
+        frames.Append(std::move(part.frames));
     }
     std::size_t MemoryBytes() const {
-        std::size_t bytes =
-            numbers_.capacity() * sizeof(double) + texts_.capacity() * sizeof(std::string);
-        for (const std::string& t : texts_) bytes += t.capacity() > 15 ? t.capacity() + 1 : 0;
-        return bytes;
+        return numbers.MemoryBytes() + texts.MemoryBytes() + frames.MemoryBytes();
     }
 
   private:
     LogColumnKind kind_;
-    std::vector<double> numbers_;
-    std::vector<std::string> texts_;
 };
 
 void RideLogTableBuilder::AddColumn(LogColumnKind kind) {
@@ -70,42 +433,10 @@ void RideLogTableBuilder::SetNumber(RideLogTable& table, std::size_t row, int co
     if (row >= table.rows_ || column < 0 || static_cast<std::size_t>(column) >= table.data_.size())
         return;
     LogColumnData& data = table.data_[static_cast<std::size_t>(column)];
-    if (data.HoldsNumbers()) data.SetNumber(row, value);
+    if (data.HoldsNumbers()) data.numbers.Set(row, value);
 }
 
 namespace {
-
-constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
-
-bool Hex(std::string_view field) {
-    return field.size() % 2 == 0 && std::all_of(field.begin(), field.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-           });
-}
-
-// Splits a line at commas into `fields` (reused between lines to spare allocations).
-void Split(std::string_view line, std::vector<std::string_view>& fields) {
-    fields.clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return;
-        }
-        fields.push_back(line.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
-std::optional<double> Number(std::string_view field) {
-    if (field.empty()) return kEmpty;
-    double value = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 bool ValidMap(std::string_view field) {
     return FindFuelMap(field).has_value() || field == kNoMapName;
@@ -148,7 +479,158 @@ int HeaderVersion(std::string_view line) {
     return version;
 }
 
-// Fills a table line by line, stopping at the first line it cannot read.
+// What the header says of every row.
+struct Layout {
+    std::size_t fieldCount = 0;
+    std::vector<int> columnOfField;    // per field: its column, or -1 for one not kept
+    std::vector<LogColumnKind> kinds;  // per column
+    int rpm = -1;
+    int frame = -1;
+};
+
+// Bytes of text between two reports of progress.
+constexpr std::size_t kProgressStep = std::size_t{2} << 20;
+
+// Reads the rows of one stretch of a log into a table, stopping at the first line it cannot read.
+class RowReader {
+  public:
+    RowReader(const Layout& layout, RideLogTable& table)
+        : layout_(layout),
+          t_(table),
+          b_(table),
+          fields_(layout.fieldCount),
+          numbers_(layout.kinds.size()) {}
+
+    // The lines of `text`, the first of them numbered `first_line` in the file. `report` is told
+    // the bytes read every kProgressStep bytes; false from it stops the reading as cancelled.
+    template <typename Report>
+    void Read(std::string_view text, std::size_t first_line, Report&& report) {
+        std::string_view rest = text, line;
+        bool cut = false;
+        std::size_t next_report = kProgressStep;
+        for (std::size_t number = first_line; NextLine(rest, line, cut); ++number) {
+            if (cut) return Bad(number, {Msg::LogLineCut});
+            if (!Row(line, number)) return;
+            const std::size_t done = text.size() - rest.size();
+            if (done >= next_report && !rest.empty()) {
+                next_report = done + kProgressStep;
+                if (!report(done)) return Bad(number + 1, {Msg::LogReadCancelled});
+            }
+        }
+    }
+
+  private:
+    void Bad(std::size_t line, LogProblem why) {
+        t_.badLine = line;
+        t_.problem = std::move(why);
+    }
+
+    bool Row(std::string_view line, std::size_t number) {
+        std::size_t count = 0;
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        for (;;) {
+            const auto* comma =
+                static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+            const char* const stop = comma ? comma : end;
+            if (count < fields_.size())
+                fields_[count] = std::string_view(p, static_cast<std::size_t>(stop - p));
+            ++count;
+            if (!comma) break;
+            p = comma + 1;
+        }
+        if (count != layout_.fieldCount) {
+            Bad(number,
+                {Msg::LogFieldCount, std::to_string(count), std::to_string(layout_.fieldCount)});
+            return false;
+        }
+        // Every field is checked before any is kept, so that a bad line leaves no part of a row.
+        bool whole_frame = false;
+        for (std::size_t f = 0; f < fields_.size(); ++f) {
+            const int c = layout_.columnOfField[f];
+            if (c < 0) continue;
+            const auto column = static_cast<std::size_t>(c);
+            const std::string_view field = fields_[f];
+            switch (const LogColumnKind kind = layout_.kinds[column]) {
+                case LogColumnKind::WallTime:
+                    break;
+                case LogColumnKind::MapName:
+                    if (!ValidMap(field)) {
+                        Bad(number, {Msg::LogUnknownMap, std::string(field)});
+                        return false;
+                    }
+                    break;
+                case LogColumnKind::Hex:
+                    whole_frame = DecodeFrame(field, frame_);
+                    if (!whole_frame && !Hex(field)) {
+                        Bad(number, {Msg::LogFrameNotHex});
+                        return false;
+                    }
+                    break;
+                default: {
+                    NumberField& n = numbers_[column];
+                    if (!ParseNumber(field, n)) {
+                        Bad(number, {Msg::LogNotANumber, t_.columns[column]});
+                        return false;
+                    }
+                    // Times beyond any ride are damage; refused here, no reader computes with them.
+                    if (kind == LogColumnKind::Time &&
+                        (n.value < 0 || n.value > static_cast<double>(kRideLogMaxTimeMs))) {
+                        Bad(number, {Msg::LogTimeOutOfRange, std::string(field),
+                                     std::to_string(kRideLogMaxTimeMs)});
+                        return false;
+                    }
+                }
+            }
+        }
+        // A pause of the connection: no reading and no frame.
+        if (layout_.rpm >= 0 &&
+            numbers_[static_cast<std::size_t>(layout_.rpm)].kind == NumberField::Kind::Empty &&
+            (layout_.frame < 0 || FrameField().empty()))
+            t_.gaps.push_back(t_.RowCount());
+        for (std::size_t f = 0; f < fields_.size(); ++f) {
+            const int c = layout_.columnOfField[f];
+            if (c < 0) continue;
+            const auto column = static_cast<std::size_t>(c);
+            LogColumnData& data = b_.Data(column);
+            switch (layout_.kinds[column]) {
+                case LogColumnKind::WallTime:
+                case LogColumnKind::MapName:
+                    data.texts.Push(fields_[f]);
+                    break;
+                case LogColumnKind::Hex:
+                    if (whole_frame)
+                        data.frames.PushFrame(frame_);
+                    else
+                        data.frames.PushText(fields_[f]);
+                    break;
+                default:
+                    data.numbers.Push(numbers_[column]);
+            }
+        }
+        b_.EndRow();
+        return true;
+    }
+
+    std::string_view FrameField() const {
+        for (std::size_t f = 0; f < fields_.size(); ++f) {
+            if (layout_.columnOfField[f] == layout_.frame) return fields_[f];
+        }
+        return {};
+    }
+
+    const Layout& layout_;
+    RideLogTable& t_;
+    RideLogTableBuilder b_;
+    std::vector<std::string_view> fields_;
+    std::vector<NumberField> numbers_;  // per column
+    Frame frame_{};
+};
+
+// Logs this long are read in two halves at once.
+constexpr std::size_t kSplitBytes = std::size_t{8} << 20;
+
+// Reads the header, then the rows, stopping at the first line it cannot read.
 class Reader {
   public:
     Reader(RideLogTable& table, const ReadProgress& progress)
@@ -179,17 +661,7 @@ class Reader {
                          std::to_string(kRideLogVersion)};
         }
         if (!Header(line, names)) return;
-        std::size_t next_report = kProgressStep;
-        for (std::size_t number = names + 1; NextLine(rest, line, cut); ++number) {
-            if (cut) return Bad(number, {Msg::LogLineCut});
-            if (!Row(line, number)) return;
-            const std::size_t done = text.size() - rest.size();
-            if (progress_ && done >= next_report && !rest.empty()) {
-                next_report = done + kProgressStep;
-                if (!progress_(static_cast<double>(done) / static_cast<double>(text.size())))
-                    return Bad(number + 1, {Msg::LogReadCancelled});
-            }
-        }
+        Rows(rest, names + 1);
     }
 
   private:
@@ -199,14 +671,23 @@ class Reader {
     }
 
     bool Header(std::string_view line, std::size_t number) {
-        Split(line, fields_);
-        field_count_ = fields_.size();
+        std::vector<std::string_view> fields;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = line.find(',', start);
+            fields.push_back(line.substr(
+                start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+        layout_.fieldCount = fields.size();
+        layout_.columnOfField.assign(fields.size(), -1);
         // The version column names the format; its fields hold nothing.
-        const std::size_t named = fields_.size() - (version_field_ ? 1 : 0);
+        const std::size_t named = fields.size() - (version_field_ ? 1 : 0);
         // A version this program knows has all its columns and no other.
         const bool known_version = t_.version <= kRideLogVersion;
         for (std::size_t i = 0; i < named; ++i) {
-            const std::string_view name = fields_[i];
+            const std::string_view name = fields[i];
             const RideLogColumn* column = FindRideLogColumn(name);
             if (!column) {
                 if (known_version) {
@@ -219,89 +700,125 @@ class Reader {
                 Bad(number, {Msg::LogColumnTwice, std::string(name)});
                 return false;
             }
+            layout_.columnOfField[i] = static_cast<int>(t_.columns.size());
             t_.columns.emplace_back(name);
             b_.AddColumn(column->kind);
-            kinds_.push_back(column->kind);
-            source_.push_back(i);
+            layout_.kinds.push_back(column->kind);
         }
         if (known_version && t_.columns.size() != kRideLogColumnTable.size()) {
             Bad(number, {Msg::LogColumnsMissing});
             return false;
         }
-        rpm_ = t_.Column(LogColumnId::Rpm);
-        frame_ = t_.Column(LogColumnId::FrameHex);
+        layout_.rpm = t_.Column(LogColumnId::Rpm);
+        layout_.frame = t_.Column(LogColumnId::FrameHex);
         return true;
     }
 
-    bool Row(std::string_view line, std::size_t number) {
-        Split(line, fields_);
-        if (fields_.size() != field_count_) {
-            Bad(number,
-                {Msg::LogFieldCount, std::to_string(fields_.size()), std::to_string(field_count_)});
-            return false;
+    // Room for the rows a text of this size holds, judged by its first lines, so that the
+    // columns grow once.
+    void Reserve(RideLogTable& table, std::string_view rows, std::size_t share_of) const {
+        std::string_view rest = rows, line;
+        bool cut = false;
+        std::size_t lines = 0, bytes = 0;
+        std::vector<std::size_t> chars(layout_.kinds.size(), 0);
+        while (lines < 32 && NextLine(rest, line, cut)) {
+            ++lines;
+            bytes = rows.size() - rest.size();
         }
-        // Checked whole before any field is kept, so that a bad line leaves no part of a row.
-        values_.assign(source_.size(), kEmpty);
-        for (std::size_t c = 0; c < source_.size(); ++c) {
-            const std::string_view field = fields_[source_[c]];
-            const LogColumnKind kind = kinds_[c];
-            if (HoldsText(kind)) {
-                if (kind == LogColumnKind::MapName && !ValidMap(field)) {
-                    Bad(number, {Msg::LogUnknownMap, std::string(field)});
-                    return false;
-                }
-                if (kind == LogColumnKind::Hex && !Hex(field)) {
-                    Bad(number, {Msg::LogFrameNotHex});
-                    return false;
-                }
-                continue;
-            }
-            const std::optional<double> value = Number(field);
-            if (!value) {
-                Bad(number, {Msg::LogNotANumber, t_.columns[c]});
-                return false;
-            }
-            // Times beyond any ride are damage; refused here, no reader computes with them.
-            if (kind == LogColumnKind::Time &&
-                (*value < 0 || *value > static_cast<double>(kRideLogMaxTimeMs))) {
-                Bad(number, {Msg::LogTimeOutOfRange, std::string(field),
-                             std::to_string(kRideLogMaxTimeMs)});
-                return false;
-            }
-            values_[c] = *value;
+        if (lines == 0) return;
+        const std::size_t estimate = rows.size() / share_of / (bytes / lines) * 21 / 20 + 16;
+        // Text columns: the first row's field as a guide to their width.
+        std::string_view first = rows.substr(0, rows.find('\n'));
+        std::size_t field = 0, start = 0;
+        for (;;) {
+            const std::size_t comma = first.find(',', start);
+            const std::size_t end = comma == std::string_view::npos ? first.size() : comma;
+            if (field < layout_.columnOfField.size() && layout_.columnOfField[field] >= 0)
+                chars[static_cast<std::size_t>(layout_.columnOfField[field])] = end - start + 1;
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+            ++field;
         }
-        // A pause of the connection: no reading and no frame.
-        if (rpm_ >= 0 && std::isnan(values_[static_cast<std::size_t>(rpm_)]) &&
-            (frame_ < 0 || fields_[source_[static_cast<std::size_t>(frame_)]].empty()))
-            t_.gaps.push_back(t_.RowCount());
-        for (std::size_t c = 0; c < source_.size(); ++c) {
-            if (HoldsText(kinds_[c]))
-                b_.Data(c).PushText(fields_[source_[c]]);
-            else
-                b_.Data(c).PushNumber(values_[c]);
-        }
-        b_.EndRow();
-        return true;
+        RideLogTableBuilder builder(table);
+        for (std::size_t c = 0; c < layout_.kinds.size(); ++c)
+            builder.Data(c).Reserve(estimate, chars[c]);
     }
 
-    // Bytes of text between two reports of progress.
-    static constexpr std::size_t kProgressStep = std::size_t{4} << 20;
+    void Rows(std::string_view rows, std::size_t first_line) {
+        const double total = static_cast<double>(rows.size());
+        std::size_t middle = std::string_view::npos;
+        if (rows.size() >= kSplitBytes) {
+            middle = rows.find('\n', rows.size() / 2);
+            if (middle != std::string_view::npos) ++middle;
+            if (middle == rows.size()) middle = std::string_view::npos;
+        }
+        Reserve(t_, rows, 1);
+        if (middle == std::string_view::npos) {
+            RowReader(layout_, t_).Read(rows, first_line, [&](std::size_t done) {
+                return !progress_ || progress_(static_cast<double>(done) / total);
+            });
+            Shrink();
+            return;
+        }
+
+        // Two halves at once, the second into a table of its own that is appended to the first.
+        RideLogTable part;
+        RideLogTableBuilder part_builder(part);
+        for (const LogColumnKind kind : layout_.kinds) part_builder.AddColumn(kind);
+        part.columns = t_.columns;
+        const std::string_view first = rows.substr(0, middle), second = rows.substr(middle);
+        Reserve(part, second, 1);
+        std::atomic<std::size_t> second_done{0};
+        std::atomic<bool> stop{false};
+        auto other = std::async(std::launch::async, [&] {
+            RowReader(layout_, part).Read(second, 1, [&](std::size_t done) {
+                second_done = done;
+                return !stop.load();
+            });
+        });
+        std::size_t first_done = 0;
+        const auto share = [&] {
+            return static_cast<double>(first_done + second_done.load()) / total;
+        };
+        bool cancelled = false;
+        RowReader(layout_, t_).Read(first, first_line, [&](std::size_t done) {
+            first_done = done;
+            cancelled = progress_ && !progress_(share());
+            return !cancelled;
+        });
+        if (t_.badLine) stop = true;
+        first_done = first.size();
+        while (other.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) {
+            if (!stop && progress_ && !progress_(share())) {
+                cancelled = true;
+                stop = true;
+            }
+        }
+        other.get();
+        if (cancelled && !t_.badLine) Bad(first_line + t_.RowCount(), {Msg::LogReadCancelled});
+        if (!t_.badLine) {
+            if (part.badLine) {
+                t_.badLine = first_line + t_.RowCount() + *part.badLine - 1;
+                t_.problem = std::move(part.problem);
+            }
+            t_.Append(std::move(part));
+        }
+        Shrink();
+    }
+
+    void Shrink() {
+        for (std::size_t c = 0; c < layout_.kinds.size(); ++c) b_.Data(c).Shrink();
+        t_.gaps.shrink_to_fit();
+    }
 
     RideLogTable& t_;
     RideLogTableBuilder b_;
     const ReadProgress& progress_;
-    std::vector<std::string_view> fields_;
-    std::vector<double> values_;
-    std::vector<std::size_t> source_;   // the file's field for each known column
-    std::vector<LogColumnKind> kinds_;  // and what it holds
-    std::size_t field_count_ = 0;
+    Layout layout_;
     bool version_field_ = false;  // the last field of the header and each row
-    int rpm_ = -1;
-    int frame_ = -1;
 };
 
 }  // namespace
-
 QString LogProblem::Text(int language) const {
     if (!what) return {};
     return FilledMessage(language, *what, Q(first), Q(second));
@@ -337,33 +854,29 @@ double RideLogTable::Number(std::size_t row, int column) const {
     if (row >= rows_ || column < 0 || static_cast<std::size_t>(column) >= data_.size())
         return kEmpty;
     const LogColumnData& data = data_[static_cast<std::size_t>(column)];
-    return data.HoldsNumbers() ? data.Number(row) : kEmpty;
+    return data.HoldsNumbers() ? data.numbers.At(row) : kEmpty;
 }
 
 std::string RideLogTable::Text(std::size_t row, int column) const {
     if (row >= rows_ || column < 0 || static_cast<std::size_t>(column) >= data_.size()) return {};
     const LogColumnData& data = data_[static_cast<std::size_t>(column)];
-    return data.HoldsNumbers() ? std::string() : data.Text(row);
+    return data.Text(row);
 }
 
 std::optional<Frame> RideLogTable::FrameAt(std::size_t row) const {
-    const int column = Column(LogColumnId::FrameHex);
-    if (column < 0 || row >= rows_) return std::nullopt;
-    return FrameFromHex(data_[static_cast<std::size_t>(column)].Text(row));
+    if (row >= rows_) return std::nullopt;
+    for (const LogColumnData& data : data_) {
+        if (data.HoldsFrames()) return data.frames.At(row);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::pair<double, double>> RideLogTable::Range(int column, std::size_t from,
                                                              std::size_t to) const {
-    std::optional<std::pair<double, double>> range;
-    for (std::size_t r = from; r < std::min(to, rows_); ++r) {
-        const double v = Number(r, column);
-        if (std::isnan(v)) continue;
-        if (!range)
-            range.emplace(v, v);
-        else
-            range = std::pair(std::min(range->first, v), std::max(range->second, v));
-    }
-    return range;
+    if (column < 0 || static_cast<std::size_t>(column) >= data_.size()) return std::nullopt;
+    const LogColumnData& data = data_[static_cast<std::size_t>(column)];
+    if (!data.HoldsNumbers()) return std::nullopt;
+    return data.numbers.Range(from, std::min(to, rows_));
 }
 
 void RideLogTable::Append(RideLogTable&& part) {
@@ -404,13 +917,20 @@ RideLogTable ReadRideLog(const std::filesystem::path& path, const ReadProgress& 
     if (!std::filesystem::is_regular_file(path, error)) return refused(Msg::LogNoFile);
     std::ifstream in(path, std::ios::binary);
     if (!in) return refused(Msg::LogCannotOpen);
-    std::string text;
+    // The size when opened: what a writer adds meanwhile is read next time.
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return refused(Msg::LogCannotRead);
+    // Not zeroed first: every byte read is overwritten, and a log may be hundreds of megabytes.
+    std::unique_ptr<char[]> text(new char[size]);
+    std::size_t read = 0;
     try {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.read(text.get(), static_cast<std::streamsize>(size));
+        read = static_cast<std::size_t>(in.gcount());
     } catch (const std::exception&) {
         return refused(Msg::LogCannotRead);
     }
-    return ReadRideLogText(text, progress);
+    if (in.bad()) return refused(Msg::LogCannotRead);
+    return ReadRideLogText(std::string_view(text.get(), read), progress);
 }
 
 namespace {
