@@ -486,6 +486,7 @@ struct Layout {
     std::vector<LogColumnKind> kinds;  // per column
     int rpm = -1;
     int frame = -1;
+    std::size_t frameField = std::numeric_limits<std::size_t>::max();  // the frame's field
 };
 
 // Bytes of text between two reports of progress.
@@ -494,35 +495,49 @@ constexpr std::size_t kProgressStep = std::size_t{2} << 20;
 // Reads the rows of one stretch of a log into a table, stopping at the first line it cannot read.
 class RowReader {
   public:
-    RowReader(const Layout& layout, RideLogTable& table)
+    // Told the bytes read every kProgressStep bytes; false from it stops the reading.
+    using Report = std::function<bool(std::size_t done)>;
+
+    RowReader(const Layout& layout, RideLogTable& table, std::size_t first_line, Report report)
         : layout_(layout),
           t_(table),
           b_(table),
           fields_(layout.fieldCount),
-          numbers_(layout.kinds.size()) {}
+          numbers_(layout.kinds.size()),
+          next_line_(first_line),
+          report_(std::move(report)) {}
 
-    // The lines of `text`, the first of them numbered `first_line` in the file. `report` is told
-    // the bytes read every kProgressStep bytes; false from it stops the reading as cancelled.
-    template <typename Report>
-    void Read(std::string_view text, std::size_t first_line, Report&& report) {
+    // Reads whole lines; only the log's end may end without a newline, a line cut short. False
+    // once the reading stopped.
+    bool Feed(std::string_view text) {
         std::string_view rest = text, line;
         bool cut = false;
-        std::size_t next_report = kProgressStep;
-        for (std::size_t number = first_line; NextLine(rest, line, cut); ++number) {
-            if (cut) return Bad(number, {Msg::LogLineCut});
-            if (!Row(line, number)) return;
-            const std::size_t done = text.size() - rest.size();
-            if (done >= next_report && !rest.empty()) {
-                next_report = done + kProgressStep;
-                if (!report(done)) return Bad(number + 1, {Msg::LogReadCancelled});
+        while (!stopped_ && NextLine(rest, line, cut)) {
+            if (cut) return Bad(next_line_, {Msg::LogLineCut});
+            if (!Row(line, next_line_)) return false;
+            ++next_line_;
+            done_ += text.size() - rest.size() - consumed_;
+            consumed_ = text.size() - rest.size();
+            if (done_ >= next_report_) {
+                next_report_ = done_ + kProgressStep;
+                if (report_ && !report_(done_)) return Bad(next_line_, {Msg::LogReadCancelled});
             }
         }
+        consumed_ = 0;
+        return !stopped_;
+    }
+
+    // Stops the reading at the next line for a reason outside the text.
+    void Fail(LogProblem why) {
+        if (!stopped_) Bad(next_line_, std::move(why));
     }
 
   private:
-    void Bad(std::size_t line, LogProblem why) {
+    bool Bad(std::size_t line, LogProblem why) {
         t_.badLine = line;
         t_.problem = std::move(why);
+        stopped_ = true;
+        return false;
     }
 
     bool Row(std::string_view line, std::size_t number) {
@@ -530,14 +545,20 @@ class RowReader {
         const char* p = line.data();
         const char* const end = p + line.size();
         for (;;) {
-            const auto* comma =
-                static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-            const char* const stop = comma ? comma : end;
+            // Most fields are a few characters: a call to find their end would cost more. The
+            // frame's 204 digits are searched the fast way.
+            const char* stop = p;
+            if (count == layout_.frameField) {
+                const void* comma = std::memchr(p, ',', static_cast<std::size_t>(end - p));
+                stop = comma ? static_cast<const char*>(comma) : end;
+            } else {
+                while (stop != end && *stop != ',') ++stop;
+            }
             if (count < fields_.size())
                 fields_[count] = std::string_view(p, static_cast<std::size_t>(stop - p));
             ++count;
-            if (!comma) break;
-            p = comma + 1;
+            if (stop == end) break;
+            p = stop + 1;
         }
         if (count != layout_.fieldCount) {
             Bad(number,
@@ -625,6 +646,96 @@ class RowReader {
     std::vector<std::string_view> fields_;
     std::vector<NumberField> numbers_;  // per column
     Frame frame_{};
+    std::size_t next_line_;
+    Report report_;
+    bool stopped_ = false;
+    std::size_t done_ = 0;      // bytes of the lines read
+    std::size_t consumed_ = 0;  // of the text being fed
+    std::size_t next_report_ = kProgressStep;
+};
+
+// Where the log's text comes from: memory, or a file read a piece at a time.
+class LogSource {
+  public:
+    virtual ~LogSource() = default;
+    virtual std::size_t Size() const = 0;
+    // The start of the log, at least its header lines when it has them.
+    virtual std::string_view Head() const = 0;
+    // Where the line after the one holding byte `at` begins, or npos.
+    virtual std::size_t NextLineStart(std::size_t at) const = 0;
+    // Hands `reader` the lines of bytes [begin, end), which begin and end at lines' starts.
+    virtual void Feed(std::size_t begin, std::size_t end, RowReader& reader) const = 0;
+};
+
+class TextSource final : public LogSource {
+  public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+    std::size_t Size() const override { return text_.size(); }
+    std::string_view Head() const override { return text_; }
+    std::size_t NextLineStart(std::size_t at) const override {
+        const std::size_t newline = text_.find('\n', at);
+        return newline == std::string_view::npos ? newline : newline + 1;
+    }
+    void Feed(std::size_t begin, std::size_t end, RowReader& reader) const override {
+        reader.Feed(text_.substr(begin, end - begin));
+    }
+
+  private:
+    std::string_view text_;
+};
+
+// Bytes a file is read in at a time.
+constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+
+// A file of a known size whose head was read; the rest is read a piece at a time, so that the
+// whole text is never in memory beside its table.
+class FileSource final : public LogSource {
+  public:
+    FileSource(std::filesystem::path path, std::size_t size, std::string head)
+        : path_(std::move(path)), size_(size), head_(std::move(head)) {}
+    std::size_t Size() const override { return size_; }
+    std::string_view Head() const override { return head_; }
+
+    std::size_t NextLineStart(std::size_t at) const override {
+        std::ifstream in(path_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(at));
+        std::string piece(std::min(kPieceBytes, size_ - std::min(at, size_)), '\0');
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const std::size_t newline =
+            std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())).find('\n');
+        return newline == std::string_view::npos ? newline : at + newline + 1;
+    }
+
+    void Feed(std::size_t begin, std::size_t end, RowReader& reader) const override {
+        std::ifstream in(path_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(begin));
+        std::string buffer;  // the line begun at the end of the last piece, then the next piece
+        std::size_t left = end - begin;
+        while (left > 0) {
+            const std::size_t kept = buffer.size();
+            const std::size_t want = std::min(kPieceBytes, left);
+            buffer.resize(kept + want);
+            in.read(buffer.data() + kept, static_cast<std::streamsize>(want));
+            const auto got = static_cast<std::size_t>(in.gcount());
+            buffer.resize(kept + got);
+            if (in.bad() || got == 0) {
+                // Shorter than it was: read as far as it goes, its last line as cut.
+                if (in.bad()) return reader.Fail({Msg::LogCannotRead, path_.string()});
+                break;
+            }
+            left -= got;
+            const std::size_t newline = buffer.rfind('\n');
+            if (newline == std::string::npos) continue;  // a line longer than a piece
+            if (!reader.Feed(std::string_view(buffer).substr(0, newline + 1))) return;
+            buffer.erase(0, newline + 1);
+        }
+        if (!buffer.empty()) reader.Feed(buffer);
+    }
+
+  private:
+    std::filesystem::path path_;
+    std::size_t size_;
+    std::string head_;
 };
 
 // Logs this long are read in two halves at once.
@@ -636,7 +747,8 @@ class Reader {
     Reader(RideLogTable& table, const ReadProgress& progress)
         : t_(table), b_(table), progress_(progress) {}
 
-    void Read(std::string_view text) {
+    void Read(const LogSource& source) {
+        const std::string_view text = source.Head();
         std::string_view rest = text, line;
         bool cut = false;
         if (!NextLine(rest, line, cut)) return Bad(1, {Msg::LogEmpty});
@@ -661,7 +773,7 @@ class Reader {
                          std::to_string(kRideLogVersion)};
         }
         if (!Header(line, names)) return;
-        Rows(rest, names + 1);
+        Rows(source, rest, text.size() - rest.size(), names + 1);
     }
 
   private:
@@ -711,24 +823,28 @@ class Reader {
         }
         layout_.rpm = t_.Column(LogColumnId::Rpm);
         layout_.frame = t_.Column(LogColumnId::FrameHex);
+        for (std::size_t f = 0; f < layout_.columnOfField.size(); ++f) {
+            if (layout_.frame >= 0 && layout_.columnOfField[f] == layout_.frame)
+                layout_.frameField = f;
+        }
         return true;
     }
 
-    // Room for the rows a text of this size holds, judged by its first lines, so that the
-    // columns grow once.
-    void Reserve(RideLogTable& table, std::string_view rows, std::size_t share_of) const {
-        std::string_view rest = rows, line;
+    // Room for `size` bytes of rows, judged by the first lines of `sample`, so that the columns
+    // grow once.
+    void Reserve(RideLogTable& table, std::string_view sample, std::size_t size) const {
+        std::string_view rest = sample, line;
         bool cut = false;
         std::size_t lines = 0, bytes = 0;
-        std::vector<std::size_t> chars(layout_.kinds.size(), 0);
-        while (lines < 32 && NextLine(rest, line, cut)) {
+        while (lines < 32 && NextLine(rest, line, cut) && !cut) {
             ++lines;
-            bytes = rows.size() - rest.size();
+            bytes = sample.size() - rest.size();
         }
         if (lines == 0) return;
-        const std::size_t estimate = rows.size() / share_of / (bytes / lines) * 21 / 20 + 16;
+        const std::size_t estimate = size / (bytes / lines) * 21 / 20 + 16;
         // Text columns: the first row's field as a guide to their width.
-        std::string_view first = rows.substr(0, rows.find('\n'));
+        std::vector<std::size_t> chars(layout_.kinds.size(), 0);
+        const std::string_view first = sample.substr(0, sample.find('\n'));
         std::size_t field = 0, start = 0;
         for (;;) {
             const std::size_t comma = first.find(',', start);
@@ -744,19 +860,23 @@ class Reader {
             builder.Data(c).Reserve(estimate, chars[c]);
     }
 
-    void Rows(std::string_view rows, std::size_t first_line) {
-        const double total = static_cast<double>(rows.size());
+    // The rows from byte `begin` of the source, the first numbered `first_line`; `sample` their
+    // start.
+    void Rows(const LogSource& source, std::string_view sample, std::size_t begin,
+              std::size_t first_line) {
+        const std::size_t size = source.Size();
+        const double total = static_cast<double>(size - begin);
         std::size_t middle = std::string_view::npos;
-        if (rows.size() >= kSplitBytes) {
-            middle = rows.find('\n', rows.size() / 2);
-            if (middle != std::string_view::npos) ++middle;
-            if (middle == rows.size()) middle = std::string_view::npos;
+        if (size - begin >= kSplitBytes) {
+            middle = source.NextLineStart(begin + (size - begin) / 2);
+            if (middle >= size) middle = std::string_view::npos;
         }
-        Reserve(t_, rows, 1);
+        Reserve(t_, sample, size - begin);
         if (middle == std::string_view::npos) {
-            RowReader(layout_, t_).Read(rows, first_line, [&](std::size_t done) {
+            RowReader reader(layout_, t_, first_line, [&](std::size_t done) {
                 return !progress_ || progress_(static_cast<double>(done) / total);
             });
+            source.Feed(begin, size, reader);
             Shrink();
             return;
         }
@@ -766,28 +886,31 @@ class Reader {
         RideLogTableBuilder part_builder(part);
         for (const LogColumnKind kind : layout_.kinds) part_builder.AddColumn(kind);
         part.columns = t_.columns;
-        const std::string_view first = rows.substr(0, middle), second = rows.substr(middle);
-        Reserve(part, second, 1);
+        Reserve(part, sample, size - middle);
         std::atomic<std::size_t> second_done{0};
         std::atomic<bool> stop{false};
         auto other = std::async(std::launch::async, [&] {
-            RowReader(layout_, part).Read(second, 1, [&](std::size_t done) {
+            RowReader reader(layout_, part, 1, [&](std::size_t done) {
                 second_done = done;
                 return !stop.load();
             });
+            source.Feed(middle, size, reader);
         });
         std::size_t first_done = 0;
         const auto share = [&] {
             return static_cast<double>(first_done + second_done.load()) / total;
         };
         bool cancelled = false;
-        RowReader(layout_, t_).Read(first, first_line, [&](std::size_t done) {
-            first_done = done;
-            cancelled = progress_ && !progress_(share());
-            return !cancelled;
-        });
+        {
+            RowReader reader(layout_, t_, first_line, [&](std::size_t done) {
+                first_done = done;
+                cancelled = progress_ && !progress_(share());
+                return !cancelled;
+            });
+            source.Feed(begin, middle, reader);
+        }
         if (t_.badLine) stop = true;
-        first_done = first.size();
+        first_done = middle - begin;
         while (other.wait_for(std::chrono::milliseconds(25)) != std::future_status::ready) {
             if (!stop && progress_ && !progress_(share())) {
                 cancelled = true;
@@ -803,7 +926,10 @@ class Reader {
             }
             t_.Append(std::move(part));
         }
+        part = RideLogTable();
         Shrink();
+        // The second half was built in its thread's own heap, which keeps its pages otherwise.
+        malloc_trim(0);
     }
 
     void Shrink() {
@@ -901,7 +1027,7 @@ std::size_t RideLogTable::MemoryBytes() const {
 
 RideLogTable ReadRideLogText(std::string_view text, const ReadProgress& progress) {
     RideLogTable table;
-    Reader(table, progress).Read(text);
+    Reader(table, progress).Read(TextSource(text));
     return table;
 }
 
@@ -920,17 +1046,33 @@ RideLogTable ReadRideLog(const std::filesystem::path& path, const ReadProgress& 
     // The size when opened: what a writer adds meanwhile is read next time.
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return refused(Msg::LogCannotRead);
-    // Not zeroed first: every byte read is overwritten, and a log may be hundreds of megabytes.
-    std::unique_ptr<char[]> text(new char[size]);
-    std::size_t read = 0;
+    std::string head;
     try {
-        in.read(text.get(), static_cast<std::streamsize>(size));
-        read = static_cast<std::size_t>(in.gcount());
+        head.resize(std::min<std::uintmax_t>(size, kPieceBytes));
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
     } catch (const std::exception&) {
         return refused(Msg::LogCannotRead);
     }
     if (in.bad()) return refused(Msg::LogCannotRead);
-    return ReadRideLogText(std::string_view(text.get(), read), progress);
+    // A log read whole at once, or one whose header does not fit the head (no log we write), is
+    // read from memory.
+    if (head.size() == size || std::count(head.begin(), head.end(), '\n') < 2) {
+        try {
+            const std::size_t have = head.size();
+            head.resize(std::max<std::size_t>(have, static_cast<std::size_t>(size)));
+            in.read(head.data() + have, static_cast<std::streamsize>(head.size() - have));
+            head.resize(have + static_cast<std::size_t>(in.gcount()));
+        } catch (const std::exception&) {
+            return refused(Msg::LogCannotRead);
+        }
+        if (in.bad()) return refused(Msg::LogCannotRead);
+        return ReadRideLogText(head, progress);
+    }
+    in.close();
+    RideLogTable table;
+    Reader(table, progress).Read(FileSource(path, static_cast<std::size_t>(size), std::move(head)));
+    return table;
 }
 
 namespace {

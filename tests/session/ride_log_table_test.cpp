@@ -281,42 +281,66 @@ std::string LongLog(std::size_t rows) {
     return text;
 }
 
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Read from memory, or from a file a piece at a time.
+RideLogTable Read(const std::string& text, bool from_file) {
+    if (!from_file) return ReadRideLogText(text);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("ride.csv")).toStdString();
+    WriteFile(path, text);
+    return ReadRideLog(path);
+}
+
 TEST(RideLogTable, aLongLogReadsWholeAndItsBadLinesAreNumberedInTheWholeFile) {
     constexpr std::size_t kRows = 40'000;  // about 14 MB
     const std::string text = LongLog(kRows);
-    const RideLogTable t = ReadRideLogText(text);
-    ASSERT_TRUE(t.Complete()) << t.problem;
-    ASSERT_EQ(t.RowCount(), kRows);
-    EXPECT_EQ(t.gaps.size(), kRows / 1000);
-    for (std::size_t g = 0; g < t.gaps.size(); ++g) EXPECT_EQ(t.gaps[g], g * 1000 + 999);
-    for (std::size_t r = 0; r < kRows; r += 997) {
-        if (r % 1000 == 999) continue;
-        EXPECT_EQ(t.Number(r, 0), static_cast<double>(r * 330)) << r;
-        EXPECT_EQ(t.Number(r, static_cast<int>(kAp)), r % 3 == 0 ? 98.4 : 98.45) << r;
-    }
+    for (const bool from_file : {false, true}) {
+        SCOPED_TRACE(from_file ? "file" : "text");
+        const RideLogTable t = Read(text, from_file);
+        ASSERT_TRUE(t.Complete()) << t.problem;
+        ASSERT_EQ(t.RowCount(), kRows);
+        EXPECT_EQ(t.gaps.size(), kRows / 1000);
+        for (std::size_t g = 0; g < t.gaps.size(); ++g) EXPECT_EQ(t.gaps[g], g * 1000 + 999);
+        for (std::size_t r = 0; r < kRows; r += 997) {
+            if (r % 1000 == 999) continue;
+            EXPECT_EQ(t.Number(r, 0), static_cast<double>(r * 330)) << r;
+            EXPECT_EQ(t.Number(r, static_cast<int>(kAp)), r % 3 == 0 ? 98.4 : 98.45) << r;
+            EXPECT_EQ(t.Text(r, 1), kFields[1]) << r;
+            EXPECT_EQ(t.FrameAt(r), FrameFromHex(kFrameHex)) << r;
+        }
 
-    // A damaged line early, late, or both: the first is the one named, the rows before it kept.
-    const auto damaged = [&](std::vector<std::size_t> rows) {
-        std::string copy = text;
-        for (const std::size_t row : rows) {
-            // Line numbers from 1; the header is line 1.
-            std::size_t at = 0;
-            for (std::size_t line = 0; line < row + 1; ++line) at = copy.find('\n', at) + 1;
-            copy[copy.find(',', at) + 1] = 'x';  // the wall time stays text: damage rpm
-            copy[copy.find(',', copy.find(',', at) + 1) + 1] = 'x';
+        // A damaged line early, late, or both: the first is the one named, the rows before it
+        // kept.
+        const auto damaged = [&](std::vector<std::size_t> rows) {
+            std::string copy = text;
+            for (const std::size_t row : rows) {
+                // Line numbers from 1; the header is line 1.
+                std::size_t at = 0;
+                for (std::size_t line = 0; line < row + 1; ++line) at = copy.find('\n', at) + 1;
+                copy[copy.find(',', copy.find(',', at) + 1) + 1] = 'x';  // the rpm
+            }
+            return Read(copy, from_file);
+        };
+        for (const std::vector<std::size_t>& rows :
+             {std::vector<std::size_t>{5}, {kRows - 5}, {kRows / 2 + 3}, {7, kRows - 7}}) {
+            const RideLogTable d = damaged(rows);
+            SCOPED_TRACE(rows.front());
+            EXPECT_EQ(d.RowCount(), rows.front());
+            EXPECT_EQ(d.badLine, rows.front() + 2);
+            EXPECT_EQ(d.problem.what, Msg::LogNotANumber) << d.problem;
+            if (d.RowCount() > 0) {
+                EXPECT_EQ(d.Number(d.RowCount() - 1, 0),
+                          static_cast<double>((rows.front() - 1) * 330));
+            }
         }
-        return ReadRideLogText(copy);
-    };
-    for (const std::vector<std::size_t>& rows :
-         {std::vector<std::size_t>{5}, {kRows - 5}, {kRows / 2 + 3}, {7, kRows - 7}}) {
-        const RideLogTable d = damaged(rows);
-        SCOPED_TRACE(rows.front());
-        EXPECT_EQ(d.RowCount(), rows.front());
-        EXPECT_EQ(d.badLine, rows.front() + 2);
-        EXPECT_EQ(d.problem.what, Msg::LogNotANumber) << d.problem;
-        if (d.RowCount() > 0) {
-            EXPECT_EQ(d.Number(d.RowCount() - 1, 0), static_cast<double>((rows.front() - 1) * 330));
-        }
+        // The last line without its newline was cut short.
+        const RideLogTable cut = Read(text.substr(0, text.size() - 1), from_file);
+        EXPECT_EQ(cut.RowCount(), kRows - 1);
+        EXPECT_EQ(cut.badLine, kRows + 1);
+        EXPECT_EQ(cut.problem.what, Msg::LogLineCut) << cut.problem;
     }
 }
 
@@ -355,10 +379,6 @@ TEST(RideLogTable, holdsALogInLessMemoryThanItsFile) {
     const double file_per_row = static_cast<double>(text.size()) / 20'000;
     const double table_per_row = static_cast<double>(t.MemoryBytes()) / 20'000;
     EXPECT_LT(table_per_row, 0.8 * file_per_row) << table_per_row << " vs " << file_per_row;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 TEST(SharedRideLog, oneTablePerFileReadAnewWhenItChangesAndFreedWithItsLastHolder) {
