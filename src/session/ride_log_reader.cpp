@@ -287,10 +287,6 @@ class TextColumn {
         chars_.append(text);
         ends_.push_back(chars_.size());
     }
-    void Reserve(std::size_t rows, std::size_t chars) {
-        ends_.reserve(rows);
-        chars_.reserve(chars);
-    }
     void Shrink() {
         if (chars_.capacity() > chars_.size() + chars_.size() / 16 + 64) chars_.shrink_to_fit();
         ShrinkVector(ends_);
@@ -376,6 +372,150 @@ class FrameColumn {
     TextColumn texts_;                    // their texts, in upper case
 };
 
+// Wall times as the writer writes them, "2026-06-14T09:30:00.330+02:00", packed into 8 bytes
+// field by field (so that they read back exactly as written); any other text kept as it is.
+class WallTimeColumn {
+  public:
+    std::size_t Size() const { return packed_.size(); }
+    std::string At(std::size_t row) const {
+        const std::uint64_t v = packed_[row];
+        if (v == kEmptyTime) return {};
+        if (v == kOtherText) {
+            const auto it = std::lower_bound(text_rows_.begin(), text_rows_.end(), row);
+            return std::string(texts_.At(static_cast<std::size_t>(it - text_rows_.begin())));
+        }
+        std::string text(kLength, '\0');
+        std::uint64_t rest = v;
+        for (std::size_t p = kParts.size(); p-- > 0;) {
+            const Part& part = kParts[p];
+            unsigned value = static_cast<unsigned>(rest & ((1u << part.bits) - 1));
+            rest >>= part.bits;
+            if (part.digits == 0) {
+                text[part.at] = value ? '-' : '+';
+                continue;
+            }
+            for (std::size_t d = part.digits; d-- > 0; value /= 10)
+                text[part.at + d] = static_cast<char>('0' + value % 10);
+        }
+        for (const auto& [at, c] : kMarks) text[at] = c;
+        return text;
+    }
+    void Push(std::string_view text) {
+        if (text.empty()) {
+            packed_.push_back(kEmptyTime);
+            return;
+        }
+        if (const std::optional<std::uint64_t> v = Pack(text)) {
+            packed_.push_back(*v);
+            return;
+        }
+        text_rows_.push_back(packed_.size());
+        texts_.Push(text);
+        packed_.push_back(kOtherText);
+    }
+    void Reserve(std::size_t rows) { packed_.reserve(rows); }
+    void Shrink() {
+        ShrinkVector(packed_);
+        texts_.Shrink();
+    }
+    void Append(WallTimeColumn&& part) {
+        const std::size_t base = packed_.size();
+        packed_.insert(packed_.end(), part.packed_.begin(), part.packed_.end());
+        for (const std::size_t row : part.text_rows_) text_rows_.push_back(base + row);
+        texts_.Append(std::move(part.texts_));
+        part = WallTimeColumn();
+    }
+    std::size_t MemoryBytes() const {
+        return Bytes(packed_) + Bytes(text_rows_) + texts_.MemoryBytes();
+    }
+
+  private:
+    struct Part {
+        std::size_t at, digits;  // 0 digits: the sign of the offset
+        unsigned bits;
+    };
+    static constexpr std::size_t kLength = 29;
+    // Year, month, day, hour, minute, second, millisecond, the offset's sign, hours and minutes:
+    // 62 bits.
+    static constexpr std::array<Part, 10> kParts = {{{0, 4, 14},
+                                                     {5, 2, 4},
+                                                     {8, 2, 5},
+                                                     {11, 2, 5},
+                                                     {14, 2, 6},
+                                                     {17, 2, 6},
+                                                     {20, 3, 10},
+                                                     {23, 0, 1},
+                                                     {24, 2, 5},
+                                                     {27, 2, 6}}};
+    static constexpr std::array<std::pair<std::size_t, char>, 7> kMarks = {
+        {{4, '-'}, {7, '-'}, {10, 'T'}, {13, ':'}, {16, ':'}, {19, '.'}, {26, ':'}}};
+    static constexpr std::uint64_t kEmptyTime = ~std::uint64_t{0};
+    static constexpr std::uint64_t kOtherText = kEmptyTime - 1;
+
+    static std::optional<std::uint64_t> Pack(std::string_view text) {
+        if (text.size() != kLength) return std::nullopt;
+        for (const auto& [at, c] : kMarks) {
+            if (text[at] != c) return std::nullopt;
+        }
+        std::uint64_t v = 0;
+        for (const Part& part : kParts) {
+            unsigned value = 0;
+            if (part.digits == 0) {
+                if (text[part.at] != '+' && text[part.at] != '-') return std::nullopt;
+                value = text[part.at] == '-' ? 1 : 0;
+            }
+            for (std::size_t d = 0; d < part.digits; ++d) {
+                const char c = text[part.at + d];
+                if (c < '0' || c > '9') return std::nullopt;
+                value = value * 10 + static_cast<unsigned>(c - '0');
+            }
+            if (value >= (1u << part.bits)) return std::nullopt;
+            v = v << part.bits | value;
+        }
+        return v;
+    }
+
+    std::vector<std::uint64_t> packed_;
+    std::vector<std::size_t> text_rows_;  // rows of kOtherText, ascending
+    TextColumn texts_;
+};
+
+// Map names: a handful of names, a byte a field.
+class NameColumn {
+  public:
+    std::size_t Size() const { return codes_.size(); }
+    std::string At(std::size_t row) const { return names_[codes_[row]]; }
+    void Push(std::string_view name) {
+        // The last name again, nearly always.
+        if (!codes_.empty() && names_[codes_.back()] == name) {
+            codes_.push_back(codes_.back());
+            return;
+        }
+        codes_.push_back(Code(name));
+    }
+    void Reserve(std::size_t rows) { codes_.reserve(rows); }
+    void Shrink() { ShrinkVector(codes_); }
+    void Append(NameColumn&& part) {
+        std::vector<std::uint8_t> map(part.names_.size());
+        for (std::size_t i = 0; i < part.names_.size(); ++i) map[i] = Code(part.names_[i]);
+        codes_.reserve(codes_.size() + part.codes_.size());
+        for (const std::uint8_t code : part.codes_) codes_.push_back(map[code]);
+        part = NameColumn();
+    }
+    std::size_t MemoryBytes() const { return Bytes(codes_) + Bytes(names_); }
+
+  private:
+    // The reader takes known maps only: far fewer than a byte counts.
+    std::uint8_t Code(std::string_view name) {
+        auto it = std::find(names_.begin(), names_.end(), name);
+        if (it == names_.end()) it = names_.emplace(names_.end(), name);
+        return static_cast<std::uint8_t>(it - names_.begin());
+    }
+
+    std::vector<std::string> names_;
+    std::vector<std::uint8_t> codes_;
+};
+
 // One column's fields, kept as its kind wants them.
 class LogColumnData {
   public:
@@ -386,34 +526,43 @@ class LogColumnData {
     bool HoldsFrames() const { return kind_ == LogColumnKind::Hex; }
 
     NumberColumn numbers;
-    TextColumn texts;
+    WallTimeColumn walls;
+    NameColumn names;
     FrameColumn frames;
 
     std::string Text(std::size_t row) const {
-        if (HoldsNumbers()) return {};
-        if (HoldsFrames()) return frames.Text(row);
-        return std::string(texts.At(row));
+        switch (kind_) {
+            case LogColumnKind::WallTime:
+                return walls.At(row);
+            case LogColumnKind::MapName:
+                return names.At(row);
+            case LogColumnKind::Hex:
+                return frames.Text(row);
+            default:
+                return {};
+        }
     }
-    void Reserve(std::size_t rows, std::size_t text_chars) {
-        if (HoldsNumbers())
-            numbers.Reserve(rows);
-        else if (HoldsFrames())
-            frames.Reserve(rows);
-        else
-            texts.Reserve(rows, rows * text_chars);
+    void Reserve(std::size_t rows) {
+        if (HoldsNumbers()) numbers.Reserve(rows);
+        if (kind_ == LogColumnKind::WallTime) walls.Reserve(rows);
+        if (kind_ == LogColumnKind::MapName) names.Reserve(rows);
+        if (HoldsFrames()) frames.Reserve(rows);
     }
     void Shrink() {
         numbers.Shrink();
-        texts.Shrink();
+        walls.Shrink();
+        names.Shrink();
         frames.Shrink();
     }
     void Append(LogColumnData&& part) {
         numbers.Append(std::move(part.numbers));
-        texts.Append(std::move(part.texts));
+        walls.Append(std::move(part.walls));
+        names.Append(std::move(part.names));
         frames.Append(std::move(part.frames));
     }
     std::size_t MemoryBytes() const {
-        return numbers.MemoryBytes() + texts.MemoryBytes() + frames.MemoryBytes();
+        return numbers.MemoryBytes() + walls.MemoryBytes() + names.MemoryBytes() +
+               frames.MemoryBytes();
     }
 
   private:
@@ -616,8 +765,10 @@ class RowReader {
             LogColumnData& data = b_.Data(column);
             switch (layout_.kinds[column]) {
                 case LogColumnKind::WallTime:
+                    data.walls.Push(fields_[f]);
+                    break;
                 case LogColumnKind::MapName:
-                    data.texts.Push(fields_[f]);
+                    data.names.Push(fields_[f]);
                     break;
                 case LogColumnKind::Hex:
                     if (whole_frame)
@@ -842,22 +993,8 @@ class Reader {
         }
         if (lines == 0) return;
         const std::size_t estimate = size / (bytes / lines) * 21 / 20 + 16;
-        // Text columns: the first row's field as a guide to their width.
-        std::vector<std::size_t> chars(layout_.kinds.size(), 0);
-        const std::string_view first = sample.substr(0, sample.find('\n'));
-        std::size_t field = 0, start = 0;
-        for (;;) {
-            const std::size_t comma = first.find(',', start);
-            const std::size_t end = comma == std::string_view::npos ? first.size() : comma;
-            if (field < layout_.columnOfField.size() && layout_.columnOfField[field] >= 0)
-                chars[static_cast<std::size_t>(layout_.columnOfField[field])] = end - start + 1;
-            if (comma == std::string_view::npos) break;
-            start = comma + 1;
-            ++field;
-        }
         RideLogTableBuilder builder(table);
-        for (std::size_t c = 0; c < layout_.kinds.size(); ++c)
-            builder.Data(c).Reserve(estimate, chars[c]);
+        for (std::size_t c = 0; c < layout_.kinds.size(); ++c) builder.Data(c).Reserve(estimate);
     }
 
     // The rows from byte `begin` of the source, the first numbered `first_line`; `sample` their

@@ -209,6 +209,40 @@ TEST(RideLogTable, framesComeBackInEitherCaseAndOtherHexAsUpperCaseText) {
     EXPECT_EQ(ReadRideLogText(kHeader + Row(kFrame, "0G")).problem.what, Msg::LogFrameNotHex);
 }
 
+TEST(RideLogTable, wallTimesAndMapNamesReadBackAsWritten) {
+    const std::string walls[] = {"2026-12-13T05:40:12.250+01:00", "2026-06-14T09:30:00.000+00:00",
+                                 "1999-01-31T23:59:59.999-09:30", "9999-12-31T23:59:60.999+14:45",
+                                 "0000-00-00T00:00:00.000-00:00",
+                                 // Not the writer's shape, or beyond what is packed: kept as text.
+                                 "2026-12-13T05:40:12.250Z", "2026-99-13T05:40:12.250+01:00",
+                                 "2026-12-13T05:40:12.250+01:00 ", "2026-12-13 05:40:12.250+01:00",
+                                 "2026-12-13T05:40:12.2a0+01:00", "yesterday", "",
+                                 "2026-12-13T05:40:12.250+01:00"};
+    const char* const maps[] = {"TP14", "TP14", "none", "IAP", "TP23", "TP14", "none"};
+    std::string text = kHeader;
+    for (std::size_t i = 0; i < std::size(walls); ++i) {
+        std::string row = Row(1, walls[i]);
+        const std::size_t map_field = row.find(",TP23,");
+        row.replace(map_field + 1, 4, maps[i % std::size(maps)]);
+        text += row;
+    }
+    const RideLogTable t = ReadRideLogText(text);
+    ASSERT_EQ(t.RowCount(), std::size(walls)) << t.problem;
+    for (std::size_t i = 0; i < std::size(walls); ++i) {
+        EXPECT_EQ(t.Text(i, 1), walls[i]) << i;
+        EXPECT_EQ(t.Text(i, t.Column(LogColumnId::Map)), maps[i % std::size(maps)]) << i;
+    }
+    // Appended, the names and texts of a part stay its own.
+    RideLogTable table = ReadRideLogText(kHeader + Row(1, walls[6]));
+    table.Append(ReadRideLogText(text));
+    ASSERT_EQ(table.RowCount(), 1 + std::size(walls));
+    EXPECT_EQ(table.Text(0, 1), walls[6]);
+    for (std::size_t i = 0; i < std::size(walls); ++i) {
+        EXPECT_EQ(table.Text(i + 1, 1), walls[i]) << i;
+        EXPECT_EQ(table.Text(i + 1, t.Column(LogColumnId::Map)), maps[i % std::size(maps)]) << i;
+    }
+}
+
 TEST(RideLogTable, rangeSkipsEmptyFieldsOverTheRowsAsked) {
     std::string text = kHeader;
     for (const char* ap : {"", "98.4", "-0.5", "", "101.25", "1e3", ""}) text += Row(kAp, ap);
