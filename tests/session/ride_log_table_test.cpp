@@ -1,9 +1,10 @@
 // The compact table of a ride log: every number reads back as exactly the double its text names
 // (kept scaled, rescaled, or as a double when it does not fit), empty fields stay empty, frames
-// come back in either case of hex and other hex as upper-case text; ranges skip empty fields;
-// appended parts keep their numbers and gaps; long logs read in two halves number their bad lines
-// in the whole file; the progress can stop a read; one table is shared per file and freed with
-// its last holder; and the table holds a log in less memory than its file.
+// come back in either case of hex and other hex as upper-case text; wall times and map names
+// read back as written; ranges skip empty fields; appended parts keep their numbers and gaps;
+// long logs, from memory or a file, read in two halves number their bad lines in the whole file;
+// the progress can stop a read; one table is shared per file and freed with its last holder; and
+// the table holds a log in well under the memory of its file.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -412,7 +413,7 @@ TEST(RideLogTable, holdsALogInLessMemoryThanItsFile) {
     ASSERT_EQ(t.RowCount(), 20'000u);
     const double file_per_row = static_cast<double>(text.size()) / 20'000;
     const double table_per_row = static_cast<double>(t.MemoryBytes()) / 20'000;
-    EXPECT_LT(table_per_row, 0.8 * file_per_row) << table_per_row << " vs " << file_per_row;
+    EXPECT_LT(table_per_row, 0.7 * file_per_row) << table_per_row << " vs " << file_per_row;
 }
 
 TEST(SharedRideLog, oneTablePerFileReadAnewWhenItChangesAndFreedWithItsLastHolder) {
