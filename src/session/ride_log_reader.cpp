@@ -48,7 +48,14 @@ struct NumberField {
     bool negative = false;
     int decimals = 0;
     std::int64_t mantissa = 0;  // with its sign
-    double value = kEmpty;
+    double value = kEmpty;      // for Other
+
+    // What the field names; a Decimal's is worked out when asked, as few are.
+    double Value() const {
+        if (kind != Kind::Decimal) return value;
+        if (negative && mantissa == 0) return -0.0;
+        return static_cast<double>(mantissa) / kPowers[static_cast<std::size_t>(decimals)];
+    }
 };
 
 // The common case by hand: -?digits(.digits)? of at most kMaxDigits digits.
@@ -78,8 +85,6 @@ bool ParseDecimal(std::string_view field, NumberField& out) {
     out.negative = negative;
     out.decimals = decimals;
     out.mantissa = negative ? -mantissa : mantissa;
-    out.value = static_cast<double>(out.mantissa) / kPowers[static_cast<std::size_t>(decimals)];
-    if (negative && mantissa == 0) out.value = -0.0;
     return true;
 }
 
@@ -186,7 +191,7 @@ class NumberColumn {
             }
         }
         if (!doubles_) Promote();
-        reals_.push_back(f.value);
+        reals_.push_back(f.Value());
     }
 
     void Set(std::size_t row, double value) {
@@ -654,7 +659,9 @@ class RowReader {
           fields_(layout.fieldCount),
           numbers_(layout.kinds.size()),
           next_line_(first_line),
-          report_(std::move(report)) {}
+          report_(std::move(report)) {
+        for (std::size_t c = 0; c < layout.kinds.size(); ++c) data_.push_back(&b_.Data(c));
+    }
 
     // Reads whole lines; only the log's end may end without a newline, a line cut short. False
     // once the reading stopped.
@@ -745,7 +752,7 @@ class RowReader {
                     }
                     // Times beyond any ride are damage; refused here, no reader computes with them.
                     if (kind == LogColumnKind::Time &&
-                        (n.value < 0 || n.value > static_cast<double>(kRideLogMaxTimeMs))) {
+                        (n.Value() < 0 || n.Value() > static_cast<double>(kRideLogMaxTimeMs))) {
                         Bad(number, {Msg::LogTimeOutOfRange, std::string(field),
                                      std::to_string(kRideLogMaxTimeMs)});
                         return false;
@@ -762,7 +769,7 @@ class RowReader {
             const int c = layout_.columnOfField[f];
             if (c < 0) continue;
             const auto column = static_cast<std::size_t>(c);
-            LogColumnData& data = b_.Data(column);
+            LogColumnData& data = *data_[column];
             switch (layout_.kinds[column]) {
                 case LogColumnKind::WallTime:
                     data.walls.Push(fields_[f]);
@@ -796,6 +803,7 @@ class RowReader {
     RideLogTableBuilder b_;
     std::vector<std::string_view> fields_;
     std::vector<NumberField> numbers_;  // per column
+    std::vector<LogColumnData*> data_;  // per column
     Frame frame_{};
     std::size_t next_line_;
     Report report_;
