@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/ride_log.h"
@@ -448,6 +449,24 @@ TEST(SharedRideLog, oneTablePerFileReadAnewWhenItChangesAndFreedWithItsLastHolde
     const auto whole = SharedRideLog(long_path);
     EXPECT_TRUE(whole->Complete()) << whole->problem;
     EXPECT_EQ(whole->RowCount(), 15'000u);
+}
+
+TEST(SharedRideLog, readersOnSeveralThreadsAtOnceEndWithOneSharedTable) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("ride.csv")).toStdString();
+    WriteFile(path, LongLog(15'000));
+    std::vector<std::shared_ptr<const RideLogTable>> got(4);
+    std::vector<std::thread> threads;
+    for (auto& table : got) threads.emplace_back([&table, &path] { table = SharedRideLog(path); });
+    for (std::thread& t : threads) t.join();
+    for (const auto& table : got) {
+        ASSERT_NE(table, nullptr);
+        EXPECT_TRUE(table->Complete()) << table->problem;
+        EXPECT_EQ(table->RowCount(), 15'000u);
+    }
+    // Those who came while another read may have read too; the one kept is among theirs.
+    const auto later = SharedRideLog(path);
+    EXPECT_NE(std::find(got.begin(), got.end(), later), got.end());
 }
 
 }  // namespace
