@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -28,8 +27,9 @@ namespace {
 
 constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
 
-// Numbers kept as integers scaled by the decimals their column's fields show: an integer divided
-// by a power of ten it fits beside is rounded once, exactly as the text's own reading is.
+// Numbers kept as integers scaled by the decimals their column's fields show. The integer and the
+// power of ten are both exact doubles, so their quotient is rounded once, to the double nearest the
+// decimal: the same double reading the text gives.
 constexpr int kMaxDecimals = 3;
 constexpr std::array<std::int64_t, kMaxDecimals + 1> kScale = {1, 10, 100, 1000};
 constexpr std::int32_t kEmptyInt = std::numeric_limits<std::int32_t>::min();
