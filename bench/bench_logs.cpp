@@ -5,6 +5,7 @@
 // main window's live updates are counted while it does. Prints a table with each figure per row
 // of log, to compare one build with another; run by hand on the offscreen platform:
 //   bench_logs [--follow SECONDS] [--no-window] [HOURS ...]     (default: 1 10 50, 20 s)
+// Each length is measured in child processes of its own (--part viewer|table --log FILE).
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPixmap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -156,6 +158,29 @@ double Ms(const Clock& clock) {
     return static_cast<double>(clock.nsecsElapsed()) * 1e-6;
 }
 
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Wall time and the CPU time of all the process' threads: on shared cores the wall time grows
+// with the machine's load, the CPU time much less.
+class Stopwatch {
+  public:
+    Stopwatch() { Start(); }
+    void Start() {
+        wall_.start();
+        cpu_ = ProcessCpuSeconds();
+    }
+    double Ms() const { return fenrola::Ms(wall_); }
+    double CpuMs() const { return (ProcessCpuSeconds() - cpu_) * 1000.0; }
+
+  private:
+    Clock wall_;
+    double cpu_ = 0;
+};
+
 // ---- the growth table ----
 
 enum class Kind { Ms, Bytes, Ratio, Percent, Count };
@@ -170,7 +195,25 @@ class GrowthTable {
   public:
     explicit GrowthTable(std::vector<double> hours) : hours_(std::move(hours)) {}
 
+    // In a measuring child: each figure goes to the parent as a line instead.
+    void SendToParent() { send_ = true; }
+    // Takes a child's lines of figures for a length; passes its other lines on.
+    void Receive(std::size_t length, const QByteArray& output) {
+        for (const QByteArray& line : output.split('\n')) {
+            const QList<QByteArray> f = line.split('\t');
+            if (f.size() == 4 && f[0] == "FIG") {
+                Set(length, f[1].toStdString(), static_cast<Kind>(f[2].toInt()), f[3].toDouble());
+            } else if (!line.isEmpty()) {
+                std::printf("%s\n", line.constData());
+            }
+        }
+    }
+
     void Set(std::size_t length, const std::string& name, Kind kind, double value) {
+        if (send_) {
+            std::printf("FIG\t%s\t%d\t%.17g\n", name.c_str(), static_cast<int>(kind), value);
+            return;
+        }
         auto it = std::find_if(figures_.begin(), figures_.end(),
                                [&](const Figure& f) { return f.name == name; });
         if (it == figures_.end()) {
@@ -225,6 +268,7 @@ class GrowthTable {
 
     std::vector<double> hours_;
     std::vector<Figure> figures_;
+    bool send_ = false;
 };
 
 // ---- one length ----
@@ -239,13 +283,14 @@ void MeasureViewer(GrowthTable& table, std::size_t length, const QString& path, 
     TickWatch ticks(10);
     ticks.Start();
     RunFor(50);
-    Clock clock;
-    clock.start();
+    ResetPeak();
+    const Stopwatch watch;
     const bool opened = viewer->Open(path);
     // The chart lays its items out in posted events; the grab paints the whole window.
     QApplication::processEvents();
     viewer->grab();
-    const double open_ms = Ms(clock);
+    const double open_ms = watch.Ms(), open_cpu = watch.CpuMs();
+    const long long open_peak = PeakRss() - before;
     RunFor(50);
     ticks.Stop();
     if (!opened || RowsOf(viewer->Table()) == 0) {
@@ -254,20 +299,24 @@ void MeasureViewer(GrowthTable& table, std::size_t length, const QString& path, 
     }
     const long long open_rss = Rss() - before;
     table.Set(length, "viewer: open to painted", Kind::Ms, open_ms);
+    table.Set(length, "viewer: open to painted, CPU", Kind::Ms, open_cpu);
     table.Set(length, "viewer: largest gap of a 10 ms tick", Kind::Ms, ticks.MaxGapMs());
     table.Set(length, "viewer: RSS growth, open", Kind::Bytes, static_cast<double>(open_rss));
     table.Set(length, "viewer: RSS growth / file size", Kind::Ratio, open_rss / file);
+    table.Set(length, "viewer: RSS peak growth while opening", Kind::Bytes,
+              static_cast<double>(open_peak));
 
     RideChartView* view = viewer->ChartView();
     const double first = viewer->TimeAxis()->min(), last = viewer->TimeAxis()->max();
     const double centre = (first + last) / 2;
+    double cpu = 0;
     auto step = [&](const std::function<void()>& move) {
-        Clock c;
-        c.start();
+        const Stopwatch w;
         move();
         QApplication::processEvents();
         viewer->grab();
-        return Ms(c);
+        cpu += w.CpuMs();
+        return w.Ms();
     };
     double zoom_sum = 0, zoom_max = 0, pan_sum = 0, pan_max = 0;
     constexpr int kSteps = 3;
@@ -278,6 +327,8 @@ void MeasureViewer(GrowthTable& table, std::size_t length, const QString& path, 
             zoom_max = std::max(zoom_max, ms);
         }
     }
+    const double zoom_cpu = cpu;
+    cpu = 0;
     view->ZoomTime(0.25, centre);
     QApplication::processEvents();
     for (int i = 0; i < kSteps; ++i) {
@@ -289,8 +340,10 @@ void MeasureViewer(GrowthTable& table, std::size_t length, const QString& path, 
     }
     table.Set(length, "viewer: zoom step + repaint, mean", Kind::Ms, zoom_sum / (2 * kSteps));
     table.Set(length, "viewer: zoom step + repaint, max", Kind::Ms, zoom_max);
+    table.Set(length, "viewer: zoom step + repaint, CPU mean", Kind::Ms, zoom_cpu / (2 * kSteps));
     table.Set(length, "viewer: pan step + repaint, mean", Kind::Ms, pan_sum / (2 * kSteps));
     table.Set(length, "viewer: pan step + repaint, max", Kind::Ms, pan_max);
+    table.Set(length, "viewer: pan step + repaint, CPU mean", Kind::Ms, cpu / (2 * kSteps));
 
     viewer->close();
     viewer.reset();
@@ -306,31 +359,36 @@ void MeasureViewer(GrowthTable& table, std::size_t length, const QString& path, 
 // Reads the log alone, then analyses and replays that table.
 void MeasureTable(GrowthTable& table, std::size_t length, const QString& path, double file) {
     const long long before = TrimmedRss();
-    Clock clock;
-    clock.start();
+    ResetPeak();
+    Stopwatch watch;
     const RideLogTable log = ReadRideLog(path.toStdString());
-    table.Set(length, "read: ReadRideLog", Kind::Ms, Ms(clock));
+    table.Set(length, "read: ReadRideLog", Kind::Ms, watch.Ms());
+    table.Set(length, "read: ReadRideLog, CPU", Kind::Ms, watch.CpuMs());
     const long long read_rss = Rss() - before;
     table.Set(length, "read: RSS growth (table)", Kind::Bytes, static_cast<double>(read_rss));
     table.Set(length, "read: table / file size", Kind::Ratio, read_rss / file);
+    table.Set(length, "read: RSS peak growth while reading", Kind::Bytes,
+              static_cast<double>(PeakRss() - before));
 
     const ParameterImage image = bench::RideImage();
-    const long long before_analysis = Rss();
+    const long long before_analysis = TrimmedRss();
     ResetPeak();
-    clock.start();
+    watch.Start();
     const LogAnalysis analysis = AnalyseRideLog(log, image, FuelMap::Tp14);
-    table.Set(length, "analysis: AnalyseRideLog Tp14", Kind::Ms, Ms(clock));
+    table.Set(length, "analysis: AnalyseRideLog Tp14", Kind::Ms, watch.Ms());
+    table.Set(length, "analysis: AnalyseRideLog Tp14, CPU", Kind::Ms, watch.CpuMs());
     table.Set(length, "analysis: RSS peak growth over table", Kind::Bytes,
               static_cast<double>(PeakRss() - before_analysis));
     table.Set(length, "analysis: (table + peak) / file size", Kind::Ratio,
               static_cast<double>(read_rss + PeakRss() - before_analysis) / file);
     table.Set(length, "analysis: rows used", Kind::Count, analysis.summary.rowsUsed);
 
-    const long long before_replay = Rss();
-    clock.start();
+    const long long before_replay = TrimmedRss();
+    watch.Start();
     LogReplay replay(log);
     const bool first = replay.Next().has_value();
-    table.Set(length, "replay: construct + first frame", Kind::Ms, Ms(clock));
+    table.Set(length, "replay: construct + first frame", Kind::Ms, watch.Ms());
+    table.Set(length, "replay: construct + first frame, CPU", Kind::Ms, watch.CpuMs());
     table.Set(length, "replay: RSS growth over table", Kind::Bytes,
               static_cast<double>(Rss() - before_replay));
     if (!first) std::printf("  the replay has no frame\n");
@@ -420,7 +478,8 @@ void MeasureFollow(const QTemporaryDir& dir, double hours, int seconds) {
         "\nFollowing a %g h log (%d rows) growing by 3 rows/s, %d s each, on the window's"
         " thread (load %.2f):\n",
         hours, rows, seconds, LoadAverage());
-    PrintShare("no viewer (the floor):", RunGrowing(path, rows, std::max(5, seconds / 2)));
+    const ThreadShare floor = RunGrowing(path, rows, std::max(5, seconds / 2));
+    PrintShare("no viewer (the floor):", floor);
 
     bench::WriteRideLog(path.toStdString(), rows);
     auto viewer = std::make_unique<LogViewer>(kEnglish);
@@ -436,6 +495,8 @@ void MeasureFollow(const QTemporaryDir& dir, double hours, int seconds) {
     RunFor(1000);
     const ThreadShare s = RunGrowing(path, rows, seconds);
     PrintShare("viewer following:", s);
+    std::printf("  the viewer's share of the window thread: %.1f %% (following minus the floor)\n",
+                s.cpuPercent - floor.cpuPercent);
     RunFor(1000);
     std::printf("  rows in the viewer's table at the end: %zu of %d written\n",
                 RowsOf(viewer->Table()), rows + s.rowsWritten);
@@ -533,6 +594,36 @@ void WarmUp(const QTemporaryDir& dir) {
     replay.Next();
 }
 
+// Measures one part for one length in this process, started by the parent on a log it wrote.
+int MeasureChild(const std::string& part, const QString& path, double file) {
+    QTemporaryDir dir;
+    WarmUp(dir);
+    GrowthTable table({0});
+    table.SendToParent();
+    if (part == "viewer") MeasureViewer(table, 0, path, file);
+    if (part == "table") MeasureTable(table, 0, path, file);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Each part of each length in a process of its own, so that no baseline holds what an earlier
+// one left behind and the allocator cannot hand one step the pages another freed.
+bool RunChild(const char* self, const char* part, const QString& path, double file,
+              GrowthTable& table, std::size_t length) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(self),
+                {QStringLiteral("--part"), QString::fromLatin1(part), QStringLiteral("--log"), path,
+                 QStringLiteral("--file"), QString::number(file, 'f', 0)});
+    if (!child.waitForStarted(10000) || !child.waitForFinished(-1)) return false;
+    table.Receive(length, child.readAllStandardOutput());
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::printf("  the %s part of %zu ended with %d\n", part, length, child.exitCode());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace fenrola
 
@@ -543,8 +634,17 @@ int main(int argc, char** argv) {
     std::vector<double> hours;
     int follow_seconds = 20;
     bool window = true;
+    std::string part;
+    QString log;
+    double file_bytes = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--follow") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--part") == 0 && i + 1 < argc) {
+            part = argv[++i];
+        } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
+            log = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--file") == 0 && i + 1 < argc) {
+            file_bytes = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--follow") == 0 && i + 1 < argc) {
             follow_seconds = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--no-window") == 0) {
             window = false;
@@ -552,10 +652,10 @@ int main(int argc, char** argv) {
             hours.push_back(std::atof(argv[i]));
         }
     }
+    if (!part.empty()) return MeasureChild(part, log, file_bytes);
     if (hours.empty()) hours = {1, 10, 50};
 
     QTemporaryDir dir;
-    WarmUp(dir);
     GrowthTable table(hours);
     for (std::size_t i = 0; i < hours.size(); ++i) {
         const QString path = dir.filePath(QStringLiteral("ride.csv"));
@@ -568,8 +668,8 @@ int main(int argc, char** argv) {
                     Mib(static_cast<double>(TrimmedRss())), LoadAverage());
         std::fflush(stdout);
         table.Set(i, "file size", Kind::Bytes, file);
-        MeasureViewer(table, i, path, file);
-        MeasureTable(table, i, path, file);
+        RunChild(argv[0], "viewer", path, file, table, i);
+        RunChild(argv[0], "table", path, file, table, i);
         QFile::remove(path);
     }
     table.Print();
