@@ -94,6 +94,18 @@ double LoadAverage() {
     return load;
 }
 
+// How long this thread has waited for a core while it could run (the scheduler's own count, 0
+// where the kernel keeps none): with the cores shared, a thread that has work all the time gets
+// only part of a core, and its CPU time and this wait together show how much it wanted.
+double ThreadWaitSeconds() {
+    unsigned long long run = 0, wait = 0;
+    if (std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(f, "%llu %llu", &run, &wait) != 2) wait = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(wait) * 1e-9;
+}
+
 double ThreadCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -436,8 +448,10 @@ class LogGrower {
 };
 
 struct ThreadShare {
-    double cpuPercent = 0;  // of the window's thread
-    double tickRate = 0;    // firings of a 55 ms timer per second
+    double seconds = 0;
+    double cpuPercent = 0;   // of the window's thread
+    double waitPercent = 0;  // the thread waiting for a core while it had work
+    double tickRate = 0;     // firings of a 55 ms timer per second
     double maxGapMs = 0;
     int rowsWritten = 0;
 };
@@ -446,7 +460,7 @@ struct ThreadShare {
 ThreadShare RunGrowing(const QString& path, int rows, int seconds) {
     LogGrower grower(path, rows);
     TickWatch ticks(55);
-    const double cpu0 = ThreadCpuSeconds();
+    const double cpu0 = ThreadCpuSeconds(), wait0 = ThreadWaitSeconds();
     ticks.Start();
     grower.Start();
     RunFor(seconds * 1000);
@@ -454,7 +468,9 @@ ThreadShare RunGrowing(const QString& path, int rows, int seconds) {
     ticks.Stop();
     const double cpu = ThreadCpuSeconds() - cpu0;
     ThreadShare share;
+    share.seconds = ticks.Seconds();
     share.cpuPercent = 100.0 * cpu / ticks.Seconds();
+    share.waitPercent = 100.0 * (ThreadWaitSeconds() - wait0) / ticks.Seconds();
     share.tickRate = static_cast<double>(ticks.Count()) / ticks.Seconds();
     share.maxGapMs = ticks.MaxGapMs();
     share.rowsWritten = grower.Written();
@@ -463,9 +479,10 @@ ThreadShare RunGrowing(const QString& path, int rows, int seconds) {
 
 void PrintShare(const char* what, const ThreadShare& s) {
     std::printf(
-        "  %-46s thread CPU %5.1f %%, 55 ms timer %5.2f/s (ideal %.2f), largest gap %6.1f ms,"
-        " rows appended %d\n",
-        what, s.cpuPercent, s.tickRate, 1000.0 / 55, s.maxGapMs, s.rowsWritten);
+        "  %-28s over %5.1f s: thread CPU %5.1f %% (+ %5.1f %% waiting for a core), 55 ms"
+        " timer %5.2f/s (ideal %.2f), largest gap %7.1f ms, rows appended %d\n",
+        what, s.seconds, s.cpuPercent, s.waitPercent, s.tickRate, 1000.0 / 55, s.maxGapMs,
+        s.rowsWritten);
 }
 
 // A viewer following a log of `hours` that grows by three rows a second; before it, the same
@@ -495,8 +512,11 @@ void MeasureFollow(const QTemporaryDir& dir, double hours, int seconds) {
     RunFor(1000);
     const ThreadShare s = RunGrowing(path, rows, seconds);
     PrintShare("viewer following:", s);
-    std::printf("  the viewer's share of the window thread: %.1f %% (following minus the floor)\n",
-                s.cpuPercent - floor.cpuPercent);
+    std::printf(
+        "  the viewer's share of the window thread: %.1f %% CPU (following minus the floor),"
+        " %.1f %% with its wait for a core\n",
+        s.cpuPercent - floor.cpuPercent,
+        s.cpuPercent + s.waitPercent - floor.cpuPercent - floor.waitPercent);
     RunFor(1000);
     std::printf("  rows in the viewer's table at the end: %zu of %d written\n",
                 RowsOf(viewer->Table()), rows + s.rowsWritten);
@@ -511,19 +531,23 @@ long long RecordedRows(const TFormHlav& form) {
 }
 
 struct LiveRate {
+    double seconds = 0;
     double framesPerSecond = 0;
     double cpuPercent = 0;
+    double waitPercent = 0;
 };
 
 LiveRate CountLive(const TFormHlav& form, int seconds) {
     const long long rows0 = RecordedRows(form);
-    const double cpu0 = ThreadCpuSeconds();
+    const double cpu0 = ThreadCpuSeconds(), wait0 = ThreadWaitSeconds();
     Clock clock;
     clock.start();
     RunFor(seconds * 1000);
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
     LiveRate rate;
+    rate.seconds = elapsed;
     rate.cpuPercent = 100.0 * (ThreadCpuSeconds() - cpu0) / elapsed;
+    rate.waitPercent = 100.0 * (ThreadWaitSeconds() - wait0) / elapsed;
     rate.framesPerSecond = static_cast<double>(RecordedRows(form) - rows0) / elapsed;
     return rate;
 }
@@ -548,8 +572,9 @@ void MeasureLiveBeside(const QTemporaryDir& dir, double hours, int seconds) {
         " its own recording (load %.2f):\n",
         LoadAverage());
     const LiveRate alone = CountLive(form, std::max(5, seconds / 2));
-    std::printf("  %-46s %5.2f frames/s, thread CPU %5.1f %%\n",
-                "window alone:", alone.framesPerSecond, alone.cpuPercent);
+    std::printf("  %-40s over %5.1f s: %5.2f frames/s, thread CPU %5.1f %% (+ %5.1f %% waiting)\n",
+                "window alone", alone.seconds, alone.framesPerSecond, alone.cpuPercent,
+                alone.waitPercent);
 
     const QString path = dir.filePath(QStringLiteral("follow_live.csv"));
     const int rows = bench::RowsOfHours(hours);
@@ -565,9 +590,12 @@ void MeasureLiveBeside(const QTemporaryDir& dir, double hours, int seconds) {
     grower.Stop();
     RunFor(1000);
     char what[96];
-    std::snprintf(what, sizeof what, "window + viewer following %g h log:", hours);
-    std::printf("  %-46s %5.2f frames/s, thread CPU %5.1f %%, rows appended %d\n", what,
-                beside.framesPerSecond, beside.cpuPercent, grower.Written());
+    std::snprintf(what, sizeof what, "window + viewer following %g h log", hours);
+    std::printf(
+        "  %-40s over %5.1f s: %5.2f frames/s, thread CPU %5.1f %% (+ %5.1f %% waiting),"
+        " rows appended %d\n",
+        what, beside.seconds, beside.framesPerSecond, beside.cpuPercent, beside.waitPercent,
+        grower.Written());
     viewer.reset();
 }
 #endif
