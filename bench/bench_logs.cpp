@@ -163,7 +163,7 @@ class TickWatch {
 };
 
 std::size_t RowsOf(const RideLogTable& table) {
-    return table.rows.size();
+    return table.RowCount();
 }
 
 double Ms(const Clock& clock) {
@@ -368,12 +368,13 @@ void MeasureViewer(GrowthTable& table, std::size_t length, const QString& path, 
               100.0 * static_cast<double>(after - before) / static_cast<double>(before));
 }
 
-// Reads the log alone, then analyses and replays that table.
+// Reads the log alone; takes it again as the windows share it, analyses and replays that table,
+// and lets it go.
 void MeasureTable(GrowthTable& table, std::size_t length, const QString& path, double file) {
-    const long long before = TrimmedRss();
+    long long before = TrimmedRss();
     ResetPeak();
     Stopwatch watch;
-    const RideLogTable log = ReadRideLog(path.toStdString());
+    std::optional<RideLogTable> read = ReadRideLog(path.toStdString());
     table.Set(length, "read: ReadRideLog", Kind::Ms, watch.Ms());
     table.Set(length, "read: ReadRideLog, CPU", Kind::Ms, watch.CpuMs());
     const long long read_rss = Rss() - before;
@@ -381,12 +382,25 @@ void MeasureTable(GrowthTable& table, std::size_t length, const QString& path, d
     table.Set(length, "read: table / file size", Kind::Ratio, read_rss / file);
     table.Set(length, "read: RSS peak growth while reading", Kind::Bytes,
               static_cast<double>(PeakRss() - before));
+    table.Set(length, "read: table's own count (MemoryBytes)", Kind::Bytes,
+              static_cast<double>(read->MemoryBytes()));
+    read.reset();
+
+    before = TrimmedRss();
+    watch.Start();
+    std::shared_ptr<const RideLogTable> log = SharedRideLog(path.toStdString());
+    table.Set(length, "shared: first SharedRideLog", Kind::Ms, watch.Ms());
+    watch.Start();
+    std::shared_ptr<const RideLogTable> second = SharedRideLog(path.toStdString());
+    table.Set(length, "shared: a second holder of the same file", Kind::Ms, watch.Ms());
+    if (second != log) std::printf("  the second holder got a table of its own\n");
+    second.reset();
 
     const ParameterImage image = bench::RideImage();
     const long long before_analysis = TrimmedRss();
     ResetPeak();
     watch.Start();
-    const LogAnalysis analysis = AnalyseRideLog(log, image, FuelMap::Tp14);
+    const LogAnalysis analysis = AnalyseRideLog(*log, image, FuelMap::Tp14);
     table.Set(length, "analysis: AnalyseRideLog Tp14", Kind::Ms, watch.Ms());
     table.Set(length, "analysis: AnalyseRideLog Tp14, CPU", Kind::Ms, watch.CpuMs());
     table.Set(length, "analysis: RSS peak growth over table", Kind::Bytes,
@@ -397,13 +411,19 @@ void MeasureTable(GrowthTable& table, std::size_t length, const QString& path, d
 
     const long long before_replay = TrimmedRss();
     watch.Start();
-    LogReplay replay(log);
-    const bool first = replay.Next().has_value();
+    std::optional<LogReplay> replay(std::in_place, log);
+    const bool first = replay->Next().has_value();
     table.Set(length, "replay: construct + first frame", Kind::Ms, watch.Ms());
     table.Set(length, "replay: construct + first frame, CPU", Kind::Ms, watch.CpuMs());
     table.Set(length, "replay: RSS growth over table", Kind::Bytes,
               static_cast<double>(Rss() - before_replay));
     if (!first) std::printf("  the replay has no frame\n");
+
+    // The last holders let go: the table is freed and its pages given back.
+    replay.reset();
+    log.reset();
+    table.Set(length, "shared: RSS kept after the last holder", Kind::Bytes,
+              static_cast<double>(Rss() - before));
 }
 
 // ---- following ----
@@ -616,8 +636,8 @@ void WarmUp(const QTemporaryDir& dir) {
         viewer.grab();
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const RideLogTable log = ReadRideLog(path.toStdString());
-    AnalyseRideLog(log, bench::RideImage(), FuelMap::Tp14);
+    const auto log = std::make_shared<const RideLogTable>(ReadRideLog(path.toStdString()));
+    AnalyseRideLog(*log, bench::RideImage(), FuelMap::Tp14);
     LogReplay replay(log);
     replay.Next();
 }
