@@ -6,13 +6,12 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QTemporaryDir>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 
-#include "session/ride_log.h"
+#include "ride_log_gen.h"
 #include "session/ride_log_reader.h"
 #include "viewer/log_viewer.h"
 #include "viewer/ride_chart_view.h"
@@ -20,52 +19,11 @@
 namespace fenrola {
 namespace {
 
-constexpr int kHourRows = 11000;
-constexpr int kRowMs = 330;
-
-// A ride that idles, pulls through the gears and cruises, warming up as it goes, with the lambda
-// probe swinging around its target as it does on a running engine.
-std::string HourLog() {
-    std::string text = RideLogHeader();
-    const QDateTime start(QDate(2026, 6, 14), QTime(9, 30));
-    Frame frame{};
-    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 7);
-    for (int i = 0; i < kHourRows; ++i) {
-        const double t = i * kRowMs / 1000.0;
-        const double pull = std::fmod(t, 40.0) / 40.0;  // one gear's pull every 40 s
-        const bool idle = std::fmod(t, 600.0) < 30.0;   // a stop at the lights every ten minutes
-        RideLogSample s;
-        s.timeMs = std::int64_t{i} * kRowMs;
-        s.wallTime = start.addMSecs(s.timeMs);
-        LiveReading& r = s.reading;
-        r.rpm = idle ? 1250 + (i % 7) * 10 : static_cast<int>(2500 + 6500 * pull);
-        r.tpPercent = idle ? 0 : static_cast<int>(15 + 70 * std::sin(pull * 3.14159));
-        r.iapPercent = idle ? 30 : 40 + *r.tpPercent / 2;
-        r.lambdaMv = static_cast<int>(450 + 180 * std::sin(t * 2.3) * std::cos(t * 0.31));
-        r.coolantC = static_cast<int>(90 - 70 * std::exp(-t / 600));
-        r.airC = 24 + (i / 900) % 3;
-        r.apKpa = 98.4;
-        r.supplyMv = 13600 + (i % 5) * 40;
-        r.advanceDeg = idle ? 10 : 15 + static_cast<int>(20 * pull);
-        r.inj14Us = 2000 + *r.tpPercent * 60;
-        r.inj23Us = r.inj14Us + 40;
-        r.dutyPercent = r.inj14Us * r.rpm / 1200000;
-        r.corrTwPercent = std::max(0.0, 30.0 * std::exp(-t / 300));
-        r.corrAtPercent = 1.5;
-        r.corrApPercent = -0.5;
-        r.corrStartPercent = t < 5 ? 40.0 : 0.0;
-        r.corrUUs = 120;
-        s.cell = idle ? MapCellRef{} : MapCellRef{FuelMap::Tp14, *r.tpPercent / 10, r.rpm / 700};
-        s.tuning = !idle && i % 2 == 0;
-        s.frameHex = FrameHex(frame);
-        text += RideLogRow(s);
-    }
-    return text;
-}
+constexpr int kHourRows = bench::kRowsPerHour;
 
 QString WriteHourLog(const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("ride.csv"));
-    std::ofstream(path.toStdString(), std::ios::binary) << HourLog();
+    std::ofstream(path.toStdString(), std::ios::binary) << bench::HourLog();
     return path;
 }
 

@@ -1,0 +1,124 @@
+#pragma once
+// Ride logs of any length for the benchmarks, three rows a second as the recording writes them:
+// a ride that idles, pulls through the gears and cruises, warming up as it goes, with the lambda
+// probe swinging around its target. Each row carries a real monitor frame and the cell the unit
+// would use, so that analysis and replay do their whole work on it.
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "model/image_layout.h"
+#include "model/parameter_image.h"
+#include "monitor/live_reading.h"
+#include "monitor/monitor_frame.h"
+#include "session/ride_log.h"
+
+namespace fenrola::bench {
+
+inline constexpr int kRowsPerHour = 11000;
+inline constexpr int kRowMs = 330;
+
+inline int RowsOfHours(double hours) {
+    return static_cast<int>(std::lround(hours * kRowsPerHour));
+}
+
+// A set whose maps and axes cover the ride, with the tuning's limits the analysis needs.
+inline ParameterImage RideImage() {
+    ParameterImage image;
+    image[kReferenceAngle] = 75;
+    image[kLimiter1] = image[kLimiter2] = image[kPilotLight] = 100;
+    image[kGasBuildUp] = image[kRetardBuildUp] = 10;
+    for (int i = 0; i < kAxisLength; ++i) {
+        image[kRpmAdv + i] = image[kRpmPriv + i] = static_cast<std::uint8_t>(10 + 10 * i);
+        image[kRpmJetTp + i] = static_cast<std::uint8_t>(10 + 10 * i);
+        image[kRpmJetTpi + i] = static_cast<std::uint8_t>(5 + 5 * i);
+        image[kRpmJetIap + i] = static_cast<std::uint8_t>(9 + 3 * i);
+    }
+    for (int map : {kJetTp, kJetTpi, kJetIap})
+        for (int cell = 0; cell < kMapSize; ++cell) image[map + cell] = 100;
+    image[kTuningLambda] = 80;
+    image[kTuningAccuracy] = 5;
+    image[kTuningRpm] = 10;
+    image[kTuningTps] = 2;
+    image[kTuningTime] = 10;
+    return image;
+}
+
+// Row `i` of the ride (from 0).
+inline RideLogSample RideRow(int i, const ParameterImage& image) {
+    static const QDateTime start(QDate(2026, 6, 14), QTime(9, 30));
+    const double t = i * kRowMs / 1000.0;
+    const double pull = std::fmod(t, 40.0) / 40.0;  // one gear's pull every 40 s
+    const bool idle = std::fmod(t, 600.0) < 30.0;   // a stop at the lights every ten minutes
+    MonitorValues m;
+    m.rpm = static_cast<std::uint16_t>(idle ? 1250 + (i % 7) * 10 : 2500 + 6500 * pull);
+    m.tpPercent = static_cast<std::uint8_t>(idle ? 0 : 15 + 70 * std::sin(pull * 3.14159));
+    m.iapPercent = static_cast<std::uint8_t>(idle ? 30 : 40 + m.tpPercent / 2);
+    m.tpRaw = static_cast<std::uint16_t>(400 + m.tpPercent * 30);
+    const double lambda_mv = 450 + 180 * std::sin(t * 2.3) * std::cos(t * 0.31);
+    m.lambdaRaw = static_cast<std::uint16_t>(lambda_mv * 4092 / 5000);
+    m.coolantCode = static_cast<std::uint8_t>(100 + 90 - 70 * std::exp(-t / 600));
+    m.airCode = static_cast<std::uint8_t>(124 + (i / 900) % 3);
+    m.voltageRaw = static_cast<std::uint16_t>(1010 + (i % 5) * 3);
+    m.injection14 = static_cast<std::uint16_t>((2000 + m.tpPercent * 60) / 30);
+    m.injection23 = static_cast<std::uint16_t>(m.injection14 + 1);
+    m.voltageCorrection = 1120;
+    m.tpLoad = 1;
+    m.mapInactive = idle && i % 3 == 0 ? 1 : 0;
+    m.version = 38;
+    const LiveValues live{.rpm = m.rpm,
+                          .tpPercent = m.tpPercent,
+                          .iapPercent = m.iapPercent,
+                          .mapInactive = m.mapInactive,
+                          .tpLoad = m.tpLoad};
+    RideLogSample s;
+    s.timeMs = std::int64_t{i} * kRowMs;
+    s.wallTime = start.addMSecs(s.timeMs);
+    s.reading = ComputeLiveReading(m, image);
+    s.cell = ActiveMapCell(live, image, std::nullopt);
+    s.tuning = !idle && i % 2 == 0;
+    s.frameHex = FrameHex(EncodeMonitorFrame(m));
+    return s;
+}
+
+// Rows [from, to) as the lines of a log.
+inline std::string RideRowsText(int from, int to, const ParameterImage& image) {
+    std::string text;
+    for (int i = from; i < to; ++i) text += RideLogRow(RideRow(i, image));
+    return text;
+}
+
+// A whole log of `rows` rows.
+inline std::string RideLogText(int rows) {
+    return RideLogHeader() + RideRowsText(0, rows, RideImage());
+}
+
+// One hour: 11,000 rows.
+inline std::string HourLog() {
+    return RideLogText(kRowsPerHour);
+}
+
+// Writes a log of `rows` rows to a file a piece at a time, so that a long one never sits in memory
+// whole; the file's size in bytes, 0 when it could not be written.
+inline std::uintmax_t WriteRideLog(const std::string& path, int rows) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const ParameterImage image = RideImage();
+    out << RideLogHeader();
+    std::uintmax_t size = RideLogHeader().size();
+    constexpr int kPiece = 2000;
+    for (int from = 0; from < rows && out; from += kPiece) {
+        const std::string piece = RideRowsText(from, std::min(rows, from + kPiece), image);
+        out << piece;
+        size += piece.size();
+    }
+    out.flush();
+    return out ? size : 0;
+}
+
+}  // namespace fenrola::bench
