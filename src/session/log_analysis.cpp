@@ -135,7 +135,9 @@ Frame WithMapsInactive(Frame frame) {
 class Replay {
   public:
     Replay(const ParameterImage& image, FuelMap map)
-        : image_(image), inputs_{.tuning_on = true, .page_in_front = map} {}
+        : image_(image), inputs_{.tuning_on = true, .page_in_front = map} {
+        session_.SetShown(false);  // the texts of every frame would cost most of the time
+    }
 
     // A row at its time (without one, a tuning pace later); a row without a correct frame lets
     // the time pass all the same.
