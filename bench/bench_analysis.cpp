@@ -4,7 +4,7 @@
 // the time of reading and of the analysis, and the memory the process held at its peak while
 // analysing, against the file's size. Usage: bench_analysis [HOURS [FILE]]; a FILE given is
 // written when missing and read as it is otherwise, so that a profile shows the analysis alone.
-#include <sys/resource.h>
+#include <time.h>
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -108,6 +108,13 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// CPU seconds of the calling thread: the machine may be busy with other work.
+double CpuNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -129,14 +136,16 @@ int Run(int hours, const char* keep) {
 
     ResetPeak();
     start = std::chrono::steady_clock::now();
+    const double cpu_start = CpuNow();
     const LogAnalysis analysis = AnalyseRideLog(table, image, FuelMap::Tp14);
     const double analyse_s = Since(start);
+    const double analyse_cpu = CpuNow() - cpu_start;
     const double peak = Resident().second;
 
     std::printf("hours %d, rows %d, file %.1f MiB\n", hours, analysis.summary.rowsRead, Mib(file));
     std::printf("read      %.3f s, table %.1f MiB (%.2fx the file)\n", read_s,
                 Mib(after_read - before_read), (after_read - before_read) / file);
-    std::printf("analysis  %.3f s, %.3f us a row\n", analyse_s,
+    std::printf("analysis  %.3f s (%.3f s CPU), %.3f us a row\n", analyse_s, analyse_cpu,
                 analyse_s * 1e6 / std::max(1, analysis.summary.rowsRead));
     std::printf(
         "peak      %.1f MiB while analysing (%.2fx the file), %.1f MiB above the "

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "link/frame.h"
 #include "model/operating_point.h"
@@ -220,8 +221,32 @@ bool Taken(CellVerdict v) {
 
 }  // namespace
 
+namespace {
+
+// Rows between two reports of progress: a few milliseconds of work.
+constexpr std::size_t kRowsPerReport = 8192;
+
+// What a cancelled analysis leaves: the set's values, nothing moved, nothing to apply.
+LogAnalysis Cancelled(const LogAnalysis& out, const ParameterImage& image) {
+    LogAnalysis cancelled;
+    cancelled.map = out.map;
+    cancelled.limits = out.limits;
+    cancelled.summary.rowsRead = out.summary.rowsRead;
+    cancelled.summary.badLine = out.summary.badLine;
+    cancelled.summary.problem = out.summary.problem;
+    cancelled.summary.cancelled = true;
+    for (std::size_t i = 0; i < cancelled.cells.size(); ++i) {
+        CellAnalysis& c = cancelled.cells[i];
+        c.oldValue = c.suggested = c.newValue =
+            image[MapDef(out.map).first_cell + static_cast<int>(i)];
+    }
+    return cancelled;
+}
+
+}  // namespace
+
 LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, FuelMap map,
-                           const AnalysisLimits& limits) {
+                           const AnalysisLimits& limits, const AnalysisProgress& progress) {
     LogAnalysis out;
     out.map = map;
     out.limits = Bounded(limits);
@@ -236,7 +261,11 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
     std::optional<Replay> replay;
     if (at.frame_text >= 0) replay.emplace(image, map);
 
-    for (std::size_t i = 0; i < log.rows.size(); ++i) {
+    const std::size_t rows = log.rows.size();
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (progress && i % kRowsPerReport == 0 && i > 0 &&
+            !progress(static_cast<double>(i) / static_cast<double>(rows)))
+            return Cancelled(out, image);
         const std::vector<double>& row = log.rows[i];
         const std::vector<std::string>& texts = log.texts[i];
         ++sum.rowsRead;
@@ -281,6 +310,8 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
             ++lambda_count[index];
         }
     }
+
+    if (progress && !progress(1.0)) return Cancelled(out, image);
 
     for (std::size_t i = 0; i < out.cells.size(); ++i) {
         CellAnalysis& c = out.cells[i];
