@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <memory>
 
 #include "editor/analysis_dialog.h"
 #include "editor/dialogs.h"
@@ -115,11 +116,12 @@ void RideRecording::MenuAnalysisClick() {
     const QString path = context_.AskForLog();
     if (path.isEmpty()) return;
     writer_->Drain();  // the log being recorded may be the one chosen
-    const RideLogTable table = ReadRideLog(path.toStdString());
+    // Shared with the dialog's worker: the table is never copied.
+    const auto table = std::make_shared<const RideLogTable>(ReadRideLog(path.toStdString()));
     const int language = context_.Language();
-    if (table.rows.empty()) {
+    if (table->rows.empty()) {
         context_.show_result(
-            Said(language, Msg::AnalysisUnreadable).arg(UnusableLog(table, language)));
+            Said(language, Msg::AnalysisUnreadable).arg(UnusableLog(*table, language)));
         return;
     }
     editor_.Settle();

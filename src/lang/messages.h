@@ -298,6 +298,10 @@ enum class Msg : std::uint16_t {
     HistoryStillReading,
     // The events that waited for the server reached it; %1 the server.
     HistoryQueueSent,
+    // The analysis running off the window's thread: its state and the button that stops it.
+    AnalysisRunning,
+    AnalysisCancel,
+    AnalysisCancelled,
     Count_,
 };
 

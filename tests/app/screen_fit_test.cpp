@@ -20,6 +20,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <memory>
 
 #include <string>
 #include <string_view>
@@ -223,12 +225,13 @@ TEST_F(ScreenFit, ignitionPageTop_identityAndFileCaptionWholeInEveryLanguage) {
 // column and its row (the table scrolls rather than cut them).
 TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
     const ParameterImage image = analysis_fixture::MixedRideImage();
-    const RideLogTable log =
-        ReadRideLogText(analysis_fixture::LogText(analysis_fixture::MixedRide(), image));
+    const auto log = std::make_shared<const RideLogTable>(
+        ReadRideLogText(analysis_fixture::LogText(analysis_fixture::MixedRide(), image)));
     for (int language : {kCzech, kEnglish, kGerman}) {
         SCOPED_TRACE(language);
         AnalysisDialog dialog(language, log, image);
         dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Analysing(); }, 10000));
         QCoreApplication::processEvents();
         EXPECT_TRUE(Available().contains(dialog.frameGeometry()))
             << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();

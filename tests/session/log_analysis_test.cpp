@@ -373,16 +373,6 @@ TEST(LogAnalysisLimits, allowedChangeIsTheShareOfTheCellAndAtLeastOneStep) {
     EXPECT_EQ(Bounded(AnalysisLimits{}), AnalysisLimits{});
 }
 
-// The mixed ride a hundred times over: long enough for several reports of progress.
-std::vector<MonitorValues> LongRide() {
-    std::vector<MonitorValues> rows;
-    for (int i = 0; i < 100; ++i) {
-        const std::vector<MonitorValues> ride = MixedRide();
-        rows.insert(rows.end(), ride.begin(), ride.end());
-    }
-    return rows;
-}
-
 TEST(LogAnalysisProgress, sharesGrowToOneAndLeaveTheResultAsItIs) {
     const ParameterImage image = MixedRideImage();
     const RideLogTable log = ReadRideLogText(LogText(LongRide(), image));
