@@ -116,10 +116,10 @@ void RideRecording::MenuAnalysisClick() {
     const QString path = context_.AskForLog();
     if (path.isEmpty()) return;
     writer_->Drain();  // the log being recorded may be the one chosen
-    // Shared with the dialog's worker: the table is never copied.
-    const auto table = std::make_shared<const RideLogTable>(ReadRideLog(path.toStdString()));
+    // Shared with the viewer and the dialog's worker: the table is never copied.
+    const std::shared_ptr<const RideLogTable> table = SharedRideLog(path.toStdString());
     const int language = context_.Language();
-    if (table->rows.empty()) {
+    if (table->Empty()) {
         context_.show_result(
             Said(language, Msg::AnalysisUnreadable).arg(UnusableLog(*table, language)));
         return;

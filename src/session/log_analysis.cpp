@@ -32,7 +32,7 @@ bool IsThrottleMap(std::string_view name) {
 // Where a log keeps what the analysis reads; -1 for a column it lacks.
 struct LogColumns {
     int time = -1, rpm = -1, throttle = -1, lambda = -1, coolant = -1, row = -1, column = -1;
-    int map_text = -1, frame_text = -1;  // indexes into a row's texts
+    int map_text = -1, frame_text = -1;
 
     explicit LogColumns(const RideLogTable& log)
         : time(log.Column(LogColumnId::TimeMs)),
@@ -42,29 +42,30 @@ struct LogColumns {
           coolant(log.Column(LogColumnId::Coolant)),
           row(log.Column(LogColumnId::MapRow)),
           column(log.Column(LogColumnId::MapCol)),
-          map_text(log.TextIndex(LogColumnId::Map)),
-          frame_text(log.TextIndex(LogColumnId::FrameHex)) {}
+          map_text(log.Column(LogColumnId::Map)),
+          frame_text(log.Column(LogColumnId::FrameHex)) {}
+};
+
+// One row of the table, read field by field where it lies: nothing is copied out per row.
+struct TableRow {
+    const RideLogTable& log;
+    std::size_t index;
 };
 
 // A number of a row; none when empty or so large that no log holds it (a damaged file may), so
 // that it converts to an integer safely.
-std::optional<double> NumberAt(const std::vector<double>& row, int column) {
+std::optional<double> NumberAt(const TableRow& row, int column) {
     constexpr double kLargest = 1e12;
-    if (column < 0 || static_cast<std::size_t>(column) >= row.size()) return std::nullopt;
-    const double value = row[static_cast<std::size_t>(column)];
+    if (column < 0) return std::nullopt;
+    const double value = row.log.Number(row.index, column);
     if (!(value >= -kLargest && value <= kLargest)) return std::nullopt;
     return value;
 }
 
-std::string_view TextAt(const std::vector<std::string>& texts, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= texts.size()) return {};
-    return texts[static_cast<std::size_t>(index)];
-}
-
 // The cell of the analysed map a row names, if any.
-std::optional<std::pair<int, int>> CellOfRow(const std::vector<double>& row,
-                                             std::string_view map_name, const LogColumns& at,
-                                             const ParameterImage& image, FuelMap map) {
+std::optional<std::pair<int, int>> CellOfRow(const TableRow& row, std::string_view map_name,
+                                             const LogColumns& at, const ParameterImage& image,
+                                             FuelMap map) {
     const bool same = map_name == FuelMapName(map);
     const bool throttle = MapDef(map).load == MapLoad::Throttle;
     if (!same && !(throttle && IsThrottleMap(map_name))) return std::nullopt;
@@ -98,7 +99,7 @@ class RowJudge {
   public:
     RowJudge(const LogColumns& at, const AnalysisLimits& limits) : at_(at), limits_(limits) {}
 
-    RowTrust Judge(const std::vector<double>& row) {
+    RowTrust Judge(const TableRow& row) {
         const std::optional<double> coolant = NumberAt(row, at_.coolant);
         const std::optional<double> throttle = NumberAt(row, at_.throttle);
         const std::optional<double> time = NumberAt(row, at_.time);
@@ -261,31 +262,28 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
     std::optional<Replay> replay;
     if (at.frame_text >= 0) replay.emplace(image, map);
 
-    const std::size_t rows = log.rows.size();
+    const std::size_t rows = log.RowCount();
     for (std::size_t i = 0; i < rows; ++i) {
         if (progress && i % kRowsPerReport == 0 && i > 0 &&
             !progress(static_cast<double>(i) / static_cast<double>(rows)))
             return Cancelled(out, image);
-        const std::vector<double>& row = log.rows[i];
-        const std::vector<std::string>& texts = log.texts[i];
+        const TableRow row{log, i};
         ++sum.rowsRead;
         const RowTrust trust = judge.Judge(row);
 
-        const std::string_view hex = TextAt(texts, at.frame_text);
-        std::optional<Frame> frame;
-        if (hex.empty()) {
+        // The frame as bytes; only a row without one is asked for its text, to tell an empty
+        // field from one that holds no whole frame.
+        std::optional<Frame> frame = at.frame_text >= 0 ? log.FrameAt(i) : std::nullopt;
+        if (!frame && (at.frame_text < 0 || log.Text(i, at.frame_text).empty())) {
             ++sum.rowsWithoutFrame;
-        } else {
-            frame = FrameFromHex(hex);
-            if (!frame || (*frame)[0] != command::kMonitorAnswer || !FrameIsCorrect(*frame)) {
-                frame.reset();
-                ++sum.rowsBadFrame;
-            }
+        } else if (!frame || (*frame)[0] != command::kMonitorAnswer || !FrameIsCorrect(*frame)) {
+            frame.reset();
+            ++sum.rowsBadFrame;
         }
         if (frame && trust != RowTrust::Usable) frame = WithMapsInactive(*frame);
         if (replay) replay->Row(NumberAt(row, at.time), frame);
 
-        const auto cell = CellOfRow(row, TextAt(texts, at.map_text), at, image, map);
+        const auto cell = CellOfRow(row, log.Text(i, at.map_text), at, image, map);
         if (!cell) {
             ++sum.rowsOutside;
             continue;
