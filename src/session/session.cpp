@@ -140,9 +140,10 @@ StepEffects Session::Step(const TickInputs& inputs) {
     if (!out.connected) unit_set_.reset();
     point_ = ComputeOperatingPoint(live_, image_);
     // Stale values mark nothing: the maps must not show a point the engine may have left.
-    out.marking = out.connected && shown_ ? MarkOperatingPoint(point_, live_, tuning_.InWindow(),
-                                                               tuning_.LambdaInTolerance())
-                                          : NoMarking();
+    if (shown_)
+        out.marking = out.connected ? MarkOperatingPoint(point_, live_, tuning_.InWindow(),
+                                                         tuning_.LambdaInTolerance())
+                                    : NoMarking();
     return out;
 }
 

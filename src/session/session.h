@@ -74,8 +74,8 @@ class Session {
     void RenewMessage() { message_lifetime_ = kMessageLifetime; }
 
     // false for a replay that shows nothing: a monitor frame gives its live values alone (no
-    // texts, no monitor display in ReceiveEffects) and the step marks nothing. The session's
-    // state runs exactly as when shown.
+    // texts, no monitor display in ReceiveEffects) and the step's marking is left empty. The
+    // session's state runs exactly as when shown.
     void SetShown(bool shown) { shown_ = shown; }
 
     // What the monitor decoder needs besides the image.
