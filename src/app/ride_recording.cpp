@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <memory>
 
 #include "editor/analysis_dialog.h"
 #include "editor/dialogs.h"
@@ -115,6 +116,7 @@ void RideRecording::MenuAnalysisClick() {
     const QString path = context_.AskForLog();
     if (path.isEmpty()) return;
     writer_->Drain();  // the log being recorded may be the one chosen
+    // Shared with the viewer and the dialog's worker: the table is never copied.
     const std::shared_ptr<const RideLogTable> table = SharedRideLog(path.toStdString());
     const int language = context_.Language();
     if (table->Empty()) {

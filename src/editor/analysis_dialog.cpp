@@ -3,18 +3,22 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "editor/colours.h"
 #include "link/qt_text.h"
@@ -102,9 +106,13 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
                                Confirm confirm, QWidget* parent)
     : QDialog(parent),
       language_(language),
-      log_(std::move(log)),
+      log_(log ? std::move(log) : std::make_shared<const RideLogTable>()),
       image_(image),
-      confirm_(std::move(confirm)) {
+      confirm_(std::move(confirm)),
+      analyser_([](const RideLogTable& table, const ParameterImage& set, FuelMap map,
+                   const AnalysisLimits& l, const AnalysisProgress& progress) {
+          return AnalyseRideLog(table, set, map, l, progress);
+      }) {
     setObjectName(QStringLiteral("AnalysisDialog"));
     setWindowTitle(Said(language, Msg::AnalysisTitle));
     if (!confirm_) {
@@ -184,6 +192,18 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
     summary_->setObjectName(QStringLiteral("LabelAnalysisSummary"));
     summary_->setWordWrap(true);
 
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("ProgressAnalysis"));
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    cancel_ = new QPushButton(Said(language, Msg::AnalysisCancel), this);
+    cancel_->setObjectName(QStringLiteral("ButtonAnalysisCancel"));
+    cancel_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &AnalysisDialog::Cancel);
+    auto* running = new QHBoxLayout;
+    running->addWidget(progress_, 1);
+    running->addWidget(cancel_);
+
     auto* buttons = new QDialogButtonBox(this);
     apply_ = buttons->addButton(Said(language, Msg::AnalysisApply), QDialogButtonBox::AcceptRole);
     apply_->setObjectName(QStringLiteral("ButtonAnalysisApply"));
@@ -199,6 +219,7 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
     layout->addWidget(table_, 1);
     layout->addWidget(reason_);
     layout->addWidget(summary_);
+    layout->addLayout(running);
     layout->addWidget(buttons);
 
     SetLimits(limits);
@@ -209,9 +230,29 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
         });
     connect(defaults, &QPushButton::clicked, this, [this] { SetLimits({}); });
     connect(table_, &QTableWidget::currentCellChanged, this, &AnalysisDialog::ShowCellReason);
+    built_ = true;
     Analyse();
     // Smaller screens get the room they have, leaving some for the window manager's frame.
     resize(QSize(940, 700).boundedTo(screen()->availableGeometry().size() - QSize(16, 48)));
+}
+
+AnalysisDialog::~AnalysisDialog() {
+    StopWorker();
+}
+
+void AnalysisDialog::StopWorker() {
+    if (running_) running_->cancel = true;
+    // The worker looks at the flag every few milliseconds of work.
+    if (worker_.joinable()) worker_.join();
+}
+
+void AnalysisDialog::Cancel() {
+    if (running_) running_->cancel = true;
+}
+
+void AnalysisDialog::done(int result) {
+    Cancel();  // nothing would show the result
+    QDialog::done(result);
 }
 
 void AnalysisDialog::ChooseMap(FuelMap map) {
@@ -226,7 +267,7 @@ void AnalysisDialog::SetLimits(const AnalysisLimits& limits) {
     coolant_->setValue(l.minCoolantC);
     throttle_->setValue(l.maxThrottleRate);
     setting_limits_ = false;
-    if (table_->item(0, 0)) Analyse();  // the constructor analyses once everything is built
+    if (built_) Analyse();  // the constructor analyses once everything is built
 }
 
 AnalysisLimits AnalysisDialog::Limits() const {
@@ -237,12 +278,56 @@ AnalysisLimits AnalysisDialog::Limits() const {
 }
 
 void AnalysisDialog::Analyse() {
-    const auto map = static_cast<FuelMap>(map_->currentData().toInt());
-    analysis_ = AnalyseRideLog(*log_, image_, map, Limits());
+    StopWorker();  // a result for other limits or another map would be stale
+    const auto run = std::make_shared<Run>();
+    running_ = run;
+    apply_->setEnabled(false);
+    progress_->setValue(0);
+    progress_->setVisible(true);
+    cancel_->setVisible(true);
+    summary_->setText(Said(language_, Msg::AnalysisRunning));
+    // The worker has its own copy of the set and of the limits: the dialog may change them.
+    worker_ =
+        std::thread([this, run, log = log_, image = image_, analyser = analyser_,
+                     map = static_cast<FuelMap>(map_->currentData().toInt()), limits = Limits()] {
+            int permille = 0;
+            const AnalysisProgress progress = [&](double share) {
+                // The window hears of each step of a thousandth once.
+                const int now = static_cast<int>(std::lround(share * 1000));
+                if (now > permille) {
+                    permille = now;
+                    QMetaObject::invokeMethod(
+                        this, [this, run, now] { Progressed(run, now); }, Qt::QueuedConnection);
+                }
+                return !run->cancel;
+            };
+            LogAnalysis analysis = analyser(*log, image, map, limits, progress);
+            // The dialog joins this thread before it goes, so it is still there to post to.
+            QMetaObject::invokeMethod(
+                this,
+                [this, run, analysis = std::move(analysis)]() mutable {
+                    Finished(run, std::move(analysis));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void AnalysisDialog::Progressed(const std::shared_ptr<Run>& run, int permille) {
+    if (run == running_) progress_->setValue(permille);
+}
+
+void AnalysisDialog::Finished(const std::shared_ptr<Run>& run, LogAnalysis analysis) {
+    if (run != running_) return;  // one that was stopped for a newer one
+    running_.reset();
+    if (worker_.joinable()) worker_.join();  // it has posted its last
+    analysis_ = std::move(analysis);
+    progress_->setVisible(false);
+    cancel_->setVisible(false);
     ShowTable();
     ShowSummary();
     ShowCellReason();
-    apply_->setEnabled(!analysis_.changes.empty());
+    apply_->setEnabled(!analysis_.summary.cancelled && !analysis_.changes.empty());
+    emit AnalysisShown();
 }
 
 void AnalysisDialog::ShowTable() {
@@ -323,6 +408,10 @@ void AnalysisDialog::ShowCellReason() {
 
 void AnalysisDialog::ShowSummary() {
     const AnalysisSummary& s = analysis_.summary;
+    if (s.cancelled) {
+        summary_->setText(Said(language_, Msg::AnalysisCancelled));
+        return;
+    }
     QString text = Said(language_, Msg::AnalysisSummary)
                        .arg(s.cellsChanged)
                        .arg(s.rowsUsed)
@@ -369,7 +458,9 @@ QString AnalysisDialog::ConfirmText() const {
 }
 
 void AnalysisDialog::Apply() {
-    if (analysis_.changes.empty() || !confirm_(ConfirmText())) return;
+    if (Analysing() || analysis_.summary.cancelled || analysis_.changes.empty() ||
+        !confirm_(ConfirmText()))
+        return;
     result_ = ApplyAnalysis(image_, analysis_);
     emit Applied(*result_);
     accept();

@@ -4,9 +4,11 @@
 // the window records that as one undoable step.
 
 #include <QDialog>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "lang/messages.h"
 #include "model/parameter_image.h"
@@ -15,6 +17,7 @@
 
 class QComboBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -22,18 +25,32 @@ class QTableWidget;
 namespace fenrola {
 
 // Map chooser and limits, a 10 x 10 table like the editor's map, the chosen cell's reason, the
-// summary, Apply and Close.
+// summary, Apply and Close. Each analysis runs on a worker thread with a progress bar and a
+// Cancel button, the window answering meanwhile; a new map or limit, Cancel or closing the
+// dialog stops the one running. The result shows when it arrives; Apply waits for it.
 class AnalysisDialog : public QDialog {
     Q_OBJECT
 
   public:
     // Asked before Apply writes anything, with the text naming what changes; true goes on.
     using Confirm = std::function<bool(const QString& text)>;
+    // What the worker runs; AnalyseRideLog unless a test holds it mid-way.
+    using Analyser = std::function<LogAnalysis(const RideLogTable&, const ParameterImage&, FuelMap,
+                                               const AnalysisLimits&, const AnalysisProgress&)>;
 
-    // Without `confirm`, a message box asks.
+    // Without `confirm`, a message box asks. The table is shared with the worker, never copied.
     AnalysisDialog(int language, std::shared_ptr<const RideLogTable> log,
                    const ParameterImage& image, const AnalysisLimits& limits = {},
                    Confirm confirm = {}, QWidget* parent = nullptr);
+    ~AnalysisDialog() override;
+
+    // Stops the analysis running, if any; its result says so.
+    void Cancel();
+    // Whether an analysis runs; its result is not shown yet.
+    bool Analysing() const { return running_ != nullptr; }
+    // For the next analysis started.
+    void SetAnalyser(Analyser analyser) { analyser_ = std::move(analyser); }
+    void done(int result) override;
 
     // Shows the analysis of another map, as choosing it does.
     void ChooseMap(FuelMap map);
@@ -50,10 +67,20 @@ class AnalysisDialog : public QDialog {
 
   signals:
     void Applied(const fenrola::ParameterImage& image);
+    // A result has been shown (a cancelled one too).
+    void AnalysisShown();
 
   private:
+    // One analysis on the worker; the worker reads `cancel` at each report of progress.
+    struct Run {
+        std::atomic<bool> cancel{false};
+    };
+
     QSpinBox* AddLimit(const char* name, Msg caption, int lowest, int highest, const char* suffix);
     void Analyse();
+    void StopWorker();
+    void Progressed(const std::shared_ptr<Run>& run, int permille);
+    void Finished(const std::shared_ptr<Run>& run, LogAnalysis analysis);
     void ShowTable();
     void ShowSummary();
     void ShowCellReason();
@@ -63,6 +90,9 @@ class AnalysisDialog : public QDialog {
     std::shared_ptr<const RideLogTable> log_;
     ParameterImage image_;
     Confirm confirm_;
+    Analyser analyser_;
+    std::shared_ptr<Run> running_;  // none while the shown result is the latest
+    std::thread worker_;
     LogAnalysis analysis_;
     std::optional<ParameterImage> result_;
     QComboBox* map_ = nullptr;
@@ -74,7 +104,10 @@ class AnalysisDialog : public QDialog {
     QLabel* reason_ = nullptr;
     QLabel* summary_ = nullptr;
     QPushButton* apply_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     bool setting_limits_ = false;
+    bool built_ = false;
 };
 
 }  // namespace fenrola

@@ -458,6 +458,12 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "Die wartenden Ereignisse des Verlaufs sind beim Server %1 angekommen."},
     {"čtení záznamu bylo zrušeno", "the reading of the log was cancelled",
      "das Lesen des Protokolls wurde abgebrochen"},
+    // The analysis running off the window's thread: its state and the button that stops it.
+    {"Analyzuji záznam…", "Analysing the log…", "Die Aufzeichnung wird analysiert…"},
+    {"Zrušit analýzu", "Cancel analysis", "Analyse abbrechen"},
+    {"Analýza byla zrušena: nic se nenavrhuje.",
+     "The analysis was cancelled: nothing is suggested.",
+     "Die Analyse wurde abgebrochen: nichts wird vorgeschlagen."},
 }};
 
 struct TpTabCaptions {

@@ -300,6 +300,10 @@ enum class Msg : std::uint16_t {
     HistoryQueueSent,
     // Reading a long ride log stopped by its reader.
     LogReadCancelled,
+    // The analysis running off the window's thread: its state and the button that stops it.
+    AnalysisRunning,
+    AnalysisCancel,
+    AnalysisCancelled,
     Count_,
 };
 

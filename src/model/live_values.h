@@ -18,6 +18,8 @@ struct LiveValues {
     std::uint8_t tpLoad = 0;
     std::uint16_t savingCountdown = 0;
     std::uint8_t edition = 0;
+
+    bool operator==(const LiveValues&) const = default;
 };
 
 // Millivolts at the converter input for a raw analogue reading (4092 counts = 5000 mV).

@@ -63,7 +63,6 @@ class Display {
         out_.gauges.push_back({.name = name, .progress = progress, .bar = bar});
     }
     LabelShow& Last() { return out_.labels.back(); }
-    LiveValues& Live() { return out_.live; }
 
   private:
     MonitorDisplay& out_;
@@ -71,7 +70,6 @@ class Display {
 
 void ShowSpeed(const MonitorValues& m, const LiveReading& r, const ParameterImage& image,
                Display& d) {
-    d.Live().rpm = m.rpm;
     const Colour colour = m.rpmRed ? Colour::Red : m.rpmYellow ? Colour::Yellow : kNormal;
     d.Label("LabelRpm", Format("RPM = %d ", r.rpm), colour);
     // Validation keeps LIMITER2 in 10..250; an image that escaped it leaves the gauge as it was.
@@ -79,8 +77,7 @@ void ShowSpeed(const MonitorValues& m, const LiveReading& r, const ParameterImag
         d.Gauge("CGaugeRpm", r.rpm / limiter2);
 }
 
-void ShowIntakePressure(const MonitorValues& m, const LiveReading& r, bool ext, Display& d) {
-    d.Live().iapPercent = m.iapPercent;
+void ShowIntakePressure(const LiveReading& r, bool ext, Display& d) {
     if (!r.iapPercent) {
         d.Label("LabelPodtlak", ext ? Format("IAP= error = %d [mV]", r.iapMv) : "IAP= error",
                 Colour::Red);
@@ -94,7 +91,6 @@ void ShowIntakePressure(const MonitorValues& m, const LiveReading& r, bool ext, 
 
 void ShowLambda(const LiveReading& r, Display& d) {
     const int mv = r.lambdaMv;
-    d.Live().lambdaMillivolts = Saturate16(mv);
     d.Label("LabelLambda", Format("LAMBDA = %d [mV]", mv));
     const int gauge = mv < kLambdaGaugeLow    ? 0
                       : mv > kLambdaGaugeHigh ? 100
@@ -102,9 +98,7 @@ void ShowLambda(const LiveReading& r, Display& d) {
     d.Gauge("CGaugeLambda", gauge);
 }
 
-void ShowThrottle(const MonitorValues& m, const LiveReading& r, bool ext, Display& d) {
-    d.Live().tpMillivolts = Saturate16(r.tpMv);
-    d.Live().tpPercent = m.tpPercent;
+void ShowThrottle(const LiveReading& r, bool ext, Display& d) {
     if (!r.tpPercent) {
         d.Label("LabelTpsMon", Format("TP=error = %d [mV]", r.tpMv), Colour::Red);
         d.Gauge("CGaugeTps", 0);
@@ -141,10 +135,7 @@ std::string TemperatureText(const char* prefix, bool ext, int celsius, int mv) {
                : Format("%s= %d [°C]", prefix, celsius);
 }
 
-void ShowTemperatures(const MonitorValues& m, const LiveReading& r, bool ext, Display& d) {
-    d.Live().coolantCode = m.coolantCode;
-    d.Live().airCode = m.airCode;
-
+void ShowTemperatures(const LiveReading& r, bool ext, Display& d) {
     if (!r.coolantC) {
         d.Label("LabelVoda", TemperatureText("TW", ext, kCoolantStandIn, r.coolantMv), Colour::Red);
         d.Gauge("CGaugeVoda", kCoolantStandIn, Colour::Red);
@@ -217,8 +208,6 @@ void ShowSwitch(const MonitorValues& m, const SwitchRow& row, Display& d) {
 
 void ShowSwitches(const MonitorValues& m, bool gas_enabled, Display& d) {
     for (const SwitchRow& row : kSafetyRows) ShowSwitch(m, row, d);
-    d.Live().mapInactive = m.mapInactive;
-    d.Live().tpLoad = m.tpLoad;
     for (const SwitchRow& row : kInputRows) ShowSwitch(m, row, d);
     ShowSwitch(m, kNitrousRow, d);
     d.Last().visible = gas_enabled;
@@ -290,6 +279,25 @@ std::span<const std::string_view> LiveControlNames() {
     return kLiveControls;
 }
 
+LiveValues LiveValuesOf(const MonitorValues& m) {
+    return {.rpm = m.rpm,
+            .lambdaMillivolts = Saturate16(Millivolts(m.lambdaRaw)),
+            .tpMillivolts = Saturate16(Millivolts(m.tpRaw)),
+            .tpPercent = m.tpPercent,
+            .iapPercent = m.iapPercent,
+            .coolantCode = m.coolantCode,
+            .airCode = m.airCode,
+            .mapInactive = m.mapInactive,
+            .tpLoad = m.tpLoad,
+            .savingCountdown = m.savingCountdown,
+            .edition = m.edition};
+}
+
+std::optional<LiveValues> DecodeMonitorLive(const Frame& frame) {
+    if (frame[0] != command::kMonitorAnswer || !FrameIsCorrect(frame)) return std::nullopt;
+    return LiveValuesOf(ParseMonitorFrame(frame));
+}
+
 MonitorDisplay DecodeMonitorFrame(const Frame& frame, const MonitorContext& ctx,
                                   const LiveValues& previous) {
     MonitorDisplay out{.accepted = false, .live = previous, .labels = {}, .gauges = {}};
@@ -300,23 +308,22 @@ MonitorDisplay DecodeMonitorFrame(const Frame& frame, const MonitorContext& ctx,
     out.gauges.reserve(16);
 
     const MonitorValues m = ParseMonitorFrame(frame);
+    out.live = LiveValuesOf(m);
     Display d(out);
     const LiveReading r = ComputeLiveReading(m, ctx.image, ctx.unit_set);
     out.reading = r;
     ShowSpeed(m, r, ctx.image, d);
-    ShowIntakePressure(m, r, ctx.ext_monitor, d);
+    ShowIntakePressure(r, ctx.ext_monitor, d);
     ShowLambda(r, d);
-    ShowThrottle(m, r, ctx.ext_monitor, d);
+    ShowThrottle(r, ctx.ext_monitor, d);
     ShowInjection(r, d);
     ShowAbsolutePressure(r, ctx.ext_monitor, d);
-    ShowTemperatures(m, r, ctx.ext_monitor, d);
+    ShowTemperatures(r, ctx.ext_monitor, d);
     ShowSupplyVoltage(r, d);
     ShowServo(m, ctx.servo_group_visible, d);
     ShowSwitches(m, ctx.gas_enabled, d);
     ShowAdvance(r, d);
     ShowCorrections(r, d);
-    out.live.savingCountdown = m.savingCountdown;
-    out.live.edition = m.edition;
     ShowVersion(m, ctx, d);
     ShowPickUps(m, d);
     ShowCounters(m, ctx.ext_monitor, d);

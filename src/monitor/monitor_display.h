@@ -13,6 +13,7 @@
 #include "model/live_values.h"
 #include "model/parameter_image.h"
 #include "monitor/live_reading.h"
+#include "monitor/monitor_frame.h"
 #include "monitor/status_colour.h"
 
 namespace fenrola {
@@ -63,5 +64,11 @@ std::span<const std::string_view> LiveControlNames();
 // speed gauge is left out (unchanged) instead of dividing by zero.
 MonitorDisplay DecodeMonitorFrame(const Frame& frame, const MonitorContext& ctx,
                                   const LiveValues& previous);
+
+// The live values alone, as DecodeMonitorFrame keeps them; none for a frame it drops. For a
+// replay that shows nothing, where formatting the texts would cost most of the time.
+std::optional<LiveValues> DecodeMonitorLive(const Frame& frame);
+// The live values a monitor frame's fields give.
+LiveValues LiveValuesOf(const MonitorValues& m);
 
 }  // namespace fenrola

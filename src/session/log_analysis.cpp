@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "link/frame.h"
 #include "model/operating_point.h"
@@ -45,20 +46,26 @@ struct LogColumns {
           frame_text(log.Column(LogColumnId::FrameHex)) {}
 };
 
+// One row of the table, read field by field where it lies: nothing is copied out per row.
+struct TableRow {
+    const RideLogTable& log;
+    std::size_t index;
+};
+
 // A number of a row; none when empty or so large that no log holds it (a damaged file may), so
 // that it converts to an integer safely.
-std::optional<double> NumberAt(const std::vector<double>& row, int column) {
+std::optional<double> NumberAt(const TableRow& row, int column) {
     constexpr double kLargest = 1e12;
-    if (column < 0 || static_cast<std::size_t>(column) >= row.size()) return std::nullopt;
-    const double value = row[static_cast<std::size_t>(column)];
+    if (column < 0) return std::nullopt;
+    const double value = row.log.Number(row.index, column);
     if (!(value >= -kLargest && value <= kLargest)) return std::nullopt;
     return value;
 }
 
 // The cell of the analysed map a row names, if any.
-std::optional<std::pair<int, int>> CellOfRow(const std::vector<double>& row,
-                                             std::string_view map_name, const LogColumns& at,
-                                             const ParameterImage& image, FuelMap map) {
+std::optional<std::pair<int, int>> CellOfRow(const TableRow& row, std::string_view map_name,
+                                             const LogColumns& at, const ParameterImage& image,
+                                             FuelMap map) {
     const bool same = map_name == FuelMapName(map);
     const bool throttle = MapDef(map).load == MapLoad::Throttle;
     if (!same && !(throttle && IsThrottleMap(map_name))) return std::nullopt;
@@ -92,7 +99,7 @@ class RowJudge {
   public:
     RowJudge(const LogColumns& at, const AnalysisLimits& limits) : at_(at), limits_(limits) {}
 
-    RowTrust Judge(const std::vector<double>& row) {
+    RowTrust Judge(const TableRow& row) {
         const std::optional<double> coolant = NumberAt(row, at_.coolant);
         const std::optional<double> throttle = NumberAt(row, at_.throttle);
         const std::optional<double> time = NumberAt(row, at_.time);
@@ -130,7 +137,9 @@ Frame WithMapsInactive(Frame frame) {
 class Replay {
   public:
     Replay(const ParameterImage& image, FuelMap map)
-        : image_(image), inputs_{.tuning_on = true, .page_in_front = map} {}
+        : image_(image), inputs_{.tuning_on = true, .page_in_front = map} {
+        session_.SetShown(false);  // the texts of every frame would cost most of the time
+    }
 
     // A row at its time (without one, a tuning pace later); a row without a correct frame lets
     // the time pass all the same.
@@ -213,8 +222,32 @@ bool Taken(CellVerdict v) {
 
 }  // namespace
 
+namespace {
+
+// Rows between two reports of progress: a few milliseconds of work.
+constexpr std::size_t kRowsPerReport = 8192;
+
+// What a cancelled analysis leaves: the set's values, nothing moved, nothing to apply.
+LogAnalysis Cancelled(const LogAnalysis& out, const ParameterImage& image) {
+    LogAnalysis cancelled;
+    cancelled.map = out.map;
+    cancelled.limits = out.limits;
+    cancelled.summary.rowsRead = out.summary.rowsRead;
+    cancelled.summary.badLine = out.summary.badLine;
+    cancelled.summary.problem = out.summary.problem;
+    cancelled.summary.cancelled = true;
+    for (std::size_t i = 0; i < cancelled.cells.size(); ++i) {
+        CellAnalysis& c = cancelled.cells[i];
+        c.oldValue = c.suggested = c.newValue =
+            image[MapDef(out.map).first_cell + static_cast<int>(i)];
+    }
+    return cancelled;
+}
+
+}  // namespace
+
 LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, FuelMap map,
-                           const AnalysisLimits& limits) {
+                           const AnalysisLimits& limits, const AnalysisProgress& progress) {
     LogAnalysis out;
     out.map = map;
     out.limits = Bounded(limits);
@@ -229,24 +262,23 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
     std::optional<Replay> replay;
     if (at.frame_text >= 0) replay.emplace(image, map);
 
-    std::vector<double> numbers(log.columns.size());
-    for (std::size_t i = 0; i < log.RowCount(); ++i) {
-        for (std::size_t c = 0; c < numbers.size(); ++c)
-            numbers[c] = log.Number(i, static_cast<int>(c));
-        const std::vector<double>& row = numbers;
+    const std::size_t rows = log.RowCount();
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (progress && i % kRowsPerReport == 0 && i > 0 &&
+            !progress(static_cast<double>(i) / static_cast<double>(rows)))
+            return Cancelled(out, image);
+        const TableRow row{log, i};
         ++sum.rowsRead;
         const RowTrust trust = judge.Judge(row);
 
-        const std::string hex = log.Text(i, at.frame_text);
-        std::optional<Frame> frame;
-        if (hex.empty()) {
+        // The frame as bytes; only a row without one is asked for its text, to tell an empty
+        // field from one that holds no whole frame.
+        std::optional<Frame> frame = at.frame_text >= 0 ? log.FrameAt(i) : std::nullopt;
+        if (!frame && (at.frame_text < 0 || log.Text(i, at.frame_text).empty())) {
             ++sum.rowsWithoutFrame;
-        } else {
-            frame = FrameFromHex(hex);
-            if (!frame || (*frame)[0] != command::kMonitorAnswer || !FrameIsCorrect(*frame)) {
-                frame.reset();
-                ++sum.rowsBadFrame;
-            }
+        } else if (!frame || (*frame)[0] != command::kMonitorAnswer || !FrameIsCorrect(*frame)) {
+            frame.reset();
+            ++sum.rowsBadFrame;
         }
         if (frame && trust != RowTrust::Usable) frame = WithMapsInactive(*frame);
         if (replay) replay->Row(NumberAt(row, at.time), frame);
@@ -276,6 +308,8 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
             ++lambda_count[index];
         }
     }
+
+    if (progress && !progress(1.0)) return Cancelled(out, image);
 
     for (std::size_t i = 0; i < out.cells.size(); ++i) {
         CellAnalysis& c = out.cells[i];

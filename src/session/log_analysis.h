@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ struct AnalysisSummary {
     // Where reading stopped (from 1; 0: the file itself) and why; the rows before it count.
     std::optional<std::size_t> badLine;
     LogProblem problem;
+    // Stopped before the end: nothing of the analysis is shown as a result or applied.
+    bool cancelled = false;
 };
 
 struct LogAnalysis {
@@ -108,12 +111,18 @@ struct LogAnalysis {
     }
 };
 
+// Told the share of the log's rows analysed so far (0..1, never less than before, 1 at the end)
+// every few thousand rows; returning false stops the analysis, whose result then says it was
+// cancelled and changes nothing.
+using AnalysisProgress = std::function<bool(double share)>;
+
 // Analyses a log against the editor's set for one map. Throttle rows count for both throttle
 // maps, since the unit runs them together: a row the log names by the other throttle map is
 // placed on this map's own speed axis by its rpm. A cell coupled to one of the analysed map
 // follows that cell's verdict, limited by its own value.
 LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image, FuelMap map,
-                           const AnalysisLimits& limits = {});
+                           const AnalysisLimits& limits = {},
+                           const AnalysisProgress& progress = {});
 
 // The most one Apply moves a cell of this value: the limit's share of it, at least one step.
 int AllowedChange(int old_value, int max_change_percent);

@@ -39,6 +39,14 @@ SessionEffects Session::Track(SessionEffects fx) {
 ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
     ReceiveEffects out;
     if (!frame) return out;
+    if ((*frame)[0] == command::kMonitorAnswer && !shown_) {
+        const std::optional<LiveValues> live = DecodeMonitorLive(*frame);
+        if (!live) return out;
+        tuning_.FrameArrived();
+        no_frame_ticks_ = 0;
+        live_ = *live;
+        return out;
+    }
     if ((*frame)[0] == command::kMonitorAnswer) {
         MonitorContext ctx{image_,
                            ext_monitor_,
@@ -132,9 +140,10 @@ StepEffects Session::Step(const TickInputs& inputs) {
     if (!out.connected) unit_set_.reset();
     point_ = ComputeOperatingPoint(live_, image_);
     // Stale values mark nothing: the maps must not show a point the engine may have left.
-    out.marking = out.connected ? MarkOperatingPoint(point_, live_, tuning_.InWindow(),
-                                                     tuning_.LambdaInTolerance())
-                                : NoMarking();
+    if (shown_)
+        out.marking = out.connected ? MarkOperatingPoint(point_, live_, tuning_.InWindow(),
+                                                         tuning_.LambdaInTolerance())
+                                    : NoMarking();
     return out;
 }
 

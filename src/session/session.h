@@ -73,6 +73,11 @@ class Session {
     // Whoever posts a message outside the session (printing) renews its lifetime.
     void RenewMessage() { message_lifetime_ = kMessageLifetime; }
 
+    // false for a replay that shows nothing: a monitor frame gives its live values alone (no
+    // texts, no monitor display in ReceiveEffects) and the step's marking is left empty. The
+    // session's state runs exactly as when shown.
+    void SetShown(bool shown) { shown_ = shown; }
+
     // What the monitor decoder needs besides the image.
     void SetExtMonitor(bool on) { ext_monitor_ = on; }
     bool ExtMonitor() const { return ext_monitor_; }
@@ -114,6 +119,7 @@ class Session {
     LiveValues live_;
     OperatingPoint point_;
     bool ext_monitor_ = false;
+    bool shown_ = true;
     std::string version_mismatch_text_;
     // Ticks since a frame last went out: paces the monitor requests and the tuning, and starts
     // programming after a change where it stands.

@@ -359,6 +359,8 @@ TEST_F(RideLogWindow, analysis_askedFirstThenOneUndoableStepWithTheLimitsKept) {
         ASSERT_NE(analysis, nullptr);
         shown = analysis->Limits();
         analysis->findChild<QSpinBox*>("SpinAnalysisChange")->setValue(20);
+        // The analysis runs on a worker; Apply waits for its result.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !analysis->Analysing(); }, 10000));
         auto* apply = dialog.findChild<QPushButton*>("ButtonAnalysisApply");
         ASSERT_NE(apply, nullptr);
         ASSERT_TRUE(apply->isEnabled());

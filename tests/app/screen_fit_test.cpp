@@ -20,6 +20,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <memory>
 
 #include <string>
 #include <string_view>
@@ -229,6 +231,7 @@ TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
         SCOPED_TRACE(language);
         AnalysisDialog dialog(language, log, image);
         dialog.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Analysing(); }, 10000));
         QCoreApplication::processEvents();
         EXPECT_TRUE(Available().contains(dialog.frameGeometry()))
             << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height();

@@ -13,12 +13,16 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "../session/analysis_log_fixture.h"
 #include "editor/colours.h"
@@ -30,8 +34,19 @@ namespace {
 
 using namespace analysis_fixture;
 
+std::shared_ptr<const RideLogTable> Shared(RideLogTable table) {
+    return std::make_shared<const RideLogTable>(std::move(table));
+}
+
+// Until the worker's result shows.
+void Settle(const AnalysisDialog& dialog) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Analysing(); }, 10000));
+}
+
 class AnalysisDialogTest : public ::testing::Test {
   protected:
+    void SetUp() override { Settle(dialog); }
+
     QString CellText(int row, int column) const {
         const QTableWidgetItem* item = table()->item(row, column);
         return item ? item->text() : QString();
@@ -42,10 +57,8 @@ class AnalysisDialogTest : public ::testing::Test {
     QPushButton* Button(const char* name) const { return dialog.findChild<QPushButton*>(name); }
 
     ParameterImage image = AnalysisImage();
-    AnalysisDialog dialog{
-        kEnglish,
-        std::make_shared<const RideLogTable>(ReadRideLogText(LogText(ThreeCellRide(), image))),
-        image, kEveryRow, [](const QString&) { return true; }};
+    AnalysisDialog dialog{kEnglish, Shared(ReadRideLogText(LogText(ThreeCellRide(), image))), image,
+                          kEveryRow, [](const QString&) { return true; }};
 };
 
 TEST_F(AnalysisDialogTest, choosingAMapShowsItsCellsOnItsOwnAxis) {
@@ -65,6 +78,7 @@ TEST_F(AnalysisDialogTest, choosingAMapShowsItsCellsOnItsOwnAxis) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         chooser()->setCurrentIndex(c.index);
+        Settle(dialog);
         EXPECT_EQ(table()->verticalHeaderItem(0)->text(), c.top_row);
         EXPECT_EQ(table()->horizontalHeaderItem(c.column)->text(), "3000");
         EXPECT_EQ(CellText(4, c.column), c.lean);
@@ -91,6 +105,7 @@ TEST_F(AnalysisDialogTest, choosingAMapShowsItsCellsOnItsOwnAxis) {
 
 TEST_F(AnalysisDialogTest, applyGivesTheSetWithExactlyTheSuggestedCellsChanged) {
     dialog.ChooseMap(FuelMap::Tp23);
+    Settle(dialog);
     EXPECT_EQ(Summary(),
               "Cells changed: 2. Rows in the map: 16 of 17, outside it: 1. Rows without a usable "
               "frame (counted, not replayed): 0. Cells limited: 0, left alone: 0. Rows not used: "
@@ -140,9 +155,8 @@ TEST(AnalysisDialog, damagedAndFramelessLogsSaySoInTheChosenLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        AnalysisDialog dialog(c.language,
-                              std::make_shared<const RideLogTable>(ReadRideLogText(c.text)), image,
-                              kEveryRow);
+        AnalysisDialog dialog(c.language, Shared(ReadRideLogText(c.text)), image, kEveryRow);
+        Settle(dialog);
         EXPECT_EQ(dialog.findChild<QLabel*>("LabelAnalysisSummary")->text(), c.summary);
         EXPECT_EQ(dialog.findChild<QPushButton*>("ButtonAnalysisApply")->isEnabled(),
                   dialog.Analysis().summary.cellsChanged > 0);
@@ -154,12 +168,12 @@ class AnalysisLimitsDialogTest : public ::testing::Test {
   protected:
     AnalysisDialog& Open(int language) {
         dialog = std::make_unique<AnalysisDialog>(
-            language,
-            std::make_shared<const RideLogTable>(ReadRideLogText(LogText(MixedRide(), image))),
-            image, AnalysisLimits{}, [this](const QString& text) {
+            language, Shared(ReadRideLogText(LogText(MixedRide(), image))), image, AnalysisLimits{},
+            [this](const QString& text) {
                 questions << text;
                 return answer;
             });
+        Settle(*dialog);
         return *dialog;
     }
     QSpinBox* Spin(const char* name) const { return dialog->findChild<QSpinBox*>(name); }
@@ -227,16 +241,20 @@ TEST_F(AnalysisLimitsDialogTest, eachCellShowsItsMarkColourAndReason) {
 TEST_F(AnalysisLimitsDialogTest, changedLimitsAnalyseAgainAndDefaultsRestoreThem) {
     Open(kEnglish);
     Spin("SpinAnalysisSamples")->setValue(5);  // as typing and leaving the box does
+    Settle(*dialog);
     EXPECT_EQ(Item(7)->text(), "100 → 101\n5/6 · 599");
     Spin("SpinAnalysisChange")->setValue(50);
+    Settle(*dialog);
     EXPECT_EQ(Item(8)->text(), "82 → 99\n59/60 · 599");
     Spin("SpinAnalysisCoolant")->setValue(-40);  // the failed sensor's half stays cold
+    Settle(*dialog);
     EXPECT_EQ(dialog->Analysis().Cell(4, 2).cold, 60);
     EXPECT_EQ(
         dialog->Limits(),
         (AnalysisLimits{
             .maxChangePercent = 50, .minSamples = 5, .minCoolantC = -40, .maxThrottleRate = 10}));
     QTest::mouseClick(dialog->findChild<QPushButton*>("ButtonAnalysisDefaults"), Qt::LeftButton);
+    Settle(*dialog);
     EXPECT_EQ(dialog->Limits(), AnalysisLimits{});
     EXPECT_EQ(Item(7)->text(), "100\n5/6 · 599\ntoo few");
     EXPECT_EQ(dialog->Analysis().limits, AnalysisLimits{});
@@ -280,6 +298,133 @@ TEST_F(AnalysisLimitsDialogTest, applyAsksHowManyCellsChangeAndTheLargestNoAppli
         EXPECT_EQ(applied.count(), 1);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
     }
+}
+
+TEST(AnalysisDialogWorker, longLogShowsProgressThenItsResultApplyWaitingForIt) {
+    const ParameterImage image = MixedRideImage();
+    const auto log = Shared(ReadRideLogText(LogText(LongRide(), image)));
+    AnalysisDialog dialog(kEnglish, log, image);
+    auto* bar = dialog.findChild<QProgressBar*>("ProgressAnalysis");
+    auto* apply = dialog.findChild<QPushButton*>("ButtonAnalysisApply");
+    auto* cancel = dialog.findChild<QPushButton*>("ButtonAnalysisCancel");
+    auto* summary = dialog.findChild<QLabel*>("LabelAnalysisSummary");
+    ASSERT_TRUE(bar && apply && cancel && summary);
+    QSignalSpy shown(&dialog, &AnalysisDialog::AnalysisShown);
+    QSignalSpy values(bar, &QProgressBar::valueChanged);
+    // Nothing is shown before the window's loop runs again.
+    EXPECT_TRUE(dialog.Analysing());
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_FALSE(cancel->isHidden());
+    EXPECT_EQ(summary->text(), "Analysing the log…");
+
+    Settle(dialog);
+    EXPECT_EQ(shown.count(), 1);
+    ASSERT_GE(values.count(), 2);
+    for (int i = 1; i < values.count(); ++i)
+        EXPECT_GT(values.at(i).at(0).toInt(), values.at(i - 1).at(0).toInt());
+    EXPECT_EQ(values.last().at(0).toInt(), 1000);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(cancel->isHidden());
+    EXPECT_TRUE(apply->isEnabled());
+    const LogAnalysis direct = AnalyseRideLog(*log, image, FuelMap::Tp14);
+    ASSERT_FALSE(direct.changes.empty());
+    EXPECT_EQ(dialog.Analysis().changes, direct.changes);
+    EXPECT_EQ(dialog.Analysis().cells, direct.cells);
+    EXPECT_TRUE(summary->text().startsWith(
+        QStringLiteral("Cells changed: %1. ").arg(direct.summary.cellsChanged)));
+}
+
+// Runs the real analysis, except that the first call waits, asking on, until it is told to stop.
+struct HeldAnalyser {
+    std::atomic<int> calls{0};
+    std::atomic<bool> started{false}, cancelled{false};
+
+    AnalysisDialog::Analyser Make() {
+        return [this](const RideLogTable& log, const ParameterImage& image, FuelMap map,
+                      const AnalysisLimits& limits, const AnalysisProgress& progress) {
+            if (calls++ == 0) {
+                started = true;
+                while (progress(0.5)) std::this_thread::yield();
+                cancelled = true;
+            }
+            return AnalyseRideLog(log, image, map, limits, progress);
+        };
+    }
+};
+
+TEST(AnalysisDialogWorker, aSecondStartCancelsTheFirstWhoseResultNeverShows) {
+    const ParameterImage image = AnalysisImage();
+    AnalysisDialog dialog(kEnglish, Shared(ReadRideLogText(LogText(ThreeCellRide(), image))), image,
+                          kEveryRow);
+    Settle(dialog);
+    HeldAnalyser held;
+    dialog.SetAnalyser(held.Make());
+    QSignalSpy shown(&dialog, &AnalysisDialog::AnalysisShown);
+    dialog.ChooseMap(FuelMap::Iap);  // no cell of it changes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started.load(); }, 10000));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("ButtonAnalysisApply")->isEnabled());
+
+    dialog.ChooseMap(FuelMap::Tp23);
+    EXPECT_TRUE(held.cancelled);  // stopped before the second began
+    Settle(dialog);
+    EXPECT_EQ(held.calls, 2);
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(dialog.Analysis().map, FuelMap::Tp23);
+    EXPECT_FALSE(dialog.Analysis().summary.cancelled);
+    EXPECT_EQ(dialog.Analysis().changes.size(), 2u);
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("ButtonAnalysisApply")->isEnabled());
+}
+
+TEST(AnalysisDialogWorker, cancelOrCloseStopsTheAnalysisWhichAppliesNothing) {
+    const ParameterImage image = AnalysisImage();
+    const auto log = Shared(ReadRideLogText(LogText(ThreeCellRide(), image)));
+    const struct {
+        int language;
+        const char* button;
+        QString summary;
+        QDialog::DialogCode result;
+    } cases[] = {
+        {kEnglish, "ButtonAnalysisCancel", "The analysis was cancelled: nothing is suggested.",
+         QDialog::Rejected},
+        {kGerman, "ButtonAnalysisCancel",
+         "Die Analyse wurde abgebrochen: nichts wird vorgeschlagen.", QDialog::Rejected},
+        {kCzech, "ButtonAnalysisClose", "Analýza byla zrušena: nic se nenavrhuje.",
+         QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        AnalysisDialog dialog(c.language, log, image, kEveryRow,
+                              [](const QString&) { return true; });
+        Settle(dialog);
+        HeldAnalyser held;
+        dialog.SetAnalyser(held.Make());
+        QSignalSpy applied(&dialog, &AnalysisDialog::Applied);
+        dialog.ChooseMap(FuelMap::Tp23);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.started.load(); }, 10000));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(c.button), Qt::LeftButton);
+        Settle(dialog);
+        EXPECT_TRUE(held.cancelled);
+        EXPECT_TRUE(dialog.Analysis().summary.cancelled);
+        EXPECT_TRUE(dialog.Analysis().changes.empty());
+        EXPECT_EQ(dialog.findChild<QLabel*>("LabelAnalysisSummary")->text(), c.summary);
+        auto* apply = dialog.findChild<QPushButton*>("ButtonAnalysisApply");
+        EXPECT_FALSE(apply->isEnabled());
+        dialog.done(QDialog::Rejected);
+        QTest::mouseClick(apply, Qt::LeftButton);  // a disabled button takes no click
+        EXPECT_FALSE(dialog.Result().has_value());
+        EXPECT_EQ(applied.count(), 0);
+        EXPECT_EQ(dialog.result(), c.result);
+    }
+
+    // A dialog that goes while its analysis runs stops the worker first.
+    HeldAnalyser held;
+    auto dialog = std::make_unique<AnalysisDialog>(kEnglish, log, image, kEveryRow);
+    dialog->SetAnalyser(held.Make());
+    dialog->ChooseMap(FuelMap::Tp23);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.started.load(); }, 10000));
+    dialog.reset();
+    EXPECT_TRUE(held.cancelled);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <clocale>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <span>
@@ -171,6 +172,8 @@ TEST_F(MonitorDisplayTest, frameAcceptance_needsMonitorTypeAndCorrectCheckByte) 
         c.damage(frame);
         const MonitorDisplay d = DecodeFrame(frame, previous);
         EXPECT_EQ(d.accepted, c.accepted);
+        // The values alone, as a replay that shows nothing takes them, are the same.
+        EXPECT_EQ(DecodeMonitorLive(frame), c.accepted ? std::optional(d.live) : std::nullopt);
         if (c.accepted) {
             EXPECT_FALSE(d.labels.empty());
             EXPECT_EQ(d.live.rpm, 4500);
@@ -807,6 +810,7 @@ TEST_F(MonitorDisplayTest, extremeFrame_withLimiter2Zero_decodesWithoutOverflow)
     ext = true;
     const MonitorDisplay d = DecodeFrame(frame);
     ASSERT_TRUE(d.accepted);
+    EXPECT_EQ(DecodeMonitorLive(frame), d.live);  // saturated alike
     EXPECT_FALSE(Gauge(d, "CGaugeRpm").has_value());
     EXPECT_EQ(d.labels.size(), TypicalLabels().size());
 

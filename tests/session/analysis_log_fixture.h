@@ -129,4 +129,12 @@ inline std::vector<MonitorValues> ThreeCellRide() {
     return rows;
 }
 
+// The mixed ride a hundred times over: long enough for several reports of progress.
+inline std::vector<MonitorValues> LongRide() {
+    std::vector<MonitorValues> rows;
+    const std::vector<MonitorValues> ride = MixedRide();
+    for (int i = 0; i < 100; ++i) rows.insert(rows.end(), ride.begin(), ride.end());
+    return rows;
+}
+
 }  // namespace fenrola::analysis_fixture

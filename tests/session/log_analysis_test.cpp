@@ -373,6 +373,66 @@ TEST(LogAnalysisLimits, allowedChangeIsTheShareOfTheCellAndAtLeastOneStep) {
     EXPECT_EQ(Bounded(AnalysisLimits{}), AnalysisLimits{});
 }
 
+TEST(LogAnalysisProgress, sharesGrowToOneAndLeaveTheResultAsItIs) {
+    const ParameterImage image = MixedRideImage();
+    const RideLogTable log = ReadRideLogText(LogText(LongRide(), image));
+    ASSERT_TRUE(log.Complete()) << log.problem;
+    const LogAnalysis quiet = AnalyseRideLog(log, image, FuelMap::Tp14);
+    std::vector<double> shares;
+    const LogAnalysis told = AnalyseRideLog(log, image, FuelMap::Tp14, {}, [&](double share) {
+        shares.push_back(share);
+        return true;
+    });
+    ASSERT_GE(shares.size(), 3u);
+    EXPECT_GT(shares.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(shares.back(), 1.0);
+    EXPECT_FALSE(told.summary.cancelled);
+    EXPECT_FALSE(quiet.changes.empty());
+    EXPECT_EQ(told.cells, quiet.cells);
+    EXPECT_EQ(told.changes, quiet.changes);
+    EXPECT_EQ(told.corrections, quiet.corrections);
+    EXPECT_EQ(told.summary.rowsUsed, quiet.summary.rowsUsed);
+
+    shares.clear();  // an empty log is done at once
+    AnalyseRideLog(ReadRideLogText(""), image, FuelMap::Tp14, {}, [&](double share) {
+        shares.push_back(share);
+        return true;
+    });
+    EXPECT_EQ(shares, std::vector<double>{1.0});
+}
+
+TEST(LogAnalysisProgress, cancelledAnalysisSaysSoAndChangesNothing) {
+    const ParameterImage image = MixedRideImage();
+    const RideLogTable log = ReadRideLogText(LogText(LongRide(), image));
+    std::size_t reports = 0;
+    AnalyseRideLog(log, image, FuelMap::Tp14, {}, [&](double) { return ++reports > 0; });
+    const struct {
+        const char* name;
+        std::size_t refused;  // the report answered false, from 1
+    } cases[] = {{"at the first report", 1}, {"half-way", reports / 2}, {"at the end", reports}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t asked = 0;
+        const LogAnalysis a = AnalyseRideLog(log, image, FuelMap::Tp14, {},
+                                             [&](double) { return ++asked < c.refused; });
+        EXPECT_EQ(asked, c.refused);  // nothing asked after the refusal
+        EXPECT_TRUE(a.summary.cancelled);
+        EXPECT_TRUE(a.changes.empty());
+        EXPECT_TRUE(a.corrections.empty());
+        EXPECT_EQ(a.summary.cellsChanged, 0);
+        EXPECT_EQ(ApplyAnalysis(image, a), image);
+        for (int r = 0; r < kMapRows; ++r) {
+            for (int col = 0; col < kMapColumns; ++col) {
+                CellAnalysis expected;
+                expected.oldValue = expected.suggested = expected.newValue =
+                    image[MapCell(kJetTp, r, col)];
+                EXPECT_EQ(a.Cell(r, col), expected) << r << "," << col;
+            }
+        }
+    }
+}
+
 // Coupled throttle maps: a cell of map 23 follows its map-14 cell's verdict, limited by its own
 // value.
 TEST(LogAnalysisLimits, coupledCellFollowsTheVerdictOfTheCellItMovesWith) {
