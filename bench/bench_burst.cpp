@@ -130,7 +130,7 @@ void WindowMonitor(double held, int seconds) {
     window.Form().RideLog().Drain();
     const RideLogTable log = ReadRideLog(window.Form().RideLog().FilePath().toStdString());
     const int requests = sim.Reported(kMonitorRequests);
-    const int rows = static_cast<int>(log.rows.size());
+    const int rows = static_cast<int>(log.RowCount());
     std::printf(
         "  window monitor, %d s: %d requests, %d rows, %d lost (%.1f %%), %d held back, "
         "%d No Connection\n",
@@ -186,7 +186,7 @@ void CliMonitor(double held, int seconds) {
     sim.Stop();
     const RideLogTable log = ReadRideLogText(out.toStdString());
     const int requests = sim.Reported(kMonitorRequests);
-    const int rows = static_cast<int>(log.rows.size());
+    const int rows = static_cast<int>(log.RowCount());
     std::printf(
         "  fenrola04-cli monitor, %d s: %d requests, %d rows, %d lost (%.1f %%), %d held back, "
         "%d No Connection\n",

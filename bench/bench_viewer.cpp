@@ -74,7 +74,7 @@ void BM_ReadHourLog(benchmark::State& state) {
     const QString path = WriteHourLog(dir);
     for (auto _ : state) {
         const RideLogTable table = ReadRideLog(path.toStdString());
-        if (table.rows.size() != kHourRows) state.SkipWithError("the log was not read whole");
+        if (table.RowCount() != kHourRows) state.SkipWithError("the log was not read whole");
     }
 }
 BENCHMARK(BM_ReadHourLog)->Unit(benchmark::kMillisecond);

@@ -115,11 +115,11 @@ void RideRecording::MenuAnalysisClick() {
     const QString path = context_.AskForLog();
     if (path.isEmpty()) return;
     writer_->Drain();  // the log being recorded may be the one chosen
-    const RideLogTable table = ReadRideLog(path.toStdString());
+    const std::shared_ptr<const RideLogTable> table = SharedRideLog(path.toStdString());
     const int language = context_.Language();
-    if (table.rows.empty()) {
+    if (table->Empty()) {
         context_.show_result(
-            Said(language, Msg::AnalysisUnreadable).arg(UnusableLog(table, language)));
+            Said(language, Msg::AnalysisUnreadable).arg(UnusableLog(*table, language)));
         return;
     }
     editor_.Settle();

@@ -16,7 +16,7 @@ namespace fenrola {
 
 class Editor;
 class LogViewer;
-struct RideLogTable;
+class RideLogTable;
 
 // Why a log gives nothing to analyse or play: the reader's reason, or that it holds no frames.
 QString UnusableLog(const RideLogTable& table, int language);

@@ -70,8 +70,9 @@ void RideReplay::MenuReplayClick() {
 
 bool RideReplay::Start(const QString& path) {
     log_.Drain();  // the log being recorded may be the one chosen
-    const RideLogTable table = ReadRideLog(path.toStdString());
-    auto replay = std::make_unique<LogReplay>(table);
+    const std::shared_ptr<const RideLogTable> shared = SharedRideLog(path.toStdString());
+    const RideLogTable& table = *shared;
+    auto replay = std::make_unique<LogReplay>(shared);
     const int language = context_.Language();
     if (replay->Count() == 0) {
         context_.show_result(Said(language, Msg::LogUnreadable).arg(UnusableLog(table, language)));

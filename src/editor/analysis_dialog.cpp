@@ -97,9 +97,14 @@ std::optional<QColor> CellColour(const CellAnalysis& c) {
 
 }  // namespace
 
-AnalysisDialog::AnalysisDialog(int language, const RideLogTable& log, const ParameterImage& image,
-                               const AnalysisLimits& limits, Confirm confirm, QWidget* parent)
-    : QDialog(parent), language_(language), log_(log), image_(image), confirm_(std::move(confirm)) {
+AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable> log,
+                               const ParameterImage& image, const AnalysisLimits& limits,
+                               Confirm confirm, QWidget* parent)
+    : QDialog(parent),
+      language_(language),
+      log_(std::move(log)),
+      image_(image),
+      confirm_(std::move(confirm)) {
     setObjectName(QStringLiteral("AnalysisDialog"));
     setWindowTitle(Said(language, Msg::AnalysisTitle));
     if (!confirm_) {
@@ -233,7 +238,7 @@ AnalysisLimits AnalysisDialog::Limits() const {
 
 void AnalysisDialog::Analyse() {
     const auto map = static_cast<FuelMap>(map_->currentData().toInt());
-    analysis_ = AnalyseRideLog(log_, image_, map, Limits());
+    analysis_ = AnalyseRideLog(*log_, image_, map, Limits());
     ShowTable();
     ShowSummary();
     ShowCellReason();

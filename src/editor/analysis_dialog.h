@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "lang/messages.h"
@@ -30,9 +31,9 @@ class AnalysisDialog : public QDialog {
     using Confirm = std::function<bool(const QString& text)>;
 
     // Without `confirm`, a message box asks.
-    AnalysisDialog(int language, const RideLogTable& log, const ParameterImage& image,
-                   const AnalysisLimits& limits = {}, Confirm confirm = {},
-                   QWidget* parent = nullptr);
+    AnalysisDialog(int language, std::shared_ptr<const RideLogTable> log,
+                   const ParameterImage& image, const AnalysisLimits& limits = {},
+                   Confirm confirm = {}, QWidget* parent = nullptr);
 
     // Shows the analysis of another map, as choosing it does.
     void ChooseMap(FuelMap map);
@@ -59,7 +60,7 @@ class AnalysisDialog : public QDialog {
     void Apply();
 
     int language_;
-    RideLogTable log_;
+    std::shared_ptr<const RideLogTable> log_;
     ParameterImage image_;
     Confirm confirm_;
     LogAnalysis analysis_;

@@ -456,6 +456,8 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Čekající události historie došly na server %1.",
      "The history's waiting events reached the server %1.",
      "Die wartenden Ereignisse des Verlaufs sind beim Server %1 angekommen."},
+    {"čtení záznamu bylo zrušeno", "the reading of the log was cancelled",
+     "das Lesen des Protokolls wurde abgebrochen"},
 }};
 
 struct TpTabCaptions {

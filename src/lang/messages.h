@@ -298,6 +298,8 @@ enum class Msg : std::uint16_t {
     HistoryStillReading,
     // The events that waited for the server reached it; %1 the server.
     HistoryQueueSent,
+    // Reading a long ride log stopped by its reader.
+    LogReadCancelled,
     Count_,
 };
 

@@ -31,7 +31,7 @@ bool IsThrottleMap(std::string_view name) {
 // Where a log keeps what the analysis reads; -1 for a column it lacks.
 struct LogColumns {
     int time = -1, rpm = -1, throttle = -1, lambda = -1, coolant = -1, row = -1, column = -1;
-    int map_text = -1, frame_text = -1;  // indexes into a row's texts
+    int map_text = -1, frame_text = -1;
 
     explicit LogColumns(const RideLogTable& log)
         : time(log.Column(LogColumnId::TimeMs)),
@@ -41,8 +41,8 @@ struct LogColumns {
           coolant(log.Column(LogColumnId::Coolant)),
           row(log.Column(LogColumnId::MapRow)),
           column(log.Column(LogColumnId::MapCol)),
-          map_text(log.TextIndex(LogColumnId::Map)),
-          frame_text(log.TextIndex(LogColumnId::FrameHex)) {}
+          map_text(log.Column(LogColumnId::Map)),
+          frame_text(log.Column(LogColumnId::FrameHex)) {}
 };
 
 // A number of a row; none when empty or so large that no log holds it (a damaged file may), so
@@ -53,11 +53,6 @@ std::optional<double> NumberAt(const std::vector<double>& row, int column) {
     const double value = row[static_cast<std::size_t>(column)];
     if (!(value >= -kLargest && value <= kLargest)) return std::nullopt;
     return value;
-}
-
-std::string_view TextAt(const std::vector<std::string>& texts, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= texts.size()) return {};
-    return texts[static_cast<std::size_t>(index)];
 }
 
 // The cell of the analysed map a row names, if any.
@@ -234,13 +229,15 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
     std::optional<Replay> replay;
     if (at.frame_text >= 0) replay.emplace(image, map);
 
-    for (std::size_t i = 0; i < log.rows.size(); ++i) {
-        const std::vector<double>& row = log.rows[i];
-        const std::vector<std::string>& texts = log.texts[i];
+    std::vector<double> numbers(log.columns.size());
+    for (std::size_t i = 0; i < log.RowCount(); ++i) {
+        for (std::size_t c = 0; c < numbers.size(); ++c)
+            numbers[c] = log.Number(i, static_cast<int>(c));
+        const std::vector<double>& row = numbers;
         ++sum.rowsRead;
         const RowTrust trust = judge.Judge(row);
 
-        const std::string_view hex = TextAt(texts, at.frame_text);
+        const std::string hex = log.Text(i, at.frame_text);
         std::optional<Frame> frame;
         if (hex.empty()) {
             ++sum.rowsWithoutFrame;
@@ -254,7 +251,7 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
         if (frame && trust != RowTrust::Usable) frame = WithMapsInactive(*frame);
         if (replay) replay->Row(NumberAt(row, at.time), frame);
 
-        const auto cell = CellOfRow(row, TextAt(texts, at.map_text), at, image, map);
+        const auto cell = CellOfRow(row, log.Text(i, at.map_text), at, image, map);
         if (!cell) {
             ++sum.rowsOutside;
             continue;

@@ -6,50 +6,65 @@
 
 namespace fenrola {
 
-LogReplay::LogReplay(const RideLogTable& table) {
-    const int time = table.Column(LogColumnId::TimeMs);
-    const int frame_text = table.TextIndex(LogColumnId::FrameHex);
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const double ms = time >= 0 ? table.rows[r][static_cast<std::size_t>(time)] : NAN;
-        std::optional<Frame> frame;
-        if (frame_text >= 0 && static_cast<std::size_t>(frame_text) < table.texts[r].size())
-            frame = FrameFromHex(table.texts[r][static_cast<std::size_t>(frame_text)]);
-        // A table read elsewhere may hold any time: only those of a ride become integers, so
-        // that no difference of two overflows.
-        if (!frame || !(ms >= 0 && ms <= static_cast<double>(kRideLogMaxTimeMs))) {
+LogReplay::LogReplay(std::shared_ptr<const RideLogTable> table)
+    : table_(std::move(table)), time_column_(table_->Column(LogColumnId::TimeMs)) {
+    bool first = true;
+    for (std::size_t r = 0; r < table_->RowCount(); ++r) {
+        const std::optional<std::int64_t> ms = PlayTime(r);
+        if (!ms) {
             ++skipped_;
             continue;
         }
-        entries_.push_back({static_cast<std::int64_t>(ms), *frame});
+        if (first) first_ms_ = *ms;
+        first = false;
+        last_ms_ = *ms;
+        ++count_;
     }
 }
 
+std::optional<std::int64_t> LogReplay::PlayTime(std::size_t row) const {
+    const double ms = table_->Number(row, time_column_);
+    // A table read elsewhere may hold any time: only those of a ride become integers, so that no
+    // difference of two overflows.
+    if (!(ms >= 0 && ms <= static_cast<double>(kRideLogMaxTimeMs))) return std::nullopt;
+    if (!table_->FrameAt(row)) return std::nullopt;
+    return static_cast<std::int64_t>(ms);
+}
+
+bool LogReplay::SeekPlayable() {
+    while (row_ < table_->RowCount() && !PlayTime(row_)) ++row_;
+    return row_ < table_->RowCount();
+}
+
 std::int64_t LogReplay::TimeMs() const {
-    if (next_ == 0 || entries_.empty()) return 0;
-    return entries_[next_ - 1].time_ms - entries_.front().time_ms;
+    if (played_ == 0) return 0;
+    return played_ms_ - first_ms_;
 }
 
 std::int64_t LogReplay::DurationMs() const {
-    if (entries_.empty()) return 0;
-    return entries_.back().time_ms - entries_.front().time_ms;
+    return last_ms_ - first_ms_;
 }
 
 std::vector<Frame> LogReplay::Advance(int elapsed_ms) {
     std::vector<Frame> due;
-    if (paused_ || entries_.empty()) return due;
+    if (paused_ || count_ == 0) return due;
     clock_ms_ += static_cast<double>(elapsed_ms) * speed_;
-    const std::int64_t start = entries_.front().time_ms;
-    while (next_ < entries_.size() &&
-           static_cast<double>(entries_[next_].time_ms - start) <= clock_ms_)
-        due.push_back(entries_[next_++].frame);
+    while (!Finished() && SeekPlayable()) {
+        const std::int64_t ms = *PlayTime(row_);
+        if (static_cast<double>(ms - first_ms_) > clock_ms_) break;
+        due.push_back(*table_->FrameAt(row_++));
+        played_ms_ = ms;
+        ++played_;
+    }
     return due;
 }
 
 std::optional<Frame> LogReplay::Next() {
-    if (Finished()) return std::nullopt;
-    const Entry& e = entries_[next_++];
-    clock_ms_ = static_cast<double>(e.time_ms - entries_.front().time_ms);
-    return e.frame;
+    if (Finished() || !SeekPlayable()) return std::nullopt;
+    played_ms_ = *PlayTime(row_);
+    ++played_;
+    clock_ms_ = static_cast<double>(played_ms_ - first_ms_);
+    return table_->FrameAt(row_++);
 }
 
 }  // namespace fenrola

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,13 +15,14 @@ namespace fenrola {
 
 class LogReplay {
   public:
-    // The frames of a log's rows, in order; rows without a whole frame are skipped.
-    explicit LogReplay(const RideLogTable& table);
+    // The frames of a log's rows, in order; rows without a whole frame are skipped. The rows are
+    // read from the shared table as they fall due, never copied.
+    explicit LogReplay(std::shared_ptr<const RideLogTable> table);
 
-    std::size_t Count() const { return entries_.size(); }
-    std::size_t Position() const { return next_; }
+    std::size_t Count() const { return count_; }
+    std::size_t Position() const { return played_; }
     std::size_t Skipped() const { return skipped_; }
-    bool Finished() const { return next_ >= entries_.size(); }
+    bool Finished() const { return played_ >= count_; }
     // Log time of the last frame played and of the whole log, from the first frame.
     std::int64_t TimeMs() const;
     std::int64_t DurationMs() const;
@@ -37,14 +39,20 @@ class LogReplay {
     std::optional<Frame> Next();
 
   private:
-    struct Entry {
-        std::int64_t time_ms;
-        Frame frame;
-    };
-    std::vector<Entry> entries_;
-    std::size_t next_ = 0;
-    std::size_t skipped_ = 0;
-    double clock_ms_ = 0;  // log time reached, from the first frame
+    // The log time of a row that plays, or nothing for a row that is skipped.
+    std::optional<std::int64_t> PlayTime(std::size_t row) const;
+    // Moves `row_` to the next row that plays; false after the last.
+    bool SeekPlayable();
+
+    std::shared_ptr<const RideLogTable> table_;
+    int time_column_ = -1;
+    std::size_t count_ = 0;                    // rows that play
+    std::size_t skipped_ = 0;                  // rows that do not
+    std::int64_t first_ms_ = 0, last_ms_ = 0;  // of the first and the last frame
+    std::size_t row_ = 0;                      // the next row to look at
+    std::size_t played_ = 0;                   // frames played
+    std::int64_t played_ms_ = 0;               // log time of the last frame played
+    double clock_ms_ = 0;                      // log time reached, from the first frame
     int speed_ = 1;
     bool paused_ = false;
 };

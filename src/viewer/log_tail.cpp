@@ -4,7 +4,9 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "session/ride_log.h"
 
@@ -24,7 +26,7 @@ std::string_view WholeLines(std::string_view text) {
 }  // namespace
 
 void RideLogTail::Restart(RideLogTable& table) {
-    table = {};
+    table = RideLogTable();
     offset_ = 0;
     header_.clear();
     lines_ = 0;
@@ -66,7 +68,7 @@ RideLogTail::Poll RideLogTail::Read(RideLogTable& table) {
         const std::size_t lines = CountLines(whole);
         if (lines == 0 || (lines == 1 && whole.starts_with(kRideLogFormatPrefix))) return poll;
         table = ReadRideLogText(whole);
-        poll.added = table.rows.size();
+        poll.added = table.RowCount();
         if (table.headerLines == 0 || (table.badLine && *table.badLine <= table.headerLines)) {
             stopped_ = true;
             return poll;
@@ -82,15 +84,13 @@ RideLogTail::Poll RideLogTail::Read(RideLogTable& table) {
 
     if (whole.empty()) return poll;
     RideLogTable part = ReadRideLogText(header_ + std::string(whole));
-    poll.added = part.rows.size();
-    for (const std::size_t gap : part.gaps) table.gaps.push_back(table.rows.size() + gap);
-    table.rows.insert(table.rows.end(), std::make_move_iterator(part.rows.begin()),
-                      std::make_move_iterator(part.rows.end()));
-    table.texts.insert(table.texts.end(), std::make_move_iterator(part.texts.begin()),
-                       std::make_move_iterator(part.texts.end()));
-    if (part.badLine) {
-        table.badLine = lines_ + (*part.badLine - table.headerLines);
-        table.problem = part.problem;
+    poll.added = part.RowCount();
+    const std::optional<std::size_t> bad = part.badLine;
+    LogProblem problem = part.problem;
+    table.Append(std::move(part));
+    if (bad) {
+        table.badLine = lines_ + (*bad - table.headerLines);
+        table.problem = std::move(problem);
         stopped_ = true;
     }
     offset_ += whole.size();

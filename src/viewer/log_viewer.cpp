@@ -228,9 +228,8 @@ void LogViewer::UpdateStatus() {
     QString text = Problem();
     if (text.isEmpty() && !path_.isEmpty()) {
         const QString name = QFileInfo(path_).fileName();
-        text = Text(tail_ ? Msg::ViewerFollowing : Msg::ViewerOpened)
-                   .arg(name)
-                   .arg(table_.rows.size());
+        text =
+            Text(tail_ ? Msg::ViewerFollowing : Msg::ViewerOpened).arg(name).arg(table_.RowCount());
         if (!table_.notice.empty()) text += QStringLiteral("; ") + table_.notice.Text(language_);
     }
     statusBar()->showMessage(text);
@@ -248,7 +247,7 @@ bool LogViewer::Open(const QString& path) {
 void LogViewer::Follow(const QString& path) {
     timer_.stop();
     path_ = path;
-    table_ = {};
+    table_ = RideLogTable();
     tail_ =
         std::make_unique<RideLogTail>(std::filesystem::path(QFile::encodeName(path).toStdString()));
     Reload();
@@ -258,7 +257,7 @@ void LogViewer::Follow(const QString& path) {
 
 void LogViewer::Refresh() {
     if (!tail_) return;
-    const std::size_t before = table_.rows.size();
+    const std::size_t before = table_.RowCount();
     const RideLogTail::Poll poll = tail_->Read(table_);
     if (tail_->Stopped()) timer_.stop();
     if (poll.restarted || table_.columns != bound_columns_) {
@@ -280,8 +279,10 @@ void LogViewer::OpenAsked() {
 void LogViewer::BindColumns() {
     bound_columns_ = table_.columns;
     text_index_.assign(table_.columns.size(), -1);
-    for (std::size_t c = 0; c < table_.columns.size(); ++c)
-        text_index_[c] = table_.TextIndex(table_.columns[c]);
+    for (std::size_t c = 0; c < table_.columns.size(); ++c) {
+        const RideLogColumn* known = FindRideLogColumn(table_.columns[c]);
+        if (known && HoldsText(known->kind)) text_index_[c] = static_cast<int>(c);
+    }
     {
         const QSignalBlocker quiet(channel_list_);
         for (Channel& channel : channels_) {
@@ -303,10 +304,10 @@ void LogViewer::Reload() {
     if (table_.columns != bound_columns_) BindColumns();
     const int time_column = table_.Column(LogColumnId::TimeMs);
     times_.clear();
-    times_.reserve(table_.rows.size());
+    times_.reserve(table_.RowCount());
     double last = -std::numeric_limits<double>::infinity();
-    for (const std::vector<double>& row : table_.rows) {
-        const double t = time_column >= 0 ? row[static_cast<std::size_t>(time_column)] / 1000 : NAN;
+    for (std::size_t r = 0; r < table_.RowCount(); ++r) {
+        const double t = time_column >= 0 ? table_.Number(r, time_column) / 1000 : NAN;
         // The lookup wants ascending times: a row without one (or out of order) keeps the last.
         last = std::isfinite(t) && t >= last ? t : last;
         times_.push_back(std::isfinite(last) ? last : 0);
@@ -327,9 +328,9 @@ std::pair<double, double> LogViewer::RideSpan() const {
 QList<QPointF> LogViewer::Points(int column, std::size_t from) const {
     QList<QPointF> points;
     if (column < 0) return points;
-    points.reserve(static_cast<qsizetype>(table_.rows.size() - std::min(from, table_.rows.size())));
-    for (std::size_t r = from; r < table_.rows.size(); ++r) {
-        const double value = table_.rows[r][static_cast<std::size_t>(column)];
+    points.reserve(static_cast<qsizetype>(table_.RowCount() - std::min(from, table_.RowCount())));
+    for (std::size_t r = from; r < table_.RowCount(); ++r) {
+        const double value = table_.Number(r, column);
         // An empty field (a failed sensor) is left out; the line bridges it.
         if (!std::isnan(value)) points.append(QPointF(times_[r], value));
     }
@@ -429,9 +430,8 @@ void LogViewer::RebuildChart() {
 void LogViewer::AppendRows(std::size_t from) {
     const int time_column = table_.Column(LogColumnId::TimeMs);
     double last = times_.empty() ? -std::numeric_limits<double>::infinity() : times_.back();
-    for (std::size_t r = times_.size(); r < table_.rows.size(); ++r) {
-        const double t =
-            time_column >= 0 ? table_.rows[r][static_cast<std::size_t>(time_column)] / 1000 : NAN;
+    for (std::size_t r = times_.size(); r < table_.RowCount(); ++r) {
+        const double t = time_column >= 0 ? table_.Number(r, time_column) / 1000 : NAN;
         last = std::isfinite(t) && t >= last ? t : last;
         times_.push_back(std::isfinite(last) ? last : 0);
     }
@@ -487,11 +487,9 @@ void LogViewer::UpdateValueAxes() {
         double high = -low;
         for (const Channel& channel : channels_) {
             if (!channel.series || channel.info->unit != unit) continue;
-            for (const std::vector<double>& row : table_.rows) {
-                const double value = row[static_cast<std::size_t>(channel.column)];
-                if (std::isnan(value)) continue;
-                low = std::min(low, value);
-                high = std::max(high, value);
+            if (const auto range = table_.Range(channel.column, 0, table_.RowCount())) {
+                low = std::min(low, range->first);
+                high = std::max(high, range->second);
             }
         }
         if (unit == LogUnit::Millivolt && band_ && band_range_) {
@@ -594,14 +592,13 @@ void LogViewer::ShowCursor() {
             cursor_line_->clear();
         }
     }
-    const bool row_ok = cursor_row_ && *cursor_row_ < table_.rows.size();
+    const bool row_ok = cursor_row_ && *cursor_row_ < table_.RowCount();
     for (int c = 0; c < values_->rowCount(); ++c) {
         QString text;
         if (row_ok) {
             const std::size_t r = *cursor_row_;
             const int t = text_index_[static_cast<std::size_t>(c)];
-            text = t >= 0 ? Q(table_.texts[r][static_cast<std::size_t>(t)])
-                          : Q(ValueText(table_.rows[r][static_cast<std::size_t>(c)]));
+            text = t >= 0 ? Q(table_.Text(r, t)) : Q(ValueText(table_.Number(r, c)));
         }
         QTableWidgetItem* item = values_->item(c, 1);
         item->setText(text);

@@ -117,7 +117,7 @@ class LogViewer : public QMainWindow {
     std::vector<double> times_;  // seconds, per row
     std::vector<Channel> channels_;
     std::vector<std::string> bound_columns_;
-    std::vector<int> text_index_;  // per table column: its place among the text columns, or -1
+    std::vector<int> text_index_;  // per table column: the column when it holds text, or -1
 
     QChart* chart_ = nullptr;
     RideChartView* view_ = nullptr;

@@ -100,13 +100,14 @@ TEST_F(RideLogWindow, recording_aPauseOfTheConnectionIsMarkedAndTheLogEndsWithTh
     ASSERT_EQ(log.gaps.size(), 1u);
     EXPECT_EQ(log.gaps[0], answered) << "the pause after the rows before it";
     // The answer to the last request may still be on its way.
-    const std::size_t after = log.rows.size() - log.gaps[0] - 1;
+    const std::size_t after = log.RowCount() - log.gaps[0] - 1;
     EXPECT_LE(after, answered_after);
     EXPECT_GE(after + 1, answered_after);
     const int rpm = log.Column("rpm");
     ASSERT_GE(rpm, 0);
-    EXPECT_EQ(log.rows.back()[static_cast<std::size_t>(rpm)], 4000);
-    EXPECT_EQ(log.texts.back()[1], "TP14");  // the map the engine runs on
+    EXPECT_EQ(log.Number(log.RowCount() - 1, rpm), 4000);
+    EXPECT_EQ(log.Text(log.RowCount() - 1, log.Column("map")),
+              "TP14");  // the map the engine runs on
 
     // Another port: the log ends, the frames there begin a new one.
     Control<QAction>("MenuCom2")->trigger();
@@ -170,7 +171,7 @@ TEST_F(RideLogWindow, diskFillingMidRide_saysTheSystemsReasonWholeAndGoesOnWhenT
     const RideLogTable log = ReadRideLog(form->RideLog().FilePath().toStdString());
     EXPECT_TRUE(log.Complete()) << log.problem;
     EXPECT_EQ(log.gaps.size(), 1u) << "the rows lost are marked as a pause";
-    EXPECT_GE(log.rows.size(), log.gaps[0] + 3) << "rows after it";
+    EXPECT_GE(log.RowCount(), log.gaps[0] + 3) << "rows after it";
 }
 
 TEST_F(RideLogWindow, tuningRun_leavesAJournalBesideTheLog) {
@@ -265,7 +266,7 @@ TEST_F(RideLogWindow, replay_atItsPaceRefusesTransfersAndStops) {
     EXPECT_EQ(form->Replay(), nullptr);
     EXPECT_LE(ticks, ticks_at_1x / 4 + 2);
     EXPECT_GE(ticks, ticks_at_1x / 4 - 2);
-    EXPECT_EQ(log.rows.size() > 0, true);
+    EXPECT_EQ(log.RowCount() > 0, true);
 }
 
 TEST_F(RideLogWindow, replayOfAnUnreadableLog_saysWhyAndPlaysNothing) {
@@ -322,7 +323,7 @@ TEST_F(RideLogWindow, logViewer_followsTheLogBeingWrittenWithTheTuningBand) {
     LogViewer* viewer = form->Viewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->Following());
-    const std::size_t rows = viewer->Table().rows.size();
+    const std::size_t rows = viewer->Table().RowCount();
     EXPECT_GE(rows, 3u);
     ASSERT_NE(viewer->LambdaBand(), nullptr);
     const int target = form->Image()[kTuningLambda] * 10;
@@ -333,7 +334,7 @@ TEST_F(RideLogWindow, logViewer_followsTheLogBeingWrittenWithTheTuningBand) {
     Tick(30);
     form->RideLog().Drain();
     viewer->Refresh();
-    EXPECT_GT(viewer->Table().rows.size(), rows);  // the chart grows with the ride
+    EXPECT_GT(viewer->Table().RowCount(), rows);  // the chart grows with the ride
 }
 
 TEST_F(RideLogWindow, logViewer_withoutARecordingOpensTheChosenLog) {
@@ -346,7 +347,7 @@ TEST_F(RideLogWindow, logViewer_withoutARecordingOpensTheChosenLog) {
     Action("MenuLogViewer")->trigger();
     ASSERT_NE(form->Viewer(), nullptr);
     EXPECT_FALSE(form->Viewer()->Following());
-    EXPECT_EQ(form->Viewer()->Table().rows.size(), ReadRideLog(path.toStdString()).rows.size());
+    EXPECT_EQ(form->Viewer()->Table().RowCount(), ReadRideLog(path.toStdString()).RowCount());
 }
 
 // Apply asks first: No leaves the set and the undo history alone, Yes is one undoable step.

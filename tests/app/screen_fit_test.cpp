@@ -223,8 +223,8 @@ TEST_F(ScreenFit, ignitionPageTop_identityAndFileCaptionWholeInEveryLanguage) {
 // column and its row (the table scrolls rather than cut them).
 TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
     const ParameterImage image = analysis_fixture::MixedRideImage();
-    const RideLogTable log =
-        ReadRideLogText(analysis_fixture::LogText(analysis_fixture::MixedRide(), image));
+    const auto log = std::make_shared<const RideLogTable>(
+        ReadRideLogText(analysis_fixture::LogText(analysis_fixture::MixedRide(), image)));
     for (int language : {kCzech, kEnglish, kGerman}) {
         SCOPED_TRACE(language);
         AnalysisDialog dialog(language, log, image);

@@ -69,23 +69,24 @@ TEST_F(CliMonitor, rowsCarryTheUnitsValuesTimeAndMapCell) {
     const RideLogTable t = ReadRideLogText(out.str());
     ASSERT_TRUE(t.Complete()) << t.problem;
     // One request every sixth tick, each answered.
-    ASSERT_GE(t.rows.size(), 9U);
-    ASSERT_LE(t.rows.size(), 10U);
+    ASSERT_GE(t.RowCount(), 9U);
+    ASSERT_LE(t.RowCount(), 10U);
     double previous = -1;
-    for (const std::vector<double>& row : t.rows) {
-        EXPECT_EQ(row[Column(t, "rpm")], 5230);
-        EXPECT_EQ(row[Column(t, "tp_pct")], 42);
-        EXPECT_EQ(row[Column(t, "coolant_C")], 64);
-        EXPECT_EQ(row[Column(t, "tuning")], 0);
-        EXPECT_GT(row[Column(t, "time_ms")], previous);
-        EXPECT_LE(row[Column(t, "time_ms")], 60 * 55);
-        previous = row[Column(t, "time_ms")];
+    for (std::size_t r = 0; r < t.RowCount(); ++r) {
+        const auto row = [&](int column) { return t.Number(r, column); };
+        EXPECT_EQ(row(Column(t, "rpm")), 5230);
+        EXPECT_EQ(row(Column(t, "tp_pct")), 42);
+        EXPECT_EQ(row(Column(t, "coolant_C")), 64);
+        EXPECT_EQ(row(Column(t, "tuning")), 0);
+        EXPECT_GT(row(Column(t, "time_ms")), previous);
+        EXPECT_LE(row(Column(t, "time_ms")), 60 * 55);
+        previous = row(Column(t, "time_ms"));
     }
     // A running engine on throttle load holds a cell of throttle map 14.
-    for (std::size_t i = 0; i < t.rows.size(); ++i) {
-        EXPECT_EQ(t.texts[i][1], "TP14");
-        EXPECT_GE(t.rows[i][Column(t, "map_row")], 1);
-        EXPECT_GE(t.rows[i][Column(t, "map_col")], 1);
+    for (std::size_t i = 0; i < t.RowCount(); ++i) {
+        EXPECT_EQ(t.Text(i, Column(t, "map")), "TP14");
+        EXPECT_GE(t.Number(i, Column(t, "map_row")), 1);
+        EXPECT_GE(t.Number(i, Column(t, "map_col")), 1);
     }
     EXPECT_TRUE(err.str().empty()) << err.str();
 }
@@ -126,9 +127,9 @@ TEST_F(CliMonitor, readFirst_advanceFromTheUnitsSetMapCellsFromTheGivenOne) {
         ticks.Finish();
         const RideLogTable t = ReadRideLogText(out.str());
         ASSERT_TRUE(t.Complete()) << t.problem;
-        ASSERT_GE(t.rows.size(), 7U);
-        for (const std::vector<double>& row : t.rows) {
-            const double advance = row[Column(t, "advance_deg")];
+        ASSERT_GE(t.RowCount(), 7U);
+        for (std::size_t r = 0; r < t.RowCount(); ++r) {
+            const double advance = t.Number(r, Column(t, "advance_deg"));
             if (c.advance) {
                 EXPECT_EQ(advance, unit_advance);
             } else {
@@ -159,8 +160,8 @@ TEST_F(CliMonitor, readFirst_failureSaidAndReadAgainAfterALostConnection) {
     EXPECT_EQ(ticks.UnitSet(), nullptr);
     EXPECT_EQ(unit.counters().requests[command::kReadPage], 1U) << "tried once";
     const RideLogTable before = ReadRideLogText(out.str());
-    ASSERT_FALSE(before.rows.empty());
-    EXPECT_TRUE(std::isnan(before.rows.back()[Column(before, "advance_deg")]));
+    ASSERT_FALSE(before.Empty());
+    EXPECT_TRUE(std::isnan(before.Number(before.RowCount() - 1, Column(before, "advance_deg"))));
 
     unit.faults().silentCommands = {command::kMonitor};
     Run(ticks, 40);
@@ -170,7 +171,7 @@ TEST_F(CliMonitor, readFirst_failureSaidAndReadAgainAfterALostConnection) {
     EXPECT_EQ(unit.counters().requests[command::kReadPage], 2U);
     ASSERT_NE(ticks.UnitSet(), nullptr);
     const RideLogTable t = ReadRideLogText(out.str());
-    EXPECT_EQ(t.rows.back()[Column(t, "advance_deg")],
+    EXPECT_EQ(t.Number(t.RowCount() - 1, Column(t, "advance_deg")),
               unit.memory()[kReferenceAngle] - unit.monitor().advanceOffset);
 }
 
@@ -180,7 +181,7 @@ TEST_F(CliMonitor, silentUnit_reportedOnceAndAgainWhenItAnswers) {
     ASSERT_FALSE(ticks.Start().has_value());
     std::size_t rows_before_silence = 0, rows_at_return = 0;
     Run(ticks, 200, [&](int i) {
-        const std::size_t rows = ReadRideLogText(out.str()).rows.size();
+        const std::size_t rows = ReadRideLogText(out.str()).RowCount();
         if (i == 30) {
             rows_before_silence = rows;
             unit.faults().silentCommands = {command::kMonitor};
@@ -199,7 +200,7 @@ TEST_F(CliMonitor, silentUnit_reportedOnceAndAgainWhenItAnswers) {
     EXPECT_LE(rows_at_return, rows_before_silence + 2);
     const RideLogTable t = ReadRideLogText(out.str());
     EXPECT_TRUE(t.Complete()) << t.problem;
-    EXPECT_GT(t.rows.size(), rows_at_return);
+    EXPECT_GT(t.RowCount(), rows_at_return);
     // The pause is a row of its own between the rows before and after it.
     ASSERT_EQ(t.gaps.size(), 1U);
     EXPECT_GE(t.gaps[0], rows_before_silence);

@@ -241,23 +241,22 @@ TEST_F(CliOnSim, monitor_rowsWithTheUnitsValuesForTheGivenSeconds) {
     ASSERT_TRUE(log.Complete()) << log.problem;
     // The unit's set read first (about 0.6 s), then a request every sixth tick: at most ten rows,
     // fewer when ticks are late. How many ticks give a row is counted by the command's own tests.
-    EXPECT_GE(log.rows.size(), 1U);
-    EXPECT_LE(log.rows.size(), 10U);
+    EXPECT_GE(log.RowCount(), 1U);
+    EXPECT_LE(log.RowCount(), 10U);
     struct Expected {
         const char* column;
         double value;
     };
     double previous_ms = -1;
-    for (const std::vector<double>& row : log.rows) {
+    for (std::size_t row = 0; row < log.RowCount(); ++row) {
         for (const Expected& e :
              {Expected{"rpm", 4321}, Expected{"tp_pct", 37}, Expected{"iap_pct", 55},
               Expected{"lambda_mV", 620}, Expected{"coolant_C", 71}, Expected{"air_C", 19},
               Expected{"supply_V", 13.2}, Expected{"tuning", 0},
               // The shipped unit's curve at 4321 rpm below its own reference angle.
               Expected{"advance_deg", 31}})
-            EXPECT_NEAR(row[static_cast<std::size_t>(log.Column(e.column))], e.value, 0.051)
-                << e.column;
-        const double ms = row[static_cast<std::size_t>(log.Column("time_ms"))];
+            EXPECT_NEAR(log.Number(row, log.Column(e.column)), e.value, 0.051) << e.column;
+        const double ms = log.Number(row, log.Column("time_ms"));
         EXPECT_GT(ms, previous_ms);
         EXPECT_LE(ms, static_cast<double>(r.ms));  // made before the command ended
         previous_ms = ms;
@@ -276,11 +275,11 @@ TEST_F(CliOnSim, monitorUntilASignal_endsWith0AfterItsRows) {
         QByteArray out;
         QElapsedTimer clock;
         clock.start();
-        while (ReadRideLogText(out.toStdString()).rows.size() < 2 && clock.elapsed() < 5000) {
+        while (ReadRideLogText(out.toStdString()).RowCount() < 2 && clock.elapsed() < 5000) {
             p.waitForReadyRead(500);
             out += p.readAllStandardOutput();
         }
-        ASSERT_GE(ReadRideLogText(out.toStdString()).rows.size(), 2U) << signal;
+        ASSERT_GE(ReadRideLogText(out.toStdString()).RowCount(), 2U) << signal;
         ::kill(static_cast<pid_t>(p.processId()), signal);
         ASSERT_TRUE(p.waitForFinished(5000)) << signal;
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << signal;
@@ -288,7 +287,7 @@ TEST_F(CliOnSim, monitorUntilASignal_endsWith0AfterItsRows) {
         out += p.readAllStandardOutput();
         const RideLogTable log = ReadRideLogText(out.toStdString());
         EXPECT_TRUE(log.Complete()) << log.problem;
-        EXPECT_EQ(log.rows.back()[static_cast<std::size_t>(log.Column("rpm"))], 2500);
+        EXPECT_EQ(log.Number(log.RowCount() - 1, log.Column("rpm")), 2500);
         EXPECT_EQ(sim.Stop(), 0);
     }
 }
@@ -312,10 +311,10 @@ TEST_F(CliOnSim, monitorWithoutReading_leavesTheAdvanceOutAndSaysSo) {
     EXPECT_EQ(r.err,
               "fenrola04-cli: advance_deg stays empty: the unit's set is not read (--no-read)\n");
     const RideLogTable log = ReadRideLogText(r.out.toStdString());
-    ASSERT_GE(log.rows.size(), 2U);
-    for (const std::vector<double>& row : log.rows) {
-        EXPECT_EQ(row[static_cast<std::size_t>(log.Column("rpm"))], 4321);
-        EXPECT_TRUE(std::isnan(row[static_cast<std::size_t>(log.Column("advance_deg"))]));
+    ASSERT_GE(log.RowCount(), 2U);
+    for (std::size_t row = 0; row < log.RowCount(); ++row) {
+        EXPECT_EQ(log.Number(row, log.Column("rpm")), 4321);
+        EXPECT_TRUE(std::isnan(log.Number(row, log.Column("advance_deg"))));
     }
     EXPECT_EQ(sim.Stop(), 0);
 }

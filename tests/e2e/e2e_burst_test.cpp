@@ -93,7 +93,7 @@ TEST(EndToEndBurstLine, monitoringLosesNoMoreThanTheHeldAnswersAndStaysConnected
     // Watched for a count of rows, not for a time: a slow machine only takes longer to make them.
     const auto rows = [&] {
         window.form->RideLog().Drain();
-        return ReadRideLog(window.form->RideLog().FilePath().toStdString()).rows.size();
+        return ReadRideLog(window.form->RideLog().FilePath().toStdString()).RowCount();
     };
     int no_connection_seen = 0;
     clock.restart();
@@ -110,7 +110,7 @@ TEST(EndToEndBurstLine, monitoringLosesNoMoreThanTheHeldAnswersAndStaysConnected
     const int held = Reported(report, kHeldMonitor);
     ASSERT_GT(requests, 15) << report.toStdString();
     // Each held answer may be lost (it came late), and the last may be on the line at the stop.
-    EXPECT_GE(static_cast<int>(log.rows.size()), requests - held - 1) << report.toStdString();
+    EXPECT_GE(static_cast<int>(log.RowCount()), requests - held - 1) << report.toStdString();
     EXPECT_EQ(no_connection_seen, 0);
 }
 

@@ -126,7 +126,7 @@ TEST(AdapterPulledDuringReplay, portLetGoWhileTheReplayRunsNoConnectionAfterIt) 
             form.RideLog().Drain();
             QFile file(form.RideLog().FilePath());
             return file.open(QIODevice::ReadOnly) &&
-                   ReadRideLogText(file.readAll().toStdString()).rows.size() >= 3;
+                   ReadRideLogText(file.readAll().toStdString()).RowCount() >= 3;
         },
         10000));
     const QString log = form.RideLog().FilePath();

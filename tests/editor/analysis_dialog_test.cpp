@@ -42,8 +42,10 @@ class AnalysisDialogTest : public ::testing::Test {
     QPushButton* Button(const char* name) const { return dialog.findChild<QPushButton*>(name); }
 
     ParameterImage image = AnalysisImage();
-    AnalysisDialog dialog{kEnglish, ReadRideLogText(LogText(ThreeCellRide(), image)), image,
-                          kEveryRow, [](const QString&) { return true; }};
+    AnalysisDialog dialog{
+        kEnglish,
+        std::make_shared<const RideLogTable>(ReadRideLogText(LogText(ThreeCellRide(), image))),
+        image, kEveryRow, [](const QString&) { return true; }};
 };
 
 TEST_F(AnalysisDialogTest, choosingAMapShowsItsCellsOnItsOwnAxis) {
@@ -138,7 +140,9 @@ TEST(AnalysisDialog, damagedAndFramelessLogsSaySoInTheChosenLanguage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        AnalysisDialog dialog(c.language, ReadRideLogText(c.text), image, kEveryRow);
+        AnalysisDialog dialog(c.language,
+                              std::make_shared<const RideLogTable>(ReadRideLogText(c.text)), image,
+                              kEveryRow);
         EXPECT_EQ(dialog.findChild<QLabel*>("LabelAnalysisSummary")->text(), c.summary);
         EXPECT_EQ(dialog.findChild<QPushButton*>("ButtonAnalysisApply")->isEnabled(),
                   dialog.Analysis().summary.cellsChanged > 0);
@@ -149,12 +153,13 @@ TEST(AnalysisDialog, damagedAndFramelessLogsSaySoInTheChosenLanguage) {
 class AnalysisLimitsDialogTest : public ::testing::Test {
   protected:
     AnalysisDialog& Open(int language) {
-        dialog =
-            std::make_unique<AnalysisDialog>(language, ReadRideLogText(LogText(MixedRide(), image)),
-                                             image, AnalysisLimits{}, [this](const QString& text) {
-                                                 questions << text;
-                                                 return answer;
-                                             });
+        dialog = std::make_unique<AnalysisDialog>(
+            language,
+            std::make_shared<const RideLogTable>(ReadRideLogText(LogText(MixedRide(), image))),
+            image, AnalysisLimits{}, [this](const QString& text) {
+                questions << text;
+                return answer;
+            });
         return *dialog;
     }
     QSpinBox* Spin(const char* name) const { return dialog->findChild<QSpinBox*>(name); }

@@ -247,7 +247,7 @@ TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " = " + c.value);
         const RideLogTable log = ReadRideLogText(with(c.field, c.value));
-        ASSERT_EQ(log.rows.size(), 1u) << log.problem;
+        ASSERT_EQ(log.RowCount(), 1u) << log.problem;
         const LogAnalysis a = AnalyseRideLog(log, image, FuelMap::Tp14, kEveryRow);
         EXPECT_EQ(a.summary.rowsUsed, c.used);
         EXPECT_EQ(a.summary.rowsOutside, 1 - c.used);

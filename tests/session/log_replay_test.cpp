@@ -8,13 +8,16 @@
 
 #include <cmath>
 
+#include <memory>
+
 #include "session/ride_log.h"
+#include "session/ride_log_table_builder.h"
 
 namespace fenrola {
 namespace {
 
 // A log of frames whose byte 1 numbers them, at the given times; `holes` rows carry no frame.
-RideLogTable Log(std::initializer_list<int> times, std::initializer_list<int> holes = {}) {
+RideLogTable Table(std::initializer_list<int> times, std::initializer_list<int> holes = {}) {
     std::string text = RideLogHeader();
     int n = 0;
     for (const int t : times) {
@@ -29,6 +32,15 @@ RideLogTable Log(std::initializer_list<int> times, std::initializer_list<int> ho
     return ReadRideLogText(text);
 }
 
+std::shared_ptr<const RideLogTable> Shared(RideLogTable table) {
+    return std::make_shared<const RideLogTable>(std::move(table));
+}
+
+std::shared_ptr<const RideLogTable> Log(std::initializer_list<int> times,
+                                        std::initializer_list<int> holes = {}) {
+    return Shared(Table(times, holes));
+}
+
 std::vector<int> Numbers(const std::vector<Frame>& frames) {
     std::vector<int> numbers;
     for (const Frame& f : frames) numbers.push_back(f[1]);
@@ -36,8 +48,8 @@ std::vector<int> Numbers(const std::vector<Frame>& frames) {
 }
 
 TEST(LogReplay, rowsWithoutAFrameAreSkipped) {
-    const RideLogTable table = Log({1000, 1330, 1660, 1990}, {1, 3});
-    ASSERT_TRUE(table.Complete()) << table.problem;
+    const auto table = Log({1000, 1330, 1660, 1990}, {1, 3});
+    ASSERT_TRUE(table->Complete()) << table->problem;
     LogReplay replay(table);
     EXPECT_EQ(replay.Count(), 2u);
     EXPECT_EQ(replay.Skipped(), 2u);
@@ -82,14 +94,14 @@ TEST(LogReplay, pausedNothingFallsDueAndAStepTakesTheNextFrame) {
 }
 
 TEST(LogReplay, timesNoRideHasAreSkipped) {
-    RideLogTable table = Log({0, 1000, 2000, 3000, 4000, 5000, 6000});
+    RideLogTable table = Table({0, 1000, 2000, 3000, 4000, 5000, 6000});
     ASSERT_TRUE(table.Complete()) << table.problem;
     const int time = table.Column("time_ms");
     // Far beyond any integer, at the ends of the 64-bit range, before the start.
     const double absurd[] = {1e300, 9.3e18, -9.3e18, -1, NAN};
     for (std::size_t i = 0; i < std::size(absurd); ++i)
-        table.rows[i + 1][static_cast<std::size_t>(time)] = absurd[i];
-    LogReplay replay(table);
+        RideLogTableBuilder::SetNumber(table, i + 1, time, absurd[i]);
+    LogReplay replay(Shared(std::move(table)));
     EXPECT_EQ(replay.Count(), 2u);
     EXPECT_EQ(replay.Skipped(), 5u);
     EXPECT_EQ(replay.DurationMs(), 6000);
@@ -109,7 +121,7 @@ TEST(LogReplay, aPauseOfTheConnectionIsWaitedOut) {
                            .frameHex = FrameHex(f)});
     };
     text += row(0, 0) + RideLogGapRow(1300, {}) + row(3000, 1);
-    LogReplay replay(ReadRideLogText(text));
+    LogReplay replay(Shared(ReadRideLogText(text)));
     EXPECT_EQ(replay.Count(), 2u);
     EXPECT_EQ(replay.DurationMs(), 3000);
     EXPECT_EQ(Numbers(replay.Advance(2900)), std::vector<int>{0});
@@ -117,7 +129,7 @@ TEST(LogReplay, aPauseOfTheConnectionIsWaitedOut) {
 }
 
 TEST(LogReplay, aLogWithoutFramesHasNothingToPlay) {
-    LogReplay replay(ReadRideLogText("time_ms,rpm\n0,1200\n"));
+    LogReplay replay(Shared(ReadRideLogText("time_ms,rpm\n0,1200\n")));
     EXPECT_EQ(replay.Count(), 0u);
     EXPECT_TRUE(replay.Finished());
     EXPECT_TRUE(replay.Advance(55).empty());

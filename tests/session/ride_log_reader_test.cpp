@@ -69,10 +69,8 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
     EXPECT_TRUE(t.notice.empty());
     ASSERT_EQ(t.columns.size(), kRideLogColumns.size());
     for (std::size_t i = 0; i < t.columns.size(); ++i) EXPECT_EQ(t.columns[i], kRideLogColumns[i]);
-    ASSERT_EQ(t.rows.size(), 2u);
-    auto at = [&](std::size_t row, const char* column) {
-        return t.rows[row][static_cast<std::size_t>(t.Column(column))];
-    };
+    ASSERT_EQ(t.RowCount(), 2u);
+    auto at = [&](std::size_t row, const char* column) { return t.Number(row, t.Column(column)); };
     EXPECT_EQ(at(0, "time_ms"), 55);
     EXPECT_TRUE(std::isnan(at(0, "tp_pct")));
     EXPECT_TRUE(std::isnan(at(0, "map_row")));
@@ -85,11 +83,12 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
     EXPECT_EQ(at(1, "map_row"), 4);
     EXPECT_EQ(at(1, "map_col"), 10);
     EXPECT_EQ(at(1, "tuning"), 1);
-    EXPECT_EQ(t.texts[0][1], "none");
-    EXPECT_EQ(t.texts[1][1], "IAP");
-    EXPECT_EQ(t.texts[1][0].size(), std::string("2026-12-13T05:40:12.250+01:00").size());
-    EXPECT_EQ(t.texts[0][2], "");
-    EXPECT_EQ(t.texts[1][2], frame);
+    const int map = t.Column("map"), wall = t.Column("wall_time"), hex = t.Column("frame");
+    EXPECT_EQ(t.Text(0, map), "none");
+    EXPECT_EQ(t.Text(1, map), "IAP");
+    EXPECT_EQ(t.Text(1, wall).size(), std::string("2026-12-13T05:40:12.250+01:00").size());
+    EXPECT_EQ(t.Text(0, hex), "");
+    EXPECT_EQ(t.Text(1, hex), frame);
 }
 
 // A damaged or foreign file and what is read of it.
@@ -131,8 +130,7 @@ TEST(ReadRideLog, damagedFilesKeepTheRowsBeforeTheFirstBadLine) {
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         const RideLogTable t = ReadRideLogText(c.text);
-        EXPECT_EQ(t.rows.size(), c.rows);
-        EXPECT_EQ(t.texts.size(), c.rows);
+        EXPECT_EQ(t.RowCount(), c.rows);
         EXPECT_EQ(t.badLine, c.bad_line);
         EXPECT_NE(t.problem.Text().toStdString().find(c.why), std::string::npos) << t.problem;
     }
@@ -172,8 +170,8 @@ TEST(ReadRideLog, windowsLineEndsAreRead) {
         text.insert(at, "\r");
     const RideLogTable t = ReadRideLogText(text);
     EXPECT_TRUE(t.Complete()) << t.problem;
-    ASSERT_EQ(t.rows.size(), 2u);
-    EXPECT_EQ(t.rows[1][static_cast<std::size_t>(t.Column("tuning"))], 1);
+    ASSERT_EQ(t.RowCount(), 2u);
+    EXPECT_EQ(t.Number(1, t.Column("tuning")), 1);
 }
 
 TEST(ReadRideLog, newerVersionIsReadByTheColumnsKnownHereAndSaysSo) {
@@ -185,9 +183,10 @@ TEST(ReadRideLog, newerVersionIsReadByTheColumnsKnownHereAndSaysSo) {
     EXPECT_TRUE(t.notice.Text().contains(QStringLiteral("version 3"))) << t.notice;
     EXPECT_TRUE(t.Complete()) << t.problem;
     EXPECT_EQ(t.columns, (std::vector<std::string>{"time_ms", "rpm", "map", "wall_time"}));
-    ASSERT_EQ(t.rows.size(), 2u);
-    EXPECT_EQ(t.rows[1][1], 1300);
-    EXPECT_EQ(t.texts[1], (std::vector<std::string>{"none", "2026-12-13T05:40:12.305+01:00"}));
+    ASSERT_EQ(t.RowCount(), 2u);
+    EXPECT_EQ(t.Number(1, 1), 1300);
+    EXPECT_EQ((std::vector<std::string>{t.Text(1, 2), t.Text(1, 3)}),
+              (std::vector<std::string>{"none", "2026-12-13T05:40:12.305+01:00"}));
 }
 
 // The log as written now: the column names first, the version as the name of a last, empty
@@ -216,18 +215,18 @@ TEST(ReadRideLog, currentLogBeginsWithTheColumnNamesThatEveryRowFits) {
     EXPECT_EQ(t.version, 2);
     EXPECT_TRUE(t.notice.empty()) << t.notice;
     EXPECT_EQ(t.columns.size(), kRideLogColumns.size()) << "the version column holds no data";
-    ASSERT_EQ(t.rows.size(), 4u);
+    ASSERT_EQ(t.RowCount(), 4u);
     EXPECT_EQ(t.gaps, std::vector<std::size_t>{2});
     EXPECT_TRUE(t.IsGap(2));
     EXPECT_FALSE(t.IsGap(1));
-    EXPECT_EQ(t.rows[2][0], 700);
-    EXPECT_TRUE(std::isnan(t.rows[2][static_cast<std::size_t>(t.Column("rpm"))]));
+    EXPECT_EQ(t.Number(2, 0), 700);
+    EXPECT_TRUE(std::isnan(t.Number(2, t.Column("rpm"))));
     // A log of version 1 has no gaps and reads as before.
     EXPECT_TRUE(ReadRideLogText(kHeader + kRow1 + kFaultRow).gaps.empty());
 }
 
-// Exactly wall_time, map and frame come back as text, in that order among a row's texts; every
-// other column, the tuning flag and the map's cell too, is a number.
+// Exactly wall_time, map and frame come back as text; every other column, the tuning flag and the
+// map's cell too, is a number.
 TEST(ReadRideLog, textColumnsKeepTheirTextAndEveryOtherColumnIsANumber) {
     const RideLogTable t = ReadRideLogText(RideLogHeader() +
                                            "330,2026-12-13T05:40:12.580+01:00,"
@@ -235,39 +234,37 @@ TEST(ReadRideLog, textColumnsKeepTheirTextAndEveryOtherColumnIsANumber) {
                                            "4500,4800,12,100.5,98.7,100.0,125.0,"
                                            "-100,TP23,5,6,1,0A0B,\n");
     ASSERT_TRUE(t.Complete()) << t.problem;
-    ASSERT_EQ(t.rows.size(), 1u);
+    ASSERT_EQ(t.RowCount(), 1u);
     const struct {
         const char* column;
         double number;     // NaN for a text column
         const char* text;  // null for a number column
-        int text_index;
     } cases[] = {
-        {"time_ms", 330, nullptr, -1},       {"wall_time", NAN, "2026-12-13T05:40:12.580+01:00", 0},
-        {"rpm", 3000, nullptr, -1},          {"tp_pct", 20, nullptr, -1},
-        {"iap_pct", 50, nullptr, -1},        {"lambda_mV", 855, nullptr, -1},
-        {"coolant_C", 85, nullptr, -1},      {"air_C", 25, nullptr, -1},
-        {"ap_kPa", 101.3, nullptr, -1},      {"supply_V", 14.8, nullptr, -1},
-        {"advance_deg", 25, nullptr, -1},    {"inj14_us", 4500, nullptr, -1},
-        {"inj23_us", 4800, nullptr, -1},     {"duty_pct", 12, nullptr, -1},
-        {"corr_tw_pct", 100.5, nullptr, -1}, {"corr_at_pct", 98.7, nullptr, -1},
-        {"corr_ap_pct", 100.0, nullptr, -1}, {"corr_start_pct", 125.0, nullptr, -1},
-        {"corr_u_us", -100, nullptr, -1},    {"map", NAN, "TP23", 1},
-        {"map_row", 5, nullptr, -1},         {"map_col", 6, nullptr, -1},
-        {"tuning", 1, nullptr, -1},          {"frame", NAN, "0A0B", 2},
+        {"time_ms", 330, nullptr},       {"wall_time", NAN, "2026-12-13T05:40:12.580+01:00"},
+        {"rpm", 3000, nullptr},          {"tp_pct", 20, nullptr},
+        {"iap_pct", 50, nullptr},        {"lambda_mV", 855, nullptr},
+        {"coolant_C", 85, nullptr},      {"air_C", 25, nullptr},
+        {"ap_kPa", 101.3, nullptr},      {"supply_V", 14.8, nullptr},
+        {"advance_deg", 25, nullptr},    {"inj14_us", 4500, nullptr},
+        {"inj23_us", 4800, nullptr},     {"duty_pct", 12, nullptr},
+        {"corr_tw_pct", 100.5, nullptr}, {"corr_at_pct", 98.7, nullptr},
+        {"corr_ap_pct", 100.0, nullptr}, {"corr_start_pct", 125.0, nullptr},
+        {"corr_u_us", -100, nullptr},    {"map", NAN, "TP23"},
+        {"map_row", 5, nullptr},         {"map_col", 6, nullptr},
+        {"tuning", 1, nullptr},          {"frame", NAN, "0A0B"},
     };
     ASSERT_EQ(t.columns.size(), std::size(cases));
-    ASSERT_EQ(t.texts[0].size(), 3u);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
         EXPECT_EQ(t.columns[i], c.column);
         EXPECT_EQ(t.Column(c.column), static_cast<int>(i)) << c.column;
-        EXPECT_EQ(t.TextIndex(c.column), c.text_index) << c.column;
-        const double number = t.rows[0][i];
+        const double number = t.Number(0, static_cast<int>(i));
         if (c.text) {
             EXPECT_TRUE(std::isnan(number)) << c.column;
-            EXPECT_EQ(t.texts[0][static_cast<std::size_t>(c.text_index)], c.text) << c.column;
+            EXPECT_EQ(t.Text(0, static_cast<int>(i)), c.text) << c.column;
         } else {
             EXPECT_EQ(number, c.number) << c.column;
+            EXPECT_EQ(t.Text(0, static_cast<int>(i)), "") << c.column;
         }
     }
 }
@@ -295,7 +292,7 @@ TEST(ReadRideLog, currentLogDamageNamesTheLineAndWhy) {
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         const RideLogTable t = ReadRideLogText(c.text);
-        EXPECT_EQ(t.rows.size(), c.rows);
+        EXPECT_EQ(t.RowCount(), c.rows);
         EXPECT_EQ(t.badLine, c.bad_line);
         EXPECT_NE(t.problem.Text().toStdString().find(c.why), std::string::npos) << t.problem;
     }
@@ -307,7 +304,7 @@ TEST(ReadRideLog, noFileGivesAnEmptyTableWithTheReason) {
     for (const std::string& path :
          {std::string("/nonexistent/fenrola04/ride.csv"), folder.path().toStdString()}) {
         const RideLogTable t = ReadRideLog(path);
-        EXPECT_TRUE(t.rows.empty());
+        EXPECT_TRUE(t.Empty());
         EXPECT_EQ(t.badLine, 0u);
         EXPECT_TRUE(t.problem.Text().contains(QString::fromStdString(path))) << t.problem;
     }
@@ -320,8 +317,8 @@ TEST(ReadRideLog, anHourOfRowsReadsCompletely) {
     for (int i = 0; i < kRows; ++i) text += std::to_string(i * 330) + kRow2.substr(3);
     const RideLogTable t = ReadRideLogText(text);
     EXPECT_TRUE(t.Complete()) << t.problem;
-    ASSERT_EQ(t.rows.size(), static_cast<std::size_t>(kRows));
-    EXPECT_EQ(t.rows.back()[0], (kRows - 1) * 330.0);
+    ASSERT_EQ(t.RowCount(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(t.Number(t.RowCount() - 1, 0), (kRows - 1) * 330.0);
 }
 
 }  // namespace

@@ -188,17 +188,14 @@ TEST_F(SimRide, tuningRunLeavesAJournalOfExactlyTheCellsItChanged) {
     // The log names the same cell while tuning ran, and every accepted frame has its row.
     const RideLogTable log = ReadRideLog(writer.FilePath().toStdString());
     EXPECT_TRUE(log.Complete()) << log.problem;
-    EXPECT_EQ(log.rows.size(), accepted.size());
+    EXPECT_EQ(log.RowCount(), accepted.size());
     const std::vector<std::string> first = Split(journal.front(), ',');
-    const auto map_row = static_cast<std::size_t>(log.Column("map_row"));
-    const auto map_col = static_cast<std::size_t>(log.Column("map_col"));
-    const auto tuning = static_cast<std::size_t>(log.Column("tuning"));
-    const auto& last = log.rows.back();
-    EXPECT_EQ(last[map_row], std::stoi(first[3]));
-    EXPECT_EQ(last[map_col], std::stoi(first[4]));
-    EXPECT_EQ(last[map_col], column + 1);
-    EXPECT_EQ(last[tuning], 1);
-    EXPECT_EQ(log.texts.back()[1], "TP14");
+    const std::size_t last = log.RowCount() - 1;
+    EXPECT_EQ(log.Number(last, log.Column("map_row")), std::stoi(first[3]));
+    EXPECT_EQ(log.Number(last, log.Column("map_col")), std::stoi(first[4]));
+    EXPECT_EQ(log.Number(last, log.Column("map_col")), column + 1);
+    EXPECT_EQ(log.Number(last, log.Column("tuning")), 1);
+    EXPECT_EQ(log.Text(last, log.Column("map")), "TP14");
 }
 
 }  // namespace

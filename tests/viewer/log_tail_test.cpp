@@ -58,7 +58,7 @@ TEST_F(RideLogTailTest, HeaderInPiecesIsWaitedForThenRowsCome) {
         EXPECT_EQ(table_.columns.size(), kRideLogColumns.size());
         AppendFile(Path(), row + row);
         EXPECT_EQ(Read().added, 2u);
-        EXPECT_EQ(table_.rows.size(), 2u);
+        EXPECT_EQ(table_.RowCount(), 2u);
         EXPECT_FALSE(tail_.Stopped());
     }
 }
@@ -84,9 +84,8 @@ TEST_F(RideLogTailTest, PartialRowWaitsForItsRestAndNothingIsReadTwice) {
     AppendFile(Path(), row.substr(17));
     EXPECT_EQ(Read().added, 1u);
     EXPECT_EQ(Read().added, 0u);
-    ASSERT_EQ(table_.rows.size(), 2u);
-    EXPECT_EQ(table_.rows[1][static_cast<std::size_t>(table_.Column("rpm"))], 2222);
-    EXPECT_EQ(table_.texts.size(), 2u);
+    ASSERT_EQ(table_.RowCount(), 2u);
+    EXPECT_EQ(table_.Number(1, table_.Column("rpm")), 2222);
 }
 
 TEST_F(RideLogTailTest, BadLineIsNumberedInTheWholeFileAndStopsFollowing) {
@@ -100,7 +99,7 @@ TEST_F(RideLogTailTest, BadLineIsNumberedInTheWholeFileAndStopsFollowing) {
     EXPECT_EQ(table_.problem.Text(), QStringLiteral("rpm is not a number"));
     AppendFile(Path(), LogRow(1320, "1500", "1", "460"));
     EXPECT_EQ(Read().added, 0u);
-    EXPECT_EQ(table_.rows.size(), 2u);
+    EXPECT_EQ(table_.RowCount(), 2u);
 }
 
 TEST_F(RideLogTailTest, NotALogStopsAtOnce) {
@@ -117,8 +116,8 @@ TEST_F(RideLogTailTest, ShorterFileIsReadAnew) {
     WriteFile(dir_, "ride.csv", RideLogHeader() + LogRow(0, "900", "0", "450"));
     const RideLogTail::Poll poll = Read();
     EXPECT_TRUE(poll.restarted);
-    ASSERT_EQ(table_.rows.size(), 1u);
-    EXPECT_EQ(table_.rows[0][static_cast<std::size_t>(table_.Column("rpm"))], 900);
+    ASSERT_EQ(table_.RowCount(), 1u);
+    EXPECT_EQ(table_.Number(0, table_.Column("rpm")), 900);
 }
 
 TEST_F(RideLogTailTest, MissingFileIsNotedThenFound) {

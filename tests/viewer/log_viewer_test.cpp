@@ -35,7 +35,7 @@ class LogViewerTest : public ::testing::Test {
     }
 
     double Value(std::size_t row, const char* column) const {
-        return viewer_.Table().rows[row][static_cast<std::size_t>(viewer_.Table().Column(column))];
+        return viewer_.Table().Number(row, viewer_.Table().Column(column));
     }
 
     QTemporaryDir dir_;
@@ -44,7 +44,7 @@ class LogViewerTest : public ::testing::Test {
 
 TEST_F(LogViewerTest, OpenedLogDrawsTheDefaultChannelsPointForPoint) {
     ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
-    EXPECT_EQ(viewer_.Table().rows.size(), 4u);
+    EXPECT_EQ(viewer_.Table().RowCount(), 4u);
     EXPECT_TRUE(viewer_.Problem().isEmpty());
     EXPECT_EQ(viewer_.ShownChannels(), QStringList({QStringLiteral("rpm"), QStringLiteral("tp_pct"),
                                                     QStringLiteral("lambda_mV")}));
@@ -53,7 +53,7 @@ TEST_F(LogViewerTest, OpenedLogDrawsTheDefaultChannelsPointForPoint) {
         ASSERT_NE(series, nullptr) << column;
         const QList<QPointF> points = series->points();
         std::size_t p = 0;
-        for (std::size_t row = 0; row < viewer_.Table().rows.size(); ++row) {
+        for (std::size_t row = 0; row < viewer_.Table().RowCount(); ++row) {
             if (std::isnan(Value(row, column))) continue;
             ASSERT_LT(p, static_cast<std::size_t>(points.size())) << column;
             EXPECT_DOUBLE_EQ(points[static_cast<qsizetype>(p)].x(), Value(row, "time_ms") / 1000);
@@ -154,7 +154,7 @@ TEST_F(LogViewerTest, DamagedLogShowsItsGoodRowsAndNamesTheBadLine) {
         RideLogHeader() + LogRow(0, "1200", "0", "450") + LogRow(1000, "3400", "12", "520") +
         LogRow(2000, "5600", "40", "500", "TP14", "3,5", "XYZ") + LogRow(3000, "4100", "25", "610");
     ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", text)));
-    EXPECT_EQ(viewer_.Table().rows.size(), 2u);
+    EXPECT_EQ(viewer_.Table().RowCount(), 2u);
     EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 2);
     EXPECT_EQ(viewer_.Problem(), QStringLiteral("Line 4: the frame is not hex"));
     EXPECT_EQ(viewer_.statusBar()->currentMessage(), viewer_.Problem());
@@ -184,7 +184,7 @@ TEST_F(LogViewerTest, UnreadableFilesAreRefusedWithTheReason) {
         EXPECT_FALSE(viewer_.Open(c.path)) << c.what;
         EXPECT_EQ(viewer_.Problem(), c.problem) << c.what;
         EXPECT_EQ(viewer_.statusBar()->currentMessage(), c.problem) << c.what;
-        EXPECT_TRUE(viewer_.Table().rows.empty()) << c.what;
+        EXPECT_TRUE(viewer_.Table().Empty()) << c.what;
         EXPECT_EQ(viewer_.Series(QStringLiteral("rpm")), nullptr) << c.what;  // no columns
     }
 }
@@ -234,7 +234,7 @@ TEST_F(LogViewerTest, FollowTheTimerReadsNewRows) {
         WriteFile(dir_, "live.csv", RideLogHeader() + LogRow(0, "1200", "0", "450"));
     viewer_.Follow(path);
     AppendFile(path, LogRow(330, "1300", "2", "460"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer_.Table().rows.size() == 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer_.Table().RowCount() == 2; }, 3000));
     EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 2);
     // Opening another log ends the following.
     ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
