@@ -3,7 +3,8 @@
 // however many rows the span holds, so that a zoom or a pan costs the same at any log length. Each
 // column keeps its first, lowest, highest and last row in time order, so the line drawn is the
 // one every row would have drawn at that width; a pause of the connection starts new columns, so
-// the rows on either side of it stay exact.
+// the rows on either side of it stay exact. Blocks of rows summed up once let a wide span skip
+// the rows that lie within one pixel column.
 
 #include <QList>
 #include <QPointF>
@@ -11,7 +12,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 namespace fenrola {
 
@@ -30,12 +33,61 @@ struct RowRange {
 };
 RowRange RowsToDraw(std::span<const double> times, double from, double to);
 
+// The first, lowest, highest and last row with a value of each whole block of kRows rows of a
+// line, so that a column spanning many rows takes a block at a time.
+class LineBlocks {
+  public:
+    static constexpr std::size_t kRows = 32;
+
+    struct Extreme {
+        std::size_t row = 0;
+        double value = 0;
+    };
+    struct Block {
+        Extreme first, low, high, last;
+        bool empty = true;    // no row with a value
+        bool paused = false;  // holds a pause: its rows are taken one by one
+    };
+
+    void Clear() { blocks_.clear(); }
+    // Sums up the whole blocks of rows [0, rows) not summed up yet.
+    template <class Value>
+    void Extend(std::size_t rows, std::span<const std::size_t> pauses, Value&& value) {
+        for (std::size_t start = blocks_.size() * kRows; start + kRows <= rows; start += kRows) {
+            Block block;
+            const auto pause = std::lower_bound(pauses.begin(), pauses.end(), start);
+            block.paused = pause != pauses.end() && *pause < start + kRows;
+            for (std::size_t r = start; r < start + kRows; ++r) {
+                const double v = value(r);
+                if (std::isnan(v)) continue;
+                if (block.empty) block.first = block.low = block.high = {r, v};
+                block.empty = false;
+                if (v < block.low.value) block.low = {r, v};
+                if (v > block.high.value) block.high = {r, v};
+                block.last = {r, v};
+            }
+            blocks_.push_back(block);
+        }
+    }
+    // The block that starts at `row`, when it is a whole one summed up.
+    const Block* At(std::size_t row) const {
+        if (row % kRows != 0 || row / kRows >= blocks_.size()) return nullptr;
+        return &blocks_[row / kRows];
+    }
+
+  private:
+    std::vector<Block> blocks_;
+};
+
 // The points of rows [range.first, range.end) of a line whose row r lies at times[r] with
 // value(r) (NaN: no value, left out and bridged). `pauses` ascend and start new columns. With
-// no more rows than pixel columns every row with a value is a point.
+// no more rows than pixel columns every row with a value is a point. `blocks`, when given, sum
+// up the same line and give the same points sooner.
 template <class Value>
 QList<QPointF> DecimatedLine(std::span<const double> times, std::span<const std::size_t> pauses,
-                             RowRange range, PlotSpan span, Value&& value) {
+                             RowRange range, PlotSpan span, Value&& value,
+                             const LineBlocks* blocks = nullptr) {
+    using Extreme = LineBlocks::Extreme;
     QList<QPointF> points;
     range.end = std::min(range.end, times.size());
     if (range.first >= range.end) return points;
@@ -58,10 +110,6 @@ QList<QPointF> DecimatedLine(std::span<const double> times, std::span<const std:
         if (t >= span.to) return t > span.to ? columns + 1 : columns - 1;
         return std::min(static_cast<int>((t - span.from) * scale), columns - 1);
     };
-    struct Extreme {
-        std::size_t row;
-        double value;
-    };
     bool open = false;
     int column = 0;
     Extreme first{}, low{}, high{}, last{};
@@ -78,25 +126,44 @@ QList<QPointF> DecimatedLine(std::span<const double> times, std::span<const std:
         }
         open = false;
     };
-    auto pause = std::lower_bound(pauses.begin(), pauses.end(), range.first);
-    for (std::size_t r = range.first; r < range.end; ++r) {
-        if (pause != pauses.end() && *pause == r) {
-            flush();
-            ++pause;
-            continue;
-        }
-        const double v = value(r);
-        if (std::isnan(v)) continue;
-        const int c = column_of(times[r]);
+    // Rows in time order, or a block's rows at once; a row counts as its own block.
+    const auto take = [&](int c, const Extreme& f, const Extreme& lo, const Extreme& hi,
+                          const Extreme& la) {
         if (!open || c != column) {
             flush();
             open = true;
             column = c;
-            first = low = high = {r, v};
+            first = f;
+            low = lo;
+            high = hi;
         }
-        if (v < low.value) low = {r, v};
-        if (v > high.value) high = {r, v};
-        last = {r, v};
+        if (lo.value < low.value) low = lo;
+        if (hi.value > high.value) high = hi;
+        last = la;
+    };
+    auto pause = std::lower_bound(pauses.begin(), pauses.end(), range.first);
+    for (std::size_t r = range.first; r < range.end;) {
+        if (const LineBlocks::Block* block = blocks ? blocks->At(r) : nullptr;
+            block && !block->paused && r + LineBlocks::kRows <= range.end) {
+            const int c = column_of(times[r]);
+            if (c == column_of(times[r + LineBlocks::kRows - 1])) {
+                if (!block->empty) take(c, block->first, block->low, block->high, block->last);
+                r += LineBlocks::kRows;
+                continue;
+            }
+        }
+        if (pause != pauses.end() && *pause == r) {
+            flush();
+            ++pause;
+            ++r;
+            continue;
+        }
+        const double v = value(r);
+        if (!std::isnan(v)) {
+            const Extreme e{r, v};
+            take(column_of(times[r]), e, e, e, e);
+        }
+        ++r;
     }
     flush();
     return points;

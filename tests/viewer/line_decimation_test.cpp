@@ -1,7 +1,8 @@
 // The points a line keeps at a width: every row while the rows fit the pixel columns; beyond, each
 // column's first, lowest, highest and last row in time order, a pause starting a new column,
-// empty fields left out, the rows just outside the span kept for the line to reach the edges; and
-// on a long random line, each column's extremes present with a bounded number of points.
+// empty fields left out, the rows just outside the span kept for the line to reach the edges; on
+// a long random line, each column's extremes present with a bounded number of points; and blocks
+// summed up beforehand, also while the line grows, give the very points the rows give.
 #include "viewer/line_decimation.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,38 @@ TEST(LineDecimationTest, LongLineKeepsEveryColumnsExtremesWithAFewPointsEach) {
     }
     EXPECT_EQ(drawn_low, low);
     EXPECT_EQ(drawn_high, high);
+}
+
+TEST(LineDecimationTest, BlocksGiveTheSamePointsAsTheRows) {
+    constexpr std::size_t kRows = 20'000;
+    std::vector<double> times(kRows), values(kRows);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> reading(0, 50);  // repeats, so that ties happen
+    std::vector<std::size_t> pauses;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        times[i] = static_cast<double>(i / 3);  // rows share moments too
+        values[i] = i % 41 == 0 || (i >= 7000 && i < 7100) ? kNone : reading(random);
+        if (i % 2999 == 5) pauses.push_back(i);
+    }
+    const auto value = [&](std::size_t r) { return values[r]; };
+    // Summed up in two goes, as a followed line grows, with a block not yet whole between them.
+    LineBlocks blocks;
+    blocks.Extend(kRows / 2 + 7, std::span(pauses), value);
+    blocks.Extend(kRows, std::span(pauses), value);
+    const struct {
+        double from, to;
+        int columns;
+    } spans[] = {
+        {0, 6667, 300}, {0, 6667, 41}, {100.5, 2000.25, 500}, {2300, 2400, 7}, {5000, 9000, 1200},
+    };
+    for (const auto& s : spans) {
+        const PlotSpan span{s.from, s.to, s.columns};
+        const RowRange range = RowsToDraw(times, s.from, s.to);
+        const QList<QPointF> by_rows = DecimatedLine(times, pauses, range, span, value);
+        const QList<QPointF> by_blocks = DecimatedLine(times, pauses, range, span, value, &blocks);
+        ASSERT_FALSE(by_rows.isEmpty());
+        EXPECT_EQ(by_blocks, by_rows) << s.from << ".." << s.to << " in " << s.columns;
+    }
 }
 
 }  // namespace
