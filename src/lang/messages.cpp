@@ -458,6 +458,8 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "Die wartenden Ereignisse des Verlaufs sind beim Server %1 angekommen."},
     {"čtení záznamu bylo zrušeno", "the reading of the log was cancelled",
      "das Lesen des Protokolls wurde abgebrochen"},
+    // The ride log viewer reading a log off the window's thread.
+    {"Čtu %1…", "Reading %1…", "%1 wird gelesen…"},
 }};
 
 struct TpTabCaptions {

@@ -300,6 +300,8 @@ enum class Msg : std::uint16_t {
     HistoryQueueSent,
     // Reading a long ride log stopped by its reader.
     LogReadCancelled,
+    // The ride log viewer reading a log off the window's thread; %1 the file.
+    ViewerReading,
     Count_,
 };
 
