@@ -549,7 +549,9 @@ void LogViewer::RebuildChart() {
         if (!channel.shown || channel.column < 0) continue;
         auto* series = new QLineSeries();
         series->setObjectName(Q(channel.info->name));
-        series->setPen(QPen(ColourOf(*channel.info), 1.5));
+        // One pixel wide: the painter draws such lines directly, a wider one is stroked as a
+        // shape, which costs more than the rest of the chart together.
+        series->setPen(QPen(ColourOf(*channel.info), 1));
         chart_->addSeries(series);
         series->attachAxis(time_axis_);
         QValueAxis*& axis = value_axes_[channel.info->unit];
