@@ -49,7 +49,7 @@ class LineBlocks {
         bool paused = false;  // holds a pause: its rows are taken one by one
     };
 
-    void Clear() { blocks_.clear(); }
+    void Clear() { blocks_ = {}; }  // and gives the memory back
     // Sums up the whole blocks of rows [0, rows) not summed up yet.
     template <class Value>
     void Extend(std::size_t rows, std::span<const std::size_t> pauses, Value&& value) {
