@@ -420,7 +420,11 @@ void LogViewer::OpenAsked() {
 void LogViewer::closeEvent(QCloseEvent* event) {
     StopReading();
     StopFollowing();
+    // The lines and times go first: the table, let go last, gives the heap back to the system
+    // with them.
+    std::shared_ptr<const RideLogTable> table = std::move(table_);
     Show(nullptr, {});
+    table.reset();
     QMainWindow::closeEvent(event);
 }
 
