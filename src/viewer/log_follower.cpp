@@ -42,6 +42,11 @@ void LogFollower::Run() {
     }
 }
 
+void LogFollower::SetInterval(std::chrono::milliseconds interval) {
+    const std::lock_guard lock(mutex_);
+    interval_ = interval;
+}
+
 void LogFollower::ReadNow() {
     Read();
 }

@@ -40,6 +40,8 @@ class LogFollower {
 
     // Reads on the calling thread what was written since the last read, after a read under way.
     void ReadNow();
+    // The time between reads from the next one on.
+    void SetInterval(std::chrono::milliseconds interval);
     // The batches found so far, oldest first.
     std::vector<Batch> Take();
 
@@ -59,7 +61,7 @@ class LogFollower {
     bool quit_ = false;
     bool stopped_ = false;
 
-    const std::chrono::milliseconds interval_;
+    std::chrono::milliseconds interval_;
     const std::function<void()> ready_;
     std::thread thread_;  // last: started once the rest is in place
 };

@@ -38,7 +38,10 @@ QColor ColourOf(const RideLogColumn& info) {
 }
 
 // Rows come about three a second, so a third of a second keeps the chart as fresh as the log.
+// A pixel column of a long span holds many rows, so there a second shows as much for a third of
+// the drawing.
 constexpr std::chrono::milliseconds kFollowInterval(330);
+constexpr std::chrono::milliseconds kLongestFollowInterval(1000);
 
 // The plot's width in pixel columns before it has one (a window not shown yet).
 constexpr int kUnlaidColumns = 1024;
@@ -510,6 +513,12 @@ void LogViewer::Redraw(bool force) {
     const Drawn now{span.from, span.to, span.columns, rows.first, rows.end};
     if (!force && now == drawn_) return;
     drawn_ = now;
+    if (follower_) {
+        const double column_ms = (span.to - span.from) / span.columns * 1000;
+        follower_->SetInterval(std::clamp(std::chrono::milliseconds(static_cast<std::int64_t>(
+                                              std::isfinite(column_ms) ? column_ms : 0)),
+                                          kFollowInterval, kLongestFollowInterval));
+    }
     for (const Channel& channel : channels_) {
         if (!channel.series) continue;
         // An empty field (a failed sensor) is left out; the line bridges it.
