@@ -106,7 +106,8 @@ void RideRecording::MenuLogViewerClick() {
         const QString path = context_.AskForLog();
         if (path.isEmpty()) return;
         writer_->Drain();  // the log chosen may be the one that has just ended
-        viewer_->Open(path);
+        // Read off the window's thread: the ticks go on meanwhile.
+        viewer_->StartOpen(path);
     }
     viewer_->show();
     viewer_->raise();

@@ -464,6 +464,8 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Analýza byla zrušena: nic se nenavrhuje.",
      "The analysis was cancelled: nothing is suggested.",
      "Die Analyse wurde abgebrochen: nichts wird vorgeschlagen."},
+    // The ride log viewer reading a log off the window's thread.
+    {"Čtu %1…", "Reading %1…", "%1 wird gelesen…"},
 }};
 
 struct TpTabCaptions {

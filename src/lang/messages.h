@@ -304,6 +304,8 @@ enum class Msg : std::uint16_t {
     AnalysisRunning,
     AnalysisCancel,
     AnalysisCancelled,
+    // The ride log viewer reading a log off the window's thread; %1 the file.
+    ViewerReading,
     Count_,
 };
 

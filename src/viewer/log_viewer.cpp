@@ -1,6 +1,7 @@
 #include "viewer/log_viewer.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -24,6 +26,7 @@
 
 #include "link/qt_text.h"
 #include "session/ride_log_writer.h"
+#include "viewer/log_follower.h"
 #include "viewer/nearest_row.h"
 #include "viewer/ride_chart_view.h"
 
@@ -35,7 +38,13 @@ QColor ColourOf(const RideLogColumn& info) {
 }
 
 // Rows come about three a second, so a third of a second keeps the chart as fresh as the log.
-constexpr int kFollowIntervalMs = 300;
+// A pixel column of a long span holds many rows, so there a second shows as much for a third of
+// the drawing.
+constexpr std::chrono::milliseconds kFollowInterval(330);
+constexpr std::chrono::milliseconds kLongestFollowInterval(1000);
+
+// The plot's width in pixel columns before it has one (a window not shown yet).
+constexpr int kUnlaidColumns = 1024;
 
 // The lambda band's colour: amber, apart from the lambda line's green, and light enough to read
 // the lines over it.
@@ -53,31 +62,46 @@ double NiceInterval(double span) {
     return 10 * power;
 }
 
+std::filesystem::path FilePath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
 // Reads a log; a folder or a read that fails midway is a file that cannot be read (the standard
-// stream throws on a folder instead of failing).
-RideLogTable ReadLogFile(const QString& path) {
-    RideLogTable table;
+// stream throws on a folder instead of failing). Safe from any thread.
+std::shared_ptr<const RideLogTable> ReadLogFile(const LogViewer::LogReader& reader,
+                                                const QString& path, const ReadProgress& progress) {
     if (QFileInfo(path).isFile()) {
         try {
-            return ReadRideLog(std::filesystem::path(QFile::encodeName(path).toStdString()));
+            if (auto table = reader(FilePath(path), progress)) return table;
         } catch (const std::exception&) {
-            table.problem = {Msg::LogCannotRead, QFile::encodeName(path).toStdString()};
+            // told below, as a file that cannot be read
         }
     }
-    table.badLine = 0;
+    auto table = std::make_shared<RideLogTable>();
+    table->problem = {Msg::LogCannotRead, QFile::encodeName(path).toStdString()};
+    table->badLine = 0;
     return table;
+}
+
+const RideLogTable& NoTable() {
+    static const RideLogTable none;
+    return none;
 }
 
 }  // namespace
 
-LogViewer::LogViewer(int language, QWidget* parent) : QMainWindow(parent), language_(language) {
+LogViewer::LogViewer(int language, QWidget* parent)
+    : QMainWindow(parent),
+      language_(language),
+      reader_([](const std::filesystem::path& path, const ReadProgress& progress) {
+          return SharedRideLog(path, progress);
+      }) {
     setObjectName(QStringLiteral("LogViewer"));
     for (const RideLogColumn& info : kRideLogColumnTable) {
-        if (Plotted(info)) channels_.push_back({&info});
+        if (!Plotted(info)) continue;
+        channels_.emplace_back().info = &info;
     }
     BuildUi();
-    timer_.setInterval(kFollowIntervalMs);
-    connect(&timer_, &QTimer::timeout, this, &LogViewer::Refresh);
     Retranslate();
     RebuildChart();
     // The plot gets what the channel captions and a readable column of values leave.
@@ -87,7 +111,15 @@ LogViewer::LogViewer(int language, QWidget* parent) : QMainWindow(parent), langu
         ->setSizes({channels, std::max(width() - channels - values, 0), values});
 }
 
-LogViewer::~LogViewer() = default;
+LogViewer::~LogViewer() {
+    follower_.reset();
+    for (ReadJob& job : jobs_) job.cancel->store(true);
+    for (ReadJob& job : jobs_) job.thread.join();
+}
+
+const RideLogTable& LogViewer::Table() const {
+    return table_ ? *table_ : NoTable();
+}
 
 QString LogViewer::Text(Msg id) const {
     return Said(language_, id);
@@ -107,7 +139,10 @@ void LogViewer::BuildUi() {
     connect(time_axis_, &QValueAxis::rangeChanged, this, [this] {
         if (!setting_range_) whole_ride_ = false;
         UpdateTimeTicks(time_axis_->max() - time_axis_->min());
+        ScheduleRedraw();
     });
+    // A wider plot has room for more points.
+    connect(chart_, &QChart::plotAreaChanged, this, &LogViewer::ScheduleRedraw);
     // The cursor's line spans the plot's height on an axis of its own, whatever is shown.
     cursor_axis_ = new QValueAxis(chart_);
     cursor_axis_->setRange(0, 1);
@@ -150,6 +185,13 @@ void LogViewer::BuildUi() {
     splitter->addWidget(values_box_);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
+    progress_ = new QProgressBar();
+    progress_->setObjectName(QStringLiteral("ReadProgress"));
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    progress_->setMaximumWidth(200);
+    progress_->hide();
+    statusBar()->addPermanentWidget(progress_);
 
     open_action_ = new QAction(this);
     open_action_->setObjectName(QStringLiteral("OpenLog"));
@@ -219,50 +261,152 @@ void LogViewer::Retranslate() {
 }
 
 QString LogViewer::Problem() const {
-    if (!table_.badLine) return {};
-    if (*table_.badLine == 0) return Text(Msg::ViewerCannotRead).arg(path_);
-    return Text(Msg::ViewerBadLine).arg(*table_.badLine).arg(table_.problem.Text(language_));
+    const RideLogTable& table = Table();
+    if (!table.badLine) return {};
+    if (*table.badLine == 0) return Text(Msg::ViewerCannotRead).arg(path_);
+    return Text(Msg::ViewerBadLine).arg(*table.badLine).arg(table.problem.Text(language_));
 }
 
 void LogViewer::UpdateStatus() {
+    if (reading_ != 0) {
+        statusBar()->showMessage(Text(Msg::ViewerReading).arg(QFileInfo(reading_path_).fileName()));
+        return;
+    }
     QString text = Problem();
+    const RideLogTable& table = Table();
     if (text.isEmpty() && !path_.isEmpty()) {
         const QString name = QFileInfo(path_).fileName();
-        text =
-            Text(tail_ ? Msg::ViewerFollowing : Msg::ViewerOpened).arg(name).arg(table_.RowCount());
-        if (!table_.notice.empty()) text += QStringLiteral("; ") + table_.notice.Text(language_);
+        text = Text(follower_ ? Msg::ViewerFollowing : Msg::ViewerOpened)
+                   .arg(name)
+                   .arg(table.RowCount());
+        if (!table.notice.empty()) text += QStringLiteral("; ") + table.notice.Text(language_);
     }
     statusBar()->showMessage(text);
 }
 
 bool LogViewer::Open(const QString& path) {
-    timer_.stop();
-    tail_.reset();
+    StopReading();
+    StopFollowing();
+    Show(ReadLogFile(reader_, path, {}), path);
+    return !Table().badLine || *Table().badLine > 2;
+}
+
+void LogViewer::StartOpen(const QString& path) {
+    StopReading();
+    StopFollowing();
+    const std::uint64_t read = ++reads_;
+    reading_ = read;
+    reading_path_ = path;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    // The worker tells the window through queued calls, which go with the window if it goes
+    // first; the window joins every worker before it goes.
+    std::thread thread([this, read, path, cancel, done, reader = reader_] {
+        const ReadProgress progress = [this, read, cancel](double share) {
+            if (cancel->load()) return false;
+            QMetaObject::invokeMethod(
+                this, [this, read, share] { ReadProgressed(read, share); }, Qt::QueuedConnection);
+            return true;
+        };
+        std::shared_ptr<const RideLogTable> table = ReadLogFile(reader, path, progress);
+        if (!cancel->load()) {
+            QMetaObject::invokeMethod(
+                this, [this, read, path, table] { ReadDone(read, path, table); },
+                Qt::QueuedConnection);
+        }
+        done->store(true);
+    });
+    jobs_.push_back({std::move(thread), std::move(cancel), std::move(done)});
+    UpdateStatus();
+}
+
+void LogViewer::ReadProgressed(std::uint64_t read, double share) {
+    if (read != reading_) return;
+    // The reader tells the share a few times a second, so a log read sooner shows no bar.
+    progress_->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000));
+    progress_->show();
+}
+
+void LogViewer::ReadDone(std::uint64_t read, const QString& path,
+                         std::shared_ptr<const RideLogTable> table) {
+    if (read != reading_) return;  // given up
+    reading_ = 0;
+    progress_->hide();
+    Show(std::move(table), path);
+    emit Opened(!Table().badLine || *Table().badLine > 2);
+}
+
+// Gives up the read under way; the reads given up before are joined once they ended.
+void LogViewer::StopReading() {
+    for (ReadJob& job : jobs_) job.cancel->store(true);
+    std::erase_if(jobs_, [](ReadJob& job) {
+        if (!job.done->load()) return false;
+        job.thread.join();
+        return true;
+    });
+    if (reading_ != 0) {
+        reading_ = 0;
+        progress_->hide();
+        UpdateStatus();
+    }
+}
+
+void LogViewer::StopFollowing() {
+    follower_.reset();
+    following_ = false;
+    live_.reset();
+}
+
+void LogViewer::Show(std::shared_ptr<const RideLogTable> table, const QString& path) {
     path_ = path;
-    table_ = ReadLogFile(path);
+    table_ = std::move(table);
     Reload();
-    return !table_.badLine || *table_.badLine > 2;
 }
 
 void LogViewer::Follow(const QString& path) {
-    timer_.stop();
-    path_ = path;
-    table_ = RideLogTable();
-    tail_ =
-        std::make_unique<RideLogTail>(std::filesystem::path(QFile::encodeName(path).toStdString()));
-    Reload();
-    timer_.start();
-    Refresh();
+    StopReading();
+    StopFollowing();
+    live_ = std::make_shared<RideLogTable>();
+    Show(live_, path);
+    following_ = true;
+    follower_ = std::make_unique<LogFollower>(FilePath(path), kFollowInterval, [this] {
+        QMetaObject::invokeMethod(this, &LogViewer::TakeRows, Qt::QueuedConnection);
+    });
+    UpdateStatus();
 }
 
 void LogViewer::Refresh() {
-    if (!tail_) return;
-    const std::size_t before = table_.RowCount();
-    const RideLogTail::Poll poll = tail_->Read(table_);
-    if (tail_->Stopped()) timer_.stop();
-    if (poll.restarted || table_.columns != bound_columns_) {
+    if (!follower_) return;
+    follower_->ReadNow();
+    TakeRows();
+}
+
+// Takes the rows the follower read since the last time, all at once: the chart is drawn once
+// for them.
+void LogViewer::TakeRows() {
+    if (!follower_ || !live_) return;
+    std::vector<LogFollower::Batch> batches = follower_->Take();
+    if (batches.empty()) return;
+    const std::size_t before = live_->RowCount();
+    const std::size_t gaps = live_->gaps.size();
+    bool whole = false;
+    for (LogFollower::Batch& batch : batches) {
+        if (batch.stopped) following_ = false;
+        if (batch.whole) {
+            *live_ = std::move(batch.rows);
+            whole = true;
+            continue;
+        }
+        std::optional<std::size_t> bad = batch.rows.badLine;
+        LogProblem problem = std::move(batch.rows.problem);
+        if (batch.rows.RowCount() > 0 || !batch.rows.gaps.empty())
+            live_->Append(std::move(batch.rows));
+        live_->badLine = bad;
+        live_->problem = std::move(problem);
+    }
+    if (whole || live_->columns != bound_columns_) {
         Reload();
-    } else if (poll.added > 0) {
+    } else if (live_->RowCount() > before || live_->gaps.size() != gaps) {
         AppendRows(before);
     }
     UpdateStatus();
@@ -273,27 +417,39 @@ void LogViewer::OpenAsked() {
     const QString path = QFileDialog::getOpenFileName(
         this, Text(Msg::ViewerOpen).remove(QLatin1Char('&')), dir,
         Text(Msg::ViewerOpenFilter) + QStringLiteral(";;") + Text(Msg::AllFilesFilter));
-    if (!path.isEmpty()) Open(path);
+    if (!path.isEmpty()) StartOpen(path);
+}
+
+void LogViewer::closeEvent(QCloseEvent* event) {
+    StopReading();
+    StopFollowing();
+    // The lines and times go first: the table, let go last, gives the heap back to the system
+    // with them.
+    std::shared_ptr<const RideLogTable> table = std::move(table_);
+    Show(nullptr, {});
+    table.reset();
+    QMainWindow::closeEvent(event);
 }
 
 void LogViewer::BindColumns() {
-    bound_columns_ = table_.columns;
-    text_index_.assign(table_.columns.size(), -1);
-    for (std::size_t c = 0; c < table_.columns.size(); ++c) {
-        const RideLogColumn* known = FindRideLogColumn(table_.columns[c]);
-        if (known && HoldsText(known->kind)) text_index_[c] = static_cast<int>(c);
+    const RideLogTable& table = Table();
+    bound_columns_ = table.columns;
+    text_columns_.assign(table.columns.size(), false);
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        const RideLogColumn* info = FindRideLogColumn(table.columns[c]);
+        text_columns_[c] = info && HoldsText(info->kind);
     }
     {
         const QSignalBlocker quiet(channel_list_);
         for (Channel& channel : channels_) {
-            channel.column = table_.Column(channel.info->name);
+            channel.column = table.Column(channel.info->name);
             // A log without the column (an older version) cannot draw it.
-            const bool usable = channel.column >= 0 || table_.columns.empty();
+            const bool usable = channel.column >= 0 || table.columns.empty();
             channel.item->setFlags(usable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
                                           : Qt::ItemIsUserCheckable);
         }
     }
-    values_->setRowCount(static_cast<int>(table_.columns.size()));
+    values_->setRowCount(static_cast<int>(table.columns.size()));
     for (int row = 0; row < values_->rowCount(); ++row) {
         values_->setItem(row, 0, new QTableWidgetItem());
         values_->setItem(row, 1, new QTableWidgetItem());
@@ -301,17 +457,9 @@ void LogViewer::BindColumns() {
 }
 
 void LogViewer::Reload() {
-    if (table_.columns != bound_columns_) BindColumns();
-    const int time_column = table_.Column(LogColumnId::TimeMs);
-    times_.clear();
-    times_.reserve(table_.RowCount());
-    double last = -std::numeric_limits<double>::infinity();
-    for (std::size_t r = 0; r < table_.RowCount(); ++r) {
-        const double t = time_column >= 0 ? table_.Number(r, time_column) / 1000 : NAN;
-        // The lookup wants ascending times: a row without one (or out of order) keeps the last.
-        last = std::isfinite(t) && t >= last ? t : last;
-        times_.push_back(std::isfinite(last) ? last : 0);
-    }
+    if (Table().columns != bound_columns_) BindColumns();
+    std::vector<double>().swap(times_);  // a closed or shorter log gives the memory back
+    AppendTimes();
     cursor_row_.reset();
     whole_ride_ = true;
     RebuildChart();
@@ -325,16 +473,59 @@ std::pair<double, double> LogViewer::RideSpan() const {
     return last > first ? std::pair(first, last) : std::pair(first - 1, first + 1);
 }
 
-QList<QPointF> LogViewer::Points(int column, std::size_t from) const {
-    QList<QPointF> points;
-    if (column < 0) return points;
-    points.reserve(static_cast<qsizetype>(table_.RowCount() - std::min(from, table_.RowCount())));
-    for (std::size_t r = from; r < table_.RowCount(); ++r) {
-        const double value = table_.Number(r, column);
-        // An empty field (a failed sensor) is left out; the line bridges it.
-        if (!std::isnan(value)) points.append(QPointF(times_[r], value));
+// The times of the rows not yet known, in seconds. The lookup wants them ascending: a row without
+// one (or out of order) keeps the last.
+void LogViewer::AppendTimes() {
+    const RideLogTable& table = Table();
+    const int time_column = table.Column(LogColumnId::TimeMs);
+    double last = times_.empty() ? -std::numeric_limits<double>::infinity() : times_.back();
+    times_.reserve(table.RowCount());
+    for (std::size_t r = times_.size(); r < table.RowCount(); ++r) {
+        const double t = table.Number(r, time_column) / 1000;
+        last = std::isfinite(t) && t >= last ? t : last;
+        times_.push_back(std::isfinite(last) ? last : 0);
     }
-    return points;
+}
+
+PlotSpan LogViewer::ShownSpan() const {
+    const double width = chart_->plotArea().width() * view_->devicePixelRatioF();
+    const int columns = width >= 16 ? static_cast<int>(std::ceil(width)) : kUnlaidColumns;
+    return {time_axis_->min(), time_axis_->max(), columns};
+}
+
+void LogViewer::ScheduleRedraw() {
+    if (redraw_scheduled_) return;
+    redraw_scheduled_ = true;
+    // Once for a turn of the event loop, however many zoom, pan and resize steps it brought.
+    QMetaObject::invokeMethod(
+        this, [this] { Redraw(false); }, Qt::QueuedConnection);
+}
+
+void LogViewer::Redraw(bool force) {
+    redraw_scheduled_ = false;
+    const RideLogTable& table = Table();
+    const PlotSpan span = ShownSpan();
+    // A log that fits the plot's width is drawn whole, every row a point.
+    const RowRange rows = table.RowCount() <= static_cast<std::size_t>(span.columns)
+                              ? RowRange{0, table.RowCount()}
+                              : RowsToDraw(times_, span.from, span.to);
+    // Rows added beyond the span change nothing drawn.
+    const Drawn now{span.from, span.to, span.columns, rows.first, rows.end};
+    if (!force && now == drawn_) return;
+    drawn_ = now;
+    if (follower_) {
+        const double column_ms = (span.to - span.from) / span.columns * 1000;
+        follower_->SetInterval(std::clamp(std::chrono::milliseconds(static_cast<std::int64_t>(
+                                              std::isfinite(column_ms) ? column_ms : 0)),
+                                          kFollowInterval, kLongestFollowInterval));
+    }
+    for (const Channel& channel : channels_) {
+        if (!channel.series) continue;
+        // An empty field (a failed sensor) is left out; the line bridges it.
+        channel.series->replace(DecimatedLine(
+            times_, table.gaps, rows, span,
+            [&](std::size_t r) { return table.Number(r, channel.column); }, &channel.blocks));
+    }
 }
 
 void LogViewer::RebuildChart() {
@@ -371,7 +562,9 @@ void LogViewer::RebuildChart() {
         if (!channel.shown || channel.column < 0) continue;
         auto* series = new QLineSeries();
         series->setObjectName(Q(channel.info->name));
-        series->setPen(QPen(ColourOf(*channel.info), 1.5));
+        // One pixel wide: the painter draws such lines directly, a wider one is stroked as a
+        // shape, which costs more than the rest of the chart together.
+        series->setPen(QPen(ColourOf(*channel.info), 1));
         chart_->addSeries(series);
         series->attachAxis(time_axis_);
         QValueAxis*& axis = value_axes_[channel.info->unit];
@@ -411,6 +604,11 @@ void LogViewer::RebuildChart() {
 
     UpdateBand();
     UpdatePauses();
+    for (Channel& channel : channels_) {
+        channel.low = 1, channel.high = 0;
+        channel.blocks.Clear();
+    }
+    WidenValueRanges(0);
     UpdateValueAxes();
     const auto [first, last] = RideSpan();
     view_->SetLimits(first, last);
@@ -421,29 +619,42 @@ void LogViewer::RebuildChart() {
         SetTimeRange(first, last);
     }
     // The points go in last: every change of an axis maps each point anew.
-    for (const Channel& channel : channels_) {
-        if (channel.series) channel.series->replace(Points(channel.column, 0));
-    }
+    Redraw(true);
     ShowCursor();
 }
 
+// Rows appended to the followed log: only they are looked at, apart from the span drawn anew.
 void LogViewer::AppendRows(std::size_t from) {
-    const int time_column = table_.Column(LogColumnId::TimeMs);
-    double last = times_.empty() ? -std::numeric_limits<double>::infinity() : times_.back();
-    for (std::size_t r = times_.size(); r < table_.RowCount(); ++r) {
-        const double t = time_column >= 0 ? table_.Number(r, time_column) / 1000 : NAN;
-        last = std::isfinite(t) && t >= last ? t : last;
-        times_.push_back(std::isfinite(last) ? last : 0);
-    }
-    for (const Channel& channel : channels_) {
-        if (channel.series) channel.series->append(Points(channel.column, from));
-    }
+    const RideLogTable& table = Table();
+    AppendTimes();
     UpdateBand();
-    if (!table_.gaps.empty()) UpdatePauses();
-    UpdateValueAxes();
+    // A pause at the end reaches to the row after it once that comes.
+    if (table.gaps.size() != pauses_.size() ||
+        (!table.gaps.empty() && table.gaps.back() + 1 >= from))
+        UpdatePauses();
+    // An axis set anew lays every line out anew: only when a reading left its range.
+    if (WidenValueRanges(from)) UpdateValueAxes();
     const auto [first, last_time] = RideSpan();
     view_->SetLimits(first, last_time);
     if (whole_ride_) SetTimeRange(first, last_time);
+    Redraw(false);
+}
+
+bool LogViewer::WidenValueRanges(std::size_t from) {
+    const RideLogTable& table = Table();
+    bool widened = false;
+    for (Channel& channel : channels_) {
+        if (!channel.series) continue;
+        channel.blocks.Extend(table.RowCount(), table.gaps,
+                              [&](std::size_t r) { return table.Number(r, channel.column); });
+        const auto range = table.Range(channel.column, from, table.RowCount());
+        if (!range) continue;
+        const bool none = channel.low > channel.high;
+        if (none || range->first < channel.low || range->second > channel.high) widened = true;
+        channel.low = none ? range->first : std::min(channel.low, range->first);
+        channel.high = none ? range->second : std::max(channel.high, range->second);
+    }
+    return widened;
 }
 
 void LogViewer::UpdateBand() {
@@ -461,7 +672,7 @@ void LogViewer::UpdatePauses() {
         delete pause;
     }
     pauses_.clear();
-    for (const std::size_t gap : table_.gaps) {
+    for (const std::size_t gap : Table().gaps) {
         if (gap >= times_.size()) continue;
         const double from = gap > 0 ? times_[gap - 1] : times_[gap];
         const double to = gap + 1 < times_.size() ? times_[gap + 1] : times_[gap];
@@ -486,11 +697,10 @@ void LogViewer::UpdateValueAxes() {
         double low = std::numeric_limits<double>::infinity();
         double high = -low;
         for (const Channel& channel : channels_) {
-            if (!channel.series || channel.info->unit != unit) continue;
-            if (const auto range = table_.Range(channel.column, 0, table_.RowCount())) {
-                low = std::min(low, range->first);
-                high = std::max(high, range->second);
-            }
+            if (!channel.series || channel.info->unit != unit || channel.low > channel.high)
+                continue;
+            low = std::min(low, channel.low);
+            high = std::max(high, channel.high);
         }
         if (unit == LogUnit::Millivolt && band_ && band_range_) {
             low = std::min(low, band_range_->first);
@@ -592,13 +802,14 @@ void LogViewer::ShowCursor() {
             cursor_line_->clear();
         }
     }
-    const bool row_ok = cursor_row_ && *cursor_row_ < table_.RowCount();
+    const RideLogTable& table = Table();
+    const bool row_ok = cursor_row_ && *cursor_row_ < table.RowCount();
     for (int c = 0; c < values_->rowCount(); ++c) {
         QString text;
         if (row_ok) {
             const std::size_t r = *cursor_row_;
-            const int t = text_index_[static_cast<std::size_t>(c)];
-            text = t >= 0 ? Q(table_.Text(r, t)) : Q(ValueText(table_.Number(r, c)));
+            text = text_columns_[static_cast<std::size_t>(c)] ? Q(table.Text(r, c))
+                                                              : Q(ValueText(table.Number(r, c)));
         }
         QTableWidgetItem* item = values_->item(c, 1);
         item->setText(text);
@@ -607,7 +818,7 @@ void LogViewer::ShowCursor() {
 }
 
 QString LogViewer::CursorValue(const QString& column) const {
-    const int c = table_.Column(column.toStdString());
+    const int c = Table().Column(column.toStdString());
     if (c < 0 || c >= values_->rowCount()) return {};
     return values_->item(c, 1)->text();
 }

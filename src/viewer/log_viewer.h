@@ -1,6 +1,8 @@
 #pragma once
 // The ride log viewer: a log's channels against time, with zoom, a cursor listing the nearest
-// row's values, the tuning's lambda band, and live following of the log being written.
+// row's values, the tuning's lambda band, and live following of the log being written. Logs are
+// read and followed off the window's thread, and the lines hold a few points per pixel column of
+// the span shown, so neither a long log nor a long recording holds up the window.
 
 #include <QAreaSeries>
 #include <QChart>
@@ -8,26 +10,32 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QValueAxis>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "session/ride_log_reader.h"
+#include "viewer/line_decimation.h"
 #include "viewer/log_columns.h"
-#include "viewer/log_tail.h"
 
 class QAction;
 class QGroupBox;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QProgressBar;
 class QTableWidget;
 
 namespace fenrola {
 
+class LogFollower;
 class RideChartView;
 
 // The window that shows one ride log.
@@ -41,18 +49,31 @@ class LogViewer : public QMainWindow {
 
     void SetLanguage(int language);
 
-    // Reads a log. A damaged log shows the rows before its first bad line and Problem() names
-    // that line; false (with Problem()) when not even the column names could be read.
+    // Reads a log on this thread. A damaged log shows the rows before its first bad line and
+    // Problem() names that line; false (with Problem()) when not even the column names could be
+    // read.
     bool Open(const QString& path);
-    // Opens the log being written and keeps up with its new rows.
+    // Reads a log on a thread of its own while the window goes on answering, with a progress bar
+    // for a long one, and shows it when it is read (Opened). Opening or following another log,
+    // and closing the window, give the read up.
+    void StartOpen(const QString& path);
+    bool Reading() const { return reading_ != 0; }
+    // Opens the log being written and keeps up with its new rows, read on a thread of its own.
     void Follow(const QString& path);
     // The band lambda should stay in, drawn while the lambda channel is shown.
     void SetLambdaBand(double low_mv, double high_mv);
 
-    const RideLogTable& Table() const { return table_; }
+    // How a log is read: by default the table of the file shared with everyone who has it open.
+    using LogReader = std::function<std::shared_ptr<const RideLogTable>(
+        const std::filesystem::path&, const ReadProgress&)>;
+    void SetLogReader(LogReader reader) { reader_ = std::move(reader); }
+
+    const RideLogTable& Table() const;
+    // The table shown, shared with whoever else has the log open; null once the window closed.
+    std::shared_ptr<const RideLogTable> SharedTable() const { return table_; }
     // Why the log was not read whole, in the window's language; empty when it was.
     QString Problem() const;
-    bool Following() const { return tail_ != nullptr && timer_.isActive(); }
+    bool Following() const { return follower_ != nullptr && following_; }
 
     // The channels drawn, by column name, in the log's order.
     QStringList ShownChannels() const;
@@ -75,13 +96,21 @@ class LogViewer : public QMainWindow {
     // What the cursor panel lists for a column.
     QString CursorValue(const QString& column) const;
 
+  signals:
+    // A log asked for with StartOpen is shown; false as Open would return it.
+    void Opened(bool ok);
+
   public slots:
-    // Reads the rows appended to the followed log; the timer calls it.
+    // Reads the rows appended to the followed log now, rather than at the follower's next read.
     void Refresh();
     // Shows the ride from its first to its last row.
     void WholeRide();
     // Asks for a log file and opens it.
     void OpenAsked();
+
+  protected:
+    // Closing gives up reading and following and lets the table go.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     struct Channel {
@@ -90,6 +119,14 @@ class LogViewer : public QMainWindow {
         bool shown = false;
         QListWidgetItem* item = nullptr;
         QLineSeries* series = nullptr;
+        double low = 0, high = 0;  // over the rows read, while drawn; low > high: no value
+        LineBlocks blocks;         // of the rows read, while drawn
+    };
+    // A read on a worker thread: told to stop through `cancel`, joined once `done`.
+    struct ReadJob {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        std::shared_ptr<std::atomic<bool>> done;
     };
 
     void BuildUi();
@@ -98,10 +135,25 @@ class LogViewer : public QMainWindow {
     QString Text(Msg id) const;
     // After new columns: which channel is which column, and the panel's rows.
     void BindColumns();
+    void Show(std::shared_ptr<const RideLogTable> table, const QString& path);
     void Reload();
+    void AppendTimes();
     void RebuildChart();
     void AppendRows(std::size_t from);
-    QList<QPointF> Points(int column, std::size_t from) const;
+    void TakeRows();
+    void StopReading();
+    void StopFollowing();
+    void ReadDone(std::uint64_t read, const QString& path,
+                  std::shared_ptr<const RideLogTable> table);
+    void ReadProgressed(std::uint64_t read, double share);
+    // The lines' points for the span shown, when it, the plot's width or the rows changed since
+    // they were drawn (or always, when `force`).
+    void Redraw(bool force);
+    void ScheduleRedraw();
+    PlotSpan ShownSpan() const;
+    // Widens the drawn channels' ranges by rows [from, end), and sums up their new blocks; true
+    // when a range grew.
+    bool WidenValueRanges(std::size_t from);
     void UpdateValueAxes();
     void UpdateBand();
     void UpdatePauses();
@@ -112,12 +164,27 @@ class LogViewer : public QMainWindow {
     void ChannelItemChanged(QListWidgetItem* item);
 
     int language_;
-    RideLogTable table_;
+    std::shared_ptr<const RideLogTable> table_;
+    std::shared_ptr<RideLogTable> live_;  // the followed log's table, the same as table_
     QString path_;
+    QString reading_path_;
     std::vector<double> times_;  // seconds, per row
     std::vector<Channel> channels_;
     std::vector<std::string> bound_columns_;
-    std::vector<int> text_index_;  // per table column: the column when it holds text, or -1
+    std::vector<bool> text_columns_;  // per table column: listed at the cursor as text
+
+    LogReader reader_;
+    std::vector<ReadJob> jobs_;
+    std::uint64_t reads_ = 0;    // reads started
+    std::uint64_t reading_ = 0;  // the read whose table is wanted, 0 for none
+
+    bool redraw_scheduled_ = false;
+    struct Drawn {
+        double from = 0, to = 0;
+        int columns = 0;
+        std::size_t first = 0, end = 0;
+        bool operator==(const Drawn&) const = default;
+    } drawn_;
 
     QChart* chart_ = nullptr;
     RideChartView* view_ = nullptr;
@@ -136,14 +203,15 @@ class LogViewer : public QMainWindow {
     QTableWidget* values_ = nullptr;
     QGroupBox* channel_box_ = nullptr;
     QGroupBox* values_box_ = nullptr;
+    QProgressBar* progress_ = nullptr;
     QMenu* file_menu_ = nullptr;
     QMenu* view_menu_ = nullptr;
     QAction* open_action_ = nullptr;
     QAction* close_action_ = nullptr;
     QAction* whole_action_ = nullptr;
 
-    std::unique_ptr<RideLogTail> tail_;
-    QTimer timer_;
+    std::unique_ptr<LogFollower> follower_;
+    bool following_ = false;
 };
 
 }  // namespace fenrola

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -323,8 +324,9 @@ TEST_F(RideLogWindow, logViewer_followsTheLogBeingWrittenWithTheTuningBand) {
     LogViewer* viewer = form->Viewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->Following());
+    // The viewer reads the log on a thread of its own; the window goes on meanwhile.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->Table().RowCount() >= 3; }, 5000));
     const std::size_t rows = viewer->Table().RowCount();
-    EXPECT_GE(rows, 3u);
     ASSERT_NE(viewer->LambdaBand(), nullptr);
     const int target = form->Image()[kTuningLambda] * 10;
     const int accuracy = form->Image()[kTuningAccuracy] * 10;
@@ -347,6 +349,12 @@ TEST_F(RideLogWindow, logViewer_withoutARecordingOpensTheChosenLog) {
     Action("MenuLogViewer")->trigger();
     ASSERT_NE(form->Viewer(), nullptr);
     EXPECT_FALSE(form->Viewer()->Following());
+    // Read off the window's thread: the ticks go on until it is shown.
+    QSignalSpy opened(form->Viewer(), &LogViewer::Opened);
+    EXPECT_TRUE(form->Viewer()->Reading());
+    Tick(3);
+    ASSERT_TRUE(!opened.isEmpty() || opened.wait(5000));
+    EXPECT_EQ(opened.front().value(0), QVariant(true));
     EXPECT_EQ(form->Viewer()->Table().RowCount(), ReadRideLog(path.toStdString()).RowCount());
 }
 

@@ -3,24 +3,53 @@
 // per unit, the lambda band only beside the lambda line, a damaged log shown up to its bad line
 // with the line named in the window's language, unreadable files refused, a followed log growing
 // with appended rows and waiting for a row's rest, zoom, pan and the whole ride, and the cursor
-// listing the nearest row's values, each column under its own caption.
+// listing the nearest row's values, each column under its own caption. A log longer than the plot
+// is wide is drawn with a few points per pixel column of the span shown, drawn anew on zoom and
+// resize, the rows beside a pause kept exact. Logs are read off the window's thread with a
+// progress bar, a read given up when another log is opened or the window closes, and closing lets
+// the table go.
 #include "viewer/log_viewer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 #include "ride_log_fixture.h"
 #include "viewer/ride_chart_view.h"
 
 namespace fenrola {
 namespace {
+
+using namespace std::chrono_literals;
+
+// A row a second, far more than the plot is wide, with readings that jump about so that every
+// pixel column has a lowest and a highest of its own, and a pause in the middle.
+constexpr int kLongRows = 6000;
+constexpr int kLongPause = 3000;
+std::string LongLog() {
+    std::string text = RideLogHeader();
+    for (int i = 0; i < kLongRows; ++i) {
+        if (i == kLongPause) {
+            text += RideLogGapRow(std::int64_t{i} * 1000, {});
+            continue;
+        }
+        text += LogRow(i * 1000, std::to_string(1000 + (i * 7919) % 8000), std::to_string(i % 100),
+                       std::to_string(400 + (i * 31) % 300));
+    }
+    return text;
+}
 
 class LogViewerTest : public ::testing::Test {
   protected:
@@ -195,6 +224,8 @@ TEST_F(LogViewerTest, FollowedLogGrowsAndWaitsForARowsRest) {
         RideLogHeader() + LogRow(0, "1200", "0", "450") + LogRow(330, "1300", "2", "460"));
     viewer_.Follow(path);
     EXPECT_TRUE(viewer_.Following());
+    // The follower reads on a thread of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer_.Table().RowCount() == 2; }, 3000));
     ASSERT_NE(viewer_.Series(QStringLiteral("rpm")), nullptr);
     EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 2);
     EXPECT_EQ(viewer_.statusBar()->currentMessage(), QStringLiteral("Live live.csv: 2 rows"));
@@ -393,6 +424,167 @@ TEST_F(LogViewerTest, LanguageChangesEveryText) {
     EXPECT_EQ(viewer_.findChild<QAction*>(QStringLiteral("WholeRide"))->text(),
               QStringLiteral("&Ganze Fahrt"));
     EXPECT_EQ(viewer_.ValueAxis(QStringLiteral("rpm"))->titleText(), QStringLiteral("U/min"));
+}
+
+// Each point of a long log's line is a row's; the log's lowest and highest reading are among them,
+// the rows beside the pause too, and no more than a few points per pixel column. A zoom draws the
+// new span on the next turn of the event loop, however many steps came, every row once the span
+// holds fewer rows than the plot's width; a narrower plot gets fewer points.
+TEST_F(LogViewerTest, LongLogIsDrawnAFewPointsPerPixelColumnAndAnewOnZoom) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "long.csv", LongLog())));
+    ASSERT_EQ(viewer_.Table().RowCount(), static_cast<std::size_t>(kLongRows));
+    viewer_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer_));
+    QApplication::processEvents();
+    const auto columns = [&] {
+        return static_cast<int>(std::ceil(viewer_.Chart()->plotArea().width()));
+    };
+    const int wide = columns();
+    ASSERT_GT(wide, 100);
+    ASSERT_LT(2 * wide, kLongRows);
+    QLineSeries* rpm = viewer_.Series(QStringLiteral("rpm"));
+    ASSERT_NE(rpm, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rpm->count() <= 4 * (wide + 2); }, 3000))
+        << rpm->count() << " points for " << wide << " columns";
+    EXPECT_GE(rpm->count(), wide);
+    double low = INFINITY, high = -INFINITY;
+    for (std::size_t row = 0; row < viewer_.Table().RowCount(); ++row) {
+        if (std::isnan(Value(row, "rpm"))) continue;
+        low = std::min(low, Value(row, "rpm"));
+        high = std::max(high, Value(row, "rpm"));
+    }
+    double drawn_low = INFINITY, drawn_high = -INFINITY;
+    bool before_pause = false, after_pause = false;
+    for (const QPointF& point : rpm->points()) {
+        const auto row = static_cast<std::size_t>(point.x());  // a row a second
+        ASSERT_EQ(point.x(), static_cast<double>(row));
+        ASSERT_EQ(point.y(), Value(row, "rpm")) << row;
+        EXPECT_NE(row, static_cast<std::size_t>(kLongPause)) << "the pause has no value";
+        before_pause = before_pause || row == kLongPause - 1;
+        after_pause = after_pause || row == kLongPause + 1;
+        drawn_low = std::min(drawn_low, point.y());
+        drawn_high = std::max(drawn_high, point.y());
+    }
+    EXPECT_EQ(drawn_low, low);
+    EXPECT_EQ(drawn_high, high);
+    EXPECT_TRUE(before_pause && after_pause) << "the line ends where the shaded pause begins";
+    ASSERT_EQ(viewer_.Pauses().size(), 1u);
+    EXPECT_EQ(viewer_.Pauses()[0]->lowerSeries()->points(),
+              QList<QPointF>({{kLongPause - 1, 0}, {kLongPause + 1, 0}}));
+
+    // Two steps in one turn: drawn once, on the next turn, for the last span.
+    const QList<QPointF> whole = rpm->points();
+    viewer_.TimeAxis()->setRange(500, 5000);
+    viewer_.TimeAxis()->setRange(1000, 1200);
+    EXPECT_EQ(rpm->points(), whole);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rpm->points() != whole; }, 3000));
+    const QList<QPointF> span = rpm->points();
+    ASSERT_EQ(span.size(), 203) << "the span's rows and one on either side";
+    for (qsizetype i = 0; i < span.size(); ++i) {
+        const auto row = static_cast<std::size_t>(999 + i);
+        EXPECT_EQ(span[i], QPointF(static_cast<double>(row), Value(row, "rpm"))) << row;
+    }
+
+    // A narrower plot has room for fewer points.
+    viewer_.WholeRide();
+    viewer_.resize(viewer_.width() / 2, viewer_.height());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return columns() < wide && rpm->count() <= 4 * (columns() + 2); }, 3000))
+        << rpm->count() << " points for " << columns() << " columns";
+    EXPECT_LT(rpm->count(), whole.size());
+}
+
+// A reader that tells a quarter read and holds until the read is given up.
+struct HeldReader {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int given_up = 0;
+
+    int GivenUp() {
+        const std::lock_guard lock(mutex);
+        return given_up;
+    }
+};
+
+TEST_F(LogViewerTest, LogsAreReadOffTheWindowsThreadWithProgressAndGivenUp) {
+    const QString ride = WriteFile(dir_, "ride.csv", SmallLog());
+    const QString held_path = WriteFile(dir_, "held.csv", SmallLog());
+    auto held = std::make_shared<HeldReader>();
+    viewer_.SetLogReader([held](const std::filesystem::path& path, const ReadProgress& progress) {
+        if (path.filename() != "held.csv") return SharedRideLog(path, progress);
+        std::unique_lock lock(held->mutex);
+        while (true) {
+            lock.unlock();
+            const bool go_on = progress(0.25);
+            lock.lock();
+            if (!go_on) break;
+            held->changed.wait_for(lock, 5ms);
+        }
+        ++held->given_up;
+        return std::make_shared<const RideLogTable>();
+    });
+    QSignalSpy opened(&viewer_, &LogViewer::Opened);
+    const auto* bar = viewer_.findChild<QProgressBar*>(QStringLiteral("ReadProgress"));
+    ASSERT_NE(bar, nullptr);
+
+    viewer_.StartOpen(ride);
+    EXPECT_TRUE(viewer_.Reading());
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(), QStringLiteral("Reading ride.csv…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 5000));
+    EXPECT_EQ(opened[0].value(0), QVariant(true));
+    EXPECT_FALSE(viewer_.Reading());
+    EXPECT_EQ(viewer_.Table().RowCount(), 4u);
+    EXPECT_EQ(viewer_.Series(QStringLiteral("rpm"))->count(), 4);
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(), QStringLiteral("ride.csv: 4 rows"));
+    EXPECT_TRUE(bar->isHidden()) << "read at once: no progress told";
+
+    // A long read shows how far it got while the window answers; another log gives it up.
+    viewer_.StartOpen(held_path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isHidden(); }, 5000));
+    EXPECT_EQ(bar->value(), 250);
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(), QStringLiteral("Reading held.csv…"));
+    EXPECT_EQ(viewer_.Table().RowCount(), 4u) << "the log shown stays until the next is read";
+    viewer_.StartOpen(ride);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->GivenUp() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }, 5000));
+    EXPECT_EQ(viewer_.windowTitle(), QStringLiteral("Ride log – ride.csv"));
+    EXPECT_TRUE(bar->isHidden());
+
+    // Following a log gives a read up too, and so does closing the window.
+    viewer_.StartOpen(held_path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isHidden(); }, 5000));
+    viewer_.Follow(ride);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->GivenUp() == 2; }, 5000));
+    EXPECT_TRUE(bar->isHidden());
+    viewer_.StartOpen(held_path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->isHidden(); }, 5000));
+    viewer_.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->GivenUp() == 3; }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(opened.size(), 2) << "a read given up shows nothing";
+    EXPECT_FALSE(viewer_.Reading());
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(LogViewerTest, ClosingLetsTheTableGo) {
+    const QString path = WriteFile(dir_, "ride.csv", SmallLog());
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(follow ? "followed" : "opened");
+        if (follow) {
+            viewer_.Follow(path);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return viewer_.Table().RowCount() == 4; }, 3000));
+        } else {
+            ASSERT_TRUE(viewer_.Open(path));
+        }
+        viewer_.show();
+        const std::weak_ptr<const RideLogTable> table = viewer_.SharedTable();
+        ASSERT_FALSE(table.expired());
+        viewer_.close();
+        EXPECT_TRUE(table.expired());
+        EXPECT_FALSE(viewer_.Following());
+        EXPECT_TRUE(viewer_.Table().Empty());
+        EXPECT_EQ(viewer_.Series(QStringLiteral("rpm")), nullptr);
+    }
 }
 
 }  // namespace
