@@ -297,11 +297,23 @@ void MeasureViewer(GrowthTable& table, std::size_t length, const QString& path, 
     RunFor(50);
     ResetPeak();
     const Stopwatch watch;
-    const bool opened = viewer->Open(path);
+    const double thread_cpu = ThreadCpuSeconds();
+    // Opened as the window opens a log: read on a thread of its own, the window answering.
+    bool opened = false;
+    {
+        QEventLoop loop;
+        QObject::connect(viewer.get(), &LogViewer::Opened, &loop, [&](bool ok) {
+            opened = ok;
+            loop.quit();
+        });
+        viewer->StartOpen(path);
+        loop.exec();
+    }
     // The chart lays its items out in posted events; the grab paints the whole window.
     QApplication::processEvents();
     viewer->grab();
     const double open_ms = watch.Ms(), open_cpu = watch.CpuMs();
+    const double open_thread_ms = (ThreadCpuSeconds() - thread_cpu) * 1000.0;
     const long long open_peak = PeakRss() - before;
     RunFor(50);
     ticks.Stop();
@@ -312,6 +324,7 @@ void MeasureViewer(GrowthTable& table, std::size_t length, const QString& path, 
     const long long open_rss = Rss() - before;
     table.Set(length, "viewer: open to painted", Kind::Ms, open_ms);
     table.Set(length, "viewer: open to painted, CPU", Kind::Ms, open_cpu);
+    table.Set(length, "viewer: open, window thread CPU", Kind::Ms, open_thread_ms);
     table.Set(length, "viewer: largest gap of a 10 ms tick", Kind::Ms, ticks.MaxGapMs());
     table.Set(length, "viewer: RSS growth, open", Kind::Bytes, static_cast<double>(open_rss));
     table.Set(length, "viewer: RSS growth / file size", Kind::Ratio, open_rss / file);

@@ -125,6 +125,8 @@ class TFormHlav : public QMainWindow {
     HistoryWindow& HistoryView() { return *history_window_; }
     bool StartReplay(const QString& path);
     const LogReplay* Replay() const;
+    // A log chosen for replay or analysis is being read off the window's thread.
+    bool ReadingLog() const;
     void MenuReplayStepClick();
     // The viewer of ride logs, following the log being written when there is one.
     LogViewer* Viewer() const;

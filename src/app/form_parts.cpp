@@ -127,6 +127,10 @@ bool TFormHlav::StartReplay(const QString& path) {
     return replay_->Start(path);
 }
 
+bool TFormHlav::ReadingLog() const {
+    return recording_->ReadingLog() || replay_->ReadingLog();
+}
+
 const LogReplay* TFormHlav::Replay() const {
     return replay_->Current();
 }

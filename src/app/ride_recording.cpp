@@ -1,6 +1,7 @@
 #include "app/ride_recording.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <memory>
@@ -22,6 +23,11 @@ RideRecording::RideRecording(PartContext context, ParameterImage& image, Editor&
     options.directory = context_.data_dir;
     options.opener = std::move(log_opener);
     writer_ = std::make_unique<RideLogWriter>(options);
+    analysis_log_ = new LogLoader(this);
+    connect(analysis_log_, &LogLoader::Done, this,
+            [this](const QString&, std::shared_ptr<const RideLogTable> table) {
+                Analyse(std::move(table));
+            });
 }
 
 RideRecording::~RideRecording() = default;
@@ -117,8 +123,14 @@ void RideRecording::MenuAnalysisClick() {
     const QString path = context_.AskForLog();
     if (path.isEmpty()) return;
     writer_->Drain();  // the log being recorded may be the one chosen
-    // Shared with the viewer and the dialog's worker: the table is never copied.
-    const std::shared_ptr<const RideLogTable> table = SharedRideLog(path.toStdString());
+    // Read off the window's thread and shared with the viewer and the dialog's worker: a long
+    // log never holds the window up and is never copied.
+    if (!analysis_log_->Reading()) QApplication::setOverrideCursor(Qt::BusyCursor);
+    analysis_log_->Start(path);
+}
+
+void RideRecording::Analyse(std::shared_ptr<const RideLogTable> table) {
+    QApplication::restoreOverrideCursor();
     const int language = context_.Language();
     if (table->Empty()) {
         context_.show_result(

@@ -11,6 +11,7 @@
 #include "session/log_analysis.h"
 #include "session/ride_log_writer.h"
 #include "session/session.h"
+#include "viewer/log_loader.h"
 
 namespace fenrola {
 
@@ -49,8 +50,12 @@ class RideRecording : public QObject {
 
     void MenuLogViewerClick();
     void MenuAnalysisClick();
+    // The log chosen for analysis is being read.
+    bool ReadingLog() const { return analysis_log_->Reading(); }
 
   private:
+    // The log to analyse is read: the dialog, or why there is nothing to analyse.
+    void Analyse(std::shared_ptr<const RideLogTable> table);
     void SayFailures();
     void Failed();
 
@@ -63,7 +68,8 @@ class RideRecording : public QObject {
     unsigned resumptions_said_ = 0;  // of the writer's resumptions after a failure
     bool connected_ = false;         // at the last tick, for marking a pause in the log
     AnalysisLimits limits_;
-    LogViewer* viewer_ = nullptr;  // a child of the window
+    LogViewer* viewer_ = nullptr;        // a child of the window
+    LogLoader* analysis_log_ = nullptr;  // reads the log to analyse off the window's thread
     QAction* MenuRecord = nullptr;
     QAction* MenuLogViewer = nullptr;
     QAction* MenuAnalysis = nullptr;

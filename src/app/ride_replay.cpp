@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -24,7 +25,17 @@ QString Clock(std::int64_t ms) {
 }  // namespace
 
 RideReplay::RideReplay(PartContext context, Session& session, RideLogWriter& log, QObject* parent)
-    : QObject(parent), context_(std::move(context)), session_(session), log_(log) {}
+    : QObject(parent),
+      context_(std::move(context)),
+      session_(session),
+      log_(log),
+      loader_(new LogLoader(this)) {
+    connect(loader_, &LogLoader::Done, this,
+            [this](const QString& path, std::shared_ptr<const RideLogTable> table) {
+                QApplication::restoreOverrideCursor();
+                Begin(path, std::move(table));
+            });
+}
 
 RideReplay::~RideReplay() = default;
 
@@ -65,12 +76,19 @@ void RideReplay::UpdateItems() {
 
 void RideReplay::MenuReplayClick() {
     const QString path = context_.AskForLog();
-    if (!path.isEmpty()) Start(path);
+    if (path.isEmpty()) return;
+    log_.Drain();  // the log being recorded may be the one chosen
+    // A long log is read off the window's thread; the replay starts when it is in.
+    if (!loader_->Reading()) QApplication::setOverrideCursor(Qt::BusyCursor);
+    loader_->Start(path);
 }
 
 bool RideReplay::Start(const QString& path) {
     log_.Drain();  // the log being recorded may be the one chosen
-    const std::shared_ptr<const RideLogTable> shared = SharedRideLog(path.toStdString());
+    return Begin(path, loader_->ReadNow(path));
+}
+
+bool RideReplay::Begin(const QString& path, std::shared_ptr<const RideLogTable> shared) {
     const RideLogTable& table = *shared;
     auto replay = std::make_unique<LogReplay>(shared);
     const int language = context_.Language();

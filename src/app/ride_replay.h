@@ -11,6 +11,7 @@
 #include "app/window_part.h"
 #include "link/frame.h"
 #include "session/log_replay.h"
+#include "viewer/log_loader.h"
 
 namespace fenrola {
 
@@ -32,6 +33,7 @@ class RideReplay : public QObject {
     std::function<void()> StatusChanged;
     std::function<void(const std::vector<Frame>&)> Play;
 
+    // Reads the log on the caller's thread and starts it; false when it gives nothing to play.
     bool Start(const QString& path);
     void Stop(bool finished = false);
     bool Running() const { return replay_ != nullptr; }
@@ -45,8 +47,11 @@ class RideReplay : public QObject {
 
     void MenuReplayClick();
     void MenuReplayStepClick();
+    // The log chosen in the menu is being read.
+    bool ReadingLog() const { return loader_->Reading(); }
 
   private:
+    bool Begin(const QString& path, std::shared_ptr<const RideLogTable> shared);
     void UpdateItems();
     void PlayAndEnd(const std::vector<Frame>& frames);
 
@@ -55,6 +60,7 @@ class RideReplay : public QObject {
     RideLogWriter& log_;
     std::unique_ptr<LogReplay> replay_;
     QString file_;
+    LogLoader* loader_ = nullptr;  // reads the log chosen in the menu off the window's thread
     QAction* MenuReplay = nullptr;
     QAction* MenuReplayPause = nullptr;
     QAction* MenuReplaySpeed1 = nullptr;

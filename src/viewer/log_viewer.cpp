@@ -66,23 +66,6 @@ std::filesystem::path FilePath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// Reads a log; a folder or a read that fails midway is a file that cannot be read (the standard
-// stream throws on a folder instead of failing). Safe from any thread.
-std::shared_ptr<const RideLogTable> ReadLogFile(const LogViewer::LogReader& reader,
-                                                const QString& path, const ReadProgress& progress) {
-    if (QFileInfo(path).isFile()) {
-        try {
-            if (auto table = reader(FilePath(path), progress)) return table;
-        } catch (const std::exception&) {
-            // told below, as a file that cannot be read
-        }
-    }
-    auto table = std::make_shared<RideLogTable>();
-    table->problem = {Msg::LogCannotRead, QFile::encodeName(path).toStdString()};
-    table->badLine = 0;
-    return table;
-}
-
 const RideLogTable& NoTable() {
     static const RideLogTable none;
     return none;
@@ -91,11 +74,9 @@ const RideLogTable& NoTable() {
 }  // namespace
 
 LogViewer::LogViewer(int language, QWidget* parent)
-    : QMainWindow(parent),
-      language_(language),
-      reader_([](const std::filesystem::path& path, const ReadProgress& progress) {
-          return SharedRideLog(path, progress);
-      }) {
+    : QMainWindow(parent), language_(language), loader_(new LogLoader(this)) {
+    connect(loader_, &LogLoader::Progressed, this, &LogViewer::ReadProgressed);
+    connect(loader_, &LogLoader::Done, this, &LogViewer::ReadDone);
     setObjectName(QStringLiteral("LogViewer"));
     for (const RideLogColumn& info : kRideLogColumnTable) {
         if (!Plotted(info)) continue;
@@ -113,8 +94,6 @@ LogViewer::LogViewer(int language, QWidget* parent)
 
 LogViewer::~LogViewer() {
     follower_.reset();
-    for (ReadJob& job : jobs_) job.cancel->store(true);
-    for (ReadJob& job : jobs_) job.thread.join();
 }
 
 const RideLogTable& LogViewer::Table() const {
@@ -268,8 +247,9 @@ QString LogViewer::Problem() const {
 }
 
 void LogViewer::UpdateStatus() {
-    if (reading_ != 0) {
-        statusBar()->showMessage(Text(Msg::ViewerReading).arg(QFileInfo(reading_path_).fileName()));
+    if (loader_->Reading()) {
+        statusBar()->showMessage(
+            Text(Msg::ViewerReading).arg(QFileInfo(loader_->Path()).fileName()));
         return;
     }
     QString text = Problem();
@@ -287,68 +267,35 @@ void LogViewer::UpdateStatus() {
 bool LogViewer::Open(const QString& path) {
     StopReading();
     StopFollowing();
-    Show(ReadLogFile(reader_, path, {}), path);
+    Show(loader_->ReadNow(path), path);
     return !Table().badLine || *Table().badLine > 2;
 }
 
 void LogViewer::StartOpen(const QString& path) {
     StopReading();
     StopFollowing();
-    const std::uint64_t read = ++reads_;
-    reading_ = read;
-    reading_path_ = path;
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    // The worker tells the window through queued calls, which go with the window if it goes
-    // first; the window joins every worker before it goes.
-    std::thread thread([this, read, path, cancel, done, reader = reader_] {
-        const ReadProgress progress = [this, read, cancel](double share) {
-            if (cancel->load()) return false;
-            QMetaObject::invokeMethod(
-                this, [this, read, share] { ReadProgressed(read, share); }, Qt::QueuedConnection);
-            return true;
-        };
-        std::shared_ptr<const RideLogTable> table = ReadLogFile(reader, path, progress);
-        if (!cancel->load()) {
-            QMetaObject::invokeMethod(
-                this, [this, read, path, table] { ReadDone(read, path, table); },
-                Qt::QueuedConnection);
-        }
-        done->store(true);
-    });
-    jobs_.push_back({std::move(thread), std::move(cancel), std::move(done)});
+    loader_->Start(path);
     UpdateStatus();
 }
 
-void LogViewer::ReadProgressed(std::uint64_t read, double share) {
-    if (read != reading_) return;
+void LogViewer::ReadProgressed(double share) {
     // The reader tells the share a few times a second, so a log read sooner shows no bar.
     progress_->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000));
     progress_->show();
 }
 
-void LogViewer::ReadDone(std::uint64_t read, const QString& path,
-                         std::shared_ptr<const RideLogTable> table) {
-    if (read != reading_) return;  // given up
-    reading_ = 0;
+void LogViewer::ReadDone(const QString& path, std::shared_ptr<const RideLogTable> table) {
     progress_->hide();
     Show(std::move(table), path);
     emit Opened(!Table().badLine || *Table().badLine > 2);
 }
 
-// Gives up the read under way; the reads given up before are joined once they ended.
+// Gives up the read under way.
 void LogViewer::StopReading() {
-    for (ReadJob& job : jobs_) job.cancel->store(true);
-    std::erase_if(jobs_, [](ReadJob& job) {
-        if (!job.done->load()) return false;
-        job.thread.join();
-        return true;
-    });
-    if (reading_ != 0) {
-        reading_ = 0;
-        progress_->hide();
-        UpdateStatus();
-    }
+    if (!loader_->Reading()) return;
+    loader_->Stop();
+    progress_->hide();
+    UpdateStatus();
 }
 
 void LogViewer::StopFollowing() {

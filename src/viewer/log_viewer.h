@@ -11,19 +11,18 @@
 #include <QString>
 #include <QStringList>
 #include <QValueAxis>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "session/ride_log_reader.h"
 #include "viewer/line_decimation.h"
 #include "viewer/log_columns.h"
+#include "viewer/log_loader.h"
 
 class QAction;
 class QGroupBox;
@@ -57,16 +56,15 @@ class LogViewer : public QMainWindow {
     // for a long one, and shows it when it is read (Opened). Opening or following another log,
     // and closing the window, give the read up.
     void StartOpen(const QString& path);
-    bool Reading() const { return reading_ != 0; }
+    bool Reading() const { return loader_->Reading(); }
     // Opens the log being written and keeps up with its new rows, read on a thread of its own.
     void Follow(const QString& path);
     // The band lambda should stay in, drawn while the lambda channel is shown.
     void SetLambdaBand(double low_mv, double high_mv);
 
     // How a log is read: by default the table of the file shared with everyone who has it open.
-    using LogReader = std::function<std::shared_ptr<const RideLogTable>(
-        const std::filesystem::path&, const ReadProgress&)>;
-    void SetLogReader(LogReader reader) { reader_ = std::move(reader); }
+    using LogReader = LogLoader::Reader;
+    void SetLogReader(LogReader reader) { loader_->SetReader(std::move(reader)); }
 
     const RideLogTable& Table() const;
     // The table shown, shared with whoever else has the log open; null once the window closed.
@@ -122,12 +120,6 @@ class LogViewer : public QMainWindow {
         double low = 0, high = 0;  // over the rows read, while drawn; low > high: no value
         LineBlocks blocks;         // of the rows read, while drawn
     };
-    // A read on a worker thread: told to stop through `cancel`, joined once `done`.
-    struct ReadJob {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> cancel;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
 
     void BuildUi();
     void Retranslate();
@@ -143,9 +135,8 @@ class LogViewer : public QMainWindow {
     void TakeRows();
     void StopReading();
     void StopFollowing();
-    void ReadDone(std::uint64_t read, const QString& path,
-                  std::shared_ptr<const RideLogTable> table);
-    void ReadProgressed(std::uint64_t read, double share);
+    void ReadDone(const QString& path, std::shared_ptr<const RideLogTable> table);
+    void ReadProgressed(double share);
     // The lines' points for the span shown, when it, the plot's width or the rows changed since
     // they were drawn (or always, when `force`).
     void Redraw(bool force);
@@ -167,16 +158,12 @@ class LogViewer : public QMainWindow {
     std::shared_ptr<const RideLogTable> table_;
     std::shared_ptr<RideLogTable> live_;  // the followed log's table, the same as table_
     QString path_;
-    QString reading_path_;
     std::vector<double> times_;  // seconds, per row
     std::vector<Channel> channels_;
     std::vector<std::string> bound_columns_;
     std::vector<bool> text_columns_;  // per table column: listed at the cursor as text
 
-    LogReader reader_;
-    std::vector<ReadJob> jobs_;
-    std::uint64_t reads_ = 0;    // reads started
-    std::uint64_t reading_ = 0;  // the read whose table is wanted, 0 for none
+    LogLoader* loader_ = nullptr;
 
     bool redraw_scheduled_ = false;
     struct Drawn {

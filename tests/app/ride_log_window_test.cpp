@@ -50,6 +50,10 @@ class RideLogWindow : public testing::FormFixture {
     }
     QAction* Action(const char* name) { return form->findChild<QAction*>(QLatin1String(name)); }
     QString Status() { return form->statusBar()->currentMessage(); }
+    // A log chosen in the menu is read off the window's thread; what it starts follows its end.
+    void WaitForLog() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->ReadingLog(); }, 10000));
+    }
     // The logs in the folder, once the writing thread has done what it was handed.
     QStringList Logs() {
         form->RideLog().Drain();
@@ -301,6 +305,7 @@ TEST_F(RideLogWindow, replayOfAnUnreadableLog_saysWhyAndPlaysNothing) {
         Action(c.language)->trigger();
         dialogs.log_answer = c.path;
         Action("MenuReplay")->trigger();
+        WaitForLog();
         EXPECT_EQ(form->Replay(), nullptr) << c.path.toStdString();
         EXPECT_EQ(Status(), c.status);
         ASSERT_FALSE(dialogs.file_filters.isEmpty());
@@ -312,6 +317,7 @@ TEST_F(RideLogWindow, replayOfAnUnreadableLog_saysWhyAndPlaysNothing) {
     // The analysis says the same reasons.
     dialogs.log_answer = foreign;
     Action("MenuAnalysis")->trigger();
+    WaitForLog();
     EXPECT_EQ(Status(),
               "The log cannot be read: not a ride log (the first line does not name its "
               "columns).");
@@ -383,6 +389,7 @@ TEST_F(RideLogWindow, analysis_askedFirstThenOneUndoableStepWithTheLimitsKept) {
 
     dialogs.answer = Dialogs::Answer::No;
     Action("MenuAnalysis")->trigger();
+    WaitForLog();
     EXPECT_EQ(shown, AnalysisLimits{});
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_TRUE(dialogs.questions[0].startsWith("Cells to change: ") &&
@@ -393,6 +400,7 @@ TEST_F(RideLogWindow, analysis_askedFirstThenOneUndoableStepWithTheLimitsKept) {
 
     dialogs.answer = Dialogs::Answer::Yes;
     Action("MenuAnalysis")->trigger();
+    WaitForLog();
     EXPECT_EQ(shown->maxChangePercent, 20);          // as set in the dialog before
     EXPECT_GT(form->Image()[kCell], before[kCell]);  // lean: more fuel
     EXPECT_LE(form->Image()[kCell], before[kCell] + before[kCell] / 5);
