@@ -246,7 +246,7 @@ class TFormHlav : public QMainWindow {
         std::optional<StatusColour> colour;
     };
     struct NameHash {
-        using is_transparent = void;
+        using is_transparent = void;  // NOLINT(readability-identifier-naming): the library's name
         std::size_t operator()(std::string_view name) const {
             return std::hash<std::string_view>{}(name);
         }

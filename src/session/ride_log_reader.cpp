@@ -176,7 +176,8 @@ class NumberColumn {
             return;
         }
         if (!doubles_ && f.kind == NumberField::Kind::Decimal && f.decimals <= kMaxDecimals) {
-            if (f.decimals > static_cast<int>(decimals_)) Rescale(f.decimals);
+            if (f.decimals > static_cast<int>(decimals_))
+                Rescale(static_cast<std::size_t>(f.decimals));
             if (!doubles_) {
                 if (f.negative && f.mantissa == 0) {
                     ints_.push_back(kNegativeZero);
@@ -254,8 +255,8 @@ class NumberColumn {
 
   private:
     // Scales every field to more decimals, or keeps them as doubles when one no longer fits.
-    void Rescale(int decimals) {
-        const std::int64_t factor = kScale[static_cast<std::size_t>(decimals) - decimals_];
+    void Rescale(std::size_t decimals) {
+        const std::int64_t factor = kScale[decimals - decimals_];
         for (const std::int32_t v : ints_) {
             if (v == kEmptyInt || v == kNegativeZero) continue;
             const std::int64_t scaled = v * factor;
@@ -264,7 +265,7 @@ class NumberColumn {
         for (std::int32_t& v : ints_) {
             if (v != kEmptyInt && v != kNegativeZero) v = static_cast<std::int32_t>(v * factor);
         }
-        decimals_ = static_cast<std::size_t>(decimals);
+        decimals_ = decimals;
     }
 
     void Promote() {
