@@ -1,6 +1,6 @@
-// What analysing a long ride log costs: a log of HOURS (default 50, three rows a second) of a ride
-// that idles, pulls through the gears and warms up, with real monitor frames so that the replay
-// tunes, is written to a file, read, then analysed for throttle map 14. Prints the file's size,
+// What analysing a long ride log costs: a log of HOURS (default 50, three rows a second) of the
+// benchmarks' ride (ride_log_gen.h), with real monitor frames so that the replay tunes, is written
+// to a file, read, then analysed for throttle map 14. Prints the file's size,
 // the time of reading and of the analysis, and the memory the process held at its peak while
 // analysing, against the file's size. Usage: bench_analysis [HOURS [FILE]]; a FILE given is
 // written when missing and read as it is otherwise, so that a profile shows the analysis alone.
@@ -16,76 +16,12 @@
 #include <fstream>
 #include <string>
 
-#include "model/image_layout.h"
-#include "monitor/live_reading.h"
-#include "monitor/monitor_frame.h"
+#include "ride_log_gen.h"
 #include "session/log_analysis.h"
-#include "session/ride_log.h"
 #include "session/ride_log_reader.h"
 
 namespace fenrola {
 namespace {
-
-constexpr int kHourRows = 11000;
-constexpr int kRowMs = 330;
-
-// Tuning 800 +- 50 mV around the axes the ride crosses; maps at 100.
-ParameterImage BenchImage() {
-    ParameterImage image;
-    image[kReferenceAngle] = 75;
-    image[kLimiter1] = image[kLimiter2] = image[kPilotLight] = 100;
-    for (int i = 0; i < kAxisLength; ++i) {
-        image[kRpmAdv + i] = image[kRpmPriv + i] = static_cast<std::uint8_t>(10 + 10 * i);
-        image[kRpmJetTp + i] = static_cast<std::uint8_t>(25 + 7 * i);
-        image[kRpmJetTpi + i] = static_cast<std::uint8_t>(25 + 7 * i);
-        image[kRpmJetIap + i] = static_cast<std::uint8_t>(25 + 7 * i);
-    }
-    for (int map : {kJetTp, kJetTpi, kJetIap})
-        for (int cell = 0; cell < kMapSize; ++cell) image[map + cell] = 100;
-    image[kTuningLambda] = 80;
-    image[kTuningAccuracy] = 5;
-    image[kTuningRpm] = 10;
-    image[kTuningTps] = 2;
-    image[kTuningTime] = 10;
-    return image;
-}
-
-// The rows of the ride, written as the recorder writes them.
-void WriteRide(const std::filesystem::path& path, int hours, const ParameterImage& image) {
-    std::ofstream out(path, std::ios::binary);
-    out << RideLogHeader();
-    const QDateTime start(QDate(2026, 6, 14), QTime(9, 30));
-    const int rows = hours * kHourRows;
-    for (int i = 0; i < rows; ++i) {
-        const double t = i * kRowMs / 1000.0;
-        const double pull = std::fmod(t, 40.0) / 40.0;  // one gear's pull every 40 s
-        const bool idle = std::fmod(t, 600.0) < 30.0;   // a stop at the lights every ten minutes
-        MonitorValues m;
-        m.rpm = static_cast<std::uint16_t>(idle ? 1250 + (i % 7) * 10 : 2500 + 6500 * pull);
-        m.tpPercent =
-            static_cast<std::uint8_t>(idle ? 0 : 15 + 70 * std::sin(pull * 3.14159) + i % 2);
-        m.iapPercent = static_cast<std::uint8_t>(idle ? 30 : 40 + m.tpPercent / 2);
-        m.tpLoad = 1;
-        m.mapInactive = idle ? 1 : 0;
-        const double mv = 800 + 180 * std::sin(t * 0.023) * std::cos(t * 0.0031);
-        m.lambdaRaw = static_cast<std::uint16_t>(mv * 4092 / 5000);
-        m.coolantCode = static_cast<std::uint8_t>(190 - 70 * std::exp(-t / 600));
-        m.airCode = 125;
-        m.voltageCorrection = 1000;
-        const Frame frame = EncodeMonitorFrame(m);
-        const LiveValues live{.rpm = m.rpm,
-                              .tpPercent = m.tpPercent,
-                              .iapPercent = m.iapPercent,
-                              .mapInactive = m.mapInactive,
-                              .tpLoad = m.tpLoad};
-        out << RideLogRow({.timeMs = std::int64_t{i} * kRowMs,
-                           .wallTime = start.addMSecs(std::int64_t{i} * kRowMs),
-                           .reading = ComputeLiveReading(m, image),
-                           .cell = ActiveMapCell(live, image, std::nullopt),
-                           .tuning = false,
-                           .frameHex = FrameHex(frame)});
-    }
-}
 
 double Mib(double bytes) {
     return bytes / (1024.0 * 1024.0);
@@ -124,8 +60,9 @@ int Run(int hours, const char* keep) {
     const std::filesystem::path path =
         keep ? std::filesystem::path(keep)
              : std::filesystem::path(dir.filePath(QStringLiteral("ride.csv")).toStdString());
-    const ParameterImage image = BenchImage();
-    if (!std::filesystem::exists(path)) WriteRide(path, hours, image);
+    const ParameterImage image = bench::RideImage();
+    if (!std::filesystem::exists(path))
+        bench::WriteRideLog(path.string(), bench::RowsOfHours(hours));
     const double file = static_cast<double>(std::filesystem::file_size(path));
 
     const double before_read = Resident().first;
@@ -154,7 +91,7 @@ int Run(int hours, const char* keep) {
     std::printf("result    %d rows used, %d cells changed, %zu corrections\n",
                 analysis.summary.rowsUsed, analysis.summary.cellsChanged,
                 analysis.corrections.size());
-    return analysis.summary.rowsRead == hours * kHourRows ? 0 : 1;
+    return analysis.summary.rowsRead == bench::RowsOfHours(hours) ? 0 : 1;
 }
 
 }  // namespace
