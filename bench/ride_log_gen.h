@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "analysis_log_fixture.h"
 #include "model/image_layout.h"
 #include "model/parameter_image.h"
 #include "monitor/live_reading.h"
@@ -28,26 +29,10 @@ inline int RowsOfHours(double hours) {
     return static_cast<int>(std::lround(hours * kRowsPerHour));
 }
 
-// A set whose maps and axes cover the ride, with the tuning's limits the analysis needs.
+// A set whose maps and axes cover the ride, with the tuning's limits the analysis needs: the
+// analysis tests' own.
 inline ParameterImage RideImage() {
-    ParameterImage image;
-    image[kReferenceAngle] = 75;
-    image[kLimiter1] = image[kLimiter2] = image[kPilotLight] = 100;
-    image[kGasBuildUp] = image[kRetardBuildUp] = 10;
-    for (int i = 0; i < kAxisLength; ++i) {
-        image[kRpmAdv + i] = image[kRpmPriv + i] = static_cast<std::uint8_t>(10 + 10 * i);
-        image[kRpmJetTp + i] = static_cast<std::uint8_t>(10 + 10 * i);
-        image[kRpmJetTpi + i] = static_cast<std::uint8_t>(5 + 5 * i);
-        image[kRpmJetIap + i] = static_cast<std::uint8_t>(9 + 3 * i);
-    }
-    for (int map : {kJetTp, kJetTpi, kJetIap})
-        for (int cell = 0; cell < kMapSize; ++cell) image[map + cell] = 100;
-    image[kTuningLambda] = 80;
-    image[kTuningAccuracy] = 5;
-    image[kTuningRpm] = 10;
-    image[kTuningTps] = 2;
-    image[kTuningTime] = 10;
-    return image;
+    return analysis_fixture::AnalysisImage();
 }
 
 // Row `i` of the ride (from 0).
