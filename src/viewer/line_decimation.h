@@ -53,6 +53,8 @@ class LineBlocks {
     // Sums up the whole blocks of rows [0, rows) not summed up yet.
     template <class Value>
     void Extend(std::size_t rows, std::span<const std::size_t> pauses, Value&& value) {
+        // Grown once: a log of many hours has tens of thousands of blocks.
+        blocks_.reserve(rows / kRows);
         for (std::size_t start = blocks_.size() * kRows; start + kRows <= rows; start += kRows) {
             Block block;
             const auto pause = std::lower_bound(pauses.begin(), pauses.end(), start);
