@@ -67,15 +67,17 @@ bool ParseDecimal(std::string_view field, NumberField& out) {
         negative = true;
         ++p;
     }
-    std::int64_t mantissa = 0;
+    // Unsigned: a field of too many digits wraps harmlessly before it is refused below.
+    std::uint64_t mantissa = 0;
+    const auto digit = [](char c) { return static_cast<std::uint64_t>(c - '0'); };
     int digits = 0, decimals = 0;
     const char* const first = p;
-    while (p != end && *p >= '0' && *p <= '9') mantissa = mantissa * 10 + (*p++ - '0');
+    while (p != end && *p >= '0' && *p <= '9') mantissa = mantissa * 10 + digit(*p++);
     digits = static_cast<int>(p - first);
     if (digits == 0) return false;
     if (p != end && *p == '.') {
         const char* const fraction = ++p;
-        while (p != end && *p >= '0' && *p <= '9') mantissa = mantissa * 10 + (*p++ - '0');
+        while (p != end && *p >= '0' && *p <= '9') mantissa = mantissa * 10 + digit(*p++);
         decimals = static_cast<int>(p - fraction);
         if (decimals == 0) return false;
         digits += decimals;
@@ -84,7 +86,8 @@ bool ParseDecimal(std::string_view field, NumberField& out) {
     out.kind = NumberField::Kind::Decimal;
     out.negative = negative;
     out.decimals = decimals;
-    out.mantissa = negative ? -mantissa : mantissa;
+    const auto whole = static_cast<std::int64_t>(mantissa);  // below 10^15
+    out.mantissa = negative ? -whole : whole;
     return true;
 }
 
