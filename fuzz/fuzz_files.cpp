@@ -3,6 +3,7 @@
 // them.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -61,9 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int n = 1; n <= PortMap::kPortCount; ++n) ports.Device(n);
 #elif defined(FUZZ_RIDE_LOG)
     const RideLogTable table = ReadRideLogText(text);
-    // Every row the reader keeps has a number for each column it names.
-    for (const auto& row : table.rows)
-        if (row.size() != table.columns.size()) std::abort();
+    // Every number the reader keeps is finite and lies within its column's range.
+    for (int c = 0; c < static_cast<int>(table.columns.size()); ++c) {
+        const auto range = table.Range(c, 0, table.RowCount());
+        for (std::size_t r = 0; r < table.RowCount(); ++r) {
+            const double n = table.Number(r, c);
+            if (std::isnan(n)) continue;
+            if (!std::isfinite(n) || !range || n < range->first || n > range->second) std::abort();
+        }
+    }
 #else
 #error "choose a reader"
 #endif

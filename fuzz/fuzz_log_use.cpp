@@ -4,6 +4,7 @@
 // crafted file holds.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "model/bike_types.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte steers the run, the rest is the log.
     const std::uint8_t steer = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    const RideLogTable table = ReadRideLogText(text);
+    const auto table = std::make_shared<const RideLogTable>(ReadRideLogText(text));
 #if defined(FUZZ_REPLAY)
     LogReplay replay(table);
     replay.SetSpeed(steer & 1 ? 4 : 1);
@@ -43,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image[kBike] = static_cast<std::uint8_t>(steer % kBikeTypeCount);
     LoadDefaults(image);
     const auto map = static_cast<FuelMap>(steer / kBikeTypeCount % 3);
-    const LogAnalysis analysis = AnalyseRideLog(table, image, map);
+    const LogAnalysis analysis = AnalyseRideLog(*table, image, map);
     const AnalysisSummary& sum = analysis.summary;
-    if (sum.rowsRead != static_cast<int>(table.rows.size()) || sum.rowsUsed > sum.rowsRead)
+    if (sum.rowsRead != static_cast<int>(table->RowCount()) || sum.rowsUsed > sum.rowsRead)
         std::abort();
     const ParameterImage applied = ApplyAnalysis(image, analysis);
     for (const CellChange& c : analysis.changes)
