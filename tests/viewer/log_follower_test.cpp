@@ -115,13 +115,19 @@ TEST_F(LogFollowerTest, AMissingLogIsToldOnceThenFoundWhole) {
     EXPECT_EQ(batches[0].rows.badLine, std::optional<std::size_t>(0));
     EXPECT_FALSE(batches[0].stopped);
 
+    // The follower's own first read may meet the file half written: then the row comes in a
+    // batch of its own after the whole one.
     WriteFile(dir_, "later.csv", RideLogHeader() + LogRow(0, "1200", "0", "450"));
     follower_->ReadNow();
     batches = follower_->Take();
-    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_FALSE(batches.empty());
     EXPECT_TRUE(batches[0].whole);
-    EXPECT_TRUE(batches[0].rows.Complete());
-    EXPECT_EQ(batches[0].rows.RowCount(), 1u);
+    std::size_t rows = 0;
+    for (const LogFollower::Batch& batch : batches) {
+        EXPECT_TRUE(batch.rows.Complete());
+        rows += batch.rows.RowCount();
+    }
+    EXPECT_EQ(rows, 1u);
 }
 
 }  // namespace
