@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <algorithm>
 
 #include "app/form_hlav.h"
 #include "app/history_window.h"
@@ -56,6 +59,24 @@ void TFormHlav::WireParts() {
     replay_ = std::make_unique<RideReplay>(MakePartContext(), session_, recording_->Writer());
     replay_->StatusChanged = [this] { ShowConnection(); };
     replay_->Play = [this](const std::vector<Frame>& frames) { PlayReplayed(frames); };
+    // A long log read for the replay or the analysis shows how far it is.
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName(QStringLiteral("LogReadProgress"));
+    progress->setRange(0, 1000);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    progress->hide();
+    statusBar()->addPermanentWidget(progress);
+    for (LogLoader* loader : {&recording_->Loader(), &replay_->Loader()}) {
+        connect(loader, &LogLoader::Progressed, progress, [progress](double share) {
+            progress->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000));
+            progress->show();
+        });
+        // Before the dialog or the replay that the read log starts.
+        connect(loader, &LogLoader::Ended, progress, [this, progress] {
+            if (!ReadingLog()) progress->hide();
+        });
+    }
     compare_ = std::make_unique<SetComparer>(MakePartContext(), session_, image_, *editor_);
     compare_->Refused = [this] { return replay_->Refuses(); };
     compare_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };

@@ -52,6 +52,8 @@ class RideRecording : public QObject {
     void MenuAnalysisClick();
     // The log chosen for analysis is being read.
     bool ReadingLog() const { return analysis_log_->Reading(); }
+    // Reads the log to analyse; its progress shows in the window.
+    LogLoader& Loader() const { return *analysis_log_; }
 
   private:
     // The log to analyse is read: the dialog, or why there is nothing to analyse.

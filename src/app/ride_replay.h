@@ -49,6 +49,8 @@ class RideReplay : public QObject {
     void MenuReplayStepClick();
     // The log chosen in the menu is being read.
     bool ReadingLog() const { return loader_->Reading(); }
+    // Reads the log to play; its progress shows in the window.
+    LogLoader& Loader() const { return *loader_; }
 
   private:
     bool Begin(const QString& path, std::shared_ptr<const RideLogTable> shared);

@@ -17,13 +17,15 @@ std::string FirstLines(const std::filesystem::path& path, std::size_t count) {
 }  // namespace
 
 LogFollower::LogFollower(std::filesystem::path path, std::chrono::milliseconds interval,
-                         std::function<void()> ready)
+                         std::function<void()> ready, std::function<void(double)> progress)
     : tail_(std::move(path)),
       interval_(interval),
       ready_(std::move(ready)),
+      progress_(std::move(progress)),
       thread_([this] { Run(); }) {}
 
 LogFollower::~LogFollower() {
+    quitting_ = true;
     {
         const std::lock_guard lock(mutex_);
         quit_ = true;
@@ -57,7 +59,10 @@ void LogFollower::Read() {
     Batch batch;
     // The new rows go into a table of their own, which then holds them alone.
     if (!header_.empty()) batch.rows = ReadRideLogText(header_);
-    const RideLogTail::Poll poll = tail_.Read(batch.rows);
+    const RideLogTail::Poll poll = tail_.Read(batch.rows, [this](double share) {
+        if (progress_) progress_(share);
+        return !quitting_;
+    });
     batch.whole = poll.restarted || (header_.empty() && !batch.rows.columns.empty());
     if (poll.restarted) header_.clear();
     if (header_.empty() && !batch.rows.columns.empty())

@@ -3,6 +3,7 @@
 // lines never holds up the window: what each read finds waits in a batch for the window to take,
 // and the window is told once until it takes them, so it hears at most once per read.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -30,10 +31,11 @@ class LogFollower {
     };
 
     // `ready` is called, on the follower's thread or the caller of ReadNow, when batches wait and
-    // it was not called since the last Take.
+    // it was not called since the last Take. `progress`, on the follower's thread, hears the share
+    // of a long log's first read.
     LogFollower(std::filesystem::path path, std::chrono::milliseconds interval,
-                std::function<void()> ready);
-    // Waits for a read under way, then ends the thread.
+                std::function<void()> ready, std::function<void(double share)> progress = {});
+    // Gives up a read under way, then ends the thread.
     ~LogFollower();
     LogFollower(const LogFollower&) = delete;
     LogFollower& operator=(const LogFollower&) = delete;
@@ -63,7 +65,9 @@ class LogFollower {
 
     std::chrono::milliseconds interval_;
     const std::function<void()> ready_;
-    std::thread thread_;  // last: started once the rest is in place
+    const std::function<void(double)> progress_;
+    std::atomic<bool> quitting_{false};  // read without the lock by a read under way
+    std::thread thread_;                 // last: started once the rest is in place
 };
 
 }  // namespace fenrola

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <exception>
+#include <utility>
 
 namespace fenrola {
 namespace {
@@ -69,6 +70,7 @@ void LogLoader::Start(const QString& path) {
                 [this, read, path, table] {
                     if (read != reading_) return;  // given up
                     reading_ = 0;
+                    emit Ended();
                     emit Done(path, table);
                 },
                 Qt::QueuedConnection);
@@ -81,7 +83,7 @@ void LogLoader::Start(const QString& path) {
 // Gives up the read under way; the reads given up before are joined once they ended.
 void LogLoader::Stop() {
     for (Job& job : jobs_) job.cancel->store(true);
-    reading_ = 0;
+    if (std::exchange(reading_, 0) != 0) emit Ended();
     JoinEnded();
 }
 

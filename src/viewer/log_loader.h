@@ -45,6 +45,8 @@ class LogLoader : public QObject {
   signals:
     // The share of the file read, 0..1, a few times a second of a long read.
     void Progressed(double share);
+    // The read under way ended or was given up; for one that ended, Done follows at once.
+    void Ended();
     // The log asked for last is read; a file that cannot be read gives a table saying why.
     void Done(const QString& path, std::shared_ptr<const RideLogTable> table);
 

@@ -33,7 +33,7 @@ void RideLogTail::Restart(RideLogTable& table) {
     stopped_ = false;
 }
 
-RideLogTail::Poll RideLogTail::Read(RideLogTable& table) {
+RideLogTail::Poll RideLogTail::Read(RideLogTable& table, const ReadProgress& progress) {
     Poll poll;
     if (stopped_) return poll;
     std::error_code error;
@@ -67,7 +67,7 @@ RideLogTail::Poll RideLogTail::Read(RideLogTable& table) {
         // error: the writer was about to add them.
         const std::size_t lines = CountLines(whole);
         if (lines == 0 || (lines == 1 && whole.starts_with(kRideLogFormatPrefix))) return poll;
-        table = ReadRideLogText(whole);
+        table = ReadRideLogText(whole, progress);
         poll.added = table.RowCount();
         if (table.headerLines == 0 || (table.badLine && *table.badLine <= table.headerLines)) {
             stopped_ = true;

@@ -23,8 +23,9 @@ class RideLogTail {
 
     // Appends to `table` the rows of the whole lines written since the last call. A line that
     // cannot be read is noted in the table and ends the following; a file that cannot be opened
-    // is noted and tried again at the next call.
-    Poll Read(RideLogTable& table);
+    // is noted and tried again at the next call. `progress` hears how far the first read of a
+    // long log is; returning false from it gives nothing up here.
+    Poll Read(RideLogTable& table, const ReadProgress& progress = {});
 
     bool Stopped() const { return stopped_; }
     const std::filesystem::path& Path() const { return path_; }

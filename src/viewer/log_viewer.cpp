@@ -23,6 +23,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "link/qt_text.h"
 #include "session/ride_log_writer.h"
@@ -300,6 +301,7 @@ void LogViewer::StopReading() {
 
 void LogViewer::StopFollowing() {
     follower_.reset();
+    if (std::exchange(first_follow_read_, false)) progress_->hide();
     following_ = false;
     live_.reset();
 }
@@ -316,9 +318,19 @@ void LogViewer::Follow(const QString& path) {
     live_ = std::make_shared<RideLogTable>();
     Show(live_, path);
     following_ = true;
-    follower_ = std::make_unique<LogFollower>(FilePath(path), kFollowInterval, [this] {
-        QMetaObject::invokeMethod(this, &LogViewer::TakeRows, Qt::QueuedConnection);
-    });
+    first_follow_read_ = true;
+    follower_ = std::make_unique<LogFollower>(
+        FilePath(path), kFollowInterval,
+        [this] { QMetaObject::invokeMethod(this, &LogViewer::TakeRows, Qt::QueuedConnection); },
+        [this](double share) {
+            // A long recording's first read shows its bar as an opened log does.
+            QMetaObject::invokeMethod(
+                this,
+                [this, share] {
+                    if (first_follow_read_) ReadProgressed(share);
+                },
+                Qt::QueuedConnection);
+        });
     UpdateStatus();
 }
 
@@ -340,6 +352,7 @@ void LogViewer::TakeRows() {
     for (LogFollower::Batch& batch : batches) {
         if (batch.stopped) following_ = false;
         if (batch.whole) {
+            if (std::exchange(first_follow_read_, false)) progress_->hide();
             *live_ = std::move(batch.rows);
             whole = true;
             continue;

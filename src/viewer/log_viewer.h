@@ -191,6 +191,7 @@ class LogViewer : public QMainWindow {
     QGroupBox* channel_box_ = nullptr;
     QGroupBox* values_box_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    bool first_follow_read_ = false;  // the follower's first read of the log is under way
     QMenu* file_menu_ = nullptr;
     QMenu* view_menu_ = nullptr;
     QAction* open_action_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -23,8 +24,11 @@
 #include <QTest>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
+#include <fstream>
 
+#include "../session/analysis_log_fixture.h"
 #include "../session/filling_device.h"
+#include "../viewer/ride_log_fixture.h"
 #include "editor/analysis_dialog.h"
 #include "editor/colours.h"
 #include "editor/editor.h"
@@ -414,6 +418,40 @@ TEST_F(RideLogWindow, analysis_askedFirstThenOneUndoableStepWithTheLimitsKept) {
     Create({"ENGLISH"});
     EXPECT_EQ(form->AnalysisLimitsSet().maxChangePercent, 20);
     EXPECT_EQ(form->AnalysisLimitsSet().minSamples, AnalysisLimits{}.minSamples);
+}
+
+TEST_F(RideLogWindow, longLogsForReplayAndAnalysis_showHowFarTheirReadIs) {
+    std::optional<bool> bar_hidden_at_dialog;
+    QProgressBar* bar = nullptr;
+    dialog_open = [&](QDialog& dialog) {
+        bar_hidden_at_dialog = bar->isHidden();
+        dialog.reject();
+    };
+    Start();
+    form->show();  // a widget of a hidden window is never shown
+    bar = form->findChild<QProgressBar*>(QStringLiteral("LogReadProgress"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden());
+    const QString path = config.filePath("long.csv");  // ~10 MB
+    std::ofstream(path.toStdString(), std::ios::binary) << analysis_fixture::LogText(
+        analysis_fixture::LongRide(), analysis_fixture::AnalysisImage());
+    dialogs.log_answer = path;
+
+    ShowWatch watch(bar);
+    Action("MenuReplay")->trigger();
+    WaitForLog();
+    EXPECT_NE(form->Replay(), nullptr);
+    EXPECT_GE(watch.shown, 1);
+    EXPECT_GT(watch.last_value, 0);
+    EXPECT_TRUE(bar->isHidden()) << "the replay runs";
+    Action("MenuReplayStop")->trigger();
+
+    const int shown = watch.shown;
+    Action("MenuAnalysis")->trigger();
+    WaitForLog();
+    EXPECT_GT(watch.shown, shown);
+    EXPECT_EQ(bar_hidden_at_dialog, true) << "gone before the dialog opens";
+    EXPECT_TRUE(bar->isHidden());
 }
 
 TEST_F(RideLogWindow, changedCells_framedUntilTheUnitHoldsThem) {

@@ -566,6 +566,30 @@ TEST_F(LogViewerTest, LogsAreReadOffTheWindowsThreadWithProgressAndGivenUp) {
     EXPECT_TRUE(bar->isHidden());
 }
 
+TEST_F(LogViewerTest, FollowingALongLogShowsItsFirstReadsProgressOnce) {
+    const QString path = WriteFile(dir_, "long.csv", ManyRows(40000));  // ~5 MB
+    auto* bar = viewer_.findChild<QProgressBar*>(QStringLiteral("ReadProgress"));
+    ASSERT_NE(bar, nullptr);
+    ShowWatch watch(bar);
+    viewer_.show();
+    viewer_.Follow(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer_.Table().RowCount() == 40000; }, 10000));
+    QApplication::processEvents();
+    EXPECT_GE(watch.shown, 1);
+    EXPECT_GT(watch.last_value, 0);
+    EXPECT_LE(watch.last_value, 1000);
+    EXPECT_TRUE(bar->isHidden()) << "the rows are in";
+
+    // New rows come without a bar.
+    const int shown = watch.shown;
+    AppendFile(path, LogRow(40000 * 330, "3000", "20", "500"));
+    viewer_.Refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(viewer_.Table().RowCount(), 40001u);
+    EXPECT_EQ(watch.shown, shown);
+    EXPECT_TRUE(bar->isHidden());
+}
+
 TEST_F(LogViewerTest, ClosingLetsTheTableGo) {
     const QString path = WriteFile(dir_, "ride.csv", SmallLog());
     for (const bool follow : {false, true}) {

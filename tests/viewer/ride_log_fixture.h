@@ -2,6 +2,8 @@
 // Small hand-written ride logs for the viewer's tests: the real header and rows whose numbers are
 // easy to check, with a short frame (the reader wants hex, not a whole frame).
 
+#include <QEvent>
+#include <QProgressBar>
 #include <QString>
 #include <QTemporaryDir>
 #include <fstream>
@@ -28,6 +30,34 @@ inline std::string SmallLog() {
            LogRow(1000, "3400", "12", "520") + LogRow(2000, "5600", "40", "") +
            LogRow(3000, "4100", "25", "610");
 }
+
+// `rows` rows a third of a second apart, for reads long enough to report their progress.
+inline std::string ManyRows(int rows) {
+    std::string text = RideLogHeader();
+    for (int i = 0; i < rows; ++i)
+        text += LogRow(i * 330, std::to_string(1000 + i % 5000), std::to_string(i % 100), "520");
+    return text;
+}
+
+// Counts how often a widget was shown, and what a progress bar showed then.
+class ShowWatch : public QObject {
+  public:
+    explicit ShowWatch(QProgressBar* bar) : bar_(bar) { bar->installEventFilter(this); }
+    int shown = 0;
+    int last_value = -1;  // at the last show
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_ && event->type() == QEvent::Show) {
+            ++shown;
+            last_value = bar_->value();
+        }
+        return false;
+    }
+
+  private:
+    QProgressBar* bar_;
+};
 
 // A file in a temporary folder, written whole.
 inline QString WriteFile(const QTemporaryDir& dir, const char* name, const std::string& text) {
