@@ -43,7 +43,7 @@ std::shared_ptr<const RideLogTable> LogLoader::ReadNow(const QString& path) cons
     return ReadLogFile(reader_, path, {});
 }
 
-void LogLoader::Start(const QString& path) {
+void LogLoader::Start(const QString& path, Indexer indexer) {
     Stop();
     const std::uint64_t read = ++reads_;
     reading_ = read;
@@ -52,31 +52,35 @@ void LogLoader::Start(const QString& path) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     // The worker tells the window's thread through queued calls, which go with this object if it
     // goes first; it joins every worker before it goes.
-    std::thread thread([this, read, path, cancel, done, reader = reader_] {
-        const ReadProgress progress = [this, read, cancel](double share) {
-            if (cancel->load()) return false;
-            QMetaObject::invokeMethod(
-                this,
-                [this, read, share] {
-                    if (read == reading_) emit Progressed(share);
-                },
-                Qt::QueuedConnection);
-            return true;
-        };
-        std::shared_ptr<const RideLogTable> table = ReadLogFile(reader, path, progress);
-        if (!cancel->load()) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, read, path, table] {
-                    if (read != reading_) return;  // given up
-                    reading_ = 0;
-                    emit Ended();
-                    emit Done(path, table);
-                },
-                Qt::QueuedConnection);
-        }
-        done->store(true);
-    });
+    std::thread thread(
+        [this, read, path, cancel, done, reader = reader_, indexer = std::move(indexer)] {
+            const ReadProgress progress = [this, read, cancel](double share) {
+                if (cancel->load()) return false;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, read, share] {
+                        if (read == reading_) emit Progressed(share);
+                    },
+                    Qt::QueuedConnection);
+                return true;
+            };
+            std::shared_ptr<const RideLogTable> table = ReadLogFile(reader, path, progress);
+            std::shared_ptr<LogIndex> index;
+            if (indexer && !cancel->load()) index = std::make_shared<LogIndex>(indexer(*table));
+            if (!cancel->load()) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, read, path, table, index] {
+                        if (read != reading_) return;  // given up
+                        reading_ = 0;
+                        index_ = index ? std::make_unique<LogIndex>(std::move(*index)) : nullptr;
+                        emit Ended();
+                        emit Done(path, table);
+                    },
+                    Qt::QueuedConnection);
+            }
+            done->store(true);
+        });
     jobs_.push_back({std::move(thread), std::move(cancel), std::move(done)});
 }
 

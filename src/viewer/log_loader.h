@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "session/ride_log_reader.h"
+#include "viewer/log_index.h"
 
 namespace fenrola {
 
@@ -31,8 +32,14 @@ class LogLoader : public QObject {
 
     void SetReader(Reader reader) { reader_ = std::move(reader); }
 
-    // Reads a log on a thread of its own; a read under way is given up.
-    void Start(const QString& path);
+    // What a reader of the log works out from it before the window has it.
+    using Indexer = std::function<LogIndex(const RideLogTable&)>;
+
+    // Reads a log on a thread of its own, and indexes it there when given an indexer; a read
+    // under way is given up.
+    void Start(const QString& path, Indexer indexer = {});
+    // The index of the log Done told last, once.
+    std::unique_ptr<LogIndex> TakeIndex() { return std::move(index_); }
     // Gives up the read under way: neither its progress nor its table is told any more.
     void Stop();
     bool Reading() const { return reading_ != 0; }
@@ -64,6 +71,7 @@ class LogLoader : public QObject {
     std::uint64_t reads_ = 0;    // reads started
     std::uint64_t reading_ = 0;  // the read whose table is wanted, 0 for none
     QString path_;
+    std::unique_ptr<LogIndex> index_;
 };
 
 }  // namespace fenrola

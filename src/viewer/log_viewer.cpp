@@ -275,7 +275,13 @@ bool LogViewer::Open(const QString& path) {
 void LogViewer::StartOpen(const QString& path) {
     StopReading();
     StopFollowing();
-    loader_->Start(path);
+    // The lines shown now are summed up on the reading thread; others when they are chosen.
+    std::vector<std::string> lines;
+    for (const Channel& channel : channels_)
+        if (channel.shown) lines.emplace_back(channel.info->name);
+    loader_->Start(path, [lines = std::move(lines)](const RideLogTable& table) {
+        return IndexLog(table, lines);
+    });
     UpdateStatus();
 }
 
@@ -287,7 +293,7 @@ void LogViewer::ReadProgressed(double share) {
 
 void LogViewer::ReadDone(const QString& path, std::shared_ptr<const RideLogTable> table) {
     progress_->hide();
-    Show(std::move(table), path);
+    Show(std::move(table), path, loader_->TakeIndex());
     emit Opened(!Table().badLine || *Table().badLine > 2);
 }
 
@@ -306,10 +312,11 @@ void LogViewer::StopFollowing() {
     live_.reset();
 }
 
-void LogViewer::Show(std::shared_ptr<const RideLogTable> table, const QString& path) {
+void LogViewer::Show(std::shared_ptr<const RideLogTable> table, const QString& path,
+                     std::unique_ptr<LogIndex> index) {
     path_ = path;
     table_ = std::move(table);
-    Reload();
+    Reload(std::move(index));
 }
 
 void LogViewer::Follow(const QString& path) {
@@ -416,10 +423,15 @@ void LogViewer::BindColumns() {
     }
 }
 
-void LogViewer::Reload() {
+void LogViewer::Reload(std::unique_ptr<LogIndex> index) {
     if (Table().columns != bound_columns_) BindColumns();
     std::vector<double>().swap(times_);  // a closed or shorter log gives the memory back
-    AppendTimes();
+    for (Channel& channel : channels_) channel.line = {};
+    if (index && index->times.size() == Table().RowCount()) {
+        times_ = std::move(index->times);
+        index_ = std::move(index);
+    }
+    AppendRowTimes(Table(), times_);
     cursor_row_.reset();
     whole_ride_ = true;
     RebuildChart();
@@ -431,20 +443,6 @@ std::pair<double, double> LogViewer::RideSpan() const {
     if (times_.empty()) return {0, 10};
     const double first = times_.front(), last = times_.back();
     return last > first ? std::pair(first, last) : std::pair(first - 1, first + 1);
-}
-
-// The times of the rows not yet known, in seconds. The lookup wants them ascending: a row without
-// one (or out of order) keeps the last.
-void LogViewer::AppendTimes() {
-    const RideLogTable& table = Table();
-    const int time_column = table.Column(LogColumnId::TimeMs);
-    double last = times_.empty() ? -std::numeric_limits<double>::infinity() : times_.back();
-    times_.reserve(table.RowCount());
-    for (std::size_t r = times_.size(); r < table.RowCount(); ++r) {
-        const double t = table.Number(r, time_column) / 1000;
-        last = std::isfinite(t) && t >= last ? t : last;
-        times_.push_back(std::isfinite(last) ? last : 0);
-    }
 }
 
 PlotSpan LogViewer::ShownSpan() const {
@@ -484,7 +482,7 @@ void LogViewer::Redraw(bool force) {
         // An empty field (a failed sensor) is left out; the line bridges it.
         channel.series->replace(DecimatedLine(
             times_, table.gaps, rows, span,
-            [&](std::size_t r) { return table.Number(r, channel.column); }, &channel.blocks));
+            [&](std::size_t r) { return table.Number(r, channel.column); }, &channel.line.blocks));
     }
 }
 
@@ -564,11 +562,18 @@ void LogViewer::RebuildChart() {
 
     UpdateBand();
     UpdatePauses();
+    // A drawn line keeps what it summed up of this table; one not drawn lets it go. Those the
+    // log's reading thread summed up come in.
     for (Channel& channel : channels_) {
-        channel.low = 1, channel.high = 0;
-        channel.blocks.Clear();
+        if (!channel.series) {
+            channel.line = {};
+        } else if (index_) {
+            if (const auto it = index_->lines.find(channel.info->name); it != index_->lines.end())
+                channel.line = std::move(it->second);
+        }
     }
-    WidenValueRanges(0);
+    index_.reset();
+    WidenValueRanges();
     UpdateValueAxes();
     const auto [first, last] = RideSpan();
     view_->SetLimits(first, last);
@@ -586,33 +591,25 @@ void LogViewer::RebuildChart() {
 // Rows appended to the followed log: only they are looked at, apart from the span drawn anew.
 void LogViewer::AppendRows(std::size_t from) {
     const RideLogTable& table = Table();
-    AppendTimes();
+    AppendRowTimes(table, times_);
     UpdateBand();
     // A pause at the end reaches to the row after it once that comes.
     if (table.gaps.size() != pauses_.size() ||
         (!table.gaps.empty() && table.gaps.back() + 1 >= from))
         UpdatePauses();
     // An axis set anew lays every line out anew: only when a reading left its range.
-    if (WidenValueRanges(from)) UpdateValueAxes();
+    if (WidenValueRanges()) UpdateValueAxes();
     const auto [first, last_time] = RideSpan();
     view_->SetLimits(first, last_time);
     if (whole_ride_) SetTimeRange(first, last_time);
     Redraw(false);
 }
 
-bool LogViewer::WidenValueRanges(std::size_t from) {
+bool LogViewer::WidenValueRanges() {
     const RideLogTable& table = Table();
     bool widened = false;
     for (Channel& channel : channels_) {
-        if (!channel.series) continue;
-        channel.blocks.Extend(table.RowCount(), table.gaps,
-                              [&](std::size_t r) { return table.Number(r, channel.column); });
-        const auto range = table.Range(channel.column, from, table.RowCount());
-        if (!range) continue;
-        const bool none = channel.low > channel.high;
-        if (none || range->first < channel.low || range->second > channel.high) widened = true;
-        channel.low = none ? range->first : std::min(channel.low, range->first);
-        channel.high = none ? range->second : std::max(channel.high, range->second);
+        if (channel.series && channel.line.Extend(table, channel.column)) widened = true;
     }
     return widened;
 }
@@ -657,10 +654,11 @@ void LogViewer::UpdateValueAxes() {
         double low = std::numeric_limits<double>::infinity();
         double high = -low;
         for (const Channel& channel : channels_) {
-            if (!channel.series || channel.info->unit != unit || channel.low > channel.high)
+            if (!channel.series || channel.info->unit != unit ||
+                channel.line.low > channel.line.high)
                 continue;
-            low = std::min(low, channel.low);
-            high = std::max(high, channel.high);
+            low = std::min(low, channel.line.low);
+            high = std::max(high, channel.line.high);
         }
         if (unit == LogUnit::Millivolt && band_ && band_range_) {
             low = std::min(low, band_range_->first);

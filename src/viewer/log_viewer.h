@@ -117,8 +117,7 @@ class LogViewer : public QMainWindow {
         bool shown = false;
         QListWidgetItem* item = nullptr;
         QLineSeries* series = nullptr;
-        double low = 0, high = 0;  // over the rows read, while drawn; low > high: no value
-        LineBlocks blocks;         // of the rows read, while drawn
+        LineSummary line;  // over the rows read, while drawn
     };
 
     void BuildUi();
@@ -127,9 +126,10 @@ class LogViewer : public QMainWindow {
     QString Text(Msg id) const;
     // After new columns: which channel is which column, and the panel's rows.
     void BindColumns();
-    void Show(std::shared_ptr<const RideLogTable> table, const QString& path);
-    void Reload();
-    void AppendTimes();
+    // `index`, when given, is the table's index for the lines shown.
+    void Show(std::shared_ptr<const RideLogTable> table, const QString& path,
+              std::unique_ptr<LogIndex> index = nullptr);
+    void Reload(std::unique_ptr<LogIndex> index = nullptr);
     void RebuildChart();
     void AppendRows(std::size_t from);
     void TakeRows();
@@ -142,9 +142,9 @@ class LogViewer : public QMainWindow {
     void Redraw(bool force);
     void ScheduleRedraw();
     PlotSpan ShownSpan() const;
-    // Widens the drawn channels' ranges by rows [from, end), and sums up their new blocks; true
-    // when a range grew.
-    bool WidenValueRanges(std::size_t from);
+    // Widens the drawn channels' ranges by the rows added since, and sums up their new blocks;
+    // true when a range grew.
+    bool WidenValueRanges();
     void UpdateValueAxes();
     void UpdateBand();
     void UpdatePauses();
@@ -158,7 +158,8 @@ class LogViewer : public QMainWindow {
     std::shared_ptr<const RideLogTable> table_;
     std::shared_ptr<RideLogTable> live_;  // the followed log's table, the same as table_
     QString path_;
-    std::vector<double> times_;  // seconds, per row
+    std::vector<double> times_;        // seconds, per row
+    std::unique_ptr<LogIndex> index_;  // the shown lines' summaries, until the chart takes them
     std::vector<Channel> channels_;
     std::vector<std::string> bound_columns_;
     std::vector<bool> text_columns_;  // per table column: listed at the cursor as text

@@ -566,6 +566,41 @@ TEST_F(LogViewerTest, LogsAreReadOffTheWindowsThreadWithProgressAndGivenUp) {
     EXPECT_TRUE(bar->isHidden());
 }
 
+// A log read on its own thread comes with its shown lines summed up there; a line chosen later is
+// summed up on the window's. Either way the chart is the one a log read here draws.
+TEST_F(LogViewerTest, LogReadOnItsThreadDrawsWhatALogReadHereDraws) {
+    const QString path = WriteFile(dir_, "long.csv", LongLog());
+    LogViewer here(kEnglish);
+    for (LogViewer* viewer : {&viewer_, &here}) {
+        viewer->resize(900, 600);
+        viewer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer));
+    }
+    ASSERT_TRUE(here.Open(path));
+    QSignalSpy opened(&viewer_, &LogViewer::Opened);
+    viewer_.StartOpen(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 5000));
+    const auto same = [&](const char* step) {
+        QApplication::processEvents();
+        ASSERT_EQ(viewer_.ShownChannels(), here.ShownChannels()) << step;
+        for (const QString& column : here.ShownChannels()) {
+            ASSERT_NE(viewer_.Series(column), nullptr) << step;
+            EXPECT_EQ(viewer_.Series(column)->points(), here.Series(column)->points())
+                << step << " " << column.toStdString();
+            EXPECT_EQ(viewer_.ValueAxis(column)->min(), here.ValueAxis(column)->min()) << step;
+            EXPECT_EQ(viewer_.ValueAxis(column)->max(), here.ValueAxis(column)->max()) << step;
+        }
+        EXPECT_EQ(viewer_.TimeAxis()->min(), here.TimeAxis()->min()) << step;
+        EXPECT_EQ(viewer_.TimeAxis()->max(), here.TimeAxis()->max()) << step;
+    };
+    same("opened");
+    for (LogViewer* viewer : {&viewer_, &here})
+        viewer->ShowChannel(QStringLiteral("coolant_C"), true);
+    same("a line chosen after");
+    for (LogViewer* viewer : {&viewer_, &here}) viewer->TimeAxis()->setRange(1000, 2500);
+    same("zoomed");
+}
+
 TEST_F(LogViewerTest, FollowingALongLogShowsItsFirstReadsProgressOnce) {
     const QString path = WriteFile(dir_, "long.csv", ManyRows(40000));  // ~5 MB
     auto* bar = viewer_.findChild<QProgressBar*>(QStringLiteral("ReadProgress"));
