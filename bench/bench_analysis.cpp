@@ -98,6 +98,7 @@ int Run(int hours, const char* keep) {
 }  // namespace fenrola
 
 int main(int argc, char** argv) {
+    fenrola::KeepLargeBlocksReturnable();  // as the tool does
     const int hours = argc > 1 ? std::atoi(argv[1]) : 50;
     return fenrola::Run(hours > 0 ? hours : 50, argc > 2 ? argv[2] : nullptr);
 }

@@ -689,6 +689,7 @@ bool RunChild(const char* self, const char* part, const QString& path, double fi
 }  // namespace fenrola
 
 int main(int argc, char** argv) {
+    fenrola::KeepLargeBlocksReturnable();  // as the tool does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using namespace fenrola;

@@ -4,8 +4,10 @@
 
 #include "app/form_hlav.h"
 #include "app/unix_signals.h"
+#include "session/ride_log_reader.h"
 
 int main(int argc, char* argv[]) {
+    fenrola::KeepLargeBlocksReturnable();  // closing a long log gives its memory back
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fenrola04"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fenrola 04"));

@@ -1259,6 +1259,11 @@ void FreeTable(const RideLogTable* table) {
 
 }  // namespace
 
+void KeepLargeBlocksReturnable() {
+    // The allocator's own starting threshold, now fixed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 std::shared_ptr<const RideLogTable> SharedRideLog(const std::filesystem::path& path,
                                                   const ReadProgress& progress) {
     const std::optional<LogKey> key = KeyOf(path);

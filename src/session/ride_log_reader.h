@@ -106,6 +106,12 @@ RideLogTable ReadRideLogText(std::string_view text, const ReadProgress& progress
 // Reads a log file; a file that cannot be read gives an empty table with the reason.
 RideLogTable ReadRideLog(const std::filesystem::path& path, const ReadProgress& progress = {});
 
+// Has every large block the process allocates mapped on its own, so that a long log's table,
+// freed, goes back to the system at once. The allocator otherwise raises its threshold after the
+// first large block is freed and serves the next tables from its heaps, where the memory stays
+// behind the small pieces kept among it. Called at a program's start, before any thread.
+void KeepLargeBlocksReturnable();
+
 // The table of a log file shared by everyone who has it open: a second reader of the same file
 // (same size and modification time) gets the first one's table at once; the table is freed, and
 // its memory given back to the system, when the last holder lets go. Safe from any thread.
