@@ -165,7 +165,7 @@ usage_actions=$(run "$cli" history --help | sed -n 's/.*--action NAME *one of //
   fail "completion of --action differs from the usage's actions: $(echo $usage_actions)"
 
 # --- lintian: no error. Its whole output is shown, warnings included, for whoever reads the log.
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
 echo "lintian:"
 sed 's/^/  /' "$work/lintian.log"
 grep -q '^E: ' "$work/lintian.log" && fail "lintian reports errors"
