@@ -112,6 +112,17 @@ else
 fi
 run "$root/usr/bin/fenrola04-sim" --help >/dev/null 2>&1 || fail "fenrola04-sim --help failed"
 
+# --- Every file that names the version names the package's.
+latest=$(zcat "$root/usr/share/doc/fenrola04/changelog.gz")
+[[ ${latest%%$'\n'*} == "fenrola04 ($version) "* ]] ||
+  fail "the changelog's latest entry is not of version $version: ${latest%%$'\n'*}"
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  heading=$(zcat "$page" | grep '^\.TH ')
+  [[ $heading == *"\"fenrola04 $version\""* ]] || fail "$(basename "$page") names another version: $heading"
+done
+grep -q "<release version=\"$version\"" "$root"/usr/share/metainfo/*.metainfo.xml ||
+  fail "the AppStream metadata has no release $version"
+
 # --- The manual pages read without a warning from man.
 if command -v man >/dev/null; then
   for page in "$root"/usr/share/man/man1/*.1.gz; do
