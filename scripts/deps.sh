@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever a fresh machine lacks to build, test and look at the tool.
+#   scripts/deps.sh           everything: building, the tests, the package's test, looking at it
+#   scripts/deps.sh package   only what building the Debian package needs (scripts/package.sh)
 set -euo pipefail
-packages=(
-  g++ cmake ninja-build pkg-config clang-format clang-tidy clang libclang-rt-14-dev
-  qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
-  # the server that the tests of the shared history start for themselves
-  postgresql
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
-  xvfb xauth imagemagick poppler-utils
+build=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
+  # cpack's DEB generator: dpkg-shlibdeps finds the package's dependencies
+  dpkg-dev
 )
+packages=("${build[@]}")
+if [ "${1:-}" != package ]; then
+  packages+=(
+    clang-format clang-tidy clang libclang-rt-14-dev libqt6sql6-psql
+    # the server that the tests of the shared history start for themselves
+    postgresql
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # the package's test: its contents, its metadata and lintian's verdict
+    lintian file appstream
+    fonts-dejavu-core
+    xvfb xauth imagemagick poppler-utils
+  )
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QUrl>
 
+#include "app/app_paths.h"
 #include "app/form_hlav.h"
 #include "app/history_window.h"
 #include "app/ride_recording.h"
@@ -31,7 +31,6 @@ constexpr AboutTexts kAbout[] = {
     {"Programm for setting of ignition", 12, "Version - %1"},
     {"Program für der Adjustierung der Zündung", 8, "Version - %1"},
 };
-constexpr const char* kManualSuffix[] = {"cz", "en", "de"};
 
 }  // namespace
 
@@ -79,19 +78,7 @@ void TFormHlav::ApplyLanguage(int language) {
 }
 
 QString TFormHlav::ManualPath(int language) const {
-    if (language < 0 || language > 2) return {};
-    const QString name =
-        QStringLiteral("fenrola04_%1.html").arg(QLatin1String(kManualSuffix[language]));
-    // Beside an installed program, where it was installed, or in the source tree of a build.
-    const QString app_dir = QCoreApplication::applicationDirPath();
-    const QStringList dirs = {app_dir + QStringLiteral("/../share/doc/fenrola04"),
-                              QStringLiteral(FENROLA_MANUAL_DIR),
-                              QStringLiteral(FENROLA_SOURCE_MANUAL_DIR)};
-    for (const QString& dir : dirs) {
-        const QFileInfo file(QDir(dir).filePath(name));
-        if (file.exists()) return file.canonicalFilePath();
-    }
-    return QDir(QStringLiteral(FENROLA_MANUAL_DIR)).filePath(name);
+    return FindManual(language, QCoreApplication::applicationDirPath());
 }
 
 void TFormHlav::MenuContensClick() {

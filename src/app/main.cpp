@@ -1,12 +1,25 @@
 // The Fenrola 04 tool: programs and monitors the unit over a serial line.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFont>
+#include <cstdio>
 
+#include "app/command_line.h"
 #include "app/form_hlav.h"
 #include "app/unix_signals.h"
 #include "session/ride_log_reader.h"
 
 int main(int argc, char* argv[]) {
+    // --help and --version are answered before QApplication exists: it would need a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (fenrola::AnsweredWithoutWindow(arguments)) {
+        const QCoreApplication core(argc, argv);
+        const QString answer =
+            fenrola::CommandLineAnswer(arguments, QCoreApplication::applicationDirPath());
+        std::fputs(answer.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     fenrola::KeepLargeBlocksReturnable();  // closing a long log gives its memory back
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("fenrola04"));

@@ -1,0 +1,19 @@
+#pragma once
+// What the window's program answers on its command line without a window: --help and --version,
+// so that both work where no display is.
+
+#include <QString>
+#include <QStringList>
+
+namespace fenrola {
+
+// The usage text; names the English manual as found beside the program in app_dir.
+QString WindowUsage(const QString& app_dir);
+
+// --help, -h or --version anywhere among the arguments (those after the program's name): the
+// program prints CommandLineAnswer and ends instead of opening its window.
+bool AnsweredWithoutWindow(const QStringList& arguments);
+// The usage for --help or -h (which win over --version), else the version line.
+QString CommandLineAnswer(const QStringList& arguments, const QString& app_dir);
+
+}  // namespace fenrola
