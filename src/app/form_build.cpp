@@ -366,6 +366,7 @@ void TFormHlav::BuildMenu() {
                 connect(a, &QAction::triggered, this, [this, n] { MenuCom1Click(n); });
                 MenuComs << a;
             }
+            connect(menu, &QMenu::aboutToShow, this, &TFormHlav::RefreshComDevices);
         }
     }
     findChild<QAction*>(QStringLiteral("MenuTpNormal"))->setChecked(true);

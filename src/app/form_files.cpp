@@ -172,6 +172,12 @@ SettingsSection AnalysisSection(const AnalysisLimits& l) {
              {"MaxThrottleRate", l.maxThrottleRate}}};
 }
 
+// A present device chosen instead of COM n, in a section of its own: a file without it, and a
+// tool that does not know it, go by ComPort.
+SettingsSection PortSection(const std::string& device) {
+    return {"PORT", {}, {{"Device", device}}};
+}
+
 AnalysisLimits AnalysisLimitsOf(const SettingsSection& s) {
     return Bounded({.maxChangePercent = s.values[0].second,
                     .minSamples = s.values[1].second,
@@ -212,6 +218,7 @@ void TFormHlav::ReadSettingsAndSnapshot() {
         ReadSettingsSection(dir, HistorySettings(history_->RestorePointOn(), history_->Setting()))
             .values[0]
             .second != 0);
+    chosen_device_ = ReadSettingsSection(dir, PortSection(chosen_device_)).texts[0].second;
     ReadSnapshot(dir, image_);
     // A run killed while it wrote its files left temporaries beside them.
     RemoveStrayConfigTemporaries(dir);
@@ -224,7 +231,8 @@ void TFormHlav::WriteSettingsAndSnapshot() {
     // Failures at close are not reported; the previous files then stay whole.
     const SettingsSection more[] = {
         AnalysisSection(recording_->Limits()),
-        HistorySettings(history_->RestorePointOn(), history_->Setting())};
+        HistorySettings(history_->RestorePointOn(), history_->Setting()),
+        PortSection(chosen_device_)};
     WriteSettings(dir, CurrentSettings(), more);
     WriteSnapshot(dir, image_);
 }

@@ -134,7 +134,10 @@ void TFormHlav::FormCreate() {
     ValidateImage(image_, language_, com_port_);
     editor_->ShowImage();
     // The box waits for the event loop, where a stop signal can already close the window.
+    // The environment names COM n's device for this run, over a device chosen before.
+    if (ports_.FromEnvironment(com_port_)) chosen_device_.clear();
     OpenLink(true);
+    RefreshComDevices();
     CheckComMenu();
     if (known_language) {
         ApplyLanguage(language_);
@@ -253,22 +256,27 @@ void TFormHlav::ShowConnection() {
         if (LabelConnection->text() != text) LabelConnection->setText(text);
         return;
     }
-    const LinkStatus status{com_port_, ports_.Device(com_port_), link_.IsOpen(), connected_,
-                            link_.LastOpenError()};
-    const QString text = Q(ConnectionText(language_, status));
+    const QString text = Q(ConnectionText(language_, CurrentLinkStatus()));
     if (LabelConnection->text() != text) LabelConnection->setText(text);
 }
 
 void TFormHlav::OpenLink(bool at_start) {
     session_.ForgetUnitSet();  // another port may have another unit behind it
     if (history_) history_->UnitGone();
-    const bool opened = link_.Open(com_port_);
+    const bool opened =
+        chosen_device_.empty() ? link_.Open(com_port_) : link_.OpenDevice(chosen_device_);
     ShowConnection();
     if (opened) return;
     // The link has logged the system's words; the box shows none of them.
     if (const auto& e = link_.LastOpenError()) {
         qCDebug(lcApp).noquote() << "opening error box for" << QString::fromStdString(e->device)
                                  << "-" << KindName(e->kind);
+        // The device is there but the user may not open it: say how to get the right.
+        if (e->kind == OpenError::Kind::PermissionDenied) {
+            LinkStatus failed = CurrentLinkStatus();
+            failed.device = e->device;
+            ShowResult(FilledMessage(language_, Msg::JoinDialout, Q(PortName(failed))));
+        }
     }
     const QString text = Q(MessageText(Msg::ComOpeningError).en);
     if (at_start) {
@@ -290,11 +298,15 @@ void TFormHlav::CloseLink() {
 }
 
 void TFormHlav::CheckComMenu() {
-    for (int n = 1; n <= MenuComs.size(); ++n) MenuComs[n - 1]->setChecked(n == com_port_);
+    for (int n = 1; n <= MenuComs.size(); ++n)
+        MenuComs[n - 1]->setChecked(n == com_port_ && chosen_device_.empty());
+    for (QAction* a : MenuComDevices)
+        if (a->isCheckable()) a->setChecked(a->data().toString().toStdString() == chosen_device_);
 }
 
 void TFormHlav::MenuCom1Click(int port) {
     com_port_ = static_cast<std::uint8_t>(port);
+    chosen_device_.clear();
     CheckComMenu();
     CloseLink();
     OpenLink();
@@ -304,14 +316,19 @@ void TFormHlav::MenuCom1Click(int port) {
 
 void TFormHlav::Tick() {
     if (replay_->Running()) {
-        // Nothing is read while a replay runs, but a device that went away is let go.
-        link_.CloseIfLost();
+        // Nothing is read while a replay runs, but a device that went away is let go, and
+        // taken again when it is back.
+        if (link_.CloseIfLost()) PortLost();
+        if (link_.Reopen()) PortBack();
         replay_->Tick();
         return;
     }
     const bool was_running = session_.Transfer().Running();
     link_.AdvanceTick();
+    // A device that went away is tried again once the transfer it broke has failed.
+    if (!was_running && link_.Reopen()) PortBack();
     const std::optional<Frame> frame = link_.Poll();
+    if (link_.LostOnLastPoll()) PortLost();
     const ReceiveEffects received = session_.Receive(frame);
     ApplyReceive(received);
     const TickInputs inputs = ReadTickInputs();

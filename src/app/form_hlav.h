@@ -14,16 +14,19 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "app/window_part.h"
 #include "editor/message_list.h"
 #include "history/history_event.h"
 #include "lang/messages.h"
 #include "link/port_map.h"
+#include "link/serial_devices.h"
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "model/settings_file.h"
 #include "monitor/status_colour.h"
+#include "session/connection_text.h"
 #include "session/log_analysis.h"
 #include "session/log_replay.h"
 #include "session/ride_log_writer.h"
@@ -67,6 +70,8 @@ struct FormOptions {
     QString history_dir;
     // Set: a dialog of the window's own is shown and handed to this instead of running modally.
     std::function<void(QDialog&)> dialog_open;
+    // The serial devices present, for the Com menu; null: the system's.
+    std::function<std::vector<SerialDevice>()> serial_devices;
 };
 
 class TFormHlav : public QMainWindow {
@@ -102,6 +107,10 @@ class TFormHlav : public QMainWindow {
 
     // The handler of the ten Com menu items.
     void MenuCom1Click(int port);
+    // A present device chosen in the Com menu instead of a COM number; kept in the settings.
+    void MenuComDeviceClick(const QString& device);
+    // The device chosen that way; empty while a COM number is in use.
+    const std::string& ChosenDevice() const { return chosen_device_; }
     void MenuExitClick();
     void MenuReadClick();
     void MenuVerifyClick();
@@ -178,6 +187,14 @@ class TFormHlav : public QMainWindow {
     void OpenLink(bool at_start = false);
     void CloseLink();
     void CheckComMenu();
+    // The present devices listed under the numbered ports, read again whenever the menu opens.
+    void RefreshComDevices();
+    // The device in use: the one chosen from the present ones, else COM n's.
+    std::string CurrentDevice() const;
+    LinkStatus CurrentLinkStatus() const;
+    // The device of the open port went away; it came back and the port is open again.
+    void PortLost();
+    void PortBack();
     void ApplyReceive(const ReceiveEffects& fx);
     void ApplyStep(const StepEffects& fx);
     void ShowMonitor(const MonitorDisplay& shown);
@@ -260,6 +277,7 @@ class TFormHlav : public QMainWindow {
 
     std::uint8_t language_ = 0;
     std::uint8_t com_port_ = 0;
+    std::string chosen_device_;  // a present device chosen instead of COM n
     bool test_mode_ = false;
     ParameterImage image_;
     Session session_{image_};
@@ -287,6 +305,7 @@ class TFormHlav : public QMainWindow {
     QCheckBox* CheckBoxLadeniOn = nullptr;
     QList<QLabel*> LabelTests;
     QList<QAction*> MenuComs;
+    QList<QAction*> MenuComDevices;  // the present devices and the separator before them
     QAction* MenuUndo = nullptr;
     QAction* MenuRedo = nullptr;
     bool reading_ = false;  // a Read runs: its end is a step of the undo history

@@ -47,8 +47,11 @@ void TFormHlav::WireParts() {
     history_ = std::make_unique<WorkshopHistory>(
         MakePartContext(), HistoryPlace::Chosen({}, variable, setting, options_.history_dir));
     history_->SetAddresses(variable, setting);
-    history_->Port = [this] { return QStringLiteral("COM%1").arg(com_port_); };
-    history_->Device = [this] { return QString::fromStdString(ports_.Device(com_port_)); };
+    history_->Port = [this] {
+        return chosen_device_.empty() ? QStringLiteral("COM%1").arg(com_port_)
+                                      : QString::fromStdString(chosen_device_);
+    };
+    history_->Device = [this] { return QString::fromStdString(CurrentDevice()); };
     history_->Busy = [this] {
         return session_.Transfer().Running() || CheckBoxLadeniOn->isChecked();
     };
@@ -87,6 +90,7 @@ void TFormHlav::WireParts() {
         history_->RecordTransfer(HistoryAction::Read, unit, outcome);
     };
     compare_->PortText = [this] {
+        if (!chosen_device_.empty()) return QString::fromStdString(chosen_device_);
         return QStringLiteral("COM%1 (%2)")
             .arg(com_port_)
             .arg(QString::fromStdString(ports_.Device(com_port_)));

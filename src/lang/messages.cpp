@@ -466,6 +466,25 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "Die Analyse wurde abgebrochen: nichts wird vorgeschlagen."},
     // The ride log viewer reading a log off the window's thread.
     {"Čtu %1…", "Reading %1…", "%1 wird gelesen…"},
+    // The port: a device that went away and came back, the devices present, the dialout group.
+    {"zařízení odpojeno, zkouším ho znovu každou sekundu",
+     "device gone, trying it again every second", "Gerät getrennt, neuer Versuch jede Sekunde"},
+    {"%1: zařízení bylo odpojeno, port je zavřen. Jakmile se vrátí, otevřu ho znovu.",
+     "%1: the device went away and the port is closed. It is opened again once it is back.",
+     "%1: Das Gerät wurde getrennt, der Port ist geschlossen. Sobald es zurück ist, wird er "
+     "wieder geöffnet."},
+    {"%1: zařízení je zpět, port je znovu otevřen.",
+     "%1: the device is back, the port is open again.",
+     "%1: Das Gerät ist zurück, der Port ist wieder geöffnet."},
+    {"výr. č. %1", "serial no. %1", "Seriennr. %1"},
+    {"(žádné sériové zařízení nenalezeno)", "(no serial device found)",
+     "(kein serielles Gerät gefunden)"},
+    {"%1: přístup odepřen. Přidejte se do skupiny dialout příkazem "
+     "„sudo usermod -aG dialout $USER“, pak se odhlaste a znovu přihlaste.",
+     "%1: permission denied. Join the group dialout with "
+     "\"sudo usermod -aG dialout $USER\", then log out and in again.",
+     "%1: Zugriff verweigert. Treten Sie der Gruppe dialout mit "
+     "„sudo usermod -aG dialout $USER“ bei, dann ab- und wieder anmelden."},
 }};
 
 struct TpTabCaptions {

@@ -306,6 +306,14 @@ enum class Msg : std::uint16_t {
     AnalysisCancelled,
     // The ride log viewer reading a log off the window's thread; %1 the file.
     ViewerReading,
+    // The port: a device that went away and came back, the devices present in the Com menu, the
+    // way into the dialout group; %1 the port and its device as the status bar names them.
+    LinkReopening,  // the state after "COM n (device): " while a vanished device is waited for
+    PortLost,
+    PortBack,
+    ComSerialNumber,  // %1 the adapter's serial number
+    ComNoDevices,
+    JoinDialout,
     Count_,
 };
 

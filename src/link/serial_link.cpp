@@ -6,6 +6,7 @@
 #include <span>
 
 #include "link/log.h"
+#include "link/qt_text.h"
 
 namespace fenrola {
 namespace {
@@ -21,25 +22,33 @@ void Trace(const char* direction, std::uint64_t tick, std::span<const std::uint8
 
 bool SerialLink::Open(int com_port, std::string* error) {
     if (com_port < 1 || com_port > PortMap::kPortCount) return true;  // nothing attempted
-    Close();
     const std::string device = ports_.Device(com_port);
+    return OpenAs(device, QStringLiteral("COM %1 at %2").arg(com_port).arg(Q(device)), error);
+}
+
+bool SerialLink::OpenDevice(const std::string& device, std::string* error) {
+    return OpenAs(device, Q(device), error);
+}
+
+bool SerialLink::OpenAs(const std::string& device, const QString& name, std::string* error) {
+    Close();
+    device_ = device;
     OpenError reason{OpenError::Kind::Other, device, {}};
     port_ = opener_.Open(device, &reason);
     if (!port_) {
         qCWarning(lcLink).noquote()
-            << "cannot open COM" << com_port << "at" << QString::fromStdString(device) << "-"
-            << KindName(reason.kind) << "-" << QString::fromStdString(reason.detail);
+            << "cannot open" << name << "-" << KindName(reason.kind) << "-" << Q(reason.detail);
         if (error) *error = reason.detail;
         last_open_error_ = std::move(reason);
         return false;
     }
-    device_ = device;
     last_open_error_.reset();
-    qCInfo(lcLink).noquote() << "opened COM" << com_port << "at" << QString::fromStdString(device);
+    qCInfo(lcLink).noquote() << "opened" << name;
     return true;
 }
 
 void SerialLink::Close() {
+    awaited_.clear();
     if (!port_) return;
     port_.reset();
     kept_.clear();
@@ -50,7 +59,30 @@ bool SerialLink::CloseIfLost() {
     if (!port_ || !port_->Lost()) return false;
     port_.reset();
     kept_.clear();
-    qCWarning(lcLink).noquote() << QString::fromStdString(device_) << "went away; port closed";
+    qCWarning(lcLink).noquote() << QString::fromStdString(device_)
+                                << "went away; port closed, trying it again every second";
+    awaited_ = device_;
+    reopen_in_ = kReopenTicks;
+    return true;
+}
+
+bool SerialLink::Reopen() {
+    if (awaited_.empty() || port_) return false;
+    if (--reopen_in_ > 0) return false;
+    reopen_in_ = kReopenTicks;
+    OpenError reason{OpenError::Kind::Other, awaited_, {}};
+    port_ = opener_.Open(awaited_, &reason);
+    if (!port_) {
+        // Once a second while the adapter is out: not worth a warning each time.
+        qCDebug(lcLink).noquote() << "tick" << tick_ << QString::fromStdString(awaited_)
+                                  << "still away -" << KindName(reason.kind);
+        return false;
+    }
+    device_ = awaited_;
+    awaited_.clear();
+    kept_.clear();
+    qCInfo(lcLink).noquote() << "tick" << tick_ << QString::fromStdString(device_)
+                             << "is back; port open again";
     return true;
 }
 

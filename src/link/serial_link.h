@@ -6,6 +6,12 @@
 // so the bytes received are kept from tick to tick and a frame is looked for in them: 102 bytes
 // that start with an answer's command byte and pass the check. What stands before it is dropped,
 // what follows waits for the next tick; what waits when a request goes out is stale and dropped.
+//
+// A device that went away (an adapter pulled out) is waited for: Reopen, called once a tick,
+// tries the same device again about once a second until it opens or the port is closed or
+// changed on purpose.
+
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +29,8 @@ class SerialLink {
   public:
     static constexpr std::size_t kReceiveBufferSize = 1024;
     static constexpr std::size_t kCapRead = 1000;
+    // Ticks between two tries to open a device that went away: about a second of 55 ms ticks.
+    static constexpr int kReopenTicks = 18;
 
     SerialLink(PortOpener& opener, const PortMap& ports) : opener_(opener), ports_(ports) {}
 
@@ -30,6 +38,9 @@ class SerialLink {
     // as it was. Returns false with a reason when the device cannot be opened; the reason is
     // also kept until the next successful open.
     bool Open(int com_port, std::string* error = nullptr);
+    // Opens a device by its path, as Open does for a COM number's device.
+    bool OpenDevice(const std::string& device, std::string* error = nullptr);
+    // Closes the port and stops waiting for a device that went away.
     void Close();
     bool IsOpen() const { return port_ != nullptr; }
     const std::optional<OpenError>& LastOpenError() const { return last_open_error_; }
@@ -51,6 +62,15 @@ class SerialLink {
     // True when it did.
     bool CloseIfLost();
 
+    // Once a tick while a device that went away is waited for: every kReopenTicks calls, tries
+    // to open it again. True on the call that opened it. A failed try is not an open error: the
+    // reason is logged, LastOpenError stays as it was.
+    bool Reopen();
+    // The device that went away and is waited for; empty when none is.
+    const std::string& Awaited() const { return awaited_; }
+    // The device behind the open port, or the one last tried.
+    const std::string& Device() const { return device_; }
+
     // How many bytes the last Poll read from the port (for tests and diagnostics).
     std::size_t LastReadCount() const { return last_read_; }
     // Bytes received and kept for the next Poll.
@@ -59,12 +79,15 @@ class SerialLink {
     bool LostOnLastPoll() const { return lost_on_last_poll_; }
 
   private:
+    bool OpenAs(const std::string& device, const QString& name, std::string* error);
     std::optional<Frame> TakeFrame();
 
     PortOpener& opener_;
     const PortMap& ports_;
     std::unique_ptr<Port> port_;
-    std::string device_;  // behind port_, for the log
+    std::string device_;   // behind port_, for the log
+    std::string awaited_;  // went away; tried again by Reopen
+    int reopen_in_ = 0;    // calls of Reopen until the next try
     std::optional<OpenError> last_open_error_;
     std::uint64_t tick_ = 0;
     std::vector<std::uint8_t> kept_;  // received, not yet taken as a frame or dropped

@@ -22,22 +22,28 @@ Msg OpenErrorMessage(OpenError::Kind kind) {
 
 }  // namespace
 
+std::string PortName(const LinkStatus& status) {
+    if (status.by_device) return status.device;
+    return "COM " + std::to_string(status.com_port) + " (" + status.device + ")";
+}
+
 std::string ConnectionText(int language, const LinkStatus& status) {
     Msg state = Msg::LinkClosed;
-    std::string device = status.device;
+    LinkStatus named = status;
     std::string detail;
     if (status.open) {
         state = status.connected ? Msg::LinkConnected : Msg::LinkNoConnection;
+    } else if (status.reopening) {
+        state = Msg::LinkReopening;
     } else if (status.open_error) {
         state = OpenErrorMessage(status.open_error->kind);
         // The device that failed, which is the one behind the port unless the map changed since.
-        if (!status.open_error->device.empty()) device = status.open_error->device;
+        if (!status.open_error->device.empty()) named.device = status.open_error->device;
         // Only a kind without its own text needs the system's words.
         if (state == Msg::LinkOpenFailed) detail = status.open_error->detail;
     }
     const std::string_view text = Pick(language, state).value_or(MessageText(state).en);
-    return "COM " + std::to_string(status.com_port) + " (" + device + "): " + std::string(text) +
-           detail;
+    return PortName(named) + ": " + std::string(text) + detail;
 }
 
 }  // namespace fenrola

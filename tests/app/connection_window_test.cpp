@@ -1,6 +1,6 @@
 // The connection in the status bar: a permanent label that names the port and its device and says
-// whether the unit answers, follows the connection watch (connected, no connection, the port
-// closed when its device went away), says why a device could not be opened for each kind of
+// whether the unit answers, follows the connection watch (connected, no connection, the device
+// gone and waited for), says why a device could not be opened for each kind of
 // failure while the box keeps its one text, and follows a change of language at once.
 #include <QAction>
 #include <QCoreApplication>
@@ -39,10 +39,16 @@ TEST_F(ConnectionWindow, statusFollowsTheConnectionWatch) {
     Tick(8);
     EXPECT_EQ(Status(), "COM 1 (/dev/ttyUSB0): connected");
 
+    opener.missing = {"/dev/ttyUSB0"};
     sim_port->SetLost(true);
     Tick();
     ASSERT_FALSE(form->LinkOpen());
-    EXPECT_EQ(Status(), "COM 1 (/dev/ttyUSB0): port closed");
+    EXPECT_EQ(Status(), "COM 1 (/dev/ttyUSB0): device gone, trying it again every second");
+    Tick(40);  // still away
+    EXPECT_EQ(Status(), "COM 1 (/dev/ttyUSB0): device gone, trying it again every second");
+    opener.missing.clear();
+    Tick(SerialLink::kReopenTicks + 8);
+    EXPECT_EQ(Status(), "COM 1 (/dev/ttyUSB0): connected");
 }
 
 TEST_F(ConnectionWindow, openError_boxKeepsItsTextAndStatusSaysWhichDeviceAndWhy) {

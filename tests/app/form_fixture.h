@@ -8,7 +8,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "app/form_hlav.h"
 #include "app/history_window.h"
@@ -40,8 +43,11 @@ class FormFixture : public ::testing::Test {
         options.environment = [this](const char* name) -> const char* {
             if (!history_address.isNull() && qstrcmp(name, "FENROLA04_DATABASE") == 0)
                 return history_address.constData();
+            if (auto it = environment.find(QByteArray(name)); it != environment.end())
+                return it->second.constData();
             return nullptr;
         };
+        options.serial_devices = serial_devices;
         options.print_pdf = print_pdf;
         options.data_dir = config.filePath(QStringLiteral("logs"));
         options.history_dir = config.filePath(QStringLiteral("history"));
@@ -105,6 +111,12 @@ class FormFixture : public ::testing::Test {
     LogFileOpener log_opener;
     // FENROLA04_DATABASE as the window sees it; null: not set.
     QByteArray history_address;
+    // Other variables the window sees (FENROLA04_COM<n>); none by default.
+    std::map<QByteArray, QByteArray> environment;
+    // The serial devices the Com menu finds present; null: none, whatever the machine has.
+    std::function<std::vector<SerialDevice>()> serial_devices = [] {
+        return std::vector<SerialDevice>{};
+    };
     // Feeds frames by hand through opener.last instead of the simulated unit.
     bool use_memory_port = false;
     MemoryPort* Memory() { return opener.last; }

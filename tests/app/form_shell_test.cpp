@@ -385,12 +385,14 @@ TEST_F(Shell, vanishedPort_closesShowsNoConnectionAndReopensFromMenu) {
     Create();
     Tick(10);
     ASSERT_FALSE(Shown("LabelSpojeni"));
+    opener.missing = {"/dev/ttyUSB0"};  // stays away while the tool tries it again
     sim_port->SetLost(true);
     Tick();
     EXPECT_FALSE(form->LinkOpen());
     Tick(20);
     EXPECT_TRUE(Shown("LabelSpojeni"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    opener.missing.clear();
     form->findChild<QAction*>("MenuCom1")->trigger();
     EXPECT_TRUE(form->LinkOpen());
     Tick(8);

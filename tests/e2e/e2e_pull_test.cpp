@@ -2,13 +2,17 @@
 // and of plain monitoring. The tool neither hangs nor crashes, shows "No Connection" and the
 // transfer's error, and opens the port again from the Com menu once a device is back behind the
 // same name (a link the test re-points, as udev re-creates a by-id link). Pulled while a replay
-// runs, the port is let go all the same.
+// runs, the port is let go all the same. Pulled and plugged in again, the port is taken again by
+// itself within a second of ticks and the unit answers as before.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,7 +81,8 @@ TEST_P(AdapterPulled, noHangNoConnectionTheModesErrorThenReopensFromTheComMenu) 
     }
     QTest::qWait(120);  // a page or two into the transfer
     ASSERT_EQ(form.SessionPart().Transfer().Running(), !c.errors.isEmpty());
-    sim.reset();  // the adapter is gone
+    sim.reset();  // the adapter is gone, and its name with it, as udev removes a by-id link
+    ASSERT_TRUE(QFile::remove(device));
 
     EXPECT_TRUE(WaitFor([&] { return !form.SessionPart().Transfer().Running(); }, 3000))
         << "the transfer hangs";
@@ -94,7 +99,6 @@ TEST_P(AdapterPulled, noHangNoConnectionTheModesErrorThenReopensFromTheComMenu) 
     // A device is back behind the same name: the Com menu opens it and frames flow again.
     SimProcess again;
     ASSERT_FALSE(again.Device().isEmpty());
-    ASSERT_TRUE(QFile::remove(device));
     ASSERT_TRUE(QFile::link(again.Device(), device));
     form.MenuCom1Click(1);
     EXPECT_TRUE(form.LinkOpen());
@@ -141,6 +145,80 @@ TEST(AdapterPulledDuringReplay, portLetGoWhileTheReplayRunsNoConnectionAfterIt) 
     EXPECT_TRUE(WaitFor([&] { return Shown(form, "LabelSpojeni"); }, 3000));
     EXPECT_FALSE(form.LinkOpen());
 }
+
+struct BackCase {
+    const char* name;
+    QStringList unit;  // how the simulated unit answers
+};
+
+class AdapterBack : public ::testing::TestWithParam<BackCase> {};
+
+// The test ticks the window itself, letting the unit's process answer between two ticks. The
+// ticks it took until the condition held; -1 when it did not within the limit.
+int TicksUntil(TFormHlav& form, int limit, const std::function<bool()>& done) {
+    for (int ticks = 0; ticks <= limit; ++ticks) {
+        if (done()) return ticks;
+        QTest::qWait(TFormHlav::kTickMs);
+        form.Tick();
+    }
+    return -1;
+}
+
+TEST_P(AdapterBack, takenAgainUnderTheSameNameAndTheUnitAnswersAsBefore) {
+    const BackCase& c = GetParam();
+    QTemporaryDir dirs;
+    const QString device = dirs.filePath("unit");  // the unit's process makes the link itself
+    const QStringList unit = c.unit + QStringList{"--link", device};
+    auto sim = std::make_unique<SimProcess>(unit);
+    ASSERT_FALSE(sim->Device().isEmpty());
+    RecordingDialogs dialogs;
+    const QByteArray device_name = device.toLocal8Bit();
+    FormOptions options;
+    options.dialogs = &dialogs;
+    options.config_dir = dirs.filePath("config");
+    options.data_dir = dirs.filePath("logs");
+    options.history_dir = dirs.filePath("history");
+    options.arguments = {"ENGLISH"};
+    options.start_timer = false;
+    options.serial_devices = [] { return std::vector<SerialDevice>{}; };
+    options.environment = [&](const char* name) -> const char* {
+        return std::string_view(name) == "FENROLA04_COM1" ? device_name.constData() : nullptr;
+    };
+    TFormHlav form(options);
+    auto* status = form.findChild<QLabel*>("LabelConnection");
+    const auto connected = [&] { return !Shown(form, "LabelSpojeni"); };
+    ASSERT_GE(TicksUntil(form, 100, connected), 0);
+
+    sim.reset();  // pulled: the terminal hangs up and its name goes
+    ASSERT_FALSE(QFileInfo(device).isSymLink());
+    ASSERT_GE(TicksUntil(form, 40, [&] { return !form.LinkOpen(); }), 0);
+    EXPECT_EQ(status->text(), "COM 1 (" + device + "): device gone, trying it again every second");
+    TicksUntil(form, 2 * SerialLink::kReopenTicks, [] { return false; });
+    EXPECT_FALSE(form.LinkOpen());
+
+    // Plugged in again: a new terminal under the same name.
+    SimProcess again(unit);
+    ASSERT_FALSE(again.Device().isEmpty());
+    ASSERT_TRUE(QFileInfo(device).isSymLink());
+    const int reopened = TicksUntil(form, 40, [&] { return form.LinkOpen(); });
+    ASSERT_GE(reopened, 0);
+    EXPECT_LE(reopened, SerialLink::kReopenTicks);
+    EXPECT_EQ(form.Result(), "COM 1 (" + device + "): the device is back, the port is open again.");
+    ASSERT_GE(TicksUntil(form, 40, connected), 0);
+    EXPECT_EQ(status->text(), "COM 1 (" + device + "): connected");
+
+    form.MenuReadClick();
+    ASSERT_GE(TicksUntil(form, 400, [&] { return !form.SessionPart().Transfer().Running(); }), 0);
+    EXPECT_EQ(form.findChild<QLabel*>("LabelHlaseni")->text(), "Verify OK");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AdapterBack,
+    ::testing::Values(BackCase{"paced", {"--pace"}},
+                      // Answers in pieces, some held back and handed on with the next.
+                      BackCase{"inPieces", {"--burst", "0.3", "--seed", "5"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Moments, AdapterPulled,
                          ::testing::Values(PullCase{"whileMonitoring", Pulled::WhileMonitoring, {}},

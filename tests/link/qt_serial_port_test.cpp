@@ -1,6 +1,7 @@
 // Why the real port could not be opened: Qt's error together with what the file system says,
 // and the real opener on devices that are missing, forbidden or already in use; a line that
-// hangs up is found lost by itself; stale input is dropped on demand.
+// hangs up is found lost by itself; stale input is dropped on demand; the link takes a device
+// that went away again once a new one stands under its name.
 #include "link/qt_serial_port.h"
 
 #include <fcntl.h>
@@ -12,10 +13,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <array>
 #include <memory>
+#include <optional>
+
+#include "link/serial_link.h"
 
 namespace fenrola {
 namespace {
@@ -166,6 +171,66 @@ TEST_F(QtSerialPortOpenerTest, discardInput_dropsWhatTheLineDelivered) {
     std::array<std::uint8_t, 64> got{};
     ASSERT_EQ(port->Read(got), sizeof fresh);
     EXPECT_STREQ(reinterpret_cast<const char*>(got.data()), fresh);
+}
+
+// The adapter pulled and plugged in again: the far end of the pseudo-terminal hangs up and the
+// name (a link, as udev keeps one under /dev/serial/by-id) is taken away, then a new terminal
+// stands under the same name. The link tries it again on its own and reads answers from it,
+// also when they come in pieces.
+TEST_F(QtSerialPortOpenerTest, linkedTerminalGoneAndBack_reopenedUnderTheSameName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath("adapter");
+    const QByteArray name_bytes = name.toLocal8Bit();
+    auto first = std::make_unique<Pty>();
+    ASSERT_FALSE(first->slave().empty());
+    ASSERT_TRUE(QFile::link(QString::fromStdString(first->slave()), name));
+
+    PortMap ports;
+    ports.SetEnvironment([&](const char* variable) -> const char* {
+        return std::string_view(variable) == "FENROLA04_COM1" ? name_bytes.constData() : nullptr;
+    });
+    QtSerialPortOpener opener;
+    SerialLink link(opener, ports);
+    ASSERT_TRUE(link.Open(1));
+
+    first.reset();  // hung up
+    ASSERT_TRUE(QFile::remove(name));
+    QElapsedTimer clock;
+    clock.start();
+    while (link.IsOpen() && clock.elapsed() < 2000) {
+        QCoreApplication::processEvents();
+        link.Poll();
+    }
+    ASSERT_FALSE(link.IsOpen());
+    ASSERT_EQ(link.Awaited(), name.toStdString());
+    // Gone for a while: the tries find nothing under the name.
+    for (int i = 0; i < 2 * SerialLink::kReopenTicks; ++i) EXPECT_FALSE(link.Reopen());
+
+    Pty second;
+    ASSERT_FALSE(second.slave().empty());
+    ASSERT_TRUE(QFile::link(QString::fromStdString(second.slave()), name));
+    int ticks = 0;
+    while (!link.Reopen() && ticks < 2 * SerialLink::kReopenTicks) ++ticks;
+    ASSERT_TRUE(link.IsOpen());
+    EXPECT_LT(ticks, SerialLink::kReopenTicks);
+
+    // An answer in three pieces, each read as it comes.
+    const Frame answer = MakeFrame(0xB0, std::array<std::uint8_t, 2>{0x12, 0x34});
+    std::optional<Frame> got;
+    for (const auto& [from, to] : {std::pair{0, 40}, std::pair{40, 41}, std::pair{41, 102}}) {
+        ASSERT_EQ(write(second.master(), answer.data() + from, static_cast<std::size_t>(to - from)),
+                  to - from);
+        clock.restart();
+        while (!got && clock.elapsed() < 100) got = link.Poll();
+        if (to < 102) {
+            EXPECT_FALSE(got) << "a frame before its last piece";
+        }
+    }
+    clock.restart();
+    while (!got && clock.elapsed() < 2000) got = link.Poll();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, answer);
 }
 
 }  // namespace

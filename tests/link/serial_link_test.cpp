@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -190,6 +191,83 @@ TEST_F(SerialLinkTest, vanishedDevice_closesLinkAndReopensOnDemand) {
     EXPECT_EQ(opener.opened.size(), 2u);
 }
 
+// A vanished device is tried again every kReopenTicks ticks until it opens; the bytes of the old
+// port are not taken for the new one, and a failed try is no open error of the user's choosing.
+TEST_F(SerialLinkTest, vanishedDevice_triedAgainAboutOnceASecondUntilBack) {
+    Feed(160, 0x11);  // no frame; its tail is kept as the start of one
+    EXPECT_FALSE(link.Poll());
+    ASSERT_EQ(link.Kept(), kFrameSize - 1);
+    port->SetLost(true);
+    EXPECT_FALSE(link.Poll());
+    ASSERT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.Awaited(), "/dev/ttyUSB0");
+    opener.missing = {"/dev/ttyUSB0"};
+    std::vector<int> tries;  // the ticks after the loss on which the device was tried
+    for (int tick = 1; tick <= 3 * SerialLink::kReopenTicks; ++tick) {
+        const std::size_t asked = opener.opened.size();
+        EXPECT_FALSE(link.Reopen());
+        if (opener.opened.size() > asked) tries.push_back(tick);
+    }
+    const int every = SerialLink::kReopenTicks;
+    EXPECT_EQ(tries, (std::vector<int>{every, 2 * every, 3 * every}));
+    EXPECT_FALSE(link.LastOpenError());  // waiting is not a failure to report
+    EXPECT_EQ(link.Awaited(), "/dev/ttyUSB0");
+
+    opener.missing.clear();
+    int opened_after = 0;
+    while (!link.Reopen() && opened_after < 2 * every) ++opened_after;
+    EXPECT_EQ(opened_after, every - 1);
+    ASSERT_TRUE(link.IsOpen());
+    EXPECT_EQ(opener.opened.back(), "/dev/ttyUSB0");
+    EXPECT_TRUE(link.Awaited().empty());
+    EXPECT_EQ(link.Kept(), 0u);
+    EXPECT_FALSE(link.Reopen());  // nothing more to wait for
+
+    // The new port carries answers as the first did.
+    opener.last->Feed(Bytes(Answer(7)));
+    const auto frame = link.Poll();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame, Answer(7));
+}
+
+// Waiting ends when the technician closes the port or opens another; a device that could not be
+// opened in the first place is not waited for.
+TEST_F(SerialLinkTest, reopen_stopsOnCloseOrAnotherOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(SerialLink&)> act;
+        std::size_t opens_after;  // opens asked for after the act
+    };
+    const Case cases[] = {
+        {"closed", [](SerialLink& l) { l.Close(); }, 0},
+        {"anotherCom", [](SerialLink& l) { l.Open(2); }, 1},
+        {"aDevice", [](SerialLink& l) { l.OpenDevice("/dev/ttyACM0"); }, 1},
+        {"aFailedOpen", [](SerialLink& l) { l.Open(3); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SerialLink fresh{opener, ports};
+        ASSERT_TRUE(fresh.Open(1));
+        opener.last->SetLost(true);
+        fresh.Poll();
+        ASSERT_EQ(fresh.Awaited(), "/dev/ttyUSB0");
+        opener.missing = {"/dev/ttyUSB2"};
+        const std::size_t before = opener.opened.size();
+        c.act(fresh);
+        EXPECT_TRUE(fresh.Awaited().empty());
+        for (int i = 0; i < 3 * SerialLink::kReopenTicks; ++i) EXPECT_FALSE(fresh.Reopen());
+        EXPECT_EQ(opener.opened.size() - before, c.opens_after);
+        opener.missing.clear();
+    }
+    opener.missing = {"/dev/ttyUSB0"};
+    SerialLink never{opener, ports};
+    EXPECT_FALSE(never.Open(1));
+    const std::size_t before = opener.opened.size();
+    for (int i = 0; i < 3 * SerialLink::kReopenTicks; ++i) EXPECT_FALSE(never.Reopen());
+    EXPECT_EQ(opener.opened.size(), before);
+    EXPECT_TRUE(never.Awaited().empty());
+}
+
 TEST_F(SerialLinkTest, open_outOfRangeNumber_attemptsNothingAndKeepsPort) {
     for (int n : {0, 11, 255, -1}) {
         EXPECT_TRUE(link.Open(n));
@@ -325,6 +403,8 @@ TEST_F(SerialLinkTest, portEvents_loggedWithDeviceAndReason) {
     ASSERT_TRUE(link.Open(2));
     opener.last->SetLost(true);
     link.Poll();
+    for (int i = 0; i < SerialLink::kReopenTicks; ++i) link.Reopen();
+    ASSERT_TRUE(link.IsOpen());
 
     struct Expected {
         QtMsgType type;
@@ -335,6 +415,7 @@ TEST_F(SerialLinkTest, portEvents_loggedWithDeviceAndReason) {
         {QtWarningMsg, "/dev/ttyUSB1 - busy - Device or resource busy"},
         {QtInfoMsg, "opened COM 2 at /dev/ttyUSB1"},
         {QtWarningMsg, "/dev/ttyUSB1 went away"},
+        {QtInfoMsg, "/dev/ttyUSB1 is back"},
     };
     for (const Expected& e : expected) {
         const LogCapture::Line* line = log.Find("fenrola.link", QString::fromLatin1(e.text));

@@ -1,6 +1,7 @@
 // The status bar's connection text beyond what the window shows in its tests: an open port wins
 // over an earlier failure, a closed port without a failure, the device that failed named even
-// when the port map says otherwise, and English for a language outside the three.
+// when the port map says otherwise, a vanished device waited for, a port chosen by its device, and
+// English for a language outside the three.
 #include "session/connection_text.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,30 @@ TEST(ConnectionText, stateDeviceAndLanguage) {
          0,
          {2, "/dev/ttyUSB1", true, false, std::nullopt},
          "COM 2 (/dev/ttyUSB1): bez spojení"},
+        {"reopening",
+         1,
+         {1, "/dev/ttyUSB0", false, false, std::nullopt, true},
+         "COM 1 (/dev/ttyUSB0): device gone, trying it again every second"},
+        {"reopeningCzech",
+         0,
+         {1, "/dev/ttyUSB0", false, false, std::nullopt, true},
+         "COM 1 (/dev/ttyUSB0): zařízení odpojeno, zkouším ho znovu každou sekundu"},
+        {"reopeningGerman",
+         2,
+         {1, "/dev/ttyUSB0", false, false, std::nullopt, true},
+         "COM 1 (/dev/ttyUSB0): Gerät getrennt, neuer Versuch jede Sekunde"},
+        {"reopenedWinsOverWaiting",
+         1,
+         {1, "/dev/ttyUSB0", true, true, std::nullopt, true},
+         "COM 1 (/dev/ttyUSB0): connected"},
+        {"byDevice",
+         1,
+         {3, "/dev/serial/by-id/usb-FTDI-if00", true, true, std::nullopt, false, true},
+         "/dev/serial/by-id/usb-FTDI-if00: connected"},
+        {"byDeviceFailed",
+         1,
+         {3, "/dev/ttyACM1", false, false, busy, false, true},
+         "/dev/ttyUSB0: cannot be opened: in use by another program"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ConnectionText(c.language, c.status), c.text) << c.name;
