@@ -71,10 +71,11 @@ enum class BlockOp : std::uint8_t {
     kInterpolateRows,     // each column straight from its top cell to its bottom cell
     kInterpolateColumns,  // each row straight from its left cell to its right cell
     kInterpolateBoth,     // bilinear from the four corners (edges become straight as well)
-    kSmooth,      // each cell to the mean of itself and its up to 4 neighbours in the grid
-                  // (inside the block or not), all from the values before the operation
-    kFillDown,    // the block's first row copied into every row of it
-    kFillRight,   // the block's first column copied into every column of it
+    // Each cell to the mean of itself and its up to 4 neighbours in the grid (inside the block or
+    // not), all taken from the values before the operation.
+    kSmooth,
+    kFillDown,   // the block's first row copied into every row of it
+    kFillRight,  // the block's first column copied into every column of it
 };
 
 // Applies an operation to a block. Wanted values are rounded to the nearest value the control

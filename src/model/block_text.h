@@ -18,7 +18,7 @@ enum class BlockTextError : std::uint8_t {
 
 struct BlockText {
     BlockTextError error = BlockTextError::kNone;
-    int line = 0;   // the first faulty line and field, from 1; 0 when there is none
+    int line = 0;  // the first faulty line and field, from 1; 0 when there is none
     int field = 0;
     std::vector<std::vector<double>> rows;  // empty on an error
 };
