@@ -208,6 +208,26 @@ std::vector<double> Wanted(const ParameterImage& image, Grid grid, const CellBlo
 
 }  // namespace
 
+Msg MessageOf(BlockRefusal reason) {
+    switch (reason) {
+        case BlockRefusal::kNone:
+            return Msg::BlockDone;
+        case BlockRefusal::kNotBlockGrid:
+            return Msg::BlockNotEditable;
+        case BlockRefusal::kEmptyBlock:
+            return Msg::BlockEmpty;
+        case BlockRefusal::kOutsideGrid:
+            return Msg::BlockOutside;
+        case BlockRefusal::kReadOnly:
+            return Msg::BlockReadOnly;
+        case BlockRefusal::kNegativeScale:
+            return Msg::BlockNegativeScale;
+        case BlockRefusal::kBadValue:
+            return Msg::BlockBadValue;
+    }
+    return Msg::BlockDone;
+}
+
 BlockShape BlockShapeOf(Grid grid) {
     const ParameterDef* def = ParameterOfGrid(grid);
     if (!def) return {};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/messages.h"
 #include "model/parameter_image.h"
 #include "model/parameters.h"
 
@@ -51,6 +52,9 @@ enum class BlockRefusal : std::uint8_t {
     kNegativeScale,  // a scale below 0 %
     kBadValue,       // a value that is not a finite number
 };
+
+// The message that says why; Msg::BlockDone (the result's text) for kNone.
+Msg MessageOf(BlockRefusal reason);
 
 // What an operation did.
 struct BlockResult {

@@ -46,6 +46,20 @@ bool ParseNumber(std::string_view s, double& out) {
 
 }  // namespace
 
+Msg MessageOf(BlockTextError error) {
+    switch (error) {
+        case BlockTextError::kNone:
+            return Msg::BlockDone;
+        case BlockTextError::kEmpty:
+            return Msg::BlockTextEmpty;
+        case BlockTextError::kNotANumber:
+            return Msg::BlockTextNotANumber;
+        case BlockTextError::kRagged:
+            return Msg::BlockTextRagged;
+    }
+    return Msg::BlockDone;
+}
+
 BlockText ParseBlockText(std::string_view text) {
     BlockText result;
     // Trailing line ends (and a last line of nothing but blanks) are no rows.

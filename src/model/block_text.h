@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/messages.h"
+
 namespace fenrola {
 
 // Why a text is not a block of numbers.
@@ -22,6 +24,10 @@ struct BlockText {
     int field = 0;
     std::vector<std::vector<double>> rows;  // empty on an error
 };
+
+// The message of a fault: BlockTextEmpty, BlockTextNotANumber (%1 line, %2 field) or
+// BlockTextRagged (%1 line); Msg::BlockDone for kNone.
+Msg MessageOf(BlockTextError error);
 
 // Fields are separated by tabs and lines by "\n" or "\r\n"; trailing line ends are ignored.
 // A field is a number with an optional sign and a decimal point or comma, blanks around it

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "model/block_text.h"
@@ -469,6 +470,31 @@ TEST(BlockPaste, CoupledTpMap14PasteMovesThePartners) {
     ASSERT_TRUE(result.Done());
     EXPECT_EQ(BlockToText(image, Grid::Tp23Cells, {0, 0, 1, 3}), "90\t100\t130\n");
     EXPECT_EQ(result.followed, 2);
+}
+
+// The status bar names the fault: a reason mapped to another's message would mislead.
+TEST(BlockMessages, EachFaultHasItsOwnText) {
+    struct Case {
+        Msg id;
+        std::string_view english;
+    };
+    const Case cases[] = {
+        {MessageOf(BlockRefusal::kNone), "%1: %2 cells changed, %3 limited."},
+        {MessageOf(BlockRefusal::kNotBlockGrid), "This table cannot be edited as a block."},
+        {MessageOf(BlockRefusal::kEmptyBlock), "No cell is selected."},
+        {MessageOf(BlockRefusal::kOutsideGrid),
+         "The block reaches past the table's edge: nothing was changed."},
+        {MessageOf(BlockRefusal::kReadOnly),
+         "TP Map 23 is read-only while the TP maps are coupled."},
+        {MessageOf(BlockRefusal::kNegativeScale), "The scale must be at least 0 %."},
+        {MessageOf(BlockRefusal::kBadValue), "The value is not a number."},
+        {MessageOf(BlockTextError::kEmpty), "The clipboard holds no numbers."},
+        {MessageOf(BlockTextError::kNotANumber),
+         "The pasted text is not a number (line %1, field %2): nothing was changed."},
+        {MessageOf(BlockTextError::kRagged),
+         "The pasted rows differ in length (line %1): nothing was changed."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MessageText(c.id).en, c.english);
 }
 
 }  // namespace
