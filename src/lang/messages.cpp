@@ -485,6 +485,32 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "\"sudo usermod -aG dialout $USER\", then log out and in again.",
      "%1: Zugriff verweigert. Treten Sie der Gruppe dialout mit "
      "„sudo usermod -aG dialout $USER“ bei, dann ab- und wieder anmelden."},
+    // Operations on a block of a map or curve.
+    {"Tuto tabulku nelze upravovat po blocích.", "This table cannot be edited as a block.",
+     "Diese Tabelle kann nicht blockweise bearbeitet werden."},
+    {"Není vybrána žádná buňka.", "No cell is selected.", "Keine Zelle ist ausgewählt."},
+    {"Blok přesahuje okraj tabulky: nic se nezměnilo.",
+     "The block reaches past the table's edge: nothing was changed.",
+     "Der Block reicht über den Rand der Tabelle: nichts wurde geändert."},
+    {"TP mapa 23 je ve spřaženém režimu jen pro čtení.",
+     "TP Map 23 is read-only while the TP maps are coupled.",
+     "TP Karte 23 ist im gekoppelten Modus schreibgeschützt."},
+    {"Měřítko musí být alespoň 0 %.", "The scale must be at least 0 %.",
+     "Der Faktor muss mindestens 0 % betragen."},
+    {"Hodnota není číslo.", "The value is not a number.", "Der Wert ist keine Zahl."},
+    {"Během přenosu nebo ladění nelze tabulky upravovat.",
+     "Tables cannot be edited during a transfer or a tuning run.",
+     "Während einer Übertragung oder Abstimmung können Tabellen nicht bearbeitet werden."},
+    {"Schránka neobsahuje žádná čísla.", "The clipboard holds no numbers.",
+     "Die Zwischenablage enthält keine Zahlen."},
+    {"Vložený text není číslo (řádek %1, pole %2): nic se nezměnilo.",
+     "The pasted text is not a number (line %1, field %2): nothing was changed.",
+     "Der eingefügte Text ist keine Zahl (Zeile %1, Feld %2): nichts wurde geändert."},
+    {"Řádky vloženého textu nejsou stejně dlouhé (řádek %1): nic se nezměnilo.",
+     "The pasted rows differ in length (line %1): nothing was changed.",
+     "Die eingefügten Zeilen sind verschieden lang (Zeile %1): nichts wurde geändert."},
+    {"%1: změněno buněk %2, omezeno %3.", "%1: %2 cells changed, %3 limited.",
+     "%1: %2 Zellen geändert, %3 begrenzt."},
 }};
 
 struct TpTabCaptions {

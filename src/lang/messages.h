@@ -314,6 +314,18 @@ enum class Msg : std::uint16_t {
     ComSerialNumber,  // %1 the adapter's serial number
     ComNoDevices,
     JoinDialout,
+    // Operations on a block of a map or curve: refusals, the clipboard's faults and the result.
+    BlockNotEditable,
+    BlockEmpty,
+    BlockOutside,
+    BlockReadOnly,
+    BlockNegativeScale,
+    BlockBadValue,
+    BlockBusy,  // while a transfer or a tuning run goes on
+    BlockTextEmpty,
+    BlockTextNotANumber,  // %1 line, %2 field
+    BlockTextRagged,      // %1 line
+    BlockDone,            // %1 table, %2 cells changed, %3 limited
     Count_,
 };
 
