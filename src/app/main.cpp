@@ -2,13 +2,13 @@
 #include <QApplication>
 #include <QFont>
 
+#include "app/app_setup.h"
 #include "app/form_hlav.h"
 #include "app/unix_signals.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("fenrola04"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Fenrola 04"));
+    fenrola::SetUpApplication();
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
 
     // SIGTERM and SIGINT close the window exactly as Exit does, and end any open box with it; the
