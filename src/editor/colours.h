@@ -47,9 +47,12 @@ struct PaletteRolePair {
     QPalette::ColorRole background;
 };
 inline constexpr PaletteRolePair kPaletteTextPairs[] = {
-    {QPalette::WindowText, QPalette::Window},         {QPalette::Text, QPalette::Base},
-    {QPalette::Text, QPalette::AlternateBase},        {QPalette::ButtonText, QPalette::Button},
-    {QPalette::PlaceholderText, QPalette::Base},      {QPalette::HighlightedText, QPalette::Highlight},
+    {QPalette::WindowText, QPalette::Window},
+    {QPalette::Text, QPalette::Base},
+    {QPalette::Text, QPalette::AlternateBase},
+    {QPalette::ButtonText, QPalette::Button},
+    {QPalette::PlaceholderText, QPalette::Base},
+    {QPalette::HighlightedText, QPalette::Highlight},
     {QPalette::ToolTipText, QPalette::ToolTipBase},
 };
 // The palette with each text role made readable on its background in every colour group; the

@@ -25,8 +25,8 @@ Dialogs::Answer QtDialogs::Question(const QString& text) {
 }
 
 bool QtDialogs::Confirm(const QString& text) {
-    return QMessageBox::question(parent_, BoxTitle(), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parent_, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 QString QtDialogs::OpenFileName(const QString& preset) {
