@@ -59,6 +59,16 @@ class ScreenFit : public testing::FormFixture {
         return Available().width() >= design.width() + frame.width() &&
                Available().height() >= design.height() + frame.height();
     }
+    // Whether the whole control shows on the window: none of its ancestors (the scroll area's
+    // viewport above all) cuts it.
+    bool WholeInSight(const QWidget* w) const {
+        if (!w->isVisibleTo(form.get())) return false;
+        const QRect whole(w->mapTo(form.get(), QPoint()), w->size());
+        QRect shown = whole;
+        for (const QWidget* a = w->parentWidget(); a && a != form.get(); a = a->parentWidget())
+            shown &= QRect(a->mapTo(form.get(), QPoint()), a->size());
+        return form->rect().contains(shown) && shown == whole;
+    }
     // The control's rectangle on the viewport.
     QRect OnViewport(const QWidget* w) const {
         return QRect(w->mapTo(scroll->viewport(), QPoint()), w->size());
@@ -89,7 +99,12 @@ TEST_F(ScreenFit, designFits_windowAtDesignSizeWithoutScrollBars) {
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(client->size(), scroll->viewport()->size());
     EXPECT_EQ(client->width(), TFormHlav::kDesignWidth);
-    // Every control shows where the design puts it, relative to the window's client area.
+    // Every control shows where the design puts it, relative to the window's client area; the
+    // message line under the page control.
+    auto* result = Control<QWidget>("LabelHlaseni");
+    EXPECT_EQ(result->parentWidget(), client);
+    EXPECT_EQ(result->y(), Control<QWidget>("PageControl1")->geometry().bottom() + 7);
+    EXPECT_FALSE(Shown("ResultStrip"));
     auto* lowest = Control<QWidget>("LabelTest8");
     EXPECT_TRUE(lowest->isVisible());
     EXPECT_TRUE(scroll->viewport()->rect().contains(OnViewport(lowest)));
@@ -107,12 +122,37 @@ TEST_F(ScreenFit, smallScreen_frameInsideAndMenuAndTransferButtonsShow) {
     for (const char* name : {"Button1", "BitBtn2", "BitBtn1"}) {
         auto* button = Control<QWidget>(name);
         EXPECT_TRUE(button->isVisible()) << name;
-        EXPECT_TRUE(scroll->viewport()->rect().contains(OnViewport(button))) << name;
+        EXPECT_TRUE(WholeInSight(button)) << name;
     }
     // The client is cut, so it scrolls up and down; there is room for its scroll bar beside it.
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_TRUE(form->rect().contains(QRect(scroll->mapTo(form.get(), QPoint()), scroll->size())));
+}
+
+// F7 on a netbook: the result of the transfer and the buttons that start one stay in sight
+// wherever the pages are scrolled to.
+TEST_F(ScreenFit, smallScreen_resultLineAndToolBarStayInSightWhileThePagesScroll) {
+    Show();
+    if (DesignFits()) GTEST_SKIP() << "the design fits this screen";
+    ReadAndKeep();
+    auto* result = Control<QLabel>("LabelHlaseni");
+    ASSERT_EQ(result->text(), "Verifikace OK");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (const int at : {bar->minimum(), bar->maximum() / 2, bar->maximum()}) {
+        SCOPED_TRACE(at);
+        bar->setValue(at);
+        QCoreApplication::processEvents();
+        for (const char* name :
+             {"LabelHlaseni", "CGaugeProgram", "Button1", "BitBtn2", "BitBtn1", "SpeedButton7"})
+            EXPECT_TRUE(WholeInSight(Control<QWidget>(name))) << name;
+    }
+    // The client's controls still all show somewhere, the tuning switch beside the line among
+    // them; nothing lies under the pinned line.
+    EXPECT_TRUE(WholeInSight(scroll));
+    EXPECT_FALSE(QRect(scroll->mapTo(form.get(), QPoint()), scroll->size())
+                     .intersects(QRect(result->mapTo(form.get(), QPoint()), result->size())));
 }
 
 // A control larger than the viewport shows as much of itself as the viewport holds.
