@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "editor/colours.h"
+#include "editor/screen_room.h"
 #include "link/qt_text.h"
 #include "model/fuel_maps.h"
 #include "model/image_layout.h"
@@ -233,7 +234,7 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
     built_ = true;
     Analyse();
     // Smaller screens get the room they have, leaving some for the window manager's frame.
-    resize(QSize(940, 700).boundedTo(screen()->availableGeometry().size() - QSize(16, 48)));
+    ResizeWithinScreen(this, QSize(940, 700));
 }
 
 AnalysisDialog::~AnalysisDialog() {

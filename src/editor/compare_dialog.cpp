@@ -10,6 +10,7 @@
 
 #include "editor/colours.h"
 #include "editor/dialogs.h"
+#include "editor/screen_room.h"
 #include "lang/messages.h"
 #include "lang/ui_texts.h"
 #include "link/qt_text.h"
@@ -120,7 +121,7 @@ CompareDialog::CompareDialog(int language, SetComparison comparison, const QStri
     connect(save, &QPushButton::clicked, this, [this] { SaveAsText(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(720, 640);
+    ResizeWithinScreen(this, QSize(720, 640));
 }
 
 void CompareDialog::SetNote(const QString& note) {

@@ -4,6 +4,7 @@
 // and every control can be scrolled into view. Stored geometry larger than the screen is placed
 // inside it.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,8 +28,14 @@
 #include <string_view>
 
 #include "../session/analysis_log_fixture.h"
+#include "app/history_place_dialog.h"
 #include "editor/analysis_dialog.h"
+#include "editor/compare_dialog.h"
+#include "editor/message_list.h"
 #include "form_fixture.h"
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+#include "model/set_compare.h"
 #include "viewer/log_viewer.h"
 
 namespace fenrola {
@@ -306,6 +313,68 @@ TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
             }
         }
         EXPECT_EQ(filled, 5);
+    }
+}
+
+// Every dialog of the window on the screen it is asked on: inside the available area, not squeezed
+// below its layout's minimum, and each button outside a scrolling list whole in sight, in each
+// language; with lists long enough to need more room than a netbook has.
+TEST_F(ScreenFit, everyDialog_insideTheScreenWithItsButtonsInSight) {
+    const auto fits = [this](QWidget& dialog) {
+        SCOPED_TRACE(dialog.objectName().toStdString());
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QRect frame = dialog.frameGeometry();
+        EXPECT_TRUE(Available().contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_GE(dialog.width(), dialog.minimumSizeHint().width());
+        EXPECT_GE(dialog.height(), dialog.minimumSizeHint().height());
+        int buttons = 0;
+        for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(&dialog)) continue;
+            bool in_list = false;
+            for (const QWidget* a = b->parentWidget(); a && a != &dialog; a = a->parentWidget())
+                in_list = in_list || qobject_cast<const QAbstractScrollArea*>(a);
+            if (in_list) continue;
+            const QRect whole(b->mapTo(&dialog, QPoint()), b->size());
+            QRect shown = whole;
+            for (const QWidget* a = b->parentWidget(); a && a != &dialog; a = a->parentWidget())
+                shown &= QRect(a->mapTo(&dialog, QPoint()), a->size());
+            EXPECT_TRUE(dialog.rect().contains(shown) && shown == whole)
+                << b->objectName().toStdString() << " '" << b->text().toStdString() << "'";
+            ++buttons;
+        }
+        EXPECT_GT(buttons, 0) << dialog.objectName().toStdString();
+    };
+    ParameterImage a{};
+    a[kBike] = 12;
+    LoadDefaults(a);
+    ParameterImage b{};
+    b[kBike] = 3;
+    LoadDefaults(b);
+    for (int i = 0; i < kMapColumns * kMapRows; ++i) b[kJetTp + i] = static_cast<std::uint8_t>(i);
+    MessageList messages;
+    for (std::size_t i = 0; i < MessageList::kLimit; ++i)
+        messages.Add(QStringLiteral("Chyba čtení! COM 1 /dev/ttyUSB0 – ") + QString(60, 'W'));
+    for (int language : {kCzech, kEnglish, kGerman}) {
+        SCOPED_TRACE(language);
+        CompareDialog compare(language, CompareSets(a, b), QStringLiteral("workshop-set.ign"),
+                              QStringLiteral("unit.ign"), dialogs);
+        fits(compare);
+        MessageListDialog list(language, messages);
+        fits(list);
+        HistoryPlaceDialog place(language,
+                                 QStringLiteral("postgresql://workshop@history.example:5432/"
+                                                "fenrola04_sets_of_every_bench"),
+                                 QString(), config.path());
+        fits(place);
+        Create();
+        ASSERT_TRUE(form->findChild<QAction*>(QStringLiteral("MenuHistory")));
+        form->findChild<QAction*>(QStringLiteral("MenuHistory"))->trigger();
+        ASSERT_NE(form->HistoryView().Dialog(), nullptr);
+        SettleHistory();
+        fits(*form->HistoryView().Dialog());
+        form.reset();
     }
 }
 
