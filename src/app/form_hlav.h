@@ -3,8 +3,8 @@
 // what the session and the editor logic return to its controls.
 
 #include <QHash>
-#include <QPoint>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>

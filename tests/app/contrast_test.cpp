@@ -112,8 +112,8 @@ TEST(ContrastRatio, knownPairs) {
 // A grey too light becomes a darker grey just readable; on a dark background a lighter one.
 TEST(ContrastRatio, readableOn_keepsWhatReadsAndMendsWhatDoesNot) {
     EXPECT_EQ(ReadableOn(Qt::black, {Qt::white, Qt::yellow}), QColor(Qt::black));
-    for (const QColor& background : {QColor(239, 239, 239), QColor(200, 200, 200),
-                                     QColor(30, 30, 30), QColor(0, 255, 255)}) {
+    for (const QColor& background :
+         {QColor(239, 239, 239), QColor(200, 200, 200), QColor(30, 30, 30), QColor(0, 255, 255)}) {
         const QColor mended = ReadableOn(QColor(160, 160, 160), {background});
         EXPECT_GE(ContrastRatio(mended, background), kReadableContrast)
             << background.name().toStdString();

@@ -369,6 +369,7 @@ TEST_F(ScreenFit, everyDialog_insideTheScreenWithItsButtonsInSight) {
                                  QString(), config.path());
         fits(place);
         Create();
+        ReadAndKeep();  // a history with an event in it, kept before the window reads it
         ASSERT_TRUE(form->findChild<QAction*>(QStringLiteral("MenuHistory")));
         form->findChild<QAction*>(QStringLiteral("MenuHistory"))->trigger();
         ASSERT_NE(form->HistoryView().Dialog(), nullptr);
