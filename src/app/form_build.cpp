@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <iterator>
 
 #include "app/form_hlav.h"
 #include "editor/colours.h"
@@ -25,6 +28,20 @@ namespace {
 
 // Room kept below the lowest control of the client.
 constexpr int kClientMargin = 4;
+
+// Calls back when the watched widget changes its size.
+class ResizeWatch : public QObject {
+  public:
+    ResizeWatch(QObject* parent, std::function<void()> resized)
+        : QObject(parent), resized_(std::move(resized)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) resized_();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> resized_;
+};
 
 template <typename T>
 T* Make(QWidget* parent, const char* name, QRect geometry) {
@@ -144,27 +161,70 @@ void TFormHlav::BuildControls() {
     setObjectName(QStringLiteral("FormHlav"));
     setWindowTitle(QStringLiteral("Programming of Fenrola 04 unit"));
     resize(kDesignWidth, kDesignHeight);
-    // The controls sit at design positions; on a screen lower or narrower than the design they
-    // scroll instead of being cut off.
-    ClientScroll = new QScrollArea(this);
+    // The tool bar stands above the client, which scrolls on a screen lower or narrower than the
+    // design instead of being cut off; under it the message line is pinned while the client is
+    // cut, so that a transfer's result stays in sight (see UpdateResultPin).
+    auto* frame = new QWidget;
+    frame->setObjectName(QStringLiteral("FormHlavFrame"));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    ToolBarStrip = new QWidget(frame);
+    ToolBarStrip->setObjectName(QStringLiteral("ToolBarStrip"));
+    ToolBarStrip->setFixedHeight(kToolBarHeight);
+    ClientScroll = new QScrollArea(frame);
     ClientScroll->setObjectName(QStringLiteral("ScrollBoxClient"));
     ClientScroll->setFrameShape(QFrame::NoFrame);
     ClientScroll->setWidgetResizable(true);
-    setCentralWidget(ClientScroll);
+    ResultStrip = new QWidget(frame);
+    ResultStrip->setObjectName(QStringLiteral("ResultStrip"));
+    ResultStrip->setFixedHeight(kResultStripHeight);
+    ResultStrip->hide();
+    column->addWidget(ToolBarStrip);
+    column->addWidget(ClientScroll, 1);
+    column->addWidget(ResultStrip);
+    setCentralWidget(frame);
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("FormHlavClient"));
     ClientScroll->setWidget(central);
     FormHlavClient = central;
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    BuildToolBar(central);
+    BuildToolBar(ToolBarStrip);
     BuildPages(central);
     BuildLiveColumn(central);
     BuildBottom(central);
+    // Built at the window's design positions; the client begins under the tool bar.
     QRect extent;
-    for (const QWidget* w : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (QWidget* w : central->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        w->move(w->x(), w->y() - kToolBarHeight);
         extent |= w->geometry();
+    }
     central->setMinimumSize(extent.right() + 1, extent.bottom() + 1 + kClientMargin);
+    result_line_at_ = {LabelHlaseni->pos(), CGaugeProgram->pos()};
+    frame->installEventFilter(new ResizeWatch(frame, [this] { UpdateResultPin(); }));
     BuildMenu();
+}
+
+void TFormHlav::UpdateResultPin() {
+    const int room = centralWidget()->height() - ToolBarStrip->height();
+    const bool cut = room < FormHlavClient->minimumHeight();
+    if (cut != ResultStrip->isVisible()) PinResultLine(cut);
+}
+
+// The message line and its gauge move between the client, where the design puts them, and the
+// strip under the scroll area; each keeps being shown or hidden as it was.
+void TFormHlav::PinResultLine(bool pinned) {
+    QWidget* const parts[] = {LabelHlaseni, CGaugeProgram};
+    const int top = (kResultStripHeight - LabelHlaseni->height()) / 2;
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        QWidget* w = parts[i];
+        const bool hidden = w->isHidden();
+        const QPoint at = result_line_at_[i];
+        w->setParent(pinned ? ResultStrip : FormHlavClient);
+        w->move(pinned ? QPoint(at.x(), top + at.y() - result_line_at_[0].y()) : at);
+        w->setVisible(!hidden);
+    }
+    ResultStrip->setVisible(pinned);
 }
 
 void TFormHlav::BuildToolBar(QWidget* central) {

@@ -70,6 +70,7 @@ void TFormHlav::ApplyLanguage(int language) {
     UseQtTranslation(language);
     ApplyLanguageTexts(this, language);
     ApplyKeptTexts();
+    editor_->LanguageChanged();
     UpdateEditMenu();
     recording_->LanguageChanged();
     if (history_window_) history_window_->LanguageChanged();

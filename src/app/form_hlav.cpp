@@ -1,6 +1,7 @@
 #include "app/form_hlav.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -53,6 +54,10 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
       own_opener_(RealOpenerUnless(options_.opener)),
       opener_(options_.opener ? options_.opener : own_opener_.get()),
       link_(*opener_, ports_) {
+    // Disabled texts (the coupled TP map 23, a stale live column) in a grey that still reads: for
+    // the windows made from now on, and for this one, made before.
+    QApplication::setPalette(ReadablePalette(QApplication::palette()));
+    setPalette(ReadablePalette(palette()));
     if (options_.dialogs) {
         dialogs_ = options_.dialogs;
     } else {

@@ -4,10 +4,12 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -174,6 +176,9 @@ class TFormHlav : public QMainWindow {
     void BuildLiveColumn(QWidget* central);
     void BuildBottom(QWidget* central);
     void BuildMenu();
+    // Pins the message line under the scroll area while the client does not show whole.
+    void UpdateResultPin();
+    void PinResultLine(bool pinned);
     void LoadPortMap();
     // Puts the window's frame at this position with this client size, or as near as the screen's
     // available area allows.
@@ -292,9 +297,15 @@ class TFormHlav : public QMainWindow {
     QString VersionMismatchText;
 
     QTimer Timer1;
-    // The window's client: the scroll area and, inside it, the widget that holds the controls.
+    // The window's client: the scroll area and, inside it, the widget that holds the controls;
+    // the tool bar's strip above it and the strip under it that holds the pinned message line.
     QScrollArea* ClientScroll = nullptr;
     QWidget* FormHlavClient = nullptr;
+    QWidget* ToolBarStrip = nullptr;
+    QWidget* ResultStrip = nullptr;
+    std::array<QPoint, 2> result_line_at_;  // the message line and its gauge in the client
+    static constexpr int kToolBarHeight = 48;
+    static constexpr int kResultStripHeight = 28;
     QTabWidget* PageControl1 = nullptr;
     QLabel* LabelSpojeni = nullptr;
     QLabel* LabelVersion = nullptr;

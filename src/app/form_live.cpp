@@ -31,12 +31,15 @@ void Paint(QWidget* w, StatusColour c) {
 // the label shows unchanged.
 void GreyWhenDisabled(QWidget* w) {
     QPalette p = w->palette();
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    QColor background = p.color(QPalette::Disabled, QPalette::Window);
     if (w->autoFillBackground()) {
         const QColor active = p.color(QPalette::Active, w->backgroundRole());
         const int grey = (active.lightness() + 3 * ButtonFace().lightness()) / 4;
-        p.setColor(QPalette::Disabled, w->backgroundRole(), QColor::fromHsl(0, 0, grey));
+        background = QColor::fromHsl(0, 0, grey);
+        p.setColor(QPalette::Disabled, w->backgroundRole(), background);
     }
+    p.setColor(QPalette::Disabled, QPalette::WindowText,
+               ReadableOn(QColor(120, 120, 120), {background}));
     w->setPalette(p);
 }
 

@@ -46,9 +46,12 @@ void TFormHlav::SpeedButtonPrintClick() {
     ApplyPrintMode(this, false);
     QString fallback = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (fallback.isEmpty()) fallback = QDir::homePath();
-    last_print_ =
-        PrintPicture(WindowPicture{this, ClientScroll, QSize(kDesignWidth, kDesignHeight)},
-                     options_.print_pdf, fallback);
+    // The page shows the message line where the design has it, also when it is pinned.
+    PinResultLine(false);
+    last_print_ = PrintPicture(
+        WindowPicture{this, ClientScroll, QSize(kDesignWidth, kDesignHeight), ToolBarStrip},
+        options_.print_pdf, fallback);
+    UpdateResultPin();
     client->setPalette(normal);
     client->setAutoFillBackground(normal_fill);
     setPalette(window_normal);

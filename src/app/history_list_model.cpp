@@ -4,25 +4,11 @@
 #include <QFileInfo>
 #include <QFont>
 
+#include "editor/language.h"
 #include "link/qt_text.h"
 #include "model/bike_types.h"
 
 namespace fenrola {
-
-namespace {
-
-QLocale LocaleOf(int language) {
-    switch (language) {
-        case 0:
-            return QLocale(QLocale::Czech, QLocale::Czechia);
-        case 2:
-            return QLocale(QLocale::German, QLocale::Germany);
-        default:
-            return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    }
-}
-
-}  // namespace
 
 HistoryListModel::HistoryListModel(QObject* parent) : QAbstractTableModel(parent) {
     SetLanguage(1);
@@ -30,7 +16,7 @@ HistoryListModel::HistoryListModel(QObject* parent) : QAbstractTableModel(parent
 
 void HistoryListModel::SetLanguage(int language) {
     language_ = language;
-    locale_ = LocaleOf(language);
+    locale_ = LanguageLocale(language);
     headers_ = Said(language, Msg::HistoryHeaders).split(QLatin1Char('|'));
     actions_ = Said(language, Msg::HistoryActions).split(QLatin1Char('|'));
     waiting_mark_ = Said(language, Msg::HistoryWaiting);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "editor/screen_room.h"
 #include "history/history_place.h"
 #include "history/history_schema.h"
 #include "history/history_store.h"
@@ -94,7 +95,7 @@ HistoryPlaceDialog::HistoryPlaceDialog(int language, const QString& address,
     layout->addWidget(buttons);
     // Room for a long address on one line, and within the smallest screen the window fits.
     setMinimumWidth(560);
-    resize(640, sizeHint().height());
+    ResizeWithinScreen(this, QSize(640, sizeHint().height()));
 }
 
 HistoryPlaceDialog::~HistoryPlaceDialog() = default;

@@ -26,6 +26,7 @@
 #include "editor/compare_dialog.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
+#include "editor/screen_room.h"
 #include "history/history_place.h"
 #include "history/history_reader.h"
 #include "history/history_store.h"
@@ -232,8 +233,7 @@ void HistoryWindow::Build() {
             &HistoryWindow::ChoiceChanged);
 
     // Within the screen's room on a netbook too; the layouts take what is left.
-    const QSize room = context_.window->screen()->availableGeometry().size() - QSize(16, 48);
-    dialog_->resize(QSize(960, 600).boundedTo(room));
+    ResizeWithinScreen(dialog_, QSize(960, 600));
     ChoiceChanged();
 }
 

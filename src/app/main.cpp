@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/app_setup.h"
 #include "app/form_hlav.h"
 #include "app/unix_signals.h"
 #include "session/ride_log_reader.h"
@@ -22,8 +23,7 @@ int main(int argc, char* argv[]) {
     }
     fenrola::KeepLargeBlocksReturnable();  // closing a long log gives its memory back
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("fenrola04"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Fenrola 04"));
+    fenrola::SetUpApplication();
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
 
     // SIGTERM and SIGINT close the window exactly as Exit does, and end any open box with it; the

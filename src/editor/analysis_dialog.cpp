@@ -21,6 +21,8 @@
 #include <utility>
 
 #include "editor/colours.h"
+#include "editor/language.h"
+#include "editor/screen_room.h"
 #include "link/qt_text.h"
 #include "model/fuel_maps.h"
 #include "model/image_layout.h"
@@ -36,30 +38,20 @@ QString RowCaptionOf(FuelMap map, int row) {
     return QString::fromStdString(RowCaption(map, row));
 }
 
-// Numbers with the decimal sign of the dialog's language.
-QLocale LocaleOf(int language) {
-    switch (language) {
-        case kCzech:
-            return QLocale(QLocale::Czech);
-        case kGerman:
-            return QLocale(QLocale::German);
-        default:
-            return QLocale(QLocale::English);
-    }
-}
-
 // Old → new value; usable (of all, when some were not) samples and mean lambda; a word for a
 // cell limited or left alone. An unvisited cell stays empty.
 QString CellText(const CellAnalysis& c, int language) {
     if (c.verdict == CellVerdict::Unvisited) return {};
+    // Grouped as the window's language groups numbers.
+    const QLocale locale = LanguageLocale(language);
+    const auto number = [&locale](int value) { return locale.toString(value); };
     const QString value = c.Changed()
-                              ? QStringLiteral("%1 \u2192 %2").arg(c.oldValue).arg(c.newValue)
-                              : QString::number(c.oldValue);
+                              ? number(c.oldValue) + QStringLiteral(" \u2192 ") + number(c.newValue)
+                              : number(c.oldValue);
     const QString counts = c.usable == c.samples
-                               ? QString::number(c.samples)
-                               : QStringLiteral("%1/%2").arg(c.usable).arg(c.samples);
-    const QString lambda =
-        c.meanLambdaMv ? QString::number(*c.meanLambdaMv) : QStringLiteral("\u2013");
+                               ? number(c.samples)
+                               : number(c.usable) + QLatin1Char('/') + number(c.samples);
+    const QString lambda = c.meanLambdaMv ? number(*c.meanLambdaMv) : QStringLiteral("\u2013");
     QString text = value + QLatin1Char('\n') + counts + QStringLiteral(" \u00b7 ") + lambda;
     switch (c.verdict) {
         case CellVerdict::Limited:
@@ -233,7 +225,7 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
     built_ = true;
     Analyse();
     // Smaller screens get the room they have, leaving some for the window manager's frame.
-    resize(QSize(940, 700).boundedTo(screen()->availableGeometry().size() - QSize(16, 48)));
+    ResizeWithinScreen(this, QSize(940, 700));
 }
 
 AnalysisDialog::~AnalysisDialog() {
@@ -334,7 +326,7 @@ void AnalysisDialog::ShowTable() {
     const int axis = MapDef(analysis_.map).speed_axis;
     for (int c = 0; c < kMapColumns; ++c)
         table_->setHorizontalHeaderItem(
-            c, new QTableWidgetItem(QString::number(image_[axis + c] * 100)));
+            c, new QTableWidgetItem(LanguageLocale(language_).toString(image_[axis + c] * 100)));
     for (int r = 0; r < kMapRows; ++r) {
         table_->setVerticalHeaderItem(r, new QTableWidgetItem(RowCaptionOf(analysis_.map, r)));
         for (int c = 0; c < kMapColumns; ++c) {
@@ -439,12 +431,12 @@ QString AnalysisDialog::ConfirmText() const {
     if (!largest) return {};
     const int step = largest->newValue - largest->oldValue;
     const QString sign = step > 0 ? QStringLiteral("+") : QStringLiteral("\u2212");
-    const QString change =
-        largest->oldValue > 0
-            ? sign +
-                  LocaleOf(language_).toString(std::abs(step) * 100.0 / largest->oldValue, 'f', 1) +
-                  QStringLiteral(" %")
-            : sign + QString::number(std::abs(step));
+    const QString change = largest->oldValue > 0
+                               ? sign +
+                                     LanguageLocale(language_).toString(
+                                         std::abs(step) * 100.0 / largest->oldValue, 'f', 1) +
+                                     QStringLiteral(" %")
+                               : sign + QString::number(std::abs(step));
     const QString place = Said(language_, Msg::AnalysisPlace)
                               .arg(Said(language_, MapDef(largest->map).title),
                                    RowCaptionOf(largest->map, largest->row))

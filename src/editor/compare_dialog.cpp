@@ -10,6 +10,8 @@
 
 #include "editor/colours.h"
 #include "editor/dialogs.h"
+#include "editor/language.h"
+#include "editor/screen_room.h"
 #include "lang/messages.h"
 #include "lang/ui_texts.h"
 #include "link/qt_text.h"
@@ -120,7 +122,7 @@ CompareDialog::CompareDialog(int language, SetComparison comparison, const QStri
     connect(save, &QPushButton::clicked, this, [this] { SaveAsText(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(720, 640);
+    ResizeWithinScreen(this, QSize(720, 640));
 }
 
 void CompareDialog::SetNote(const QString& note) {
@@ -138,6 +140,7 @@ QTableWidget* CompareDialog::MakeList() {
     list->setColumnCount(static_cast<int>(headers.size()));
     list->setHorizontalHeaderLabels(headers);
     list->verticalHeader()->hide();
+    const QLocale locale = LanguageLocale(language_);
     int row = 0;
     list->setRowCount(
         static_cast<int>(comparison_.parameters.size() + comparison_.type_settings.size()));
@@ -151,8 +154,8 @@ QTableWidget* CompareDialog::MakeList() {
         list->setItem(row, 0, Cell(QString::fromStdString(d.Label())));
         list->setItem(row, 1, Cell(PageCaption(language_, d.def->page)));
         list->setItem(row, 2, Cell(place));
-        list->setItem(row, 3, Cell(QString::number(d.a)));
-        auto* b = Cell(QString::number(d.b));
+        list->setItem(row, 3, Cell(locale.toString(d.a)));
+        auto* b = Cell(locale.toString(d.b));
         b->setBackground(DeltaColour(d.b - d.a));
         list->setItem(row, 4, b);
         ++row;
@@ -163,8 +166,8 @@ QTableWidget* CompareDialog::MakeList() {
         list->setItem(row, 1, Cell(Said(language_, Msg::TypeSettingsPage)));
         list->setItem(row, 2,
                       Cell(QString::fromStdString(TypeSettingPlaceText(language_, t.image_index))));
-        list->setItem(row, 3, Cell(QString::number(t.a)));
-        auto* b = Cell(QString::number(t.b));
+        list->setItem(row, 3, Cell(locale.toString(t.a)));
+        auto* b = Cell(locale.toString(t.b));
         b->setBackground(DeltaColour(t.b - t.a));
         list->setItem(row, 4, b);
         ++row;
@@ -203,7 +206,7 @@ QTableWidget* CompareDialog::MakeGrid(Grid grid) {
             const int delta = deltas[static_cast<std::size_t>(r * columns + c)];
             auto* item = Cell(delta == 0 ? QStringLiteral(".")
                                          : (delta > 0 ? QStringLiteral("+") : QString()) +
-                                               QString::number(delta));
+                                               LanguageLocale(language_).toString(delta));
             item->setTextAlignment(Qt::AlignCenter);
             item->setBackground(DeltaColour(delta));
             table->setItem(r, c, item);

@@ -1,17 +1,23 @@
 #include "editor/dialogs.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace fenrola {
 
+namespace {
+// The program's name over its message boxes.
+QString BoxTitle() {
+    return QStringLiteral("Fenrola 04");
+}
+}  // namespace
+
 void QtDialogs::Message(const QString& text) {
-    QMessageBox::information(parent_, QApplication::applicationDisplayName(), text);
+    QMessageBox::information(parent_, BoxTitle(), text);
 }
 
 Dialogs::Answer QtDialogs::Question(const QString& text) {
-    const auto b = QMessageBox::question(parent_, QApplication::applicationDisplayName(), text,
+    const auto b = QMessageBox::question(parent_, BoxTitle(), text,
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (b == QMessageBox::Yes) return Answer::Yes;
     if (b == QMessageBox::No) return Answer::No;
@@ -19,8 +25,8 @@ Dialogs::Answer QtDialogs::Question(const QString& text) {
 }
 
 bool QtDialogs::Confirm(const QString& text) {
-    return QMessageBox::question(parent_, QApplication::applicationDisplayName(), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parent_, BoxTitle(), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 QString QtDialogs::OpenFileName(const QString& preset) {

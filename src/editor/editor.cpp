@@ -14,6 +14,7 @@
 
 #include "editor/colours.h"
 #include "editor/dialogs.h"
+#include "editor/language.h"
 #include "editor/log.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
@@ -290,12 +291,14 @@ QString Editor::Describe(EditTable table, const TableChange& change) const {
     };
     const QString name = text(table_name);
     if (change.count == 0) return text(Msg::AdjustNone).arg(name);
-    const auto range = [](int low, int high) {
-        return low == high ? QString::number(low) : QStringLiteral("%1…%2").arg(low).arg(high);
+    const QLocale locale = LanguageLocale(ctx_.language);
+    const auto number = [&locale](int value) { return locale.toString(value); };
+    const auto range = [&number](int low, int high) {
+        return low == high ? number(low) : number(low) + QStringLiteral("…") + number(high);
     };
     if (change.count > 1) {
         return text(Msg::AdjustMany)
-            .arg(name, QString::number(change.count), range(change.old_min, change.old_max),
+            .arg(name, number(change.count), range(change.old_min, change.old_max),
                  range(change.new_min, change.new_max));
     }
     const QString where = KindOf(ValuesOf(table)) == GridKind::kCell
@@ -303,8 +306,7 @@ QString Editor::Describe(EditTable table, const TableChange& change) const {
                                     .arg(change.first_element / 10 + 1)
                                     .arg(change.first_element % 10 + 1)
                               : text(Msg::PointAt).arg(change.first_element + 1);
-    return text(Msg::AdjustOne)
-        .arg(name, where, QString::number(change.old_min), QString::number(change.new_min));
+    return text(Msg::AdjustOne).arg(name, where, number(change.old_min), number(change.new_min));
 }
 
 void Editor::ApplyCoupling() {
@@ -404,6 +406,18 @@ void Editor::AfterEdit() {
     ValidateImage(ctx_.image);
     ShowImage();
     if (ProgramOnChange) ProgramOnChange();
+}
+
+void Editor::LanguageChanged() {
+    const QString separator = LanguageLocale(ctx_.language).groupSeparator();
+    for (Bound& b : bound_) {
+        if (!b.up_down) continue;
+        const QLineEdit* edit = b.up_down->Associate();
+        const bool as_shown = edit && edit->text() == b.shown;
+        b.up_down->SetGroupSeparator(separator);
+        // Regrouped, the value still counts as shown rather than typed.
+        if (as_shown) b.shown = edit->text();
+    }
 }
 
 void Editor::ShowTpMode() {

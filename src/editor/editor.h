@@ -57,6 +57,8 @@ class Editor : public QObject {
     void RefreshVisibility();
     void AfterEdit();
     void ShowTpMode();
+    // The number fields group thousands as the window's language does.
+    void LanguageChanged();
     void StoreBikeSelection();
     void ComboBoxBikeChange();
     void MenuNewClick();

@@ -1,5 +1,7 @@
 #include "editor/gauge.h"
 
+#include "editor/colours.h"
+
 #include <QPainter>
 #include <algorithm>
 
@@ -26,6 +28,16 @@ void Gauge::SetForeColour(const QColor& colour) {
     update();
 }
 
+QColor Gauge::BarColour() const {
+    return isEnabled() ? fore_ : QColor::fromHsl(0, 0, std::max(fore_.lightness(), 180));
+}
+
+// The figures lie over the bar and the white beside it.
+QColor Gauge::TextColour() const {
+    return ReadableOn(isEnabled() ? QColor(Qt::black) : QColor(Qt::darkGray),
+                      {QColor(Qt::white), BarColour()});
+}
+
 void Gauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect frame = rect().adjusted(0, 0, -1, -1);
@@ -33,13 +45,11 @@ void Gauge::paintEvent(QPaintEvent*) {
     const int span = max_ - min_;
     const int filled = span > 0 ? (frame.width() - 1) * (progress_ - min_) / span : 0;
     // Disabled: a stale reading, the bar in a light grey of its own lightness and grey figures.
-    const QColor bar =
-        isEnabled() ? fore_ : QColor::fromHsl(0, 0, std::max(fore_.lightness(), 180));
-    p.fillRect(QRect(frame.left() + 1, frame.top() + 1, filled, frame.height() - 1), bar);
+    p.fillRect(QRect(frame.left() + 1, frame.top() + 1, filled, frame.height() - 1), BarColour());
     p.setPen(Qt::darkGray);
     p.drawRect(frame);
     const int percent = span > 0 ? 100 * (progress_ - min_) / span : 0;
-    p.setPen(isEnabled() ? Qt::black : Qt::darkGray);
+    p.setPen(TextColour());
     p.drawText(rect(), Qt::AlignCenter, QString::number(percent) + QLatin1Char('%'));
 }
 

@@ -20,6 +20,9 @@ class Gauge : public QWidget {
     int Progress() const { return progress_; }
     void SetForeColour(const QColor& colour);
     QColor ForeColour() const { return fore_; }
+    // What is drawn now: the bar (grey while disabled) and the percentage over it.
+    QColor BarColour() const;
+    QColor TextColour() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

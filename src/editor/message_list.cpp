@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "editor/screen_room.h"
 #include "link/qt_text.h"
 
 namespace fenrola {
@@ -39,7 +40,7 @@ MessageListDialog::MessageListDialog(int language, const MessageList& list, QWid
     layout->addWidget(buttons);
     connect(&list_, &MessageList::Added, this, &MessageListDialog::Fill);
     Fill();
-    resize(640, 360);
+    ResizeWithinScreen(this, QSize(640, 360));
 }
 
 void MessageListDialog::Fill() {

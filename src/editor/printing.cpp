@@ -81,6 +81,8 @@ void WindowPicture::Render(QPainter& painter) const {
     painter.fillRect(QRect(QPoint(), size), window->palette().brush(QPalette::Window));
     if (QWidget* menu = window->menuWidget(); menu && !menu->isHidden())
         menu->render(&painter, menu->pos(), QRegion(), kFlags);
+    if (above && !above->isHidden())
+        above->render(&painter, above->mapTo(window, QPoint()), QRegion(), kFlags);
     client->widget()->render(&painter, client->viewport()->mapTo(window, QPoint()), QRegion(),
                              kFlags);
     if (QStatusBar* status = window->findChild<QStatusBar*>(); status && !status->isHidden())

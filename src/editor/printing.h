@@ -30,6 +30,7 @@ struct WindowPicture {
     QMainWindow* window = nullptr;
     QScrollArea* client = nullptr;
     QSize design;
+    QWidget* above = nullptr;  // a strip over the scroll area that does not scroll, if any
 
     QSize Size() const;
     void Render(QPainter& painter) const;

@@ -19,6 +19,8 @@ constexpr int kFallbackHeight = 22;
 std::optional<long long> ParseWhole(const QString& text, const QString& separator) {
     QString s = text.trimmed();
     if (!separator.isEmpty()) s.remove(separator);
+    // A group separator that is a space (Czech) is typed as a plain one.
+    if (separator.size() == 1 && separator[0].isSpace()) s.remove(QLatin1Char(' '));
     qsizetype i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) {
@@ -78,7 +80,7 @@ void UpDown::SetIncrement(int step) {
 
 int UpDown::Position() {
     if (associate_) {
-        if (const auto parsed = ParseWhole(associate_->text(), QLocale().groupSeparator())) {
+        if (const auto parsed = ParseWhole(associate_->text(), GroupSeparator())) {
             position_ = static_cast<int>(std::clamp<long long>(*parsed, min_, max_));
         }
     }
@@ -93,10 +95,25 @@ void UpDown::SetPosition(int value) {
     if (associate_->text() != text) associate_->setText(text);
 }
 
+QString UpDown::GroupSeparator() const {
+    return separator_ ? *separator_ : QLocale().groupSeparator();
+}
+
+void UpDown::SetGroupSeparator(const QString& separator) {
+    if (separator_ == separator) return;
+    const std::optional<long long> shown =
+        associate_ ? ParseWhole(associate_->text(), GroupSeparator()) : std::nullopt;
+    const bool as_written = shown && *shown >= INT_MIN && *shown <= INT_MAX &&
+                            associate_->text() == Format(static_cast<int>(*shown));
+    separator_ = separator;
+    // A value on show takes the new grouping; a text being typed is left as it stands.
+    if (as_written) associate_->setText(Format(static_cast<int>(*shown)));
+}
+
 QString UpDown::Format(int value) const {
     const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
     QString digits = QString::number(magnitude);
-    const QString separator = QLocale().groupSeparator();
+    const QString separator = GroupSeparator();
     if (thousands_ && !separator.isEmpty()) {
         for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, separator);
     }

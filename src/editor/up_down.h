@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QToolButton;
 
@@ -38,10 +39,15 @@ class UpDown : public QWidget {
     // Holds the value to the range, keeps it and writes it into the edit box.
     void SetPosition(int value);
 
-    // The text SetPosition writes for a value, without range holding. The separator is the default
-    // locale's QLocale().groupSeparator() at the time of the call, between groups of three digits;
-    // Position() removes that same separator, so reading always takes back what was written.
+    // The text SetPosition writes for a value, without range holding. The separator is the one
+    // set for the window's language, else the default locale's QLocale().groupSeparator() at the
+    // time of the call, between groups of three digits; Position() removes that same separator
+    // (a space separator also as a plain space), so reading always takes back what was written.
     QString Format(int value) const;
+    // Groups as the window's language does from now on; a value on show is written again in the
+    // new grouping, a text being typed is left alone.
+    void SetGroupSeparator(const QString& separator);
+    QString GroupSeparator() const;
 
     QToolButton* UpButton() const { return up_; }
     QToolButton* DownButton() const { return down_; }
@@ -69,6 +75,7 @@ class UpDown : public QWidget {
     int step_ = 1;
     int position_ = 0;
     bool thousands_ = true;
+    std::optional<QString> separator_;  // unset: the default locale's
 };
 
 }  // namespace fenrola

@@ -34,6 +34,8 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuTPmode", {"Mód TP mapy", "TP map mode", "TP Karte Modus"}},
     {"MenuTpNormal", {"Oddělený", "Separate", "Abgeteilt"}},
     {"MenuTpConnected", {"Spřažený", "Coupled", "Gekoppelt"}},
+    // The design caption, without an access key as in English.
+    {"MenuTools", {"Nástroje", "Tools", "Werkzeuge"}},
     {"MenuLanguage", {"&Jazyk", "&Language", "&Sprache"}},
     {"MenuEnglish", {"&Anglicky", "&English", "Englisch"}},
     {"MenuCzech", {"Če&sky", "&Czech", "&Tschechisch"}},

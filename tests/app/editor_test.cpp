@@ -117,7 +117,7 @@ TEST_F(EditorTest, showImage_thousandsSeparatorAboveNineHundredNinetyNine) {
     image()[kLimiter1] = 150;
     image()[kClutch] = 99;
     editor().ShowImage();
-    EXPECT_EQ(Edit("EditOmez1")->text(), "15,000");
+    EXPECT_EQ(Edit("EditOmez1")->text(), "15\u00a0000");
     EXPECT_EQ(Edit("Edit45")->text(), "990");
 }
 
@@ -130,10 +130,10 @@ TEST_F(EditorTest, typedValues_takenOverOnLeavingTheBox) {
         const char* shown;
     };
     const Case cases[] = {
-        {"EditOmez1", "15050", kLimiter1, 150, "15,000"},         // remainder dropped
-        {"EditOmez1", "999999999999", kLimiter1, 250, "25,000"},  // huge: the top
-        {"EditOmez1", "-7", kLimiter1, 10, "1,000"},  // below: the bottom, then validated
-        {"EditTps100", "4600", kTps100, 210, "4,600"},
+        {"EditOmez1", "15050", kLimiter1, 150, "15\u00a0000"},         // remainder dropped
+        {"EditOmez1", "999999999999", kLimiter1, 250, "25\u00a0000"},  // huge: the top
+        {"EditOmez1", "-7", kLimiter1, 10, "1\u00a0000"},  // below: the bottom, then validated
+        {"EditTps100", "4600", kTps100, 210, "4\u00a0600"},
         {"EditSyticKorekce0", "350", kChokeCorrection, 250, "350"},
         {"EditStartJet", "60", kStartJet, 50, "50"},
     };
@@ -154,7 +154,7 @@ TEST_F(EditorTest, badText_keepsTheValue) {
         editor().GatherControls();
         editor().AfterEdit();
         EXPECT_EQ(image()[kLimiter1], 120) << junk;
-        EXPECT_EQ(Edit("EditOmez1")->text(), "12,000") << junk;
+        EXPECT_EQ(Edit("EditOmez1")->text(), "12\u00a0000") << junk;
     }
 }
 
@@ -359,8 +359,8 @@ TEST_F(EditorTest, coupledMode_tp14EditsMoveTp23ByTheSameDifference) {
 TEST_F(EditorTest, startUp_showsDefaultsOfType12) {
     EXPECT_EQ(image()[kBike], 12);
     EXPECT_EQ(Control<QComboBox>("ComboBoxBike")->currentIndex(), 16);
-    EXPECT_EQ(Edit("EditOmez1")->text(), "10,000");
-    EXPECT_EQ(Edit("EditOmez2")->text(), "14,000");
+    EXPECT_EQ(Edit("EditOmez1")->text(), "10\u00a0000");
+    EXPECT_EQ(Edit("EditOmez2")->text(), "14\u00a0000");
     EXPECT_EQ(Control<QComboBox>("ComboBoxBike")->count(), 30);
     EXPECT_EQ(Control<QComboBox>("ComboBoxBike")->itemText(29), " ----");
 }
@@ -380,7 +380,7 @@ TEST_F(EditorTest, bikeChange_askedYesLoadsDefaultsNoKeepsValuesButTypeSettings)
     combo->setCurrentIndex(2);
     emit combo->activated(2);
     EXPECT_EQ(image()[kLimiter1], 70);
-    EXPECT_EQ(Edit("EditOmez1")->text(), "7,000");
+    EXPECT_EQ(Edit("EditOmez1")->text(), "7\u00a0000");
     // " ----" asks nothing and changes nothing.
     dialogs.questions.clear();
     const ParameterImage before = image();
@@ -436,7 +436,7 @@ TEST_F(EditorTest, calibrationButtons_takeLiveThrottleVoltage) {
     form->SessionPart().MutableLive().tpMillivolts = 4600;
     Control<QPushButton>("BitBtnTps100")->click();
     EXPECT_EQ(image()[kTps100], 210);
-    EXPECT_EQ(Edit("EditTps100")->text(), "4,600");
+    EXPECT_EQ(Edit("EditTps100")->text(), "4\u00a0600");
 }
 
 TEST_F(EditorTest, tpModeMenu_checksAxisAndShowsMode) {

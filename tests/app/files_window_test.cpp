@@ -140,7 +140,7 @@ TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
     form->findChild<QAction*>("MenuOpen")->trigger();
     EXPECT_EQ(dialogs.file_presets.last(), path);  // the last file is preset
     EXPECT_EQ(form->Image()[kLimiter1], 90);
-    EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text(), "9,000");
+    EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text(), "9\u00a0000");
     EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
     EXPECT_FALSE(Shown("LabelHlaseni"));
 }

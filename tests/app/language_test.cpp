@@ -340,9 +340,28 @@ TEST_F(LanguageWindow, menuBar_noTwoMenusOrItemsOfAMenuShareAnAccessKey) {
     }
 }
 
+// Every menu of the menu bar speaks the window's language: in Czech and in German none keeps
+// the English caption it has in an English window.
+TEST_F(LanguageWindow, menuBar_everyMenuInTheWindowsLanguage) {
+    const auto captions = [this](const char* argument) {
+        Create({QString::fromLatin1(argument)});
+        std::map<QString, QString> shown;
+        for (const QAction* a : form->menuBar()->actions()) shown[a->objectName()] = a->text();
+        form.reset();
+        return shown;
+    };
+    const std::map<QString, QString> english = captions("ENGLISH");
+    ASSERT_EQ(english.count(QStringLiteral("MenuTools")), 1U);
+    for (const char* argument : {"CESKY", "DEUTSCH"}) {
+        SCOPED_TRACE(argument);
+        for (const auto& [name, text] : captions(argument))
+            EXPECT_NE(S(text), S(english.at(name))) << S(name);
+    }
+}
+
 TEST(LanguageTextTables, everyTableHoldsItsRowsOnceEach) {
     const std::pair<std::span<const UiText>, std::size_t> tables[] = {
-        {PageCaptions(), 6},  {MenuCaptions(), 41}, {ControlCaptions(), 43},
+        {PageCaptions(), 6},  {MenuCaptions(), 42}, {ControlCaptions(), 43},
         {ControlHints(), 16}, {MenuHints(), 24},    {CommonTexts(), 15},
     };
     for (const auto& [table, rows] : tables) {

@@ -32,7 +32,8 @@ class Printing : public testing::FormFixture {
     }
     WindowPicture Picture() {
         return WindowPicture{form.get(), Control<QScrollArea>("ScrollBoxClient"),
-                             QSize(TFormHlav::kDesignWidth, TFormHlav::kDesignHeight)};
+                             QSize(TFormHlav::kDesignWidth, TFormHlav::kDesignHeight),
+                             Control<QWidget>("ToolBarStrip")};
     }
     // What a print draws, on an image of the picture's size.
     QImage Drawn() {

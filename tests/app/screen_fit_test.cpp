@@ -4,6 +4,7 @@
 // and every control can be scrolled into view. Stored geometry larger than the screen is placed
 // inside it.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,8 +28,14 @@
 #include <string_view>
 
 #include "../session/analysis_log_fixture.h"
+#include "app/history_place_dialog.h"
 #include "editor/analysis_dialog.h"
+#include "editor/compare_dialog.h"
+#include "editor/message_list.h"
 #include "form_fixture.h"
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+#include "model/set_compare.h"
 #include "viewer/log_viewer.h"
 
 namespace fenrola {
@@ -58,6 +65,16 @@ class ScreenFit : public testing::FormFixture {
         const QSize design(TFormHlav::kDesignWidth, TFormHlav::kDesignHeight);
         return Available().width() >= design.width() + frame.width() &&
                Available().height() >= design.height() + frame.height();
+    }
+    // Whether the whole control shows on the window: none of its ancestors (the scroll area's
+    // viewport above all) cuts it.
+    bool WholeInSight(const QWidget* w) const {
+        if (!w->isVisibleTo(form.get())) return false;
+        const QRect whole(w->mapTo(form.get(), QPoint()), w->size());
+        QRect shown = whole;
+        for (const QWidget* a = w->parentWidget(); a && a != form.get(); a = a->parentWidget())
+            shown &= QRect(a->mapTo(form.get(), QPoint()), a->size());
+        return form->rect().contains(shown) && shown == whole;
     }
     // The control's rectangle on the viewport.
     QRect OnViewport(const QWidget* w) const {
@@ -89,7 +106,12 @@ TEST_F(ScreenFit, designFits_windowAtDesignSizeWithoutScrollBars) {
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(client->size(), scroll->viewport()->size());
     EXPECT_EQ(client->width(), TFormHlav::kDesignWidth);
-    // Every control shows where the design puts it, relative to the window's client area.
+    // Every control shows where the design puts it, relative to the window's client area; the
+    // message line under the page control.
+    auto* result = Control<QWidget>("LabelHlaseni");
+    EXPECT_EQ(result->parentWidget(), client);
+    EXPECT_EQ(result->y(), Control<QWidget>("PageControl1")->geometry().bottom() + 7);
+    EXPECT_FALSE(Shown("ResultStrip"));
     auto* lowest = Control<QWidget>("LabelTest8");
     EXPECT_TRUE(lowest->isVisible());
     EXPECT_TRUE(scroll->viewport()->rect().contains(OnViewport(lowest)));
@@ -107,12 +129,37 @@ TEST_F(ScreenFit, smallScreen_frameInsideAndMenuAndTransferButtonsShow) {
     for (const char* name : {"Button1", "BitBtn2", "BitBtn1"}) {
         auto* button = Control<QWidget>(name);
         EXPECT_TRUE(button->isVisible()) << name;
-        EXPECT_TRUE(scroll->viewport()->rect().contains(OnViewport(button))) << name;
+        EXPECT_TRUE(WholeInSight(button)) << name;
     }
     // The client is cut, so it scrolls up and down; there is room for its scroll bar beside it.
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_TRUE(form->rect().contains(QRect(scroll->mapTo(form.get(), QPoint()), scroll->size())));
+}
+
+// F7 on a netbook: the result of the transfer and the buttons that start one stay in sight
+// wherever the pages are scrolled to.
+TEST_F(ScreenFit, smallScreen_resultLineAndToolBarStayInSightWhileThePagesScroll) {
+    Show();
+    if (DesignFits()) GTEST_SKIP() << "the design fits this screen";
+    ReadAndKeep();
+    auto* result = Control<QLabel>("LabelHlaseni");
+    ASSERT_EQ(result->text(), "Verifikace OK");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (const int at : {bar->minimum(), bar->maximum() / 2, bar->maximum()}) {
+        SCOPED_TRACE(at);
+        bar->setValue(at);
+        QCoreApplication::processEvents();
+        for (const char* name :
+             {"LabelHlaseni", "CGaugeProgram", "Button1", "BitBtn2", "BitBtn1", "SpeedButton7"})
+            EXPECT_TRUE(WholeInSight(Control<QWidget>(name))) << name;
+    }
+    // The client's controls still all show somewhere, the tuning switch beside the line among
+    // them; nothing lies under the pinned line.
+    EXPECT_TRUE(WholeInSight(scroll));
+    EXPECT_FALSE(QRect(scroll->mapTo(form.get(), QPoint()), scroll->size())
+                     .intersects(QRect(result->mapTo(form.get(), QPoint()), result->size())));
 }
 
 // A control larger than the viewport shows as much of itself as the viewport holds.
@@ -266,6 +313,69 @@ TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
             }
         }
         EXPECT_EQ(filled, 5);
+    }
+}
+
+// Every dialog of the window on the screen it is asked on: inside the available area, not squeezed
+// below its layout's minimum, and each button outside a scrolling list whole in sight, in each
+// language; with lists long enough to need more room than a netbook has.
+TEST_F(ScreenFit, everyDialog_insideTheScreenWithItsButtonsInSight) {
+    const auto fits = [this](QWidget& dialog) {
+        SCOPED_TRACE(dialog.objectName().toStdString());
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QRect frame = dialog.frameGeometry();
+        EXPECT_TRUE(Available().contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_GE(dialog.width(), dialog.minimumSizeHint().width());
+        EXPECT_GE(dialog.height(), dialog.minimumSizeHint().height());
+        int buttons = 0;
+        for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(&dialog)) continue;
+            bool in_list = false;
+            for (const QWidget* a = b->parentWidget(); a && a != &dialog; a = a->parentWidget())
+                in_list = in_list || qobject_cast<const QAbstractScrollArea*>(a);
+            if (in_list) continue;
+            const QRect whole(b->mapTo(&dialog, QPoint()), b->size());
+            QRect shown = whole;
+            for (const QWidget* a = b->parentWidget(); a && a != &dialog; a = a->parentWidget())
+                shown &= QRect(a->mapTo(&dialog, QPoint()), a->size());
+            EXPECT_TRUE(dialog.rect().contains(shown) && shown == whole)
+                << b->objectName().toStdString() << " '" << b->text().toStdString() << "'";
+            ++buttons;
+        }
+        EXPECT_GT(buttons, 0) << dialog.objectName().toStdString();
+    };
+    ParameterImage a{};
+    a[kBike] = 12;
+    LoadDefaults(a);
+    ParameterImage b{};
+    b[kBike] = 3;
+    LoadDefaults(b);
+    for (int i = 0; i < kMapColumns * kMapRows; ++i) b[kJetTp + i] = static_cast<std::uint8_t>(i);
+    MessageList messages;
+    for (std::size_t i = 0; i < MessageList::kLimit; ++i)
+        messages.Add(QStringLiteral("Chyba čtení! COM 1 /dev/ttyUSB0 – ") + QString(60, 'W'));
+    for (int language : {kCzech, kEnglish, kGerman}) {
+        SCOPED_TRACE(language);
+        CompareDialog compare(language, CompareSets(a, b), QStringLiteral("workshop-set.ign"),
+                              QStringLiteral("unit.ign"), dialogs);
+        fits(compare);
+        MessageListDialog list(language, messages);
+        fits(list);
+        HistoryPlaceDialog place(language,
+                                 QStringLiteral("postgresql://workshop@history.example:5432/"
+                                                "fenrola04_sets_of_every_bench"),
+                                 QString(), config.path());
+        fits(place);
+        Create();
+        ReadAndKeep();  // a history with an event in it, kept before the window reads it
+        ASSERT_TRUE(form->findChild<QAction*>(QStringLiteral("MenuHistory")));
+        form->findChild<QAction*>(QStringLiteral("MenuHistory"))->trigger();
+        ASSERT_NE(form->HistoryView().Dialog(), nullptr);
+        SettleHistory();
+        fits(*form->HistoryView().Dialog());
+        form.reset();
     }
 }
 

@@ -80,7 +80,8 @@ TEST_F(AnalysisDialogTest, choosingAMapShowsItsCellsOnItsOwnAxis) {
         chooser()->setCurrentIndex(c.index);
         Settle(dialog);
         EXPECT_EQ(table()->verticalHeaderItem(0)->text(), c.top_row);
-        EXPECT_EQ(table()->horizontalHeaderItem(c.column)->text(), "3000");
+        EXPECT_EQ(table()->horizontalHeaderItem(c.column)->text(),
+                  "3,000");  // grouped as English groups
         EXPECT_EQ(CellText(4, c.column), c.lean);
         EXPECT_EQ(CellText(7, c.column), c.rich);
         int highlighted = 0, filled = 0;
