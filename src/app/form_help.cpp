@@ -70,6 +70,7 @@ void TFormHlav::ApplyLanguage(int language) {
     language_ = static_cast<std::uint8_t>(language);
     UseQtTranslation(language);
     ApplyLanguageTexts(this, language);
+    editor_->LanguageApplied();
     ApplyKeptTexts();
     UpdateEditMenu();
     recording_->LanguageChanged();
