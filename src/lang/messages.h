@@ -315,9 +315,9 @@ enum class Msg : std::uint16_t {
     AccessStepDown,
     AccessColumnUp,  // %1 map, %2 column from 1
     AccessColumnDown,
-    AccessRange,      // %1 lowest, %2 highest, %3 step
-    AccessTableKeys,  // follows the range in a table's fields
-    AccessMoreMenus,  // the menu bar's button for the menus it has no room for
+    AccessRange,       // %1 lowest, %2 highest, %3 step
+    AccessTableKeys,   // follows the range in a table's fields
+    AccessMoreMenus,   // the menu bar's button for the menus it has no room for
     AccessClearField,  // a text box's clear button; %1 the box
     AccessSelectAll,   // a table's corner button
     Count_,
