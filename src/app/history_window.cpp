@@ -23,6 +23,7 @@
 
 #include "app/history_list_model.h"
 #include "app/workshop_history.h"
+#include "editor/accessible_names.h"
 #include "editor/compare_dialog.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
@@ -281,6 +282,7 @@ bool HistoryWindow::ApplyTexts() {
         c->button->setText(Said(language, text));
         c->action->setText(Said(language, text));
     }
+    NameInnerButtons(dialog_, language);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -62,7 +63,13 @@ T* Editor::Find(const QString& name) const {
 }
 
 Editor::Editor(QWidget* form, EditorContext context)
-    : QObject(form), form_(form), ctx_(context), grids_(form), history_(context.image) {
+    : QObject(form),
+      form_(form),
+      ctx_(context),
+      grids_(form),
+      tables_(form, grids_),
+      names_(form, grids_, tables_),
+      history_(context.image) {
     history_.Restored = [this](Msg what, bool undone) { Restored(what, undone); };
     // A read, a verification, an open or a save moves what the frames compare against.
     connect(&history_, &SetHistory::Changed, this, &Editor::ShowChangedCells);
@@ -182,12 +189,27 @@ void Editor::WireTriggers() {
         connect(a, &QAction::triggered, this, &Editor::MenuNewClick);
     if (auto* b = form_->findChild<QAbstractButton*>(QStringLiteral("SpeedButton6")))
         connect(b, &QAbstractButton::clicked, this, &Editor::MenuNewClick);
+    // The pages turn from anywhere in the window, also from inside an edit box.
+    for (const auto& [keys, direction] :
+         {std::pair{Qt::CTRL | Qt::Key_PageDown, +1}, std::pair{Qt::CTRL | Qt::Key_PageUp, -1}}) {
+        auto* turn = new QShortcut(QKeySequence(keys), form_);
+        turn->setObjectName(direction > 0 ? QStringLiteral("ShortcutNextPage")
+                                          : QStringLiteral("ShortcutPreviousPage"));
+        turn->setContext(Qt::WindowShortcut);
+        connect(turn, &QShortcut::activated, this, [this, step = direction] { TurnPage(step); });
+    }
 }
 
 bool Editor::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
+            if (QLineEdit* next = ArrowTarget(watched, *key)) {
+                // In a table the arrows move as in a spreadsheet; at its edge the field stays.
+                // Leaving a field by an arrow takes its text over, as Tab does.
+                if (next != watched) next->setFocus(Qt::TabFocusReason);
+                return true;
+            }
             if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) break;
             auto* w = qobject_cast<QWidget*>(watched);
             if (w && qobject_cast<QComboBox*>(w->parentWidget())) break;  // a list's own Enter
@@ -222,6 +244,19 @@ bool Editor::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+QLineEdit* Editor::ArrowTarget(QObject* watched, const QKeyEvent& key) const {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return nullptr;
+    const auto* edit = qobject_cast<const QLineEdit*>(watched);
+    return edit ? tables_.Neighbour(edit, key.key()) : nullptr;
+}
+
+void Editor::TurnPage(int direction) {
+    if (!pages_ || pages_->count() == 0) return;
+    const int count = pages_->count();
+    pages_->setCurrentIndex(((pages_->currentIndex() + direction) % count + count) % count);
+    EditDone();
 }
 
 void Editor::EditDone() {
@@ -445,6 +480,12 @@ void Editor::ShowTpMode() {
         if (captions.tp14) pages_->setTabText(tp14_page, Q(*captions.tp14));
         if (captions.tp23) pages_->setTabText(tp23_page, Q(*captions.tp23));
     }
+    // Every shown image ends here: the names of cells and points speak their speeds.
+    names_.Refresh(ctx_.image, ctx_.language, false);
+}
+
+void Editor::LanguageApplied() {
+    names_.Refresh(ctx_.image, ctx_.language, true);
 }
 
 void Editor::StoreBikeSelection() {

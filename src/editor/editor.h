@@ -13,7 +13,9 @@
 #include <optional>
 #include <vector>
 
+#include "editor/accessible_names.h"
 #include "editor/dialogs.h"
+#include "editor/field_tables.h"
 #include "editor/grid_controls.h"
 #include "editor/set_history.h"
 #include "model/fuel_maps.h"
@@ -29,6 +31,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QTabWidget;
 
@@ -59,6 +62,9 @@ class Editor : public QObject {
     void ShowTpMode();
     // The number fields group thousands as the window's language does.
     void LanguageChanged();
+    // The window's captions and hints are in a language now: the names a screen reader speaks
+    // follow them.
+    void LanguageApplied();
     void StoreBikeSelection();
     void ComboBoxBikeChange();
     void MenuNewClick();
@@ -97,6 +103,11 @@ class Editor : public QObject {
 
     // The grid controls by grid, and as the fixed-order tables.
     const GridControls& Grids() const { return grids_; }
+    // The tables of fields the arrow keys move in.
+    const FieldTables& Tables() const { return tables_; }
+    // Shows the next (+1) or the previous (-1) page, round the end, taking what was typed over
+    // as a click on a tab does (Ctrl+Page Down, Ctrl+Page Up).
+    void TurnPage(int direction);
     const std::vector<QLabel*>& GridLabels() const { return grids_.Labels(); }
     const std::vector<QLineEdit*>& GridEdits() const { return grids_.AllEdits(); }
     const std::vector<UpDown*>& GridUpDowns() const { return grids_.AllUpDowns(); }
@@ -134,6 +145,8 @@ class Editor : public QObject {
     void BindControls();
     void WireTriggers();
     void EditDone();  // GatherControls, then AfterEdit
+    // The field an arrow key moves to from a table's field (itself at the edge), or null.
+    QLineEdit* ArrowTarget(QObject* watched, const QKeyEvent& key) const;
     Dialogs::Answer AskDefaults();
     void NewSet(Msg what);
     void Restored(Msg what, bool undone);
@@ -147,6 +160,8 @@ class Editor : public QObject {
     QWidget* form_;
     EditorContext ctx_;
     GridControls grids_;
+    FieldTables tables_;
+    AccessibleNames names_;
     SetHistory history_;
     std::vector<Bound> bound_;
     QStringList missing_;

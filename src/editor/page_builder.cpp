@@ -1,5 +1,6 @@
 #include "editor/page_builder.h"
 
+#include "editor/accessible_names.h"
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
 
@@ -59,8 +60,18 @@ UpDown* PageBuilder::Number(const QString& up_down_name, QRect r) {
 
 UpDown* PageBuilder::LabelledNumber(const QString& label_name, const QString& caption, QRect label,
                                     const QString& up_down_name, QRect edit) {
-    Label(label_name, label, caption);
-    return Number(up_down_name, edit);
+    QLabel* l = Label(label_name, label, caption);
+    UpDown* ud = Number(up_down_name, edit);
+    l->setBuddy(ud->Associate());
+    NameBy(ud, {label_name});
+    return ud;
+}
+
+void PageBuilder::NameBy(UpDown* field, const QStringList& captions, int point) {
+    QLineEdit* edit = field->Associate();
+    if (edit == nullptr) return;
+    edit->setProperty(kCaptionsProperty, captions);
+    edit->setProperty(kPointProperty, point);
 }
 
 }  // namespace fenrola

@@ -30,11 +30,16 @@ class PageBuilder {
     // An edit box named after the up-down ("UpDownX" gives "EditX") with the up-down right of it;
     // r is the edit box, the up-down takes 16 px beyond it.
     UpDown* Number(const QString& up_down_name, QRect r);
-    // A caption left of a number field.
+    // A caption left of a number field; the caption is the field's buddy and names it.
     UpDown* LabelledNumber(const QString& label_name, const QString& caption, QRect label,
                            const QString& up_down_name, QRect edit);
 
     static QString EditNameOf(const QString& up_down_name);
+    // What names a number field for a screen reader: the texts of these captions (labels or
+    // group boxes, by object name, so that they speak the window's language), then, when point
+    // is above 0, the point of a run ("point 2"). The fields of the curves and maps are named
+    // from their descriptions instead.
+    static void NameBy(UpDown* field, const QStringList& captions, int point = 0);
 
   private:
     QWidget* parent_;

@@ -161,11 +161,14 @@ void BuildGasPage(QWidget* sheet) {
                             {"LabelRetardT", "Build up Time [ms]", "UpDownRetardT"}};
     auto fill = [&](QGroupBox* box, const Field(&fields)[4]) {
         PageBuilder b = page.In(box);
-        for (int i = 0; i < 4; ++i)
-            b.LabelledNumber(QString::fromLatin1(fields[i].label), Q(fields[i].caption),
-                             QRect(10, 26 + i * 30, 170, 20),
-                             QString::fromLatin1(fields[i].up_down),
-                             QRect(184, 24 + i * 30, 62, kRowHeight));
+        for (int i = 0; i < 4; ++i) {
+            UpDown* field = b.LabelledNumber(QString::fromLatin1(fields[i].label),
+                                             Q(fields[i].caption), QRect(10, 26 + i * 30, 170, 20),
+                                             QString::fromLatin1(fields[i].up_down),
+                                             QRect(184, 24 + i * 30, 62, kRowHeight));
+            // Both groups have a delay and a build-up time: the group tells them apart.
+            PageBuilder::NameBy(field, {box->objectName(), QString::fromLatin1(fields[i].label)});
+        }
     };
     fill(page.Group(QStringLiteral("GroupBoxGas"), QRect(12, 42, 280, 150), QStringLiteral("N2O")),
          gas);
@@ -204,11 +207,15 @@ void BuildMiscPage(QWidget* sheet) {
     QGroupBox* tps = page.Group(QStringLiteral("GroupBoxSetTps"), QRect(8, 6, 300, 100),
                                 QStringLiteral("Throttle Sensor"));
     PageBuilder t = page.In(tps);
-    t.LabelledNumber(QStringLiteral("LabelTps0"), QStringLiteral("0%  [mV]"), QRect(10, 26, 80, 20),
-                     QStringLiteral("UpDownTps0"), QRect(94, 24, 62, kRowHeight));
-    t.LabelledNumber(QStringLiteral("LabelTps100"), QStringLiteral("100%  [mv]"),
-                     QRect(10, 60, 80, 20), QStringLiteral("UpDownTps100"),
-                     QRect(94, 58, 62, kRowHeight));
+    PageBuilder::NameBy(t.LabelledNumber(QStringLiteral("LabelTps0"), QStringLiteral("0%  [mV]"),
+                                         QRect(10, 26, 80, 20), QStringLiteral("UpDownTps0"),
+                                         QRect(94, 24, 62, kRowHeight)),
+                        {tps->objectName(), QStringLiteral("LabelTps0")});
+    PageBuilder::NameBy(
+        t.LabelledNumber(QStringLiteral("LabelTps100"), QStringLiteral("100%  [mv]"),
+                         QRect(10, 60, 80, 20), QStringLiteral("UpDownTps100"),
+                         QRect(94, 58, 62, kRowHeight)),
+        {tps->objectName(), QStringLiteral("LabelTps100")});
     t.Button(QStringLiteral("BitBtnTps0"), QRect(184, 22, 100, 26), QStringLiteral("TPS 0 %"));
     t.Button(QStringLiteral("BitBtnTps100"), QRect(184, 56, 100, 26), QStringLiteral("TPS 100 %"));
 
@@ -224,14 +231,19 @@ void BuildMiscPage(QWidget* sheet) {
 
     QGroupBox* start = page.Group(QStringLiteral("GroupBoxStartJet"), QRect(578, 6, 126, 48),
                                   QStringLiteral("Start Injection"));
-    page.In(start).LabelledNumber(QStringLiteral("LabelStartJet"), QStringLiteral("[ms]"),
-                                  QRect(8, 22, 36, 20), QStringLiteral("UpDownStartJet"),
-                                  QRect(48, 20, 50, kRowHeight));
+    // A caption of a unit alone: the group names the value.
+    PageBuilder::NameBy(
+        page.In(start).LabelledNumber(QStringLiteral("LabelStartJet"), QStringLiteral("[ms]"),
+                                      QRect(8, 22, 36, 20), QStringLiteral("UpDownStartJet"),
+                                      QRect(48, 20, 50, kRowHeight)),
+        {start->objectName(), QStringLiteral("LabelStartJet")});
     QGroupBox* cooling = page.Group(QStringLiteral("GroupBoxChlazeni"), QRect(578, 58, 126, 48),
                                     QStringLiteral("Cooling"));
-    page.In(cooling).LabelledNumber(QStringLiteral("LabelChlazeni"), QStringLiteral("[°C]"),
-                                    QRect(8, 22, 36, 20), QStringLiteral("UpDownChlazeni"),
-                                    QRect(48, 20, 50, kRowHeight));
+    PageBuilder::NameBy(
+        page.In(cooling).LabelledNumber(QStringLiteral("LabelChlazeni"), QStringLiteral("[°C]"),
+                                        QRect(8, 22, 36, 20), QStringLiteral("UpDownChlazeni"),
+                                        QRect(48, 20, 50, kRowHeight)),
+        {cooling->objectName(), QStringLiteral("LabelChlazeni")});
 
     // Temperature corrections at −10, 20, 50, 80 and 110 °C.
     QGroupBox* temps = page.Group(QStringLiteral("GroupBoxVodaVzduch"), QRect(8, 114, 440, 120),
@@ -243,13 +255,15 @@ void BuildMiscPage(QWidget* sheet) {
     v.Label(QStringLiteral("LabelVzduch2"), QRect(8, 82, 90, 20), QStringLiteral("Inlet Air"));
     for (int i = 0; i < 5; ++i) {
         const int x = 100 + i * 66;
-        v.Label(QStringLiteral("LabelTeplota") + QString::fromLatin1(points[i]),
-                QRect(x, 24, 62, 18), Q(captions[i]))
-            ->setAlignment(Qt::AlignCenter);
-        v.Number(QStringLiteral("UpDownVoda") + QString::fromLatin1(points[i]),
-                 QRect(x, 48, 46, kRowHeight));
-        v.Number(QStringLiteral("UpDownVzduch") + QString::fromLatin1(points[i]),
-                 QRect(x, 80, 46, kRowHeight));
+        const QString point = QStringLiteral("LabelTeplota") + QString::fromLatin1(points[i]);
+        v.Label(point, QRect(x, 24, 62, 18), Q(captions[i]))->setAlignment(Qt::AlignCenter);
+        PageBuilder::NameBy(v.Number(QStringLiteral("UpDownVoda") + QString::fromLatin1(points[i]),
+                                     QRect(x, 48, 46, kRowHeight)),
+                            {temps->objectName(), QStringLiteral("LabelVoda2"), point});
+        PageBuilder::NameBy(
+            v.Number(QStringLiteral("UpDownVzduch") + QString::fromLatin1(points[i]),
+                     QRect(x, 80, 46, kRowHeight)),
+            {temps->objectName(), QStringLiteral("LabelVzduch2"), point});
     }
 
     // Corrections after start.
@@ -260,8 +274,12 @@ void BuildMiscPage(QWidget* sheet) {
     s.Label(QStringLiteral("LabelSyticKorekce"), QRect(8, 74, 180, 20),
             QStringLiteral("Corrections for -10°C [%]"));
     for (int i = 0; i < 4; ++i) {
-        s.Number(N("UpDownSyticCas", i + 1), QRect(192 + i * 66, 32, 46, kRowHeight));
-        s.Number(N("UpDownSyticKorekce", i), QRect(192 + i * 66, 72, 46, kRowHeight));
+        PageBuilder::NameBy(
+            s.Number(N("UpDownSyticCas", i + 1), QRect(192 + i * 66, 32, 46, kRowHeight)),
+            {choke->objectName(), QStringLiteral("LabelSyticCas")}, i + 1);
+        PageBuilder::NameBy(
+            s.Number(N("UpDownSyticKorekce", i), QRect(192 + i * 66, 72, 46, kRowHeight)),
+            {choke->objectName(), QStringLiteral("LabelSyticKorekce")}, i + 1);
     }
     page.Check(QStringLiteral("CheckBoxExtMonitor"), QRect(490, 124, 210, 22),
                QStringLiteral("Extended Monitor"));

@@ -1,5 +1,6 @@
 #include "editor/up_down.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QToolButton>
@@ -7,12 +8,16 @@
 #include <climits>
 #include <optional>
 
+#include "editor/accessible_spin.h"
+
 namespace fenrola {
 
 namespace {
 
 constexpr int kWidth = 16;
 constexpr int kFallbackHeight = 22;
+// The edit box's property that leads back to its up-down.
+constexpr char kUpDownProperty[] = "fenrolaUpDown";
 
 // A whole number with an optional sign and the given group separator anywhere among its digits;
 // magnitudes beyond int saturate so that range holding still picks the right bound.
@@ -42,6 +47,8 @@ std::optional<long long> ParseWhole(const QString& text, const QString& separato
 
 UpDown::UpDown(QWidget* parent)
     : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    // Before any edit box is asked what it is: a box with an up-down reads as a spin box.
+    InstallSpinBoxAccessibility();
     for (QToolButton* b : {up_, down_}) {
         // Clicking an arrow must not pull the focus out of the edit box being stepped.
         b->setFocusPolicy(Qt::NoFocus);
@@ -58,11 +65,33 @@ UpDown::UpDown(QWidget* parent)
     PlaceButtons();
 }
 
+UpDown::~UpDown() {
+    if (associate_) associate_->setProperty(kUpDownProperty, QVariant());
+}
+
+UpDown* UpDown::OfEdit(const QLineEdit* edit) {
+    if (edit == nullptr) return nullptr;
+    auto* up_down = qobject_cast<UpDown*>(edit->property(kUpDownProperty).value<QObject*>());
+    return up_down && up_down->associate_ == edit ? up_down : nullptr;
+}
+
 void UpDown::SetAssociate(QLineEdit* edit) {
     if (associate_ == edit) return;
-    if (associate_) associate_->removeEventFilter(this);
+    if (associate_) {
+        associate_->removeEventFilter(this);
+        associate_->setProperty(kUpDownProperty, QVariant());
+    }
     associate_ = edit;
-    if (associate_) associate_->installEventFilter(this);
+    if (associate_) {
+        associate_->installEventFilter(this);
+        associate_->setProperty(kUpDownProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+        // An interface made for the box before it had an up-down would say "text" for good.
+        if (QAccessible::isActive()) {
+            QAccessibleInterface* known = QAccessible::queryAccessibleInterface(associate_);
+            if (known && known->role() != QAccessible::SpinBox)
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+        }
+    }
     // Take the edit box's height; a layout that manages this widget overrides it anyway.
     resize(sizeHint());
     updateGeometry();
@@ -79,10 +108,14 @@ void UpDown::SetIncrement(int step) {
 }
 
 int UpDown::Position() {
+    position_ = Value();
+    return position_;
+}
+
+int UpDown::Value() const {
     if (associate_) {
-        if (const auto parsed = ParseWhole(associate_->text(), GroupSeparator())) {
-            position_ = static_cast<int>(std::clamp<long long>(*parsed, min_, max_));
-        }
+        if (const auto parsed = ParseWhole(associate_->text(), GroupSeparator()))
+            return static_cast<int>(std::clamp<long long>(*parsed, min_, max_));
     }
     return position_;
 }
@@ -92,7 +125,17 @@ void UpDown::SetPosition(int value) {
     if (!associate_) return;
     const QString text = Format(position_);
     // Rewriting an unchanged text would move the caret of a box being typed in.
-    if (associate_->text() != text) associate_->setText(text);
+    if (associate_->text() == text) return;
+    associate_->setText(text);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(associate_, position_);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void UpDown::Choose(int value) {
+    SetPosition(value);
+    emit Clicked();
 }
 
 QString UpDown::GroupSeparator() const {
@@ -127,11 +170,18 @@ QSize UpDown::sizeHint() const {
 bool UpDown::eventFilter(QObject* watched, QEvent* event) {
     // Type first: a box being destroyed still sends events, when it is no QLineEdit any more.
     if (event->type() == QEvent::KeyPress && watched == associate_) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const auto* key_event = static_cast<QKeyEvent*>(event);
+        const int key = key_event->key();
+        // Page Up and Page Down step like the arrows, but only alone: Ctrl with them turns the
+        // window's pages (the keypad sends them with its own modifier).
+        const bool page = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+        const bool plain = (key_event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool up = key == Qt::Key_Up || key == Qt::Key_PageUp;
+        const bool down = key == Qt::Key_Down || key == Qt::Key_PageDown;
+        if ((up || down) && (plain || !page)) {
             // A disabled or hidden up-down offers no stepping, and a read-only box is not edited.
             if (!isEnabled() || isHidden() || associate_->isReadOnly()) return false;
-            Step(key == Qt::Key_Up ? +1 : -1);
+            Step(up ? +1 : -1);
             return true;
         }
     }

@@ -15,11 +15,15 @@ class UpDown : public QWidget {
     Q_OBJECT
   public:
     explicit UpDown(QWidget* parent = nullptr);
+    ~UpDown() override;
 
-    // The edit box whose text this up-down reads and writes; the Up and Down arrow keys in it step
-    // the value. Null detaches.
+    // The edit box whose text this up-down reads and writes; the Up and Down arrow keys and
+    // Page Up and Page Down in it step the value (a table that moves between its fields with the
+    // arrow keys takes Up and Down before this). Null detaches.
     void SetAssociate(QLineEdit* edit);
     QLineEdit* Associate() const { return associate_; }
+    // The up-down whose edit box this is, or null.
+    static UpDown* OfEdit(const QLineEdit* edit);
 
     // A maximum below the minimum is taken as the minimum. The held position moves into the new
     // range; the edit text is left until the next write.
@@ -38,6 +42,14 @@ class UpDown : public QWidget {
     int Position();
     // Holds the value to the range, keeps it and writes it into the edit box.
     void SetPosition(int value);
+    // What Position() would give now, without keeping it.
+    int Value() const;
+    // One increment up (+1) or down (-1) from the value in the box, as an arrow does; emits
+    // Clicked, also at a bound.
+    void Step(int direction);
+    // Sets a value as the user's own choice (an assistive tool setting the spin box's value):
+    // held to the range, written, and Clicked is emitted as after an arrow.
+    void Choose(int value);
 
     // The text SetPosition writes for a value, without range holding. The separator is the one
     // set for the window's language, else the default locale's QLocale().groupSeparator() at the
@@ -65,7 +77,6 @@ class UpDown : public QWidget {
 
   private:
     void PlaceButtons();
-    void Step(int direction);
 
     QPointer<QLineEdit> associate_;
     QToolButton* up_;

@@ -511,6 +511,26 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "Die eingefügten Zeilen sind verschieden lang (Zeile %1): nichts wurde geändert."},
     {"%1: změněno buněk %2, omezeno %3.", "%1: %2 cells changed, %3 limited.",
      "%1: %2 Zellen geändert, %3 begrenzt."},
+    // What a screen reader calls the editor's fields and arrows, and how it describes them.
+    {"%1, %2 %3 %, %4 ot/min", "%1, %2 %3 %, %4 rpm", "%1, %2 %3 %, %4 U/min"},
+    {"%1, sloupec %2, %3", "%1, column %2, %3", "%1, Spalte %2, %3"},
+    {"%1, bod %2, %3", "%1, point %2, %3", "%1, Punkt %2, %3"},
+    {"%1, bod %2, %3 ot/min, %4", "%1, point %2, %3 rpm, %4", "%1, Punkt %2, %3 U/min, %4"},
+    {"%1: o krok výš", "%1: one step up", "%1: einen Schritt höher"},
+    {"%1: o krok níž", "%1: one step down", "%1: einen Schritt tiefer"},
+    {"%1, sloupec %2: celý sloupec o 1 % výš", "%1, column %2: whole column 1 % up",
+     "%1, Spalte %2: ganze Spalte 1 % höher"},
+    {"%1, sloupec %2: celý sloupec o 1 % níž", "%1, column %2: whole column 1 % down",
+     "%1, Spalte %2: ganze Spalte 1 % tiefer"},
+    {"Rozsah %1 až %2, krok %3.", "Range %1 to %2, step %3.", "Bereich %1 bis %2, Schritt %3."},
+    {"Šipky přecházejí mezi poli tabulky, Page Up a Page Down mění hodnotu.",
+     "The arrow keys move between the fields of the table, Page Up and Page Down change the "
+     "value.",
+     "Die Pfeiltasten wechseln zwischen den Feldern der Tabelle, Bild auf und Bild ab ändern den "
+     "Wert."},
+    {"Další nabídky", "More menus", "Weitere Menüs"},
+    {"%1: smazat", "%1: clear", "%1: leeren"},
+    {"Vybrat vše", "Select all", "Alles auswählen"},
 }};
 
 struct TpTabCaptions {

@@ -326,6 +326,20 @@ enum class Msg : std::uint16_t {
     BlockTextNotANumber,  // %1 line, %2 field
     BlockTextRagged,      // %1 line
     BlockDone,            // %1 table, %2 cells changed, %3 limited
+    // What a screen reader calls the editor's fields and arrows, and how it describes them.
+    AccessMapCell,     // %1 map, %2 TP or IAP, %3 the row's percent, %4 the column's rpm
+    AccessMapSpeed,    // %1 map, %2 column from 1, %3 the speeds' caption
+    AccessCurveSpeed,  // %1 curve, %2 point from 1, %3 the speeds' caption
+    AccessCurveValue,  // %1 curve, %2 point from 1, %3 its rpm, %4 the values' caption
+    AccessStepUp,      // %1 the field
+    AccessStepDown,
+    AccessColumnUp,  // %1 map, %2 column from 1
+    AccessColumnDown,
+    AccessRange,       // %1 lowest, %2 highest, %3 step
+    AccessTableKeys,   // follows the range in a table's fields
+    AccessMoreMenus,   // the menu bar's button for the menus it has no room for
+    AccessClearField,  // a text box's clear button; %1 the box
+    AccessSelectAll,   // a table's corner button
     Count_,
 };
 

@@ -197,6 +197,51 @@ TEST_F(UpDownTest, ArrowsAndKeysStepWithinRangeAndAlwaysClick) {
     }
 }
 
+TEST_F(UpDownTest, PageKeysStepAlone_notWithCtrlWhichTurnsPages) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        int clicks;
+    };
+    const Case cases[] = {
+        {Qt::Key_PageUp, Qt::NoModifier, "5,100", 1},
+        {Qt::Key_PageDown, Qt::NoModifier, "4,900", 1},
+        {Qt::Key_PageUp, Qt::KeypadModifier, "5,100", 1},
+        {Qt::Key_PageDown, Qt::ControlModifier, "5,000", 0},
+        {Qt::Key_PageUp, Qt::ControlModifier, "5,000", 0},
+        {Qt::Key_PageUp, Qt::ShiftModifier, "5,000", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " with " << c.modifiers.toInt());
+        up->SetPosition(5000);
+        QSignalSpy clicked(up, &UpDown::Clicked);
+        QTest::keyClick(edit, c.key, c.modifiers);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(clicked.count(), c.clicks);
+    }
+}
+
+TEST_F(UpDownTest, EditBoxLeadsBackToItsUpDownWhileAssociated) {
+    EXPECT_EQ(UpDown::OfEdit(edit), up);
+    QLineEdit* other = new QLineEdit(&window);
+    up->SetAssociate(other);
+    EXPECT_EQ(UpDown::OfEdit(edit), nullptr);
+    EXPECT_EQ(UpDown::OfEdit(other), up);
+    delete up;
+    up = nullptr;
+    EXPECT_EQ(UpDown::OfEdit(other), nullptr);
+}
+
+TEST_F(UpDownTest, ChooseHoldsToRangeWritesAndClicks) {
+    QSignalSpy clicked(up, &UpDown::Clicked);
+    up->Choose(90000);
+    EXPECT_EQ(edit->text(), "25,000");
+    EXPECT_EQ(clicked.count(), 1);
+    edit->setText("1234");
+    EXPECT_EQ(up->Value(), 1234);
+}
+
 TEST_F(UpDownTest, InvalidTextStepsFromTheLastPosition) {
     up->SetPosition(5000);
     edit->setText("12a");
