@@ -7,8 +7,11 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "editor/captions.h"
@@ -406,6 +409,21 @@ std::unique_ptr<QTextDocument> SheetDocument(const SheetContent& content) {
     return document;
 }
 
+void KeepHeadingsWithWhatFollows(QTextDocument& document, double room) {
+    const double page = document.pageSize().height();
+    if (page <= 0) return;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.headingLevel() == 0) continue;
+        const QRectF where = layout->blockBoundingRect(block);
+        const double page_end = (std::floor(where.top() / page) + 1) * page;
+        if (where.bottom() + room <= page_end) continue;
+        format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
+
 int PrintSheet(const SheetContent& content, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer)) return 0;
@@ -425,6 +443,9 @@ int PrintSheet(const SheetContent& content, QPrinter& printer) {
     const double foot_height = QFontMetricsF(foot_font, &measure).height();
     const QSizeF body(page.width(), page.height() - 2 * foot_height);
     document->setPageSize(body);
+    // A heading with less than a few lines of room under it starts the next page.
+    KeepHeadingsWithWhatFollows(*document,
+                                4 * QFontMetricsF(document->defaultFont(), &measure).lineSpacing());
     const int pages = document->pageCount();
     for (int i = 0; i < pages; ++i) {
         if (i > 0) printer.newPage();

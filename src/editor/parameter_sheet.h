@@ -81,6 +81,7 @@ struct SheetContent {
 // range and with its digit grouping, or yes / no for a check box.
 QString ShownValue(const ParameterDef& def, int element, std::uint8_t byte, int language);
 
+// Needs a QApplication: the values are written by an editor control.
 SheetContent BuildSheet(const SheetInput& input);
 
 // The sheet as HTML; every text is escaped, the note keeps its lines and blanks.
@@ -88,6 +89,10 @@ QString SheetHtml(const SheetContent& content);
 
 // The HTML in a document with the sheet's font.
 std::unique_ptr<QTextDocument> SheetDocument(const SheetContent& content);
+
+// Moves every heading of a paginated document that has less than `room` under it on its page to
+// the top of the next page, so that no heading stays behind without what it heads.
+void KeepHeadingsWithWhatFollows(QTextDocument& document, double room);
 
 // Prints the sheet, page by page with a foot line; returns the pages printed, 0 when the printer
 // did not start.

@@ -5,16 +5,19 @@
 // type, map mode, date) in the three languages; every text escaped, the note kept as typed; and
 // the sheet printed into a PDF file, one page or more as its length asks.
 #include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QFile>
 #include <QLocale>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "editor/parameter_sheet.h"
@@ -258,6 +261,38 @@ TEST_F(ParameterSheetTest, texts_areEscapedAndTheNoteKeepsItsLines) {
             for (const auto& row : table.rows)
                 for (const SheetCell& cell : row)
                     EXPECT_TRUE(text.contains(cell.text)) << S(cell.text);
+}
+
+TEST_F(ParameterSheetTest, headingWithTooLittleRoomUnderIt_startsTheNextPage) {
+    constexpr double kRoom = 40;
+    const auto heading_top = [&](double room_left) {
+        QTextDocument document;
+        QString html;
+        for (int i = 0; i < 12; ++i) html += QStringLiteral("<p>line %1</p>").arg(i);
+        html += QStringLiteral("<h2>Heading</h2><p>what it heads</p>");
+        document.setHtml(html);
+        document.setPageSize(QSizeF(300, 100000));
+        const QTextBlock heading = document.findBlockByNumber(12);
+        EXPECT_EQ(heading.blockFormat().headingLevel(), 2);
+        const QRectF at = document.documentLayout()->blockBoundingRect(heading);
+        // A page that ends room_left below the heading.
+        const double page = at.bottom() + room_left;
+        document.setPageSize(QSizeF(300, page));
+        const double before = document.documentLayout()->blockBoundingRect(heading).top();
+        KeepHeadingsWithWhatFollows(document, kRoom);
+        const double after = document.documentLayout()->blockBoundingRect(heading).top();
+        return std::make_tuple(before, after, page);
+    };
+    {
+        const auto [before, after, page] = heading_top(kRoom / 2);
+        EXPECT_LT(before, page);
+        EXPECT_GE(after, page) << "left at the foot of the first page";
+    }
+    {
+        const auto [before, after, page] = heading_top(kRoom * 2);
+        EXPECT_EQ(after, before) << "moved though it had room";
+        EXPECT_LT(after, page);
+    }
 }
 
 // The pages of a PDF file as Qt writes it: one page object each.
