@@ -22,6 +22,7 @@
 #include "app/ride_recording.h"
 #include "app/ride_replay.h"
 #include "app/set_comparer.h"
+#include "app/sheet_printer.h"
 #include "app/workshop_history.h"
 #include "editor/colours.h"
 #include "editor/dialogs.h"

@@ -53,6 +53,7 @@ class LogViewer;
 class RideRecording;
 class RideReplay;
 class SetComparer;
+class SheetPrinter;
 class WorkshopHistory;
 
 // What the window is built with; tests replace the port, the dialogs and the timer.
@@ -133,6 +134,8 @@ class TFormHlav : public QMainWindow {
     const RideLogWriter& RideLog() const;
     RideReplay& Replaying() { return *replay_; }
     WorkshopHistory& History() { return *history_; }
+    // File > Parameter sheet…: the editor's set on a printed sheet.
+    SheetPrinter& Sheet() { return *sheet_; }
     HistoryWindow& HistoryView() { return *history_window_; }
     bool StartReplay(const QString& path);
     const LogReplay* Replay() const;
@@ -326,6 +329,7 @@ class TFormHlav : public QMainWindow {
     std::unique_ptr<RideRecording> recording_;
     std::unique_ptr<RideReplay> replay_;
     std::unique_ptr<SetComparer> compare_;
+    std::unique_ptr<SheetPrinter> sheet_;
     std::unique_ptr<WorkshopHistory> history_;
     std::unique_ptr<HistoryWindow> history_window_;  // reads history_: gone before it
     std::unique_ptr<MessageList> messages_;

@@ -14,6 +14,7 @@
 #include "app/ride_recording.h"
 #include "app/ride_replay.h"
 #include "app/set_comparer.h"
+#include "app/sheet_printer.h"
 #include "app/workshop_history.h"
 #include "editor/dialogs.h"
 #include "editor/message_list.h"
@@ -109,6 +110,11 @@ void TFormHlav::WireParts() {
     log->addSeparator();
     replay_->AddItems(*log);
     compare_->AddItems();
+    sheet_ =
+        std::make_unique<SheetPrinter>(MakePartContext(), image_, *editor_, options_.print_pdf);
+    sheet_->Busy = [this] { return session_.Transfer().Running(); };
+    sheet_->CurrentFile = [this] { return current_file_; };
+    sheet_->AddItems();
     history_->AddItems();
 
     history_window_ =

@@ -8,12 +8,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "editor/captions.h"
 #include "editor/colours.h"
 #include "editor/dialogs.h"
 #include "editor/language.h"
 #include "editor/screen_room.h"
 #include "lang/messages.h"
-#include "lang/ui_texts.h"
 #include "link/qt_text.h"
 #include "model/settings_file.h"
 #include "model/type_settings_words.h"
@@ -21,40 +21,6 @@
 namespace fenrola {
 
 namespace {
-
-// The tab a parameter's control sits on, in the window's language.
-QString PageCaption(int language, EditorPage page) {
-    if (page == EditorPage::kTp14) return Said(language, Msg::TableTp14);
-    if (page == EditorPage::kTp23) return Said(language, Msg::TableTp23);
-    const char* name = nullptr;
-    switch (page) {
-        case EditorPage::kIgnition:
-            name = "TabSheet_Ign";
-            break;
-        case EditorPage::kIap:
-            name = "TabSheet_Iap";
-            break;
-        case EditorPage::kGas:
-            name = "TabSheet_Gas";
-            break;
-        case EditorPage::kServo:
-            name = "TabSheet_Servo";
-            break;
-        case EditorPage::kMisc:
-            name = "TabSheet5";
-            break;
-        case EditorPage::kTuning:
-            name = "TabSheetLadeni";
-            break;
-        default:
-            return {};
-    }
-    for (const UiText& row : PageCaptions()) {
-        if (row.name == name)
-            if (const auto text = Pick(language, row.text)) return Q(*text);
-    }
-    return {};
-}
 
 // Positive differences warm, negative cool, both pale enough to read.
 QColor DeltaColour(int delta) {

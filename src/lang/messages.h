@@ -340,6 +340,41 @@ enum class Msg : std::uint16_t {
     AccessMoreMenus,   // the menu bar's button for the menus it has no room for
     AccessClearField,  // a text box's clear button; %1 the box
     AccessSelectAll,   // a table's corner button
+    // The parameter sheet: its dialog, its headings, and captions the window shows in English only.
+    SheetTitle,
+    SheetNotePrompt,
+    SheetPrint,
+    SheetCancel,
+    SheetDate,
+    SheetFile,
+    SheetNoFile,
+    SheetUnit,
+    SheetUnitText,  // %1 name and version, %2 date, %3 time of the unit's program
+    SheetUnitNotRead,
+    SheetType,
+    SheetNoType,  // %1 the code
+    SheetNote,
+    SheetYes,
+    SheetNo,
+    SheetPoint,
+    SheetSpeed,
+    SheetVoltage,
+    SheetThrottleRows,
+    SheetPressureRows,
+    SheetCellsPercent,
+    SheetClutchTime,
+    SheetClutchInput,
+    SheetTachoLambda,
+    SheetThrottleSensor,
+    SheetTps0,
+    SheetTps100,
+    SheetStartTime,
+    SheetCoolingTemperature,
+    SheetIapToTps,
+    SheetPageOf,       // %1 page, %2 pages
+    SheetPrinted,      // %1 the printer or the file
+    SheetPrintFailed,  // %1 the printer or the file
+    SheetBusy,         // while a transfer runs
     Count_,
 };
 

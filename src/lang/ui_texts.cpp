@@ -70,6 +70,7 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuReplayStop", {"&Ukončit přehrávání", "&Stop replay", "Wiedergabe &beenden"}},
     {"MenuView", {"Zo&brazení", "&View", "A&nsicht"}},
     {"MenuMessages", {"&Zprávy…", "&Messages…", "&Meldungen…"}},
+    {"MenuSheet", {"Parametrový &list…", "Parameter s&heet…", "&Parameterblatt…"}},
 };
 
 // Captions of labels, check boxes, buttons and group boxes, in the order they are set.
@@ -206,6 +207,10 @@ constexpr UiText kMenuHints[] = {
     {"MenuCzech", {"Nastavit české menu", "Nastavit české menu", "Nastavit české menu"}},
     {"MenuGerman", {"Deutche Menü", "Deutche Menü", "Deutche Menü"}},
     {"MenuHelp", {"Není k dispozici", "Not available jet", "Noch nicht verfügbar"}},
+    {"MenuSheet",
+     {"Všechny parametry s poznámkou na list, na tiskárnu nebo do PDF",
+      "All parameters with a note on a sheet, to a printer or PDF",
+      "Alle Kenndaten mit einer Notiz auf ein Blatt, auf einen Drucker oder als PDF"}},
 };
 
 // Set by the common routine for whichever language is current.

@@ -11,6 +11,8 @@ namespace fenrola {
 // Lengths of the runs below.
 inline constexpr int kAxisLength = 10;           // speed axes and curves
 inline constexpr int kTempCorrectionLength = 5;  // -10, 20, 50, 80, 110 degrees C
+// The temperatures of the corrections, degrees C; not stored in the image.
+inline constexpr std::array<int, kTempCorrectionLength> kTemperaturePoints = {-10, 20, 50, 80, 110};
 inline constexpr int kChokeLength = 4;
 inline constexpr int kMapRows = 10;
 inline constexpr int kMapColumns = 10;

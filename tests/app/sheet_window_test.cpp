@@ -1,0 +1,214 @@
+// File > Parameter sheet… in the window: the command sits after Print with a shortcut no other
+// command has, and Print keeps its own; the sheet shows every value exactly as the editor's box or
+// check box shows it; a note dialog and the print dialog lead to the PDF file, with the unit's
+// identity as the window shows it, the file and the note on it and the result in the status bar;
+// text typed and not yet taken counts; cancelling either dialog prints nothing; a running transfer
+// refuses the sheet.
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <algorithm>
+#include <optional>
+
+#include "app/sheet_printer.h"
+#include "editor/editor.h"
+#include "editor/parameter_sheet.h"
+#include "editor/sheet_note_dialog.h"
+#include "form_fixture.h"
+#include "model/bike_types.h"
+#include "model/image_layout.h"
+#include "model/parameters.h"
+#include "model/validate.h"
+
+namespace fenrola {
+namespace {
+
+class SheetWindow : public testing::FormFixture {
+  protected:
+    void SetUp() override { print_pdf = config.filePath(QStringLiteral("sheet.pdf")); }
+
+    // The window in English, holding a set of varied values read from the unit.
+    void Start() {
+        dialog_open = [this](QDialog& dialog) { Answer(dialog); };
+        Create({QStringLiteral("ENGLISH")});
+        ParameterImage set{};
+        set[kBike] = 8;
+        LoadDefaults(set);
+        set[kLimiter1] = 87;
+        set[kTps100] = 210;
+        set[kN2oEnable] = 1;
+        set[kTpsMode] = 0;
+        for (int i = 0; i < kMapSize; ++i) {
+            set[kJetIap + i] = static_cast<std::uint8_t>(40 + 2 * i);
+            set[kJetTpi + i] = static_cast<std::uint8_t>(250 - i);
+        }
+        ValidateImage(set);
+        for (int i = kPageSize; i < kImageSize; ++i) unit.memory()[i] = set[i];  // its own identity
+        ReadAndKeep();
+        ASSERT_FALSE(form->SessionPart().Transfer().Running());
+    }
+    void Answer(QDialog& dialog) {
+        ++dialogs_seen;
+        if (auto* note = qobject_cast<SheetNoteDialog*>(&dialog)) {
+            offered_note = note->Note();
+            if (!accept_note) return dialog.reject();
+            note->findChild<QPlainTextEdit*>(QStringLiteral("EditSheetNote"))
+                ->setPlainText(typed_note);
+            note->findChild<QPushButton*>(QStringLiteral("ButtonSheetPrint"))->click();
+        } else if (auto* choose = qobject_cast<QPrintDialog*>(&dialog)) {
+            chosen_file = choose->printer()->outputFileName();
+            accept_print ? choose->accept() : choose->reject();
+        } else {
+            ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        }
+    }
+    QAction* Action(const char* name) { return form->findChild<QAction*>(QLatin1String(name)); }
+    // The PDF's text, or nothing where poppler's pdftotext is not installed.
+    static std::optional<QString> PdfText(const QString& path) {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (tool.isEmpty()) return std::nullopt;
+        QProcess run;
+        run.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        if (!run.waitForFinished(30000)) return std::nullopt;
+        return QString::fromUtf8(run.readAllStandardOutput());
+    }
+
+    bool accept_note = true;
+    bool accept_print = true;
+    QString typed_note = QStringLiteral("Customer: Novák\nBike: GSX-R <1000> & more");
+    QString offered_note;
+    QString chosen_file;
+    int dialogs_seen = 0;
+};
+
+TEST_F(SheetWindow, command_followsPrintWithAShortcutOfItsOwn) {
+    Start();
+    auto* file = form->findChild<QMenu*>(QStringLiteral("MenuFile"));
+    ASSERT_NE(file, nullptr);
+    const QList<QAction*> items = file->actions();
+    const auto print = std::find(items.begin(), items.end(), Action("MenuPrint"));
+    ASSERT_NE(print, items.end());
+    ASSERT_NE(print + 1, items.end());
+    EXPECT_EQ(*(print + 1), Action("MenuSheet"));
+    EXPECT_EQ(Action("MenuPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    const QKeySequence sheet(QStringLiteral("Ctrl+Shift+P"));
+    EXPECT_EQ(Action("MenuSheet")->shortcut(), sheet);
+    for (const QAction* a : form->findChildren<QAction*>()) {
+        if (a == Action("MenuSheet")) continue;
+        for (const QKeySequence& key : a->shortcuts())
+            EXPECT_NE(key, sheet) << a->objectName().toStdString();
+    }
+    const struct {
+        const char* item;
+        const char* caption;
+    } languages[] = {{"MenuCzech", "Parametrový &list…"},
+                     {"MenuGerman", "&Parameterblatt…"},
+                     {"MenuEnglish", "Parameter s&heet…"}};
+    for (const auto& l : languages) {
+        Action(l.item)->trigger();
+        EXPECT_EQ(Action("MenuSheet")->text().toStdString(), l.caption);
+    }
+}
+
+TEST_F(SheetWindow, everyValue_isWhatTheEditorsControlShows) {
+    Start();
+    for (const char* item : {"MenuEnglish", "MenuCzech", "MenuGerman"}) {
+        Action(item)->trigger();
+        SheetInput input;
+        input.image = &form->Image();
+        input.language = form->Language();
+        const SheetContent sheet = BuildSheet(input);
+        for (const ParameterDef& def : Parameters()) {
+            if (!InImage(def) || def.control == ControlKind::kNone) continue;
+            for (int e = 0; e < def.count; ++e) {
+                const auto place = sheet.Find(def, e);
+                ASSERT_TRUE(place) << def.name << "[" << e << "]";
+                const SheetCell& cell = place->header
+                                            ? place->table->header[place->column]
+                                            : place->table->rows[place->row][place->column];
+                QString shown;
+                if (def.control == ControlKind::kUpDown) {
+                    shown = Control<QLineEdit>(EditName(def, e).c_str())->text();
+                } else {
+                    const bool on = Control<QCheckBox>(ControlName(def, e).c_str())->isChecked();
+                    shown = ShownValue(def, e, on ? 1 : 0, form->Language());
+                }
+                EXPECT_EQ(cell.text.toStdString(), shown.toStdString())
+                    << item << " " << def.name << "[" << e << "]";
+            }
+        }
+    }
+    // A few of them by hand: 8,700 rpm, 2500 + 10 * 210 mV, the nitrous on.
+    EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text().toStdString(), "8,700");
+    EXPECT_EQ(Control<QLineEdit>("EditTps100")->text().toStdString(), "4,600");
+    EXPECT_TRUE(Control<QCheckBox>("CheckBoxGas")->isChecked());
+}
+
+TEST_F(SheetWindow, sheet_goesIntoTheChosenPdfWithTheUnitTheFileAndTheNote) {
+    Start();
+    const QString set_file = config.filePath(QStringLiteral("novak.ign"));
+    dialogs.file_answer = set_file;
+    Action("MenuSave")->trigger();
+    ASSERT_EQ(form->CurrentFile(), set_file);
+    // Typed and not yet taken: the sheet shows it taken, as Save would.
+    Control<QLineEdit>("EditOmez1")->setText(QStringLiteral("15050"));
+    Action("MenuSheet")->trigger();
+    EXPECT_EQ(dialogs_seen, 2);
+    EXPECT_EQ(chosen_file, print_pdf);
+    EXPECT_EQ(form->Image()[kLimiter1], 150);
+    EXPECT_EQ(form->Sheet().LastSheet(), print_pdf);
+    EXPECT_EQ(form->Result().toStdString(), "Parameter sheet printed: " + print_pdf.toStdString());
+    QFile pdf(print_pdf);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
+    const auto text = PdfText(print_pdf);
+    if (!text) GTEST_SKIP() << "no pdftotext to read the sheet back";
+    const QString version = Control<QLabel>("LabelVerze1")->text().trimmed();
+    ASSERT_FALSE(version.isEmpty());
+    for (const QString& expected :
+         {version, set_file, QStringLiteral("Customer: Novák"),
+          QStringLiteral("Bike: GSX-R <1000> & more"), QStringLiteral("Kawasaki ZX10 R 04"),
+          QStringLiteral("15,000"), QStringLiteral("Page 1 of")}) {
+        EXPECT_TRUE(text->contains(expected)) << expected.toStdString();
+    }
+    // The note is offered again for the next sheet.
+    Action("MenuSheet")->trigger();
+    EXPECT_EQ(offered_note, typed_note);
+}
+
+TEST_F(SheetWindow, cancelledDialogOrRunningTransfer_printsNothing) {
+    Start();
+    const QString before = form->Result();
+    accept_note = false;
+    Action("MenuSheet")->trigger();
+    EXPECT_EQ(dialogs_seen, 1);
+    accept_note = true;
+    accept_print = false;
+    Action("MenuSheet")->trigger();
+    EXPECT_EQ(dialogs_seen, 3);
+    EXPECT_FALSE(QFileInfo::exists(print_pdf));
+    EXPECT_EQ(form->Result(), before);
+    EXPECT_TRUE(form->Sheet().LastSheet().isEmpty());
+    // While a read runs, half the set would be the unit's.
+    accept_print = true;
+    Action("MenuRead")->trigger();
+    ASSERT_TRUE(form->SessionPart().Transfer().Running());
+    Action("MenuSheet")->trigger();
+    EXPECT_EQ(dialogs_seen, 3);
+    EXPECT_FALSE(QFileInfo::exists(print_pdf));
+    EXPECT_EQ(form->Result().toStdString(),
+              "The parameter sheet can be printed once the transfer has ended.");
+}
+
+}  // namespace
+}  // namespace fenrola
