@@ -466,6 +466,18 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "Die Analyse wurde abgebrochen: nichts wird vorgeschlagen."},
     // The ride log viewer reading a log off the window's thread.
     {"Čtu %1…", "Reading %1…", "%1 wird gelesen…"},
+    // The graphs of the advance curve and the fuel maps.
+    {"Grafy map", "Map graphs", "Kennfeld-Grafiken"},
+    {"&Graf:", "&Graph:", "&Grafik:"},
+    {"Stínovaná &mřížka", "Shaded &grid", "Schattiertes &Raster"},
+    {"Prostorový graf zde není k dispozici (chybí OpenGL nebo Qt Data Visualization).",
+     "No 3-D view here (no OpenGL or no Qt Data Visualization).",
+     "Keine 3-D-Ansicht hier (kein OpenGL oder kein Qt Data Visualization)."},
+    {"Otáčky [rpm]", "Engine speed [rpm]", "Drehzahl [rpm]"},
+    {"Předstih [°]", "Advance [°]", "Vorzündung [°]"},
+    {"Škrticí klapka [%]", "Throttle [%]", "Drosselklappe [%]"},
+    {"Tlak v sání [%]", "Intake pressure [%]", "Saugrohrdruck [%]"},
+    {"Vstřik [%]", "Injection [%]", "Einspritzung [%]"},
 }};
 
 struct TpTabCaptions {

@@ -306,6 +306,16 @@ enum class Msg : std::uint16_t {
     AnalysisCancelled,
     // The ride log viewer reading a log off the window's thread; %1 the file.
     ViewerReading,
+    // The graphs of the advance curve and the fuel maps (View menu).
+    GraphTitle,
+    GraphChoice,
+    GraphGrid,
+    GraphNo3d,  // why the shaded grid stands in for the surface
+    GraphRpmAxis,
+    GraphAdvanceAxis,
+    GraphThrottleAxis,
+    GraphPressureAxis,
+    GraphCellAxis,
     Count_,
 };
 

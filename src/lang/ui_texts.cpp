@@ -68,6 +68,7 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuReplayStop", {"&Ukončit přehrávání", "&Stop replay", "Wiedergabe &beenden"}},
     {"MenuView", {"Zo&brazení", "&View", "A&nsicht"}},
     {"MenuMessages", {"&Zprávy…", "&Messages…", "&Meldungen…"}},
+    {"MenuMapGraphs", {"&Grafy map…", "Map &graphs…", "&Kennfeld-Grafiken…"}},
 };
 
 // Captions of labels, check boxes, buttons and group boxes, in the order they are set.

@@ -1,0 +1,85 @@
+#include "graphs/map_surface_view.h"
+
+#include <Q3DSurface>
+#include <Q3DTheme>
+#include <QLinearGradient>
+#include <QSurface3DSeries>
+#include <QSurfaceDataProxy>
+#include <QValue3DAxis>
+#include <QVBoxLayout>
+
+#include "editor/colours.h"
+
+namespace fenrola {
+
+MapSurfaceView::MapSurfaceView(QWidget* parent)
+    : QWidget(parent), graph_(new Q3DSurface), series_(new QSurface3DSeries) {
+    setObjectName(QStringLiteral("MapSurfaceView"));
+    QWidget* container = QWidget::createWindowContainer(graph_, this);
+    container->setObjectName(QStringLiteral("MapSurfaceContainer"));
+    container->setMinimumSize(320, 240);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(container);
+
+    graph_->activeTheme()->setType(Q3DTheme::ThemeQt);
+    graph_->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
+    graph_->setSelectionMode(QAbstract3DGraph::SelectionItem);
+    graph_->axisY()->setRange(0, kCellMax);
+    graph_->axisX()->setLabelFormat(QStringLiteral("%d"));
+    graph_->axisY()->setLabelFormat(QStringLiteral("%d"));
+    graph_->axisZ()->setLabelFormat(QStringLiteral("%d"));
+    // The editor's heat tints, from cool to warm over the cells' range.
+    QLinearGradient heat(0, 0, 1, 100);
+    heat.setColorAt(0.0, HeatColour(0, 0, 2).darker(115));
+    heat.setColorAt(0.5, HeatColour(1, 0, 2).darker(115));
+    heat.setColorAt(1.0, HeatColour(2, 0, 2).darker(115));
+    series_->setBaseGradient(heat);
+    series_->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
+    series_->setDrawMode(QSurface3DSeries::DrawSurfaceAndWireframe);
+    series_->setItemLabelFormat(QStringLiteral("@xLabel rpm, @zLabel %: @yLabel %"));
+    graph_->addSeries(series_);
+}
+
+void MapSurfaceView::SetData(const MapData& values) {
+    if (has_data_ && values == data_) return;
+    data_ = values;
+    has_data_ = true;
+    // Row r of the proxy is the map's row r, item c its column c: the selected point's place.
+    auto* array = new QSurfaceDataArray;
+    array->reserve(kMapRows);
+    for (int r = 0; r < kMapRows; ++r) {
+        auto* row = new QSurfaceDataRow(kMapColumns);
+        for (int c = 0; c < kMapColumns; ++c)
+            (*row)[c].setPosition(QVector3D(static_cast<float>(values.rpm[static_cast<std::size_t>(c)]),
+                                            static_cast<float>(values.Cell(r, c)),
+                                            static_cast<float>(values.rows[static_cast<std::size_t>(r)])));
+        array->append(row);
+    }
+    series_->dataProxy()->resetArray(array);
+    const auto [low, high] = std::minmax_element(values.cells.begin(), values.cells.end());
+    graph_->axisY()->setRange(0, std::max(*high + 10, 50));
+    (void)low;
+    SetMark(mark_);
+}
+
+void MapSurfaceView::SetMark(std::optional<GraphMark> mark) {
+    mark_ = mark;
+    if (!mark) {
+        series_->setSelectedPoint(QSurface3DSeries::invalidSelectionPosition());
+        return;
+    }
+    series_->setSingleHighlightColor(ToColour(mark->colour));
+    series_->setSelectedPoint(QPoint(mark->element / 10, mark->element % 10));
+}
+
+void MapSurfaceView::SetAxisTitles(const QString& speeds, const QString& rows,
+                                   const QString& cells) {
+    for (auto [axis, title] : {std::pair{graph_->axisX(), speeds}, std::pair{graph_->axisZ(), rows},
+                               std::pair{graph_->axisY(), cells}}) {
+        axis->setTitle(title);
+        axis->setTitleVisible(true);
+    }
+}
+
+}  // namespace fenrola
