@@ -39,4 +39,8 @@ void TFormHlav::MenuMapGraphsClick() {
     graphs_->activateWindow();
 }
 
+MapGraphWindow* TFormHlav::Graphs() const {
+    return graphs_;
+}
+
 }  // namespace fenrola

@@ -141,7 +141,7 @@ class TFormHlav : public QMainWindow {
     MessageListDialog* MessageDialog() const { return message_dialog_; }
     // The graphs of the advance curve and the fuel maps (View menu); null until first opened.
     void MenuMapGraphsClick();
-    MapGraphWindow* Graphs() const { return graphs_; }
+    MapGraphWindow* Graphs() const;
     // Where a window that wants this position and size goes on a screen's available area: no
     // larger than the area and no smaller than a usable minimum, its top-left inside the area so
     // that the title bar and the menu stay within reach.
