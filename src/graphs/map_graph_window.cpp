@@ -90,8 +90,11 @@ MapGraphWindow::MapGraphWindow(const ParameterImage& image, const std::uint8_t& 
     // Without 3-D the grid is all there is: ticked, and not to be unticked.
     grid_box_->setChecked(!SurfaceAvailable());
     grid_box_->setEnabled(SurfaceAvailable());
-    connect(choice_box_, &QComboBox::activated, this,
-            [this](int index) { SetChoice(kGraphChoices[static_cast<std::size_t>(index)]); });
+    // By mouse or by the arrow keys.
+    connect(choice_box_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index != static_cast<int>(choice_))
+            SetChoice(kGraphChoices[static_cast<std::size_t>(index)]);
+    });
     connect(grid_box_, &QCheckBox::clicked, this, [this](bool grid) { SetSurface(!grid); });
     SetTexts();
     ShowPage();

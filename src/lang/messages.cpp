@@ -469,7 +469,7 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     // The graphs of the advance curve and the fuel maps.
     {"Grafy map", "Map graphs", "Kennfeld-Grafiken"},
     {"&Graf:", "&Graph:", "&Grafik:"},
-    {"Stínovaná &mřížka", "Shaded &grid", "Schattiertes &Raster"},
+    {"Stínovaná &mřížka", "Shaded g&rid", "Schattiertes &Raster"},
     {"Prostorový graf zde není k dispozici (chybí OpenGL nebo Qt Data Visualization).",
      "No 3-D view here (no OpenGL or no Qt Data Visualization).",
      "Keine 3-D-Ansicht hier (kein OpenGL oder kein Qt Data Visualization)."},
