@@ -133,7 +133,7 @@ TEST_F(MapGraphs, operatingPoint_markedWhereTheEditorMarksItAndFollowingTheFrame
     };
     const Case cases[] = {{4, 20, 4}, {7, 60, 7}, {0, 0, 0}, {9, 100, 9}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.column << " " << c.tp_percent);
+        SCOPED_TRACE(::testing::Message() << c.column << " " << c.tp_percent);
         FeedAndTick(RunningAt(c.column, c.tp_percent));
         const int element = 10 * c.row + c.column;
         ASSERT_EQ(graphs->MapMarkShown(), (GraphMark{element, StatusColour::Lime}));
