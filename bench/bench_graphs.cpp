@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QChartView>
 
 #include "graphs/map_graph_window.h"
 #include "graphs/map_grid_view.h"
@@ -51,7 +52,7 @@ void BM_CurvePointEditFollowed(benchmark::State& state) {
     for (auto _ : state) {
         image[kAdvance + 5] = static_cast<std::uint8_t>(10 + (++k % 20));
         window.Refresh();
-        window.ChartView()->repaint();
+        window.ChartView()->viewport()->repaint();
     }
 }
 BENCHMARK(BM_CurvePointEditFollowed)->Unit(benchmark::kMicrosecond);
