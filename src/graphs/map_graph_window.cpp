@@ -184,6 +184,7 @@ void MapGraphWindow::ShowCurve(const CurveData& values) {
     const int top_degrees = *std::max_element(values.degrees.begin(), values.degrees.end());
     rpm_axis_->setRange(0, RoundUp(top_rpm, 1000));
     degree_axis_->setRange(0, RoundUp(top_degrees + 1, 5));
+    degree_axis_->applyNiceNumbers();  // ticks at round degrees
     ShowCurveMark();
 }
 

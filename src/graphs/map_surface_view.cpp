@@ -1,5 +1,7 @@
 #include "graphs/map_surface_view.h"
 
+#include <Q3DCamera>
+#include <Q3DScene>
 #include <Q3DSurface>
 #include <Q3DTheme>
 #include <QLinearGradient>
@@ -23,17 +25,28 @@ MapSurfaceView::MapSurfaceView(QWidget* parent)
     layout->addWidget(container);
 
     graph_->activeTheme()->setType(Q3DTheme::ThemeQt);
+    // Labels are drawn as textures at the theme's font size: large enough to read in a window
+    // of a few hundred pixels.
+    QFont font = graph_->activeTheme()->font();
+    font.setPointSize(36);
+    graph_->activeTheme()->setFont(font);
+    // From the front left and a little above: low speeds and low loads nearest the eye.
+    graph_->scene()->activeCamera()->setCameraPosition(-35.0f, 22.0f, 85.0f);
     graph_->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
+    // Speed and load as a square, whatever their ranges (by value, thousands of rpm would squash
+    // the hundred percent of load to a strip).
+    graph_->setHorizontalAspectRatio(1.0);
     graph_->setSelectionMode(QAbstract3DGraph::SelectionItem);
     graph_->axisY()->setRange(0, kCellMax);
     graph_->axisX()->setLabelFormat(QStringLiteral("%d"));
     graph_->axisY()->setLabelFormat(QStringLiteral("%d"));
     graph_->axisZ()->setLabelFormat(QStringLiteral("%d"));
-    // The editor's heat tints, from cool to warm over the cells' range.
+    // Cool to warm over the cells' range, as the heat map tints them, deeper so that the shading
+    // of the surface still shows the colour.
     QLinearGradient heat(0, 0, 1, 100);
-    heat.setColorAt(0.0, HeatColour(0, 0, 2).darker(115));
-    heat.setColorAt(0.5, HeatColour(1, 0, 2).darker(115));
-    heat.setColorAt(1.0, HeatColour(2, 0, 2).darker(115));
+    heat.setColorAt(0.0, QColor(70, 120, 230));
+    heat.setColorAt(0.5, QColor(235, 235, 235));
+    heat.setColorAt(1.0, QColor(225, 85, 60));
     series_->setBaseGradient(heat);
     series_->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
     series_->setDrawMode(QSurface3DSeries::DrawSurfaceAndWireframe);
