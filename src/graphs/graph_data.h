@@ -43,7 +43,9 @@ struct MapData {
     std::array<int, kMapRows> rows{};    // percent of throttle or intake pressure
     std::array<int, kMapSize> cells{};
     bool operator==(const MapData&) const = default;
-    int Cell(int row, int column) const { return cells[static_cast<std::size_t>(10 * row + column)]; }
+    int Cell(int row, int column) const {
+        return cells[static_cast<std::size_t>(10 * row + column)];
+    }
 };
 
 CurveData AdvanceCurveOf(const ParameterImage& image);

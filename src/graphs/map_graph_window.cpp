@@ -9,8 +9,8 @@
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QStackedWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 #include "editor/colours.h"
@@ -65,8 +65,8 @@ MapGraphWindow::MapGraphWindow(const ParameterImage& image, const std::uint8_t& 
     chart_->addSeries(point_);
     chart_->addAxis(rpm_axis_, Qt::AlignBottom);
     chart_->addAxis(degree_axis_, Qt::AlignLeft);
-    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(line_),
-                               static_cast<QAbstractSeries*>(point_)}) {
+    for (QAbstractSeries* s :
+         {static_cast<QAbstractSeries*>(line_), static_cast<QAbstractSeries*>(point_)}) {
         s->attachAxis(rpm_axis_);
         s->attachAxis(degree_axis_);
     }
@@ -242,10 +242,11 @@ void MapGraphWindow::SetTexts() {
     chart_->setTitle(Said(l, Msg::TableCurve));
     if (!map) return;
     const QString rows = Said(l, MapDef(*map).load == MapLoad::Throttle ? Msg::GraphThrottleAxis
-                                                                         : Msg::GraphPressureAxis);
+                                                                        : Msg::GraphPressureAxis);
     grid_->SetAxisTitles(Said(l, Msg::GraphRpmAxis), rows);
 #ifdef FENROLA_SURFACE
-    if (surface_) surface_->SetAxisTitles(Said(l, Msg::GraphRpmAxis), rows, Said(l, Msg::GraphCellAxis));
+    if (surface_)
+        surface_->SetAxisTitles(Said(l, Msg::GraphRpmAxis), rows, Said(l, Msg::GraphCellAxis));
 #endif
 }
 

@@ -1,7 +1,7 @@
 #include "graphs/map_grid_view.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <algorithm>
 
 #include "editor/colours.h"
@@ -89,8 +89,8 @@ void MapGridView::paintEvent(QPaintEvent* /*event*/) {
     p.drawText(QRect(-grid_height / 2, 0, grid_height, fm.height()), Qt::AlignCenter, row_title_);
     p.restore();
     for (int r = 0; r < kMapRows; ++r) {
-        const QRect side(fm.height() + 6, f.top + r * f.cell_height,
-                         f.left - fm.height() - 12, f.cell_height);
+        const QRect side(fm.height() + 6, f.top + r * f.cell_height, f.left - fm.height() - 12,
+                         f.cell_height);
         p.drawText(side, Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("%1 %").arg(data_.rows[static_cast<std::size_t>(r)]));
     }

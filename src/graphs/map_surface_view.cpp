@@ -7,8 +7,8 @@
 #include <QLinearGradient>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
-#include <QValue3DAxis>
 #include <QVBoxLayout>
+#include <QValue3DAxis>
 
 #include "editor/colours.h"
 
@@ -64,9 +64,10 @@ void MapSurfaceView::SetData(const MapData& values) {
     for (int r = 0; r < kMapRows; ++r) {
         auto* row = new QSurfaceDataRow(kMapColumns);
         for (int c = 0; c < kMapColumns; ++c)
-            (*row)[c].setPosition(QVector3D(static_cast<float>(values.rpm[static_cast<std::size_t>(c)]),
-                                            static_cast<float>(values.Cell(r, c)),
-                                            static_cast<float>(values.rows[static_cast<std::size_t>(r)])));
+            (*row)[c].setPosition(
+                QVector3D(static_cast<float>(values.rpm[static_cast<std::size_t>(c)]),
+                          static_cast<float>(values.Cell(r, c)),
+                          static_cast<float>(values.rows[static_cast<std::size_t>(r)])));
         array->append(row);
     }
     series_->dataProxy()->resetArray(array);

@@ -11,7 +11,8 @@ namespace {
 bool ContextWorks() {
     // Platforms that draw into memory only give no context worth trying; some would abort.
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
     QOpenGLContext context;
     if (!context.create()) return false;
     QOffscreenSurface surface;

@@ -96,10 +96,14 @@ TEST_F(MapGraphs, curve_equalsTheEditorsUpDownsForEachSet) {
         const CurveData shown = graphs->CurveShown();
         for (int i = 0; i < kAxisLength; ++i) {
             EXPECT_EQ(shown.rpm[static_cast<std::size_t>(i)],
-                      editor().Grids().UpDowns(Grid::AdvanceSpeed)[static_cast<std::size_t>(i)]->Position())
+                      editor()
+                          .Grids()
+                          .UpDowns(Grid::AdvanceSpeed)[static_cast<std::size_t>(i)]
+                          ->Position())
                 << i;
-            EXPECT_EQ(shown.degrees[static_cast<std::size_t>(i)],
-                      editor().Grids().UpDowns(Grid::Advance)[static_cast<std::size_t>(i)]->Position())
+            EXPECT_EQ(
+                shown.degrees[static_cast<std::size_t>(i)],
+                editor().Grids().UpDowns(Grid::Advance)[static_cast<std::size_t>(i)]->Position())
                 << i;
         }
     }
@@ -138,7 +142,8 @@ TEST_F(MapGraphs, operatingPoint_markedWhereTheEditorMarksItAndFollowingTheFrame
         const int element = 10 * c.row + c.column;
         ASSERT_EQ(graphs->MapMarkShown(), (GraphMark{element, StatusColour::Lime}));
         // The same cell as the editor's.
-        const QLineEdit* cell = editor().Grids().Edits(Grid::Tp14Cells)[static_cast<std::size_t>(element)];
+        const QLineEdit* cell =
+            editor().Grids().Edits(Grid::Tp14Cells)[static_cast<std::size_t>(element)];
         EXPECT_EQ(Colour(cell), kLime);
     }
     // The curve marks its own axis' point for the same frame.

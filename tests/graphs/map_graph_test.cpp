@@ -52,8 +52,10 @@ TEST(GraphData, eachMap_itsOwnPagesSpeedsAndRows) {
     // Every map different, so that one read from another's place shows.
     for (std::size_t m = 0; m < std::size(cases); ++m) {
         const int k = static_cast<int>(m);
-        for (int i = 0; i < kMapColumns; ++i) image[cases[m].speeds + i] = static_cast<std::uint8_t>(10 * (i + 1) + k);
-        for (int i = 0; i < kMapSize; ++i) image[cases[m].cells + i] = static_cast<std::uint8_t>(i + 50 * k);
+        for (int i = 0; i < kMapColumns; ++i)
+            image[cases[m].speeds + i] = static_cast<std::uint8_t>(10 * (i + 1) + k);
+        for (int i = 0; i < kMapSize; ++i)
+            image[cases[m].cells + i] = static_cast<std::uint8_t>(i + 50 * k);
     }
     for (std::size_t m = 0; m < std::size(cases); ++m) {
         const Case& c = cases[m];
@@ -81,7 +83,12 @@ TEST(GraphData, marks_whereTheMarkingColoursTheCurveOrTheMap) {
     };
     const Case cases[] = {
         {"nothing marked", [](Marking&) {}, {}, {}, {}, {}},
-        {"curve point 3", [](Marking& m) { m.advanceSpeed[3] = StatusColour::Lime; }, 3, {}, {}, {}},
+        {"curve point 3",
+         [](Marking& m) { m.advanceSpeed[3] = StatusColour::Lime; },
+         3,
+         {},
+         {},
+         {}},
         {"TP14 cell, tuning window",
          [](Marking& m) { m.tp14Cells[47] = StatusColour::Yellow; },
          {},
@@ -230,7 +237,9 @@ TEST_F(GraphWindow, language_captionsTheChoicesAndAxes) {
         std::uint8_t language;
         const char* title;
         const char* iap;
-    } cases[] = {{0, "Grafy map", "IAP mapa"}, {1, "Map graphs", "IAP Map"}, {2, "Kennfeld-Grafiken", "IAP Karte"}};
+    } cases[] = {{0, "Grafy map", "IAP mapa"},
+                 {1, "Map graphs", "IAP Map"},
+                 {2, "Kennfeld-Grafiken", "IAP Karte"}};
     for (const auto& c : cases) {
         language = c.language;
         window->LanguageChanged();
