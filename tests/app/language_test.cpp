@@ -342,7 +342,7 @@ TEST_F(LanguageWindow, menuBar_noTwoMenusOrItemsOfAMenuShareAnAccessKey) {
 
 TEST(LanguageTextTables, everyTableHoldsItsRowsOnceEach) {
     const std::pair<std::span<const UiText>, std::size_t> tables[] = {
-        {PageCaptions(), 6},  {MenuCaptions(), 41}, {ControlCaptions(), 43},
+        {PageCaptions(), 6},  {MenuCaptions(), 42}, {ControlCaptions(), 43},
         {ControlHints(), 16}, {MenuHints(), 24},    {CommonTexts(), 15},
     };
     for (const auto& [table, rows] : tables) {
