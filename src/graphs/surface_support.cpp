@@ -6,6 +6,7 @@
 
 namespace fenrola {
 
+#ifdef FENROLA_SURFACE
 namespace {
 
 bool ContextWorks() {
@@ -24,6 +25,7 @@ bool ContextWorks() {
 }
 
 }  // namespace
+#endif
 
 bool SurfaceAvailable() {
 #ifdef FENROLA_SURFACE
