@@ -84,7 +84,7 @@ void MapGridView::paintEvent(QPaintEvent* /*event*/) {
         p.drawText(head, Qt::AlignCenter, QString::number(data_.rpm[static_cast<std::size_t>(c)]));
     }
     p.save();
-    p.translate(2, f.top + grid_height / 2);
+    p.translate(QPoint(2, f.top + grid_height / 2));
     p.rotate(-90);
     p.drawText(QRect(-grid_height / 2, 0, grid_height, fm.height()), Qt::AlignCenter, row_title_);
     p.restore();

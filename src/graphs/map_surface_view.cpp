@@ -9,6 +9,7 @@
 #include <QSurfaceDataProxy>
 #include <QVBoxLayout>
 #include <QValue3DAxis>
+#include <algorithm>
 
 #include "editor/colours.h"
 
@@ -71,9 +72,8 @@ void MapSurfaceView::SetData(const MapData& values) {
         array->append(row);
     }
     series_->dataProxy()->resetArray(array);
-    const auto [low, high] = std::minmax_element(values.cells.begin(), values.cells.end());
-    graph_->axisY()->setRange(0, std::max(*high + 10, 50));
-    (void)low;
+    const int high = *std::max_element(values.cells.begin(), values.cells.end());
+    graph_->axisY()->setRange(0.0f, static_cast<float>(std::max(high + 10, 50)));
     SetMark(mark_);
 }
 
