@@ -39,6 +39,9 @@ MapSurfaceView::MapSurfaceView(QWidget* parent)
     graph_->setHorizontalAspectRatio(1.0);
     graph_->setSelectionMode(QAbstract3DGraph::SelectionItem);
     graph_->axisY()->setRange(0, kCellMax);
+    // Load in percent, ticks every 20 %, for the throttle and the pressure rows alike.
+    graph_->axisZ()->setRange(0, 100);
+    graph_->axisZ()->setSegmentCount(5);
     graph_->axisX()->setLabelFormat(QStringLiteral("%d"));
     graph_->axisY()->setLabelFormat(QStringLiteral("%d"));
     graph_->axisZ()->setLabelFormat(QStringLiteral("%d"));
@@ -72,8 +75,11 @@ void MapSurfaceView::SetData(const MapData& values) {
         array->append(row);
     }
     series_->dataProxy()->resetArray(array);
+    // Ticks at round values: every 50 % of injection up to the next 50 above the highest cell.
     const int high = *std::max_element(values.cells.begin(), values.cells.end());
-    graph_->axisY()->setRange(0.0f, static_cast<float>(std::max(high + 10, 50)));
+    const int top = (high / 50 + 1) * 50;
+    graph_->axisY()->setRange(0.0f, static_cast<float>(top));
+    graph_->axisY()->setSegmentCount(top / 50);
     SetMark(mark_);
 }
 
