@@ -12,6 +12,7 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/language.h"
+#include "graphs/map_graph_window.h"
 #include "lang/messages.h"
 #include "lang/texts.h"
 #include "link/qt_text.h"
@@ -75,6 +76,7 @@ void TFormHlav::ApplyLanguage(int language) {
     UpdateEditMenu();
     recording_->LanguageChanged();
     if (history_window_) history_window_->LanguageChanged();
+    if (graphs_) graphs_->LanguageChanged();
     UpdateTitle();
     ShowConnection();
 }

@@ -29,6 +29,7 @@
 #include "editor/editor.h"
 #include "editor/gauge.h"
 #include "editor/message_list.h"
+#include "graphs/map_graph_window.h"
 #include "lang/messages.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_text.h"
@@ -82,6 +83,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     WireEdit();
     WireParts();
     WireMessages();
+    WireGraphs();
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -372,6 +374,7 @@ void TFormHlav::ApplyStep(const StepEffects& fx) {
     LabelVersion->setHidden(!LabelSpojeni->isHidden());
     ShowLiveStale(!fx.connected);
     editor_->ShowMarking(fx.marking);
+    if (graphs_) graphs_->Follow(fx.marking);
     connected_ = fx.connected;
     ShowConnection();
 }

@@ -50,6 +50,7 @@ class Editor;
 class Gauge;
 class HistoryWindow;
 class LogViewer;
+class MapGraphWindow;
 class RideRecording;
 class RideReplay;
 class SetComparer;
@@ -152,6 +153,9 @@ class TFormHlav : public QMainWindow {
     // The list of the last results with their time (View menu).
     void MenuMessagesClick();
     MessageListDialog* MessageDialog() const { return message_dialog_; }
+    // The graphs of the advance curve and the fuel maps (View menu); null until first opened.
+    void MenuMapGraphsClick();
+    MapGraphWindow* Graphs() const;
     // Where a window that wants this position and size goes on a screen's available area: no
     // larger than the area and no smaller than a usable minimum, its top-left inside the area so
     // that the title bar and the menu stay within reach.
@@ -235,6 +239,7 @@ class TFormHlav : public QMainWindow {
     void WireParts();
     void PlayReplayed(const std::vector<Frame>& frames);
     void WireMessages();
+    void WireGraphs();
     void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
     void ShowExtMonitor();
@@ -335,6 +340,7 @@ class TFormHlav : public QMainWindow {
     std::unique_ptr<MessageList> messages_;
     QString result_;  // the result the status bar shows when no hint covers it
     QPointer<MessageListDialog> message_dialog_;
+    QPointer<MapGraphWindow> graphs_;
 };
 
 }  // namespace fenrola

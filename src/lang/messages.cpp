@@ -574,6 +574,18 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Parametrový list lze tisknout až po skončení přenosu.",
      "The parameter sheet can be printed once the transfer has ended.",
      "Das Parameterblatt lässt sich drucken, sobald die Übertragung beendet ist."},
+    // The graphs of the advance curve and the fuel maps.
+    {"Grafy map", "Map graphs", "Kennfeld-Grafiken"},
+    {"&Graf:", "&Graph:", "&Grafik:"},
+    {"Stínovaná &mřížka", "Shaded g&rid", "Schattiertes &Raster"},
+    {"Prostorový graf zde není k dispozici (chybí OpenGL nebo Qt Data Visualization).",
+     "No 3-D view here (no OpenGL or no Qt Data Visualization).",
+     "Keine 3-D-Ansicht hier (kein OpenGL oder kein Qt Data Visualization)."},
+    {"Otáčky [rpm]", "Engine speed [rpm]", "Drehzahl [rpm]"},
+    {"Předstih [°]", "Advance [°]", "Vorzündung [°]"},
+    {"Škrticí klapka [%]", "Throttle [%]", "Drosselklappe [%]"},
+    {"Tlak v sání [%]", "Intake pressure [%]", "Saugrohrdruck [%]"},
+    {"Vstřik [%]", "Injection [%]", "Einspritzung [%]"},
 }};
 
 struct TpTabCaptions {

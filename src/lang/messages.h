@@ -375,6 +375,16 @@ enum class Msg : std::uint16_t {
     SheetPrinted,      // %1 the printer or the file
     SheetPrintFailed,  // %1 the printer or the file
     SheetBusy,         // while a transfer runs
+    // The graphs of the advance curve and the fuel maps (View menu).
+    GraphTitle,
+    GraphChoice,
+    GraphGrid,
+    GraphNo3d,  // why the shaded grid stands in for the surface
+    GraphRpmAxis,
+    GraphAdvanceAxis,
+    GraphThrottleAxis,
+    GraphPressureAxis,
+    GraphCellAxis,
     Count_,
 };
 

@@ -71,6 +71,7 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuView", {"Zo&brazení", "&View", "A&nsicht"}},
     {"MenuMessages", {"&Zprávy…", "&Messages…", "&Meldungen…"}},
     {"MenuSheet", {"Parametrový &list…", "Parameter s&heet…", "&Parameterblatt…"}},
+    {"MenuMapGraphs", {"&Grafy map…", "Map &graphs…", "&Kennfeld-Grafiken…"}},
 };
 
 // Captions of labels, check boxes, buttons and group boxes, in the order they are set.

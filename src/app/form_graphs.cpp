@@ -1,0 +1,46 @@
+// The graphs of the advance curve and the fuel maps: a View menu item opens one window, which
+// follows the set through the undo history's news and the tick's marking.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "app/form_hlav.h"
+#include "editor/editor.h"
+#include "graphs/map_graph_window.h"
+
+namespace fenrola {
+
+void TFormHlav::WireGraphs() {
+    QMenu* view = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu()->objectName() == QLatin1String("MenuView")) view = a->menu();
+    if (!view) return;
+    connect(AddMenuItem(*view, "MenuMapGraphs"), &QAction::triggered, this,
+            &TFormHlav::MenuMapGraphsClick);
+}
+
+void TFormHlav::MenuMapGraphsClick() {
+    if (!graphs_) {
+        graphs_ = new MapGraphWindow(image_, language_, this);
+        graphs_->setAttribute(Qt::WA_DeleteOnClose);
+        // An edit, an undo, a read or an open tells the history at once; the tuning's corrections
+        // and anything else reach the graph with the next tick.
+        connect(&editor_->History(), &SetHistory::Changed, graphs_.data(),
+                &MapGraphWindow::Refresh);
+        // The page in front picks the graph to start with.
+        for (const GraphChoice choice : kGraphChoices) {
+            const std::optional<FuelMap> map = MapOfChoice(choice);
+            if (map && TabIndex(MapDef(*map).page) == PageControl1->currentIndex())
+                graphs_->SetChoice(choice);
+        }
+    }
+    graphs_->show();
+    graphs_->raise();
+    graphs_->activateWindow();
+}
+
+MapGraphWindow* TFormHlav::Graphs() const {
+    return graphs_;
+}
+
+}  // namespace fenrola

@@ -1,0 +1,289 @@
+#include "graphs/map_graph_window.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "editor/colours.h"
+#include "graphs/map_grid_view.h"
+#include "graphs/surface_support.h"
+#include "link/qt_text.h"
+#ifdef FENROLA_SURFACE
+#include "graphs/map_surface_view.h"
+#endif
+
+namespace fenrola {
+
+namespace {
+
+constexpr Msg kChoiceTitles[] = {Msg::TableCurve, Msg::TableTp14, Msg::TableTp23, Msg::TableIap};
+
+// The smallest multiple of `step` at or above `value`, at least one step.
+int RoundUp(int value, int step) {
+    return std::max(step, (value + step - 1) / step * step);
+}
+
+}  // namespace
+
+MapGraphWindow::MapGraphWindow(const ParameterImage& image, const std::uint8_t& language,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      image_(image),
+      language_(language),
+      choice_label_(new QLabel(this)),
+      choice_box_(new QComboBox(this)),
+      grid_box_(new QCheckBox(this)),
+      pages_(new QStackedWidget(this)),
+      chart_(new QChart),
+      chart_view_(new QChartView(chart_, this)),
+      line_(new QLineSeries),
+      point_(new QScatterSeries),
+      rpm_axis_(new QValueAxis),
+      degree_axis_(new QValueAxis),
+      grid_(new MapGridView(this)) {
+    setObjectName(QStringLiteral("MapGraphWindow"));
+    choice_box_->setObjectName(QStringLiteral("GraphChoiceBox"));
+    grid_box_->setObjectName(QStringLiteral("GraphGridBox"));
+    chart_view_->setObjectName(QStringLiteral("GraphChart"));
+    choice_label_->setBuddy(choice_box_);
+    for (std::size_t i = 0; i < std::size(kChoiceTitles); ++i) choice_box_->addItem(QString());
+
+    line_->setPointsVisible(true);
+    point_->setMarkerSize(14);
+    point_->setColor(kLime);
+    point_->setBorderColor(Qt::black);
+    chart_->addSeries(line_);
+    chart_->addSeries(point_);
+    chart_->addAxis(rpm_axis_, Qt::AlignBottom);
+    chart_->addAxis(degree_axis_, Qt::AlignLeft);
+    for (QAbstractSeries* s :
+         {static_cast<QAbstractSeries*>(line_), static_cast<QAbstractSeries*>(point_)}) {
+        s->attachAxis(rpm_axis_);
+        s->attachAxis(degree_axis_);
+    }
+    rpm_axis_->setLabelFormat(QStringLiteral("%d"));
+    degree_axis_->setLabelFormat(QStringLiteral("%d"));
+    chart_->legend()->hide();
+    chart_view_->setRenderHint(QPainter::Antialiasing);
+
+    pages_->addWidget(chart_view_);
+    pages_->addWidget(grid_);
+    auto* top = new QHBoxLayout;
+    top->addWidget(choice_label_);
+    top->addWidget(choice_box_);
+    top->addSpacing(16);
+    top->addWidget(grid_box_);
+    top->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(pages_, 1);
+
+    // Without 3-D the grid is all there is: ticked, and not to be unticked.
+    grid_box_->setChecked(!SurfaceAvailable());
+    grid_box_->setEnabled(SurfaceAvailable());
+    // By mouse or by the arrow keys.
+    connect(choice_box_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index != static_cast<int>(choice_))
+            SetChoice(kGraphChoices[static_cast<std::size_t>(index)]);
+    });
+    connect(grid_box_, &QCheckBox::clicked, this, [this](bool grid) { SetSurface(!grid); });
+    SetTexts();
+    ShowPage();
+    resize(760, 520);
+}
+
+MapGraphWindow::~MapGraphWindow() = default;
+
+void MapGraphWindow::SetChoice(GraphChoice choice) {
+    choice_ = choice;
+    choice_box_->setCurrentIndex(static_cast<int>(choice));
+    ShowPage();
+}
+
+bool MapGraphWindow::SetSurface(bool on) {
+    if (on && !SurfaceAvailable()) return false;
+    surface_wanted_ = on;
+    grid_box_->setChecked(!on);
+    ShowPage();
+    return true;
+}
+
+bool MapGraphWindow::SurfaceShown() const {
+    return surface_page_ && pages_->currentWidget() == surface_page_;
+}
+
+void MapGraphWindow::ShowPage() {
+    curve_.reset();
+    map_.reset();
+    if (!MapOfChoice(choice_)) {
+        pages_->setCurrentWidget(chart_view_);
+    } else if (surface_wanted_ && SurfaceAvailable()) {
+#ifdef FENROLA_SURFACE
+        if (!surface_) {
+            surface_ = new MapSurfaceView(this);
+            surface_page_ = surface_;
+            pages_->addWidget(surface_);
+        }
+        pages_->setCurrentWidget(surface_page_);
+#endif
+    } else {
+        pages_->setCurrentWidget(grid_);
+    }
+    SetTexts();
+    Refresh();
+    ShowCurveMark();
+    ShowMapMark();
+}
+
+void MapGraphWindow::Refresh() {
+    if (const std::optional<FuelMap> map = MapOfChoice(choice_)) {
+        const MapData shown = MapDataOf(image_, *map);
+        if (map_ != shown) ShowMap(shown);
+    } else {
+        const CurveData shown = AdvanceCurveOf(image_);
+        if (curve_ != shown) ShowCurve(shown);
+    }
+}
+
+void MapGraphWindow::Follow(const Marking& marking) {
+    // Hidden, it draws nothing: showing it takes everything afresh.
+    if (!isVisible()) {
+        marking_ = marking;
+        return;
+    }
+    Refresh();
+    if (marking == marking_) return;
+    marking_ = marking;
+    ShowCurveMark();
+    ShowMapMark();
+}
+
+void MapGraphWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Refresh();
+    ShowCurveMark();
+    ShowMapMark();
+}
+
+void MapGraphWindow::ShowCurve(const CurveData& values) {
+    curve_ = values;
+    QList<QPointF> points;
+    for (std::size_t i = 0; i < values.rpm.size(); ++i)
+        points.append(QPointF(values.rpm[i], values.degrees[i]));
+    line_->replace(points);
+    const int top_rpm = *std::max_element(values.rpm.begin(), values.rpm.end());
+    const int top_degrees = *std::max_element(values.degrees.begin(), values.degrees.end());
+    rpm_axis_->setRange(0, RoundUp(top_rpm, 1000));
+    degree_axis_->setRange(0, RoundUp(top_degrees + 1, 5));
+    degree_axis_->applyNiceNumbers();  // ticks at round degrees
+    ShowCurveMark();
+}
+
+void MapGraphWindow::ShowCurveMark() {
+    if (MapOfChoice(choice_) || !curve_) return;
+    const std::optional<GraphMark> mark = CurveMarkOf(marking_);
+    QList<QPointF> points;
+    if (mark) {
+        const auto i = static_cast<std::size_t>(mark->element);
+        points.append(QPointF(curve_->rpm[i], curve_->degrees[i]));
+        point_->setColor(ToColour(mark->colour));
+    }
+    if (point_->points() != points) point_->replace(points);
+}
+
+void MapGraphWindow::ShowMap(const MapData& values) {
+    map_ = values;
+#ifdef FENROLA_SURFACE
+    if (SurfaceShown()) {
+        surface_->SetData(values);
+        return;
+    }
+#endif
+    grid_->SetData(values);
+}
+
+void MapGraphWindow::ShowMapMark() {
+    const std::optional<FuelMap> map = MapOfChoice(choice_);
+    if (!map) return;
+    const std::optional<GraphMark> mark = MapMarkOf(marking_, *map);
+#ifdef FENROLA_SURFACE
+    if (SurfaceShown()) {
+        if (surface_->Mark() != mark) surface_->SetMark(mark);
+        return;
+    }
+#endif
+    grid_->SetMark(mark);
+}
+
+void MapGraphWindow::LanguageChanged() {
+    SetTexts();
+}
+
+void MapGraphWindow::SetTexts() {
+    const int l = language_;
+    setWindowTitle(Said(l, Msg::GraphTitle));
+    choice_label_->setText(Said(l, Msg::GraphChoice));
+    for (std::size_t i = 0; i < std::size(kChoiceTitles); ++i)
+        choice_box_->setItemText(static_cast<int>(i), Said(l, kChoiceTitles[i]));
+    grid_box_->setText(Said(l, Msg::GraphGrid));
+    grid_box_->setToolTip(SurfaceAvailable() ? QString() : Said(l, Msg::GraphNo3d));
+    rpm_axis_->setTitleText(Said(l, Msg::GraphRpmAxis));
+    degree_axis_->setTitleText(Said(l, Msg::GraphAdvanceAxis));
+    const std::optional<FuelMap> map = MapOfChoice(choice_);
+    chart_->setTitle(Said(l, Msg::TableCurve));
+    if (!map) return;
+    const QString rows = Said(l, MapDef(*map).load == MapLoad::Throttle ? Msg::GraphThrottleAxis
+                                                                        : Msg::GraphPressureAxis);
+    grid_->SetAxisTitles(Said(l, Msg::GraphRpmAxis), rows);
+#ifdef FENROLA_SURFACE
+    if (surface_)
+        surface_->SetAxisTitles(Said(l, Msg::GraphRpmAxis), rows, Said(l, Msg::GraphCellAxis));
+#endif
+}
+
+CurveData MapGraphWindow::CurveShown() const {
+    CurveData shown;
+    const QList<QPointF> points = line_->points();
+    for (qsizetype i = 0; i < points.size() && i < kAxisLength; ++i) {
+        shown.rpm[static_cast<std::size_t>(i)] = static_cast<int>(points[i].x());
+        shown.degrees[static_cast<std::size_t>(i)] = static_cast<int>(points[i].y());
+    }
+    return shown;
+}
+
+std::optional<int> MapGraphWindow::CurveMarkShown() const {
+    const QList<QPointF> points = point_->points();
+    if (points.isEmpty() || !curve_) return std::nullopt;
+    for (std::size_t i = 0; i < curve_->rpm.size(); ++i) {
+        if (points.front() == QPointF(curve_->rpm[i], curve_->degrees[i]))
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<MapData> MapGraphWindow::MapShown() const {
+    if (!MapOfChoice(choice_)) return std::nullopt;
+#ifdef FENROLA_SURFACE
+    if (SurfaceShown()) return surface_->Data();
+#endif
+    return grid_->Data();
+}
+
+std::optional<GraphMark> MapGraphWindow::MapMarkShown() const {
+    if (!MapOfChoice(choice_)) return std::nullopt;
+#ifdef FENROLA_SURFACE
+    if (SurfaceShown()) return surface_->Mark();
+#endif
+    return grid_->Mark();
+}
+
+}  // namespace fenrola

@@ -1,0 +1,252 @@
+// The graphs' data and window without the main window: the advance curve and the maps in the
+// units and within the ranges the editor's controls show; the operating point where the marking
+// puts it, on the curve and on each map alone; the window following changes of the image and
+// markings; and, offscreen, the shaded grid standing in for the surface with every value and the
+// marked cell on it.
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+
+#include <optional>
+
+#include "editor/colours.h"
+#include "graphs/graph_data.h"
+#include "graphs/map_graph_window.h"
+#include "graphs/map_grid_view.h"
+#include "graphs/surface_support.h"
+#include "model/image_layout.h"
+#include "monitor/marking.h"
+
+namespace fenrola {
+namespace {
+
+// Bytes of a run of the image, element 0 first.
+void Put(ParameterImage& image, int index, std::initializer_list<int> bytes) {
+    for (const int b : bytes) image[index++] = static_cast<std::uint8_t>(b);
+}
+
+TEST(GraphData, advanceCurve_inRpmAndDegreesHeldToTheControlsRanges) {
+    ParameterImage image{};
+    // A speed byte of 2 shows as its up-down's lowest 300 rpm; an advance above 125 as 125.
+    Put(image, kRpmAdv, {2, 10, 15, 20, 30, 40, 60, 80, 120, 191});
+    Put(image, kAdvance, {0, 5, 10, 15, 20, 25, 30, 35, 40, 130});
+    const CurveData curve = AdvanceCurveOf(image);
+    const std::array<int, 10> rpm = {300, 1000, 1500, 2000, 3000, 4000, 6000, 8000, 12000, 19100};
+    const std::array<int, 10> degrees = {0, 5, 10, 15, 20, 25, 30, 35, 40, 125};
+    EXPECT_EQ(curve.rpm, rpm);
+    EXPECT_EQ(curve.degrees, degrees);
+}
+
+TEST(GraphData, eachMap_itsOwnPagesSpeedsAndRows) {
+    ParameterImage image{};
+    struct Case {
+        FuelMap map;
+        int speeds;
+        int cells;
+        int first_row, last_row;
+    };
+    const Case cases[] = {{FuelMap::Tp14, kRpmJetTp, kJetTp, 0, 100},
+                          {FuelMap::Tp23, kRpmJetTpi, kJetTpi, 0, 100},
+                          {FuelMap::Iap, kRpmJetIap, kJetIap, 10, 100}};
+    // Every map different, so that one read from another's place shows.
+    for (std::size_t m = 0; m < std::size(cases); ++m) {
+        const int k = static_cast<int>(m);
+        for (int i = 0; i < kMapColumns; ++i)
+            image[cases[m].speeds + i] = static_cast<std::uint8_t>(10 * (i + 1) + k);
+        for (int i = 0; i < kMapSize; ++i)
+            image[cases[m].cells + i] = static_cast<std::uint8_t>(i + 50 * k);
+    }
+    for (std::size_t m = 0; m < std::size(cases); ++m) {
+        const Case& c = cases[m];
+        const int k = static_cast<int>(m);
+        SCOPED_TRACE(static_cast<int>(c.map));
+        const MapData data = MapDataOf(image, c.map);
+        EXPECT_EQ(data.map, c.map);
+        EXPECT_EQ(data.rpm[0], 1000 + 100 * k);
+        EXPECT_EQ(data.rpm[9], 10000 + 100 * k);
+        EXPECT_EQ(data.rows[0], c.first_row);
+        EXPECT_EQ(data.rows[9], c.last_row);
+        EXPECT_EQ(data.rows[2], c.map == FuelMap::Iap ? 30 : 5);
+        EXPECT_EQ(data.Cell(0, 0), 50 * k);
+        EXPECT_EQ(data.Cell(3, 7), 37 + 50 * k);
+        EXPECT_EQ(data.Cell(9, 9), 99 + 50 * k);
+    }
+}
+
+TEST(GraphData, marks_whereTheMarkingColoursTheCurveOrTheMap) {
+    struct Case {
+        const char* what;
+        std::function<void(Marking&)> mark;
+        std::optional<int> curve;
+        std::optional<GraphMark> tp14, tp23, iap;
+    };
+    const Case cases[] = {
+        {"nothing marked", [](Marking&) {}, {}, {}, {}, {}},
+        {"curve point 3",
+         [](Marking& m) { m.advanceSpeed[3] = StatusColour::Lime; },
+         3,
+         {},
+         {},
+         {}},
+        {"TP14 cell, tuning window",
+         [](Marking& m) { m.tp14Cells[47] = StatusColour::Yellow; },
+         {},
+         GraphMark{47, StatusColour::Yellow},
+         {},
+         {}},
+        {"TP23 cell, lambda in band",
+         [](Marking& m) { m.tp23Cells[0] = StatusColour::Fuchsia; },
+         {},
+         {},
+         GraphMark{0, StatusColour::Fuchsia},
+         {}},
+        {"IAP cell and curve",
+         [](Marking& m) {
+             m.iapCells[99] = StatusColour::Lime;
+             m.advanceSpeed[9] = StatusColour::Lime;
+         },
+         9,
+         {},
+         {},
+         GraphMark{99, StatusColour::Lime}},
+        // Row and axis marks alone mark no cell.
+        {"rows and speeds only",
+         [](Marking& m) {
+             m.tpRowLabels[2] = StatusColour::Lime;
+             m.tp14Speed[5] = StatusColour::Lime;
+         },
+         {},
+         {},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Marking m = NoMarking();
+        c.mark(m);
+        const std::optional<GraphMark> curve = CurveMarkOf(m);
+        EXPECT_EQ(curve ? std::optional<int>(curve->element) : std::nullopt, c.curve);
+        EXPECT_EQ(MapMarkOf(m, FuelMap::Tp14), c.tp14);
+        EXPECT_EQ(MapMarkOf(m, FuelMap::Tp23), c.tp23);
+        EXPECT_EQ(MapMarkOf(m, FuelMap::Iap), c.iap);
+    }
+}
+
+class GraphWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Put(image, kRpmAdv, {8, 10, 15, 20, 30, 40, 60, 80, 120, 150});
+        Put(image, kAdvance, {5, 8, 12, 18, 24, 30, 32, 34, 34, 30});
+        Put(image, kRpmJetTpi, {10, 15, 20, 25, 30, 40, 50, 60, 80, 100});
+        for (int i = 0; i < kMapSize; ++i) image[kJetTpi + i] = static_cast<std::uint8_t>(60 + i);
+        window.emplace(image, language);
+        window->show();
+    }
+    ParameterImage image{};
+    std::uint8_t language = 1;
+    std::optional<MapGraphWindow> window;
+};
+
+TEST_F(GraphWindow, curve_followsTheImageAndTheMarking) {
+    ASSERT_EQ(window->Choice(), GraphChoice::Advance);
+    EXPECT_EQ(window->CurveShown(), AdvanceCurveOf(image));
+    EXPECT_EQ(window->CurveShown().rpm[0], 800);
+    image[kAdvance + 4] = 40;
+    window->Refresh();
+    EXPECT_EQ(window->CurveShown().degrees[4], 40);
+
+    Marking m = NoMarking();
+    m.advanceSpeed[6] = StatusColour::Lime;
+    window->Follow(m);
+    EXPECT_EQ(window->CurveMarkShown(), 6);
+    // The tick also brings a change nobody told.
+    image[kAdvance + 6] = 20;
+    window->Follow(m);
+    EXPECT_EQ(window->CurveShown().degrees[6], 20);
+    EXPECT_EQ(window->CurveMarkShown(), 6) << "the marker moves with its point";
+    window->Follow(NoMarking());
+    EXPECT_EQ(window->CurveMarkShown(), std::nullopt);
+}
+
+TEST_F(GraphWindow, hidden_drawsNothingAndShowsTheLatestWhenShownAgain) {
+    window->hide();
+    image[kAdvance + 2] = 44;
+    Marking m = NoMarking();
+    m.advanceSpeed[2] = StatusColour::Lime;
+    window->Follow(m);
+    EXPECT_EQ(window->CurveShown().degrees[2], 12);
+    window->show();
+    EXPECT_EQ(window->CurveShown().degrees[2], 44);
+    EXPECT_EQ(window->CurveMarkShown(), 2);
+}
+
+TEST_F(GraphWindow, offscreen_theGridStandsInForTheSurface) {
+    EXPECT_FALSE(SurfaceAvailable());
+    auto* grid_box = window->findChild<QCheckBox*>(QStringLiteral("GraphGridBox"));
+    ASSERT_NE(grid_box, nullptr);
+    EXPECT_TRUE(grid_box->isChecked());
+    EXPECT_FALSE(grid_box->isEnabled());
+    EXPECT_FALSE(grid_box->toolTip().isEmpty()) << "says why";
+    EXPECT_FALSE(window->SetSurface(true));
+    window->SetChoice(GraphChoice::Tp23);
+    EXPECT_FALSE(window->SurfaceShown());
+    EXPECT_TRUE(window->Grid()->isVisible());
+    EXPECT_EQ(window->MapShown(), MapDataOf(image, FuelMap::Tp23));
+}
+
+TEST_F(GraphWindow, grid_paintsEveryCellByValueAndTheMarkedCellInItsColour) {
+    window->SetChoice(GraphChoice::Tp23);
+    Marking m = NoMarking();
+    m.tp23Cells[57] = StatusColour::Fuchsia;
+    m.tp14Cells[12] = StatusColour::Lime;  // another map's cell
+    window->Follow(m);
+    ASSERT_EQ(window->MapMarkShown(), (GraphMark{57, StatusColour::Fuchsia}));
+    MapGridView* grid = window->Grid();
+    const QImage picture = grid->grab().toImage();
+    // Cells from 60 to 159: the lowest pale blue, the highest pale red, the middle near white.
+    const struct {
+        int row, column;
+        QColor colour;
+    } cells[] = {{0, 0, HeatColour(0, 0, 2)},
+                 {9, 9, HeatColour(2, 0, 2)},
+                 {5, 7, kFuchsia},
+                 {1, 2, HeatColour(72, 60, 159)}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        const QRect cell = grid->CellRect(c.row, c.column);
+        ASSERT_TRUE(picture.rect().contains(cell)) << "the cell lies inside the view";
+        // Beside the frame, away from the number in the middle.
+        const QPoint inside = cell.topLeft() + QPoint(5, 5);
+        EXPECT_EQ(picture.pixelColor(inside).rgb(), c.colour.rgb());
+    }
+    // The values themselves: what the grid holds is what it writes.
+    EXPECT_EQ(grid->Data().Cell(5, 7), 117);
+    image[kJetTpi + 57] = 200;
+    window->Refresh();
+    EXPECT_EQ(window->MapShown()->Cell(5, 7), 200);
+    m.tp23Cells[57] = StatusColour::Window;
+    window->Follow(m);
+    EXPECT_EQ(window->MapMarkShown(), std::nullopt);
+}
+
+TEST_F(GraphWindow, language_captionsTheChoicesAndAxes) {
+    auto* box = window->findChild<QComboBox*>(QStringLiteral("GraphChoiceBox"));
+    ASSERT_NE(box, nullptr);
+    const struct {
+        std::uint8_t language;
+        const char* title;
+        const char* iap;
+    } cases[] = {{0, "Grafy map", "IAP mapa"},
+                 {1, "Map graphs", "IAP Map"},
+                 {2, "Kennfeld-Grafiken", "IAP Karte"}};
+    for (const auto& c : cases) {
+        language = c.language;
+        window->LanguageChanged();
+        EXPECT_EQ(window->windowTitle().toStdString(), c.title);
+        EXPECT_EQ(box->itemText(3).toStdString(), c.iap);
+    }
+}
+
+}  // namespace
+}  // namespace fenrola
