@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "editor/captions.h"
+#include "editor/language.h"
 #include "editor/up_down.h"
 #include "lang/messages.h"
 #include "link/qt_text.h"
@@ -110,22 +111,14 @@ const ParameterCaption* CaptionOf(const ParameterDef& def) {
     return nullptr;
 }
 
-// The locale whose date the sheet writes in each language.
-QLocale LocaleOf(int language) {
-    switch (language) {
-        case kCzech:
-            return QLocale(QLocale::Czech, QLocale::Czechia);
-        case kGerman:
-            return QLocale(QLocale::German, QLocale::Germany);
-        default:
-            return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    }
-}
 
 // Formats values as the editor's controls do, with one control for the whole sheet.
 class Values {
   public:
-    explicit Values(int language) : language_(language) {}
+    // Grouped as the window's fields group in that language.
+    explicit Values(int language) : language_(language) {
+        control_.SetGroupSeparator(LanguageLocale(language).groupSeparator());
+    }
 
     QString Of(const ParameterDef& def, int element, std::uint8_t byte) {
         if (def.kind != ValueKind::kNumber)
@@ -332,7 +325,7 @@ SheetContent BuildSheet(const SheetInput& input) {
     const ParameterImage& image = *input.image;
     SheetContent content;
     content.title = Said(language, Msg::SheetTitle);
-    const QLocale locale = LocaleOf(language);
+    const QLocale locale = LanguageLocale(language);
     const QString when = locale.toString(input.when.date(), QLocale::LongFormat) +
                          QStringLiteral("  ") + input.when.time().toString(QStringLiteral("HH:mm"));
     content.facts.emplace_back(Said(language, Msg::SheetDate), when);

@@ -236,17 +236,17 @@ void MapGraphWindow::SetTexts() {
         choice_box_->setItemText(static_cast<int>(i), Said(l, kChoiceTitles[i]));
     grid_box_->setText(Said(l, Msg::GraphGrid));
     grid_box_->setToolTip(SurfaceAvailable() ? QString() : Said(l, Msg::GraphNo3d));
-    rpm_axis_->setTitleText(Said(l, Msg::GraphRpmAxis));
+    rpm_axis_->setTitleText(Said(l, Msg::SheetSpeed));
     degree_axis_->setTitleText(Said(l, Msg::GraphAdvanceAxis));
     const std::optional<FuelMap> map = MapOfChoice(choice_);
     chart_->setTitle(Said(l, Msg::TableCurve));
     if (!map) return;
-    const QString rows = Said(l, MapDef(*map).load == MapLoad::Throttle ? Msg::GraphThrottleAxis
-                                                                        : Msg::GraphPressureAxis);
-    grid_->SetAxisTitles(Said(l, Msg::GraphRpmAxis), rows);
+    const QString rows = Said(l, MapDef(*map).load == MapLoad::Throttle ? Msg::SheetThrottleRows
+                                                                        : Msg::SheetPressureRows);
+    grid_->SetAxisTitles(Said(l, Msg::SheetSpeed), rows);
 #ifdef FENROLA_SURFACE
     if (surface_)
-        surface_->SetAxisTitles(Said(l, Msg::GraphRpmAxis), rows, Said(l, Msg::GraphCellAxis));
+        surface_->SetAxisTitles(Said(l, Msg::SheetSpeed), rows, Said(l, Msg::GraphCellAxis));
 #endif
 }
 

@@ -581,10 +581,7 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Prostorový graf zde není k dispozici (chybí OpenGL nebo Qt Data Visualization).",
      "No 3-D view here (no OpenGL or no Qt Data Visualization).",
      "Keine 3-D-Ansicht hier (kein OpenGL oder kein Qt Data Visualization)."},
-    {"Otáčky [rpm]", "Engine speed [rpm]", "Drehzahl [rpm]"},
     {"Předstih [°]", "Advance [°]", "Vorzündung [°]"},
-    {"Škrticí klapka [%]", "Throttle [%]", "Drosselklappe [%]"},
-    {"Tlak v sání [%]", "Intake pressure [%]", "Saugrohrdruck [%]"},
     {"Vstřik [%]", "Injection [%]", "Einspritzung [%]"},
 }};
 

@@ -380,10 +380,7 @@ enum class Msg : std::uint16_t {
     GraphChoice,
     GraphGrid,
     GraphNo3d,  // why the shaded grid stands in for the surface
-    GraphRpmAxis,
     GraphAdvanceAxis,
-    GraphThrottleAxis,
-    GraphPressureAxis,
     GraphCellAxis,
     Count_,
 };

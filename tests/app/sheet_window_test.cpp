@@ -149,6 +149,7 @@ TEST_F(SheetWindow, everyValue_isWhatTheEditorsControlShows) {
         }
     }
     // A few of them by hand: 8,700 rpm, 2500 + 10 * 210 mV, the nitrous on.
+    Action("MenuEnglish")->trigger();
     EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text().toStdString(), "8,700");
     EXPECT_EQ(Control<QLineEdit>("EditTps100")->text().toStdString(), "4,600");
     EXPECT_TRUE(Control<QCheckBox>("CheckBoxGas")->isChecked());
