@@ -111,7 +111,6 @@ const ParameterCaption* CaptionOf(const ParameterDef& def) {
     return nullptr;
 }
 
-
 // Formats values as the editor's controls do, with one control for the whole sheet.
 class Values {
   public:
