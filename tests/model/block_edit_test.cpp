@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image_changes.h"
 #include "model/block_text.h"
 #include "model/fuel_maps.h"
 #include "model/image_layout.h"
@@ -22,15 +23,6 @@
 
 namespace fenrola {
 namespace {
-
-using Changes = std::map<int, int>;  // image index -> new value
-
-Changes ChangedBytes(const ParameterImage& before, const ParameterImage& after) {
-    Changes changes;
-    for (int i = 0; i < kImageSize; ++i)
-        if (before[i] != after[i]) changes[i] = after[i];
-    return changes;
-}
 
 // A valid image: speeds 1000..10000 rpm on every axis, every map cell 100, the advance curve
 // below a reference angle of 40 degrees.

@@ -14,21 +14,12 @@
 #include <optional>
 #include <vector>
 
+#include "image_changes.h"
 #include "model/image_layout.h"
 #include "model/validate.h"
 
 namespace fenrola {
 namespace {
-
-using Changes = std::map<int, int>;  // image index -> new value
-
-// The bytes that differ between two images, with their values in `after`.
-Changes ChangedBytes(const ParameterImage& before, const ParameterImage& after) {
-    Changes changes;
-    for (int i = 0; i < kImageSize; ++i)
-        if (before[i] != after[i]) changes[i] = after[i];
-    return changes;
-}
 
 // A valid image whose tables sit well inside their limits; ValidateImage leaves it unchanged.
 ParameterImage Baseline() {
