@@ -4,8 +4,8 @@
 #include <QFont>
 #include <cstdio>
 
-#include "app/command_line.h"
 #include "app/app_setup.h"
+#include "app/command_line.h"
 #include "app/form_hlav.h"
 #include "app/unix_signals.h"
 #include "session/ride_log_reader.h"
