@@ -74,6 +74,9 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     editor_ = std::make_unique<Editor>(
         this, EditorContext{image_, session_.Live(), session_.Point(), language_, *dialogs_});
     editor_->ProgramOnChange = [this] { ProgramOnChange(); };
+    editor_->Busy = [this] {
+        return session_.Transfer().Running() || CheckBoxLadeniOn->isChecked();
+    };
     editor_->CurrentFileCleared = [this] { SetCurrentFile(QString()); };
     WireTransfers();
     WireFiles();

@@ -1,6 +1,7 @@
 #include "editor/dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace fenrola {
@@ -75,6 +76,12 @@ QString QtDialogs::SaveTextName(const QString& preset, const QStringList& filter
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().front()
                : QString();
+}
+
+std::optional<double> QtDialogs::Number(const QString& title, const QString& text, double preset) {
+    bool ok = false;
+    const double value = QInputDialog::getDouble(parent_, title, text, preset, -1e6, 1e6, 1, &ok);
+    return ok ? std::optional(value) : std::nullopt;
 }
 
 }  // namespace fenrola

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -27,6 +28,9 @@ class Dialogs {
     virtual QString OpenLogName(const QString& folder, const QStringList& filters) = 0;
     // A text file to save (a comparison); empty when cancelled.
     virtual QString SaveTextName(const QString& preset, const QStringList& filters) = 0;
+    // A number asked for under a title, starting from a preset; none when cancelled.
+    virtual std::optional<double> Number(const QString& title, const QString& text,
+                                         double preset) = 0;
 };
 
 // The real message boxes.
@@ -40,6 +44,7 @@ class QtDialogs : public Dialogs {
     QString SaveFileName(const QString& preset) override;
     QString OpenLogName(const QString& folder, const QStringList& filters) override;
     QString SaveTextName(const QString& preset, const QStringList& filters) override;
+    std::optional<double> Number(const QString& title, const QString& text, double preset) override;
 
   private:
     QWidget* parent_;
@@ -87,6 +92,12 @@ class RecordingDialogs : public Dialogs {
         file_presets << preset;
         file_filters = filters;
         return text_answer;
+    }
+    QStringList number_questions;
+    std::optional<double> number_answer;  // the next number asked for; none cancels
+    std::optional<double> Number(const QString&, const QString& text, double) override {
+        number_questions << text;
+        return number_answer;
     }
 };
 

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "editor/block_selection.h"
 #include "editor/colours.h"
 #include "editor/dialogs.h"
 #include "editor/language.h"
@@ -22,6 +25,7 @@
 #include "lang/messages.h"
 #include "link/qt_text.h"
 #include "model/bike_types.h"
+#include "model/block_text.h"
 #include "model/fuel_maps.h"
 #include "model/image_layout.h"
 #include "model/parameters.h"
@@ -86,6 +90,15 @@ Editor::Editor(QWidget* form, EditorContext context)
     BindControls();
     if (!missing_.isEmpty()) qCDebug(lcEditor) << "parameters without a control:" << missing_;
     WireTriggers();
+    // After the fields' own filters: the selection's keys come first.
+    selection_ = new BlockSelection(grids_, ctx_.language, this);
+    selection_->Copy = [this](const BlockSelection::Chosen& c) { CopyBlock(c.grid, c.block); };
+    selection_->Paste = [this](const BlockSelection::Chosen& c) {
+        PasteText(c.grid, c.block, QGuiApplication::clipboard()->text());
+    };
+    selection_->Operate = [this](const BlockSelection::Chosen& c, BlockOp op) {
+        OperateOnBlock(c.grid, c.block, op);
+    };
 }
 
 void Editor::BindControls() {
@@ -596,6 +609,119 @@ void Editor::SetIdentityTexts(const QString& version, const QString& date, const
     identity_[0] = version;
     identity_[1] = date;
     identity_[2] = time;
+}
+
+// --- Operations on a selection ------------------------------------------------------------
+
+namespace {
+
+// The map or curve a grid belongs to, by its name in messages.
+Msg TitleOfGrid(Grid grid) {
+    for (const FuelMapDef& map : kFuelMapDefs)
+        if (map.cells == grid || map.speeds == grid) return map.title;
+    for (const CurveDef& curve : kCurveDefs)
+        if (curve.values == grid || curve.speeds == grid) return curve.title;
+    return Msg::TableCurve;
+}
+
+}  // namespace
+
+void Editor::OperateOnBlock(Grid grid, const CellBlock& block, BlockOp op) {
+    const int language = ctx_.language;
+    if (Busy && Busy()) {
+        Status(Said(language, Msg::BlockBusy));
+        return;
+    }
+    double value = 0;
+    const auto ask = [&](Msg question, double preset) {
+        const std::optional<double> answer = ctx_.dialogs.Number(Said(language, TitleOfGrid(grid)),
+                                                                 Said(language, question), preset);
+        if (answer) value = *answer;
+        return answer.has_value();
+    };
+    switch (op) {
+        case BlockOp::kSet: {
+            const ParameterDef* def = ParameterOfGrid(grid);
+            const int first = ElementAt(grid, block.row, block.column);
+            const double shown =
+                def && first >= 0 ? ToShown(*def, ctx_.image[ElementIndex(*def, first)]) : 0;
+            if (!ask(Msg::BlockAskSet, shown)) return;
+            break;
+        }
+        case BlockOp::kAdd:
+        case BlockOp::kSubtract:
+            if (!ask(Msg::BlockAskAdd, 1)) return;
+            break;
+        case BlockOp::kScale:
+            if (!ask(Msg::BlockAskScale, 100)) return;
+            break;
+        default:
+            break;
+    }
+    ApplyToBlock(grid, block, op, value);
+}
+
+void Editor::ApplyToBlock(Grid grid, const CellBlock& block, BlockOp op, double value) {
+    const int language = ctx_.language;
+    if (Busy && Busy()) {
+        Status(Said(language, Msg::BlockBusy));
+        return;
+    }
+    Settle();
+    const BlockResult result = ApplyBlock(ctx_.image, grid, block, op, value);
+    FinishBlock(grid, result);
+}
+
+void Editor::FinishBlock(Grid grid, const BlockResult& result) {
+    const int language = ctx_.language;
+    if (!result.Done()) {
+        Status(Said(language, MessageOf(result.refused)));
+        return;
+    }
+    // One operation is one change, also for programming after a change.
+    AfterEdit();
+    history_.Record(Msg::ChangeBlock);
+    Status(Said(language, Msg::BlockDone)
+               .arg(Said(language, TitleOfGrid(grid)))
+               .arg(result.changed)
+               .arg(result.limited));
+}
+
+void Editor::CopyBlock(Grid grid, const CellBlock& block) {
+    SettleTyped();  // what the fields show
+    const std::string text = BlockToText(ctx_.image, grid, block);
+    if (text.empty()) return;
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    const int language = ctx_.language;
+    Status(Said(language, Msg::BlockCopied)
+               .arg(Said(language, TitleOfGrid(grid)))
+               .arg(block.rows)
+               .arg(block.columns));
+}
+
+void Editor::PasteText(Grid grid, const CellBlock& block, const QString& text) {
+    const int language = ctx_.language;
+    if (Busy && Busy()) {
+        Status(Said(language, Msg::BlockBusy));
+        return;
+    }
+    const BlockText parsed = ParseBlockText(text.toStdString());
+    if (parsed.error != BlockTextError::kNone) {
+        QString why = Said(language, MessageOf(parsed.error));
+        if (parsed.error == BlockTextError::kNotANumber)
+            why = why.arg(parsed.line).arg(parsed.field);
+        if (parsed.error == BlockTextError::kRagged) why = why.arg(parsed.line);
+        Status(why);
+        return;
+    }
+    Settle();
+    // One number fills every chosen cell, as a spreadsheet pastes it.
+    const bool fill = parsed.rows.size() == 1 && parsed.rows.front().size() == 1 &&
+                      block.rows * block.columns > 1;
+    const BlockResult result =
+        fill ? ApplyBlock(ctx_.image, grid, block, BlockOp::kSet, parsed.rows.front().front())
+             : PasteBlock(ctx_.image, grid, block.row, block.column, parsed.rows);
+    FinishBlock(grid, result);
 }
 
 }  // namespace fenrola

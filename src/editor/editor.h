@@ -18,6 +18,7 @@
 #include "editor/field_tables.h"
 #include "editor/grid_controls.h"
 #include "editor/set_history.h"
+#include "model/block_edit.h"
 #include "model/fuel_maps.h"
 #include "model/image_layout.h"
 #include "model/live_values.h"
@@ -36,6 +37,8 @@ class QLineEdit;
 class QTabWidget;
 
 namespace fenrola {
+
+class BlockSelection;
 
 class UpDown;
 struct ParameterDef;
@@ -100,6 +103,20 @@ class Editor : public QObject {
     std::function<void()> CurrentFileCleared;
     // A line for the status bar: what a bulk tool changed, what undo took back.
     std::function<void(const QString&)> ShowStatus;
+    // A transfer or a tuning run is going on: operations on a selection wait for its end.
+    std::function<bool()> Busy;
+
+    // The cells chosen in a map, a speed axis or the advance curve.
+    BlockSelection& Selection() { return *selection_; }
+    // An operation on the chosen cells, asking for its value where it needs one; one step of the
+    // undo history, and the status bar says what changed.
+    void OperateOnBlock(Grid grid, const CellBlock& block, BlockOp op);
+    // The same with the value given.
+    void ApplyToBlock(Grid grid, const CellBlock& block, BlockOp op, double value);
+    // The chosen cells as tab-separated text on the clipboard; text from the clipboard into the
+    // cells from the chosen block's first on (one number fills the whole block).
+    void CopyBlock(Grid grid, const CellBlock& block);
+    void PasteText(Grid grid, const CellBlock& block, const QString& text);
 
     // The grid controls by grid, and as the fixed-order tables.
     const GridControls& Grids() const { return grids_; }
@@ -151,6 +168,7 @@ class Editor : public QObject {
     void NewSet(Msg what);
     void Restored(Msg what, bool undone);
     void Status(const QString& text);
+    void FinishBlock(Grid grid, const BlockResult& result);
     QString Describe(EditTable table, const TableChange& change) const;
     void ApplyCoupling();
     void CheckTpModeItems();
@@ -162,6 +180,7 @@ class Editor : public QObject {
     GridControls grids_;
     FieldTables tables_;
     AccessibleNames names_;
+    BlockSelection* selection_ = nullptr;
     SetHistory history_;
     std::vector<Bound> bound_;
     QStringList missing_;

@@ -382,6 +382,24 @@ enum class Msg : std::uint16_t {
     GraphNo3d,  // why the shaded grid stands in for the surface
     GraphAdvanceAxis,
     GraphCellAxis,
+    // The selection of a map or the curve: its context menu, the values it asks for, its step.
+    BlockCopy,
+    BlockPaste,
+    BlockSelectAll,
+    BlockSet,
+    BlockAdd,
+    BlockScale,
+    BlockInterpolateRows,
+    BlockInterpolateColumns,
+    BlockInterpolateBoth,
+    BlockSmooth,
+    BlockFillDown,
+    BlockFillRight,
+    BlockAskSet,
+    BlockAskAdd,
+    BlockAskScale,
+    ChangeBlock,
+    BlockCopied,  // %1 table, %2 rows, %3 columns
     Count_,
 };
 
