@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,11 +225,15 @@ bool BlockSelection::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease:
             dragging_ = false;
             break;
-        case QEvent::FocusIn:
-            // Moving into a field by Tab, an arrow or a click starts anew there.
-            if (!moving_ && !dragging_ && !(QApplication::keyboardModifiers() & Qt::ShiftModifier))
+        case QEvent::FocusIn: {
+            // Moving into a field by Tab or an arrow starts anew there; a click chose already
+            // (the right button keeps the chosen cells for their menu).
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (!moving_ && !dragging_ && reason != Qt::MouseFocusReason &&
+                !(QApplication::keyboardModifiers() & Qt::ShiftModifier))
                 Choose(place.grid, place.row, place.column, place.row, place.column);
             break;
+        }
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
             if (Key(place, event)) return true;

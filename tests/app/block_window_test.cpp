@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTest>
 
@@ -87,6 +88,20 @@ TEST_F(BlockWindow, shiftArrowsAndCtrlA_chooseBlocksThatATickLeavesAlone) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(selection().Current()->block, (CellBlock{4, 1, 1, 1}));
     EXPECT_FALSE(selection().Shown());
+
+    // A drag chooses from the pressed cell to the one under the mouse; the right button inside
+    // keeps the cells for their menu.
+    const QPoint from = Cell(1, 1)->rect().center();
+    QTest::mousePress(Cell(1, 1), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from),
+                     QPointF(Cell(3, 2)->mapToGlobal(Cell(3, 2)->rect().center())), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Cell(1, 1), &move);
+    QTest::mouseRelease(Cell(1, 1), Qt::LeftButton, {}, from);
+    EXPECT_EQ(selection().Current()->block, (CellBlock{1, 1, 3, 2}));
+    QTest::mousePress(Cell(2, 2), Qt::RightButton, {}, Cell(2, 2)->rect().center());
+    EXPECT_EQ(selection().Current()->block, (CellBlock{1, 1, 3, 2}));
+    EXPECT_TRUE(selection().Shown());
 }
 
 TEST_F(BlockWindow, eachOperation_isOneUndoStepAndSaysWhatItChanged) {
