@@ -101,28 +101,28 @@ class SpinFieldAccessible : public QAccessibleWidget,
     }
 
     // Text: the box's digits, caret and selection.
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = 0;
-        if (selectionIndex != 0 || !Edit()->hasSelectedText()) return;
-        *startOffset = Edit()->selectionStart();
-        *endOffset = *startOffset + Edit()->selectedText().size();
+    void selection(int selection_index, int* start_offset, int* end_offset) const override {
+        *start_offset = *end_offset = 0;
+        if (selection_index != 0 || !Edit()->hasSelectedText()) return;
+        *start_offset = Edit()->selectionStart();
+        *end_offset = *start_offset + static_cast<int>(Edit()->selectedText().size());
     }
     int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override {
-        setSelection(0, startOffset, endOffset);
+    void addSelection(int start_offset, int end_offset) override {
+        setSelection(0, start_offset, end_offset);
     }
-    void removeSelection(int selectionIndex) override {
-        if (selectionIndex == 0) Edit()->deselect();
+    void removeSelection(int selection_index) override {
+        if (selection_index == 0) Edit()->deselect();
     }
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
-        if (selectionIndex != 0) return;
-        const int start = Clamped(startOffset), end = Clamped(endOffset);
+    void setSelection(int selection_index, int start_offset, int end_offset) override {
+        if (selection_index != 0) return;
+        const int start = Clamped(start_offset), end = Clamped(end_offset);
         Edit()->setSelection(start, end - start);
     }
     int cursorPosition() const override { return Edit()->cursorPosition(); }
     void setCursorPosition(int position) override { Edit()->setCursorPosition(Clamped(position)); }
-    QString text(int startOffset, int endOffset) const override {
-        const int start = Clamped(startOffset), end = Clamped(endOffset);
+    QString text(int start_offset, int end_offset) const override {
+        const int start = Clamped(start_offset), end = Clamped(end_offset);
         return end > start ? Edit()->text().mid(start, end - start) : QString();
     }
     int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
@@ -141,22 +141,22 @@ class SpinFieldAccessible : public QAccessibleWidget,
     int offsetAtPoint(const QPoint& point) const override {
         return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point));
     }
-    void scrollToSubstring(int /*startIndex*/, int endIndex) override {
-        Edit()->setCursorPosition(Clamped(endIndex));
+    void scrollToSubstring(int /*startIndex*/, int end_index) override {
+        Edit()->setCursorPosition(Clamped(end_index));
     }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = offset;
+    QString attributes(int offset, int* start_offset, int* end_offset) const override {
+        *start_offset = *end_offset = offset;
         return {};
     }
 
     // Editable text.
-    void deleteText(int startOffset, int endOffset) override {
-        replaceText(startOffset, endOffset, {});
+    void deleteText(int start_offset, int end_offset) override {
+        replaceText(start_offset, end_offset, {});
     }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
-    void replaceText(int startOffset, int endOffset, const QString& text) override {
+    void replaceText(int start_offset, int end_offset, const QString& text) override {
         if (Edit()->isReadOnly()) return;
-        const int start = Clamped(startOffset), end = std::max(start, Clamped(endOffset));
+        const int start = Clamped(start_offset), end = std::max(start, Clamped(end_offset));
         QString all = Edit()->text();
         all.replace(start, end - start, text);
         Edit()->setText(all);
