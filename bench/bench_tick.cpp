@@ -15,6 +15,7 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "link/memory_port_opener.h"
+#include "model/block_edit.h"
 #include "model/parameter_file.h"
 #include "model/parameters.h"
 #include "monitor/monitor_frame.h"
@@ -262,6 +263,30 @@ void BM_UndoRedo(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UndoRedo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// An operation on the whole of TP map 14 as the selection's menu runs it, including the editor's
+// refresh and the undo step: the argument is the operation; adding alternates +1 and -1 so that
+// every iteration changes all hundred cells.
+void BM_BlockOperation(benchmark::State& state) {
+    MemoryPortOpener opener;
+    RecordingDialogs dialogs;
+    QTemporaryDir config;
+    TFormHlav form(BenchOptions(opener, dialogs, config));
+    form.show();
+    const auto op = static_cast<BlockOp>(state.range(0));
+    const CellBlock whole = WholeGrid(Grid::Tp14Cells);
+    double value = op == BlockOp::kScale ? 101 : 1;
+    for (auto _ : state) {
+        form.EditorPart().ApplyToBlock(Grid::Tp14Cells, whole, op, value);
+        value = op == BlockOp::kScale ? (value > 100 ? 99 : 101) : -value;
+    }
+}
+BENCHMARK(BM_BlockOperation)
+    ->Arg(static_cast<int>(BlockOp::kAdd))
+    ->Arg(static_cast<int>(BlockOp::kScale))
+    ->Arg(static_cast<int>(BlockOp::kInterpolateBoth))
+    ->Arg(static_cast<int>(BlockOp::kSmooth))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fenrola

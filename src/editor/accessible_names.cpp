@@ -97,10 +97,18 @@ QString AccessibleNames::Text(int id) const {
 }
 
 QString AccessibleNames::CaptionText(const QString& name) const {
+    // Found once: searching the window's four thousand widgets for each field's caption made
+    // every refresh cost milliseconds.
+    auto found = captions_.find(name);
+    if (found == captions_.end()) {
+        QWidget* widget = form_->findChild<QLabel*>(name);
+        if (!widget) widget = form_->findChild<QGroupBox*>(name);
+        found = captions_.insert(name, widget);
+    }
     QString text;
-    if (const auto* label = form_->findChild<QLabel*>(name)) {
+    if (const auto* label = qobject_cast<const QLabel*>(found->data())) {
         text = label->text();
-    } else if (const auto* group = form_->findChild<QGroupBox*>(name)) {
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(found->data())) {
         text = group->title();
     }
     return text.remove(QLatin1Char('&')).simplified();
@@ -154,21 +162,34 @@ void AccessibleNames::Refresh(const ParameterImage& image, int language, bool te
     const int spoken = Pick(language, Msg::AccessRange) ? language : static_cast<int>(kEnglish);
     const bool new_language = texts || spoken != language_;
     language_ = spoken;
+    // A name reads the speed over its column or point: most refreshes (an undo, a block of
+    // cells) leave the axes and so every name as it was.
+    std::vector<std::uint8_t> speeds;
+    for (const FuelMapDef& m : kFuelMapDefs)
+        speeds.insert(speeds.end(), image.bytes.begin() + m.speed_axis,
+                      image.bytes.begin() + m.speed_axis + kAxisLength);
+    for (const CurveDef& c : kCurveDefs)
+        speeds.insert(speeds.end(), image.bytes.begin() + c.speed_axis,
+                      image.bytes.begin() + c.speed_axis + kAxisLength);
+    const bool names_change = new_language || speeds != speeds_;
+    speeds_ = std::move(speeds);
     const QString keys = Text(static_cast<int>(Msg::AccessTableKeys));
-    for (const Field& f : fields_) {
-        QLineEdit* edit = f.up_down->Associate();
-        const QString name = NameOf(f, image);
-        SetName(edit, name);
-        SetName(f.up_down, name);
-        SetName(f.up_down->UpButton(), Text(static_cast<int>(Msg::AccessStepUp)).arg(name));
-        SetName(f.up_down->DownButton(), Text(static_cast<int>(Msg::AccessStepDown)).arg(name));
-        if (!new_language) continue;
-        QString description = Text(static_cast<int>(Msg::AccessRange))
-                                  .arg(f.up_down->Minimum())
-                                  .arg(f.up_down->Maximum())
-                                  .arg(f.up_down->Increment());
-        if (tables_.PlaceOf(edit)) description += QLatin1Char(' ') + keys;
-        SetDescription(edit, description);
+    if (names_change) {
+        for (const Field& f : fields_) {
+            QLineEdit* edit = f.up_down->Associate();
+            const QString name = NameOf(f, image);
+            SetName(edit, name);
+            SetName(f.up_down, name);
+            SetName(f.up_down->UpButton(), Text(static_cast<int>(Msg::AccessStepUp)).arg(name));
+            SetName(f.up_down->DownButton(), Text(static_cast<int>(Msg::AccessStepDown)).arg(name));
+            if (!new_language) continue;
+            QString description = Text(static_cast<int>(Msg::AccessRange))
+                                      .arg(f.up_down->Minimum())
+                                      .arg(f.up_down->Maximum())
+                                      .arg(f.up_down->Increment());
+            if (tables_.PlaceOf(edit)) description += QLatin1Char(' ') + keys;
+            SetDescription(edit, description);
+        }
     }
     if (new_language) NameButtons();
     // A map whose tab shows no caption (the other map's only mode) is still called by its map.

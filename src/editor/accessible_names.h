@@ -6,7 +6,11 @@
 // keys that move and change. Controls without text (icon buttons, the type list) are called by
 // their tool tips, and a map tab without a caption by its map.
 
+#include <QHash>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <cstdint>
 #include <vector>
 
 #include "model/parameter_image.h"
@@ -56,6 +60,9 @@ class AccessibleNames {
     const FieldTables& tables_;
     std::vector<Field> fields_;
     int language_ = -1;
+    // The speed axes the names were made for: only they and the language change a name.
+    std::vector<std::uint8_t> speeds_;
+    mutable QHash<QString, QPointer<QWidget>> captions_;  // caption widgets by name
 };
 
 }  // namespace fenrola
