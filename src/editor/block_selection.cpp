@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "editor/field_tables.h"
 #include "editor/grid_controls.h"
 #include "link/qt_text.h"
 
@@ -280,26 +281,10 @@ bool BlockSelection::Key(const Place& place, QEvent* event) {
         return take([&] { Choose(grid_, 0, place.column, shape.rows - 1, place.column); });
     if (key->key() == Qt::Key_Space && modifiers == Qt::ShiftModifier)
         return take([&] { Choose(grid_, place.row, 0, place.row, shape.columns - 1); });
-    if (modifiers != Qt::ShiftModifier || override) return false;
-    int row = row_, column = column_;
-    switch (key->key()) {
-        case Qt::Key_Up:
-            --row;
-            break;
-        case Qt::Key_Down:
-            ++row;
-            break;
-        case Qt::Key_Left:
-            --column;
-            break;
-        case Qt::Key_Right:
-            ++column;
-            break;
-        default:
-            return false;
-    }
-    row = std::clamp(row, 0, shape.rows - 1);
-    column = std::clamp(column, 0, shape.columns - 1);
+    const auto step = ArrowStep(key->key());
+    if (modifiers != Qt::ShiftModifier || override || !step) return false;
+    const int row = std::clamp(row_ + step->first, 0, shape.rows - 1);
+    const int column = std::clamp(column_ + step->second, 0, shape.columns - 1);
     Choose(grid_, anchor_row_, anchor_column_, row, column);
     if (QLineEdit* edit = EditAt(grid_, row, column)) {
         moving_ = true;

@@ -79,26 +79,26 @@ std::optional<FieldTables::Place> FieldTables::PlaceOf(const QLineEdit* field) c
     return *found;
 }
 
-QLineEdit* FieldTables::Neighbour(const QLineEdit* from, int key) const {
-    const std::optional<Place> place = PlaceOf(from);
-    if (!place) return nullptr;
-    int row = place->row, column = place->column;
+std::optional<std::pair<int, int>> ArrowStep(int key) {
     switch (key) {
         case Qt::Key_Up:
-            --row;
-            break;
+            return std::pair(-1, 0);
         case Qt::Key_Down:
-            ++row;
-            break;
+            return std::pair(1, 0);
         case Qt::Key_Left:
-            --column;
-            break;
+            return std::pair(0, -1);
         case Qt::Key_Right:
-            ++column;
-            break;
+            return std::pair(0, 1);
         default:
-            return nullptr;
+            return std::nullopt;
     }
+}
+
+QLineEdit* FieldTables::Neighbour(const QLineEdit* from, int key) const {
+    const std::optional<Place> place = PlaceOf(from);
+    const auto step = ArrowStep(key);
+    if (!place || !step) return nullptr;
+    const int row = place->row + step->first, column = place->column + step->second;
     auto* self = const_cast<QLineEdit*>(from);
     const Table& table = tables_[static_cast<std::size_t>(place->table)];
     if (row < 0 || row >= static_cast<int>(table.size())) return self;

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "editor/grid_controls.h"
@@ -15,6 +16,9 @@ class QLineEdit;
 class QWidget;
 
 namespace fenrola {
+
+// The row and column step of an arrow key (Qt::Key_Up, _Down, _Left, _Right); none for another.
+std::optional<std::pair<int, int>> ArrowStep(int key);
 
 class FieldTables {
   public:
