@@ -44,21 +44,34 @@ class SelectionFrame : public QWidget {
 
 namespace {
 
+// An operation's menu item and its key, pressed with Ctrl (none: Qt::Key_unknown). Fill down and
+// right take the spreadsheets' keys; interpolating from the four corners is straight along a
+// single row or column, so Ctrl+I serves every shape.
 struct OperationItem {
     BlockOp op;
     Msg caption;
+    Qt::Key key;
 };
 constexpr OperationItem kOperationItems[] = {
-    {BlockOp::kSet, Msg::BlockSet},
-    {BlockOp::kAdd, Msg::BlockAdd},
-    {BlockOp::kScale, Msg::BlockScale},
-    {BlockOp::kInterpolateRows, Msg::BlockInterpolateRows},
-    {BlockOp::kInterpolateColumns, Msg::BlockInterpolateColumns},
-    {BlockOp::kInterpolateBoth, Msg::BlockInterpolateBoth},
-    {BlockOp::kSmooth, Msg::BlockSmooth},
-    {BlockOp::kFillDown, Msg::BlockFillDown},
-    {BlockOp::kFillRight, Msg::BlockFillRight},
+    {BlockOp::kSet, Msg::BlockSet, Qt::Key_E},
+    {BlockOp::kAdd, Msg::BlockAdd, Qt::Key_Plus},
+    {BlockOp::kScale, Msg::BlockScale, Qt::Key_Asterisk},
+    {BlockOp::kInterpolateRows, Msg::BlockInterpolateRows, Qt::Key_unknown},
+    {BlockOp::kInterpolateColumns, Msg::BlockInterpolateColumns, Qt::Key_unknown},
+    {BlockOp::kInterpolateBoth, Msg::BlockInterpolateBoth, Qt::Key_I},
+    {BlockOp::kSmooth, Msg::BlockSmooth, Qt::Key_M},
+    {BlockOp::kFillDown, Msg::BlockFillDown, Qt::Key_D},
+    {BlockOp::kFillRight, Msg::BlockFillRight, Qt::Key_R},
 };
+
+// Ctrl with the item's key; Shift is allowed for the signs, which some keyboards type with it.
+bool IsOperationKey(const OperationItem& item, const QKeyEvent& key,
+                    Qt::KeyboardModifiers modifiers) {
+    if (item.key == Qt::Key_unknown || key.key() != item.key) return false;
+    const bool letter = item.key >= Qt::Key_A && item.key <= Qt::Key_Z;
+    return modifiers == Qt::ControlModifier ||
+           (!letter && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
 
 // The grids a block can be chosen in: those with a block shape.
 constexpr Grid kBlockGrids[] = {Grid::AdvanceSpeed, Grid::Advance,  Grid::Tp14Speed,
@@ -115,6 +128,7 @@ BlockSelection::BlockSelection(const GridControls& grids, const std::uint8_t& la
         action->setObjectName(QStringLiteral("ActionBlock%1").arg(static_cast<int>(item.op)));
         connect(action, &QAction::triggered, this,
                 [this, op = item.op] { Run(Command::Operation, op); });
+        if (item.key != Qt::Key_unknown) action->setShortcut(QKeySequence(Qt::CTRL | item.key));
         operations_[item.op] = action;
         if (item.op == BlockOp::kScale || item.op == BlockOp::kSmooth) menu_->addSeparator();
     }
@@ -277,6 +291,9 @@ bool BlockSelection::Key(const Place& place, QEvent* event) {
     if (key->matches(QKeySequence::Copy)) return take([this] { Run(Command::Copy); });
     if (key->matches(QKeySequence::Paste)) return take([this] { Run(Command::Paste); });
     if (key->matches(QKeySequence::SelectAll)) return take([this] { select_all_->trigger(); });
+    for (const OperationItem& item : kOperationItems)
+        if (IsOperationKey(item, *key, modifiers))
+            return take([this, op = item.op] { Run(Command::Operation, op); });
     if (key->key() == Qt::Key_Space && modifiers == Qt::ControlModifier)
         return take([&] { Choose(grid_, 0, place.column, shape.rows - 1, place.column); });
     if (key->key() == Qt::Key_Space && modifiers == Qt::ShiftModifier)

@@ -2,8 +2,8 @@
 // A rectangle of cells chosen in a fuel map, a map's speed axis or the advance curve, as in a
 // spreadsheet: by a mouse drag or Shift+arrows, a row (Shift+Space), a column (Ctrl+Space) or the
 // whole table (Ctrl+A). It is drawn as a frame over the fields, so the marking's colours show
-// through it and a tick leaves it as it is. Its context menu and keys (Ctrl+C, Ctrl+V) hand the
-// operations to the editor.
+// through it and a tick leaves it as it is. Its context menu and keys (Ctrl+C, Ctrl+V, Ctrl with
+// an operation's key) hand the operations to the editor.
 
 #include <QHash>
 #include <QObject>

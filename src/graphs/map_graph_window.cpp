@@ -240,13 +240,25 @@ void MapGraphWindow::SetTexts() {
     degree_axis_->setTitleText(Said(l, Msg::GraphAdvanceAxis));
     const std::optional<FuelMap> map = MapOfChoice(choice_);
     chart_->setTitle(Said(l, Msg::TableCurve));
+    // A screen reader names a graph by what it shows and tells its axes.
+    const QString speed = Said(l, Msg::SheetSpeed);
+    chart_view_->setAccessibleName(Said(l, Msg::TableCurve));
+    chart_view_->setAccessibleDescription(Said(l, Msg::GraphAdvanceAxis) + QStringLiteral(" / ") +
+                                          speed);
     if (!map) return;
     const QString rows = Said(l, MapDef(*map).load == MapLoad::Throttle ? Msg::SheetThrottleRows
                                                                         : Msg::SheetPressureRows);
-    grid_->SetAxisTitles(Said(l, Msg::SheetSpeed), rows);
+    const QString title = Said(l, kChoiceTitles[static_cast<std::size_t>(choice_)]);
+    const QString axes = rows + QStringLiteral(" / ") + speed;
+    grid_->SetAxisTitles(speed, rows);
+    grid_->setAccessibleName(title);
+    grid_->setAccessibleDescription(axes);
 #ifdef FENROLA_SURFACE
-    if (surface_)
-        surface_->SetAxisTitles(Said(l, Msg::SheetSpeed), rows, Said(l, Msg::GraphCellAxis));
+    if (surface_) {
+        surface_->SetAxisTitles(speed, rows, Said(l, Msg::GraphCellAxis));
+        surface_->setAccessibleName(title);
+        surface_->setAccessibleDescription(axes);
+    }
 #endif
 }
 

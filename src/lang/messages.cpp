@@ -603,7 +603,7 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Procento dosavadní hodnoty (100 % ji ponechá):",
      "Percentage of the present value (100 % keeps it):",
      "Prozent des bisherigen Werts (100 % lässt ihn):"},
-    {"Úprava výběru", "Change of a selection", "Änderung einer Auswahl"},
+    {"úprava vybraných buněk", "change of the selected cells", "Änderung der ausgewählten Zellen"},
     {"%1: zkopírováno %2 × %3 hodnot.", "%1: %2 × %3 values copied.", "%1: %2 × %3 Werte kopiert."},
 }};
 

@@ -1,5 +1,6 @@
 // The window as a screen reader and a keyboard user meet it. Every interactive control on every
-// page (hidden pages, hidden groups and the arrows included) and in the Messages window has a name;
+// page (hidden pages, hidden groups and the arrows included) and in the Messages, History and
+// graphs windows has a name, and a graph is named by what it shows;
 // the names of a fuel cell, the advance curve's fields, the arrows and a few settings read as the
 // technician sees them, in the window's language, and follow a changed speed; a number field is a
 // spin box with its value, range and step, and setting its value edits the set. In a table the
@@ -10,6 +11,7 @@
 #include <QAccessibleValueInterface>
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -26,6 +28,8 @@
 #include "editor/editor.h"
 #include "editor/up_down.h"
 #include "form_fixture.h"
+#include "graphs/map_graph_window.h"
+#include "graphs/map_grid_view.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
@@ -143,7 +147,7 @@ TEST_F(AccessibilityWindow, everyInteractiveControl_hasANameInEveryLanguageAndMo
 
 TEST_F(AccessibilityWindow, messagesAndHistoryWindows_everyControlNamed) {
     Create({"CESKY"});
-    for (const char* item : {"MenuMessages", "MenuHistory"}) {
+    for (const char* item : {"MenuMessages", "MenuHistory", "MenuMapGraphs"}) {
         SCOPED_TRACE(item);
         const QWidgetList before = QApplication::topLevelWidgets();
         Control<QAction>(item)->trigger();
@@ -162,6 +166,32 @@ TEST_F(AccessibilityWindow, messagesAndHistoryWindows_everyControlNamed) {
         EXPECT_GT(interactive, 0);
         shown->close();
     }
+}
+
+// A graph is named by what it shows, as the window's choice reads, and tells its axes; a change of
+// the choice or of the language follows.
+TEST_F(AccessibilityWindow, mapGraphs_nameTheGraphOnShow) {
+    Create({"CESKY"});
+    Control<QAction>("MenuMapGraphs")->trigger();
+    MapGraphWindow* graphs = form->Graphs();
+    ASSERT_NE(graphs, nullptr);
+    auto* choice = graphs->findChild<QComboBox*>(QStringLiteral("GraphChoiceBox"));
+    ASSERT_NE(choice, nullptr);
+    for (const char* language : {"MenuCzech", "MenuGerman"}) {
+        Language(language);
+        for (const GraphChoice c : kGraphChoices) {
+            SCOPED_TRACE(static_cast<int>(c));
+            graphs->SetChoice(c);
+            QWidget* view = MapOfChoice(c) ? static_cast<QWidget*>(graphs->Grid())
+                                           : static_cast<QWidget*>(graphs->ChartView());
+            EXPECT_EQ(S(Name(view)), S(choice->currentText()));
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+            ASSERT_NE(iface, nullptr);
+            EXPECT_TRUE(iface->text(QAccessible::Description).contains(QStringLiteral(" / ")))
+                << S(iface->text(QAccessible::Description));
+        }
+    }
+    graphs->close();
 }
 
 TEST_F(AccessibilityWindow, startedInCzech_namesAndDescriptionsSpeakCzechFromTheStart) {

@@ -2,7 +2,9 @@
 // Ctrl+A and survives the marking of a tick; each operation is one step of the undo history and
 // says in the status bar what it changed; copy then paste gives the same cells through the
 // clipboard; a malformed clipboard, a block past the map's edge and a running tuning change
-// nothing; in coupled mode TP map 23 follows.
+// nothing; in coupled mode TP map 23 follows. The operations' keys do what their menu items do,
+// also on the speed axes and the advance curve, and with programming after a change one
+// operation programs the unit once.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +14,10 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <functional>
 
 #include "editor/block_selection.h"
 #include "editor/editor.h"
@@ -51,6 +55,32 @@ class BlockWindow : public testing::FormFixture {
     }
     void Choose(int row, int column, int rows, int columns) {
         selection().Select(Grid::Tp14Cells, {row, column, rows, columns});
+    }
+    void ShowPage(EditorPage page) {
+        Control<QTabWidget>("PageControl1")->setCurrentIndex(TabIndex(page));
+        QApplication::processEvents();
+    }
+    QLineEdit* Field(Grid grid, int row, int column) {
+        return editor().Grids().Edits(grid)[static_cast<std::size_t>(ElementAt(grid, row, column))];
+    }
+    // A field's value without the grouping of thousands ("1,000").
+    static int Number(const QLineEdit* edit) {
+        return edit->text().remove(QRegularExpression(QStringLiteral("[^0-9-]"))).toInt();
+    }
+    // Sets one field through the selection's own Set, as a technician would.
+    void SetField(Grid grid, int row, int column, double value) {
+        dialogs.number_answer = value;
+        selection().Select(grid, {row, column, 1, 1});
+        selection().Action(BlockOp::kSet)->trigger();
+    }
+    // TP map 14 with values that every operation changes differently.
+    void Pattern() {
+        for (int r = 0; r < 10; ++r)
+            for (int c = 0; c < 10; ++c)
+                image()[MapCell(kJetTp, r, c)] =
+                    static_cast<std::uint8_t>(60 + 7 * r + (c * c) % 11);
+        editor().ShowImage();
+        editor().Settle();
     }
 };
 
@@ -131,7 +161,7 @@ TEST_F(BlockWindow, eachOperation_isOneUndoStepAndSaysWhatItChanged) {
         EXPECT_EQ(Status(), QString::fromUtf8(c.status));
         EXPECT_EQ(Cell(2, 2)->text(), QString::number(c.far)) << "the fields show it";
         if (image() == before) continue;
-        EXPECT_TRUE(Control<QAction>("MenuUndo")->text().contains("Change of a selection"))
+        EXPECT_TRUE(Control<QAction>("MenuUndo")->text().contains("change of the selected cells"))
             << Control<QAction>("MenuUndo")->text().toStdString();
         ASSERT_TRUE(editor().Undo());
         EXPECT_EQ(image(), before) << "one step takes the whole block back";
@@ -222,6 +252,156 @@ TEST_F(BlockWindow, duringTheTuningAndInCoupledMode) {
     selection().Action(BlockOp::kAdd)->trigger();
     EXPECT_EQ(image(), coupled);
     EXPECT_EQ(Status(), "TP Map 23 is read-only while the TP maps are coupled.");
+}
+
+TEST_F(BlockWindow, operationKeys_doWhatTheirMenuItemsDo) {
+    Start();
+    ShowPage(EditorPage::kTp14);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        BlockOp op;
+        std::optional<double> asked;
+        const char* shown;  // the key as the menu item shows it
+    };
+    const Case cases[] = {
+        {Qt::Key_E, Qt::ControlModifier, BlockOp::kSet, 130, "Ctrl+E"},
+        {Qt::Key_Plus, Qt::ControlModifier, BlockOp::kAdd, -12, "Ctrl++"},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, BlockOp::kAdd, 9, "Ctrl++"},
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, BlockOp::kAdd, 4, "Ctrl++"},
+        {Qt::Key_Asterisk, Qt::ControlModifier | Qt::ShiftModifier, BlockOp::kScale, 150, "Ctrl+*"},
+        {Qt::Key_I, Qt::ControlModifier, BlockOp::kInterpolateBoth, std::nullopt, "Ctrl+I"},
+        {Qt::Key_M, Qt::ControlModifier, BlockOp::kSmooth, std::nullopt, "Ctrl+M"},
+        {Qt::Key_D, Qt::ControlModifier, BlockOp::kFillDown, std::nullopt, "Ctrl+D"},
+        {Qt::Key_R, Qt::ControlModifier, BlockOp::kFillRight, std::nullopt, "Ctrl+R"},
+    };
+    const CellBlock block{2, 3, 4, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Pattern();
+        const ParameterImage start = image();
+        // What the menu item does.
+        dialogs.number_answer = c.asked;
+        Choose(block.row, block.column, block.rows, block.columns);
+        selection().Action(c.op)->trigger();
+        const ParameterImage by_menu = image();
+        ASSERT_NE(by_menu, start) << "the pattern shows the operation";
+        ASSERT_TRUE(editor().Undo());
+        ASSERT_EQ(image(), start);
+        // The key, pressed in a field of the block.
+        Cell(3, 4)->setFocus();
+        QApplication::processEvents();
+        Choose(block.row, block.column, block.rows, block.columns);
+        QTest::keyClick(Cell(3, 4), c.key, c.modifiers);
+        EXPECT_EQ(image(), by_menu);
+        EXPECT_EQ(selection().Current()->block, block) << "the block stays chosen";
+        EXPECT_EQ(selection().Action(c.op)->shortcut().toString(), QString::fromUtf8(c.shown));
+        ASSERT_TRUE(editor().Undo());
+    }
+    // Letters with Shift are not the operations' keys.
+    Pattern();
+    const ParameterImage start = image();
+    Cell(3, 4)->setFocus();
+    QApplication::processEvents();
+    Choose(block.row, block.column, block.rows, block.columns);
+    QTest::keyClick(Cell(3, 4), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(image(), start);
+}
+
+// The speed axes and the advance curve are chosen and changed on their pages as a map is: a speed
+// row across, the curve and its speeds down.
+TEST_F(BlockWindow, speedAxesAndTheCurve_takeTheSameKeys) {
+    Start();
+    struct Case {
+        EditorPage page;
+        Grid grid;
+        int first, last;         // the block's first and last element along the grid
+        double from, to;         // the values set at its ends
+        Qt::Key extend;          // the arrow that extends the block along the grid
+        std::vector<int> shown;  // the fields after Ctrl+I, first to last
+    };
+    const Case cases[] = {
+        {EditorPage::kIgnition, Grid::Advance, 2, 6, 10, 30, Qt::Key_Down, {10, 15, 20, 25, 30}},
+        {EditorPage::kIgnition,
+         Grid::AdvanceSpeed,
+         0,
+         9,
+         1000,
+         10000,
+         Qt::Key_Down,
+         {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000}},
+        {EditorPage::kTp14,
+         Grid::Tp14Speed,
+         1,
+         4,
+         2000,
+         5000,
+         Qt::Key_Right,
+         {2000, 3000, 4000, 5000}},
+        {EditorPage::kIap,
+         Grid::IapSpeed,
+         0,
+         9,
+         1000,
+         10000,
+         Qt::Key_Right,
+         {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.grid));
+        ShowPage(c.page);
+        const bool down = BlockShapeOf(c.grid).columns == 1;
+        const auto place = [&](int i) { return down ? std::pair{i, 0} : std::pair{0, i}; };
+        const auto field = [&](int i) { return Field(c.grid, place(i).first, place(i).second); };
+        // The block at its first value (a speed axis keeps rising by itself), then its end.
+        dialogs.number_answer = c.from;
+        selection().Select(c.grid, BlockBetween(place(c.first).first, place(c.first).second,
+                                                place(c.last).first, place(c.last).second));
+        selection().Action(BlockOp::kSet)->trigger();
+        SetField(c.grid, place(c.last).first, place(c.last).second, c.to);
+        ASSERT_EQ(Number(field(c.first)), c.from);
+        ASSERT_EQ(Number(field(c.last)), c.to);
+        field(c.first)->setFocus();
+        QApplication::processEvents();
+        // As a click on it would: the page's first field may have the focus already.
+        selection().Select(c.grid, {place(c.first).first, place(c.first).second, 1, 1});
+        for (int i = c.first; i < c.last; ++i)
+            QTest::keyClick(QApplication::focusWidget(), c.extend, Qt::ShiftModifier);
+        ASSERT_TRUE(selection().Current());
+        EXPECT_EQ(selection().Current()->grid, c.grid);
+        EXPECT_EQ(QApplication::focusWidget(), field(c.last));
+        EXPECT_TRUE(selection().Shown());
+        const ParameterImage before = image();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
+        for (int i = c.first; i <= c.last; ++i)
+            EXPECT_EQ(Number(field(i)), c.shown[static_cast<std::size_t>(i - c.first)])
+                << "element " << i;
+        EXPECT_TRUE(Control<QAction>("MenuUndo")->text().contains("change of the selected cells"));
+        ASSERT_TRUE(editor().Undo());
+        EXPECT_EQ(image(), before);
+    }
+}
+
+TEST_F(BlockWindow, programmingAfterChange_oneOperationProgramsOnce) {
+    Start();
+    RestorePointOff();
+    SetCells(100);
+    Control<QCheckBox>("CheckBoxProgHned")->click();
+    for (int i = 0; i < 400 && form->SessionPart().Transfer().Running(); ++i) Tick();
+    ASSERT_FALSE(form->SessionPart().Transfer().Running());
+    const auto programs = unit.counters().requests[0x01];
+    // The whole map changes in one operation: one Program carries it.
+    dialogs.number_answer = 7;
+    Choose(0, 0, 10, 10);
+    selection().Action(BlockOp::kAdd)->trigger();
+    ASSERT_TRUE(form->SessionPart().Transfer().Running());
+    for (int i = 0; i < 400 && form->SessionPart().Transfer().Running(); ++i) Tick();
+    ASSERT_FALSE(form->SessionPart().Transfer().Running());
+    EXPECT_EQ(unit.counters().requests[0x01], programs + 1);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(unit.memory()[kJetTp + i], 107) << i;
+    EXPECT_FALSE(form->SetModified()) << "verified against the unit";
+    Tick(40);
+    EXPECT_EQ(unit.counters().requests[0x01], programs + 1) << "and nothing after it";
 }
 
 }  // namespace
