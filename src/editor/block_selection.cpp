@@ -299,6 +299,9 @@ bool BlockSelection::Key(const Place& place, QEvent* event) {
     if (key->key() == Qt::Key_Space && modifiers == Qt::ShiftModifier)
         return take([&] { Choose(grid_, place.row, 0, place.row, shape.columns - 1); });
     const auto step = ArrowStep(key->key());
+    // A plain arrow leaves the block for one cell, also at the table's edge where the focus stays.
+    if (step && modifiers == Qt::NoModifier && !override)
+        Choose(place.grid, place.row, place.column, place.row, place.column);
     if (modifiers != Qt::ShiftModifier || override || !step) return false;
     const int row = std::clamp(row_ + step->first, 0, shape.rows - 1);
     const int column = std::clamp(column_ + step->second, 0, shape.columns - 1);

@@ -114,9 +114,15 @@ TEST_F(BlockWindow, shiftArrowsAndCtrlA_chooseBlocksThatATickLeavesAlone) {
     EXPECT_EQ(selection().Current()->block, (CellBlock{0, 0, 10, 1}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_EQ(selection().Current()->block, (CellBlock{4, 0, 1, 10}));
-    // A plain arrow moves to one cell again.
+    // A plain arrow moves to one cell again, also at the edge where the focus cannot move.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     EXPECT_EQ(selection().Current()->block, (CellBlock{4, 1, 1, 1}));
+    EXPECT_FALSE(selection().Shown());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(selection().Current()->block, (CellBlock{4, 0, 2, 2}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(selection().Current()->block, (CellBlock{5, 0, 1, 1}));
     EXPECT_FALSE(selection().Shown());
 
     // A drag chooses from the pressed cell to the one under the mouse; the right button inside
