@@ -242,9 +242,13 @@ bool BlockSelection::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusIn: {
             // Moving into a field by Tab or an arrow starts anew there; a click chose already
-            // (the right button keeps the chosen cells for their menu).
+            // (the right button keeps the chosen cells for their menu), and the focus coming
+            // back from the menu, a dialog or another window keeps them for the next command.
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (!moving_ && !dragging_ && reason != Qt::MouseFocusReason &&
+            const bool returning =
+                reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason ||
+                reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason;
+            if (!moving_ && !dragging_ && !returning &&
                 !(QApplication::keyboardModifiers() & Qt::ShiftModifier))
                 Choose(place.grid, place.row, place.column, place.row, place.column);
             break;

@@ -112,6 +112,15 @@ TEST_F(BlockWindow, shiftArrowsAndCtrlA_chooseBlocksThatATickLeavesAlone) {
     // The column and the row of the field with the focus, (4, 0).
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(selection().Current()->block, (CellBlock{0, 0, 10, 1}));
+    // The focus coming back from the menu, a dialog or another window keeps the block; Tab
+    // leaves it.
+    for (const Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason,
+                                         Qt::MenuBarFocusReason, Qt::TabFocusReason}) {
+        SCOPED_TRACE(reason);
+        QFocusEvent back(QEvent::FocusIn, reason);
+        QApplication::sendEvent(QApplication::focusWidget(), &back);
+        EXPECT_EQ(selection().Current()->block.rows, reason == Qt::TabFocusReason ? 1 : 10);
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_EQ(selection().Current()->block, (CellBlock{4, 0, 1, 10}));
     // A plain arrow moves to one cell again, also at the edge where the focus cannot move.
