@@ -133,6 +133,10 @@ HistoryReader::Listing HistoryReader::ReadListing(const HistoryFilter& filter) {
         events = history.Query(filter);
         listing.available = history.FailedCalls() == failed_before;
         Checked(history, failed_before);
+    } else if (history.Fault() == HistoryFault::NotYetMade) {
+        // Nothing recorded yet (a new folder, or the writer making the file right now): an empty
+        // history, not a fault.
+        listing.available = true;
     }
     listing.fault = listing.available ? HistoryFault::None
                     : history.Fault() == HistoryFault::None && place_.server

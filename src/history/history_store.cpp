@@ -281,7 +281,7 @@ bool HistoryStore::OpenServer(const HistoryServer& server, int connect_timeout_s
 // Nothing is made, checked or migrated: that is the writer's.
 bool HistoryStore::OpenToRead() {
     if (!QFileInfo::exists(path_))
-        return Fail(HistoryFault::Unreadable, QStringLiteral("%1 is not there yet.").arg(path_));
+        return Fail(HistoryFault::NotYetMade, QStringLiteral("%1 is not there yet.").arg(path_));
     if (!Connect()) return false;
     schema_version_ = HistorySchemaVersion(db_);
     if (schema_version_ == kHistorySchemaVersion) {
@@ -289,7 +289,17 @@ bool HistoryStore::OpenToRead() {
         reason_.clear();
         return true;
     }
+    // A database without any table yet is a file the writer has only begun: SQLite makes it
+    // before the tables go in. A file that is no database fails this read and stays a fault.
+    bool begun = false;
+    if (schema_version_ == 0) {
+        QSqlQuery tables(db_);
+        begun = tables.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) &&
+                tables.next() && tables.value(0).toInt() == 0;
+    }
     Disconnect();
+    if (begun)
+        return Fail(HistoryFault::NotYetMade, QStringLiteral("%1 is not made yet.").arg(path_));
     if (schema_version_ > kHistorySchemaVersion)
         return Fail(HistoryFault::NewerSchema, NewerSchemaText(path_, schema_version_));
     return Fail(HistoryFault::Failed,

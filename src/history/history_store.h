@@ -39,6 +39,8 @@ enum class HistoryFault {
     Full,
     // The server cannot be reached, or refused the login or the database.
     Unreachable,
+    // A reader found nothing kept yet: no file, or one its writer has only begun to make.
+    NotYetMade,
 };
 
 class HistoryStore {

@@ -445,6 +445,18 @@ TEST_F(HistoryWindowTest, unavailableHistory_saysWhyInsteadOfAList) {
     EXPECT_FALSE(table->isVisible());
 }
 
+// Nothing recorded yet, and the file perhaps still being made: an empty history, not an
+// unavailable one.
+TEST_F(HistoryWindowTest, freshFolder_listsNoEventsAndNoFault) {
+    Create({"ENGLISH"});
+    Open();
+    EXPECT_FALSE(In<QLabel>("LabelHistoryReason")->isVisible())
+        << In<QLabel>("LabelHistoryReason")->text().toStdString();
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_EQ(In<QLabel>("LabelHistoryStatus")->text(), "0 events shown");
+    EXPECT_TRUE(Ids().isEmpty());
+}
+
 TEST_F(HistoryWindowTest, eachLanguage_hasItsTextsAndFitsANetbookScreen) {
     Start();
     struct Case {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <condition_variable>
@@ -166,6 +168,40 @@ TEST_F(HistoryReaderTest, jobs_areAnsweredInTheOrderAsked) {
     ASSERT_TRUE(Until([&] { return answers.size() == 3; })) << answers.join(", ").toStdString();
     Drain(reader);
     EXPECT_EQ(answers, (QStringList{"sets a", "list", "sets b"}));
+}
+
+// Before the first event, or while the writer makes the file, the history is empty, not
+// unavailable; a file that is no database still is.
+TEST_F(HistoryReaderTest, nothingRecordedYet_listsEmptyAndAvailable) {
+    struct Case {
+        const char* name;
+        QByteArray file;  // the file's bytes; null: no file
+        bool available;
+    };
+    const Case cases[] = {
+        {"no file", QByteArray(), true},
+        {"the empty file a writer begins with", QByteArray(""), true},
+        {"not a database", QByteArray(4096, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const HistoryPlace place = HistoryPlace::InFolder(folder.path());
+        if (!c.file.isNull()) {
+            QFile file(QDir(folder.path()).filePath(QLatin1String(HistoryStore::kFileName)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.file), c.file.size());
+            file.close();
+        }
+        HistoryReader reader(place, 300);
+        std::optional<HistoryReader::Listing> answer;
+        reader.List({}, &context, [&](HistoryReader::Listing listing) { answer = listing; });
+        ASSERT_TRUE(Until([&] { return answer.has_value(); }));
+        Drain(reader);
+        EXPECT_EQ(answer->available, c.available) << answer->reason.toStdString();
+        EXPECT_EQ(answer->fault == HistoryFault::None, c.available);
+        EXPECT_TRUE(answer->events.empty());
+    }
 }
 
 TEST_F(HistoryReaderTest, newestListing_isTheOnlyOneAnswered) {

@@ -774,11 +774,12 @@ TEST_F(HistoryStoreTest, reader_readsAWritersFileAndRefusesAnyOtherUntouched) {
              ASSERT_TRUE(store.Record(MakeEvent("a", 1, HistoryAction::Read, MakeImage(4))));
          },
          std::nullopt},
-        {"no file yet", [] {}, HistoryFault::Unreadable},
+        {"no file yet", [] {}, HistoryFault::NotYetMade},
         {"a newer schema", newer, HistoryFault::NewerSchema},
         {"not a database", [this] { WriteFile(FilePath(), QByteArray(4096, 'x')); },
          HistoryFault::Failed},
-        {"an empty file", [this] { WriteFile(FilePath(), {}); }, HistoryFault::Failed},
+        // As a writer's SQLite leaves it before the tables are made.
+        {"an empty file", [this] { WriteFile(FilePath(), {}); }, HistoryFault::NotYetMade},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
