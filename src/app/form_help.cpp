@@ -70,7 +70,6 @@ void TFormHlav::ApplyLanguage(int language) {
     language_ = static_cast<std::uint8_t>(language);
     UseQtTranslation(language);
     ApplyLanguageTexts(this, language);
-    editor_->LanguageApplied();
     ApplyKeptTexts();
     editor_->LanguageChanged();
     UpdateEditMenu();

@@ -466,6 +466,7 @@ void Editor::LanguageChanged() {
         // Regrouped, the value still counts as shown rather than typed.
         if (as_shown) b.shown = edit->text();
     }
+    names_.Refresh(ctx_.image, ctx_.language, true);
 }
 
 void Editor::ShowTpMode() {
@@ -495,10 +496,6 @@ void Editor::ShowTpMode() {
     }
     // Every shown image ends here: the names of cells and points speak their speeds.
     names_.Refresh(ctx_.image, ctx_.language, false);
-}
-
-void Editor::LanguageApplied() {
-    names_.Refresh(ctx_.image, ctx_.language, true);
 }
 
 void Editor::StoreBikeSelection() {

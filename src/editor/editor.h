@@ -63,11 +63,9 @@ class Editor : public QObject {
     void RefreshVisibility();
     void AfterEdit();
     void ShowTpMode();
-    // The number fields group thousands as the window's language does.
+    // The window's captions and hints are in a language now: the number fields group thousands
+    // as it does, and the names a screen reader speaks follow the captions.
     void LanguageChanged();
-    // The window's captions and hints are in a language now: the names a screen reader speaks
-    // follow them.
-    void LanguageApplied();
     void StoreBikeSelection();
     void ComboBoxBikeChange();
     void MenuNewClick();
