@@ -100,6 +100,11 @@ BlockSelection::BlockSelection(const GridControls& grids, const std::uint8_t& la
             places_.insert(labels[static_cast<std::size_t>(r)], {grid, r, -1});
             labels[static_cast<std::size_t>(r)]->installEventFilter(this);
         }
+        // The caption of a speed axis or of the curve's values chooses all of it.
+        if (QLabel* header = grids.Header(grid)) {
+            places_.insert(header, {grid, -1, -1});
+            header->installEventFilter(this);
+        }
     }
     menu_ = new QMenu();
     menu_->setObjectName(QStringLiteral("BlockMenu"));
@@ -210,9 +215,14 @@ bool BlockSelection::eventFilter(QObject* watched, QEvent* event) {
     if (found == places_.constEnd()) return QObject::eventFilter(watched, event);
     const Place place = *found;
     const BlockShape shape = BlockShapeOf(place.grid);
-    if (place.column < 0) {  // a row caption
-        if (event->type() == QEvent::MouseButtonPress)
-            Choose(place.grid, place.row, 0, place.row, shape.columns - 1);
+    if (place.column < 0) {  // a row caption, or the caption of the whole grid
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (place.row < 0) {
+                Choose(place.grid, 0, 0, shape.rows - 1, shape.columns - 1);
+            } else {
+                Choose(place.grid, place.row, 0, place.row, shape.columns - 1);
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
     switch (event->type()) {

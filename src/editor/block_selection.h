@@ -1,7 +1,8 @@
 #pragma once
 // A rectangle of cells chosen in a fuel map, a map's speed axis or the advance curve, as in a
-// spreadsheet: by a mouse drag or Shift+arrows, a row (Shift+Space), a column (Ctrl+Space) or the
-// whole table (Ctrl+A). It is drawn as a frame over the fields, so the marking's colours show
+// spreadsheet: by a mouse drag or Shift+arrows, a row (Shift+Space or its caption), a column
+// (Ctrl+Space) or the whole table (Ctrl+A, or the caption of a speed axis or of the curve's
+// values). It is drawn as a frame over the fields, so the marking's colours show
 // through it and a tick leaves it as it is. Its context menu and keys (Ctrl+C, Ctrl+V, Ctrl with
 // an operation's key) hand the operations to the editor.
 

@@ -5,6 +5,7 @@
 
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
@@ -43,6 +44,14 @@ GridControls::GridControls(const QWidget* form) {
         // The temperature corrections were never in the up-down table.
         if (KindOf(grid) != GridKind::kTemperaturePoint)
             up_downs_.insert(up_downs_.end(), c.up_downs.begin(), c.up_downs.end());
+    }
+    const auto header = [form](std::string_view name) {
+        return FindNamed<QLabel>(form, std::string(name));
+    };
+    for (const FuelMapDef& map : kFuelMapDefs) Of(map.speeds).header = header(map.speed_header);
+    for (const CurveDef& curve : kCurveDefs) {
+        Of(curve.speeds).header = header(curve.speed_header);
+        Of(curve.values).header = header(curve.value_header);
     }
 }
 

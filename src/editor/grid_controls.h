@@ -29,6 +29,9 @@ class GridControls {
     std::span<UpDown* const> UpDowns(Grid grid) const { return Of(grid).up_downs; }
     // The row captions of a map grid, row 0 first; empty for other grids.
     std::span<QLabel* const> RowLabels(Grid grid) const { return Of(grid).row_labels; }
+    // The caption that stands for a whole speed axis or a curve's values ("[rpm]", "Advance [°]");
+    // null for the maps' cells and the temperature corrections.
+    QLabel* Header(Grid grid) const { return Of(grid).header; }
     // The spin buttons under a map grid's columns, column 0 first; empty for other grids.
     std::span<SpinButton* const> ColumnSpins(Grid grid) const { return Of(grid).column_spins; }
 
@@ -45,7 +48,9 @@ class GridControls {
         std::vector<UpDown*> up_downs;
         std::vector<QLabel*> row_labels;
         std::vector<SpinButton*> column_spins;
+        QLabel* header = nullptr;
     };
+    Controls& Of(Grid grid) { return grids_[static_cast<std::size_t>(grid)]; }
     const Controls& Of(Grid grid) const { return grids_[static_cast<std::size_t>(grid)]; }
 
     std::array<Controls, std::size(kGrids) + 1> grids_{};  // indexed by Grid, kNone empty

@@ -28,10 +28,11 @@ void BuildIgnitionPage(QWidget* sheet) {
     QGroupBox* curve =
         page.Group(QStringLiteral("GroupBox1"), QRect(8, 6, 196, 368), QStringLiteral("Curve A"));
     PageBuilder c = page.In(curve);
-    QLabel* rpm = c.Label(QStringLiteral("Label1"), QRect(12, 20, 72, 16), QStringLiteral("[rpm]"));
+    const CurveDef& advance = CurveDefOf(Curve::Advance);
+    QLabel* rpm = c.Label(Q(advance.speed_header), QRect(12, 20, 72, 16), QStringLiteral("[rpm]"));
     rpm->setToolTip(QStringLiteral("Round per Minute"));
     rpm->setStatusTip(QStringLiteral("Speed - Round per Minute"));
-    c.Label(QStringLiteral("Label2"), QRect(100, 20, 94, 16), QStringLiteral("Advance [°]"));
+    c.Label(Q(advance.value_header), QRect(100, 20, 94, 16), QStringLiteral("Advance [°]"));
     for (int i = 0; i < 10; ++i) {
         const int y = 40 + i * 26;
         c.Number(N("UpDown", i + 1), QRect(12, y, 60, kRowHeight));
@@ -187,8 +188,9 @@ void BuildServoPage(QWidget* sheet) {
     g.LabelledNumber(QStringLiteral("LabelPrivHyster"), QStringLiteral("Hysteresis [mV]"),
                      QRect(10, 26, 120, 20), QStringLiteral("UpDownPrivHyster"),
                      QRect(134, 24, 56, kRowHeight));
-    g.Label(QStringLiteral("LabelRpmPriv"), QRect(6, 70, 44, 20), QStringLiteral("[rpm]"));
-    g.Label(QStringLiteral("LabelNapPriv"), QRect(6, 100, 44, 20), QStringLiteral("[mV]"));
+    const CurveDef& servo = CurveDefOf(Curve::Servo);
+    g.Label(Q(servo.speed_header), QRect(6, 70, 44, 20), QStringLiteral("[rpm]"));
+    g.Label(Q(servo.value_header), QRect(6, 100, 44, 20), QStringLiteral("[mV]"));
     for (int c = 0; c < 10; ++c) {
         g.Number(N("UpDownRpmPriv", c + 1), QRect(52 + c * 64, 68, 46, kRowHeight));
         g.Number(N("UpDownNapPriv", c + 1), QRect(52 + c * 64, 98, 46, kRowHeight));

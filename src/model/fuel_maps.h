@@ -137,6 +137,9 @@ struct CurveDef {
     EditorPage page = EditorPage::kNone;
     Grid speeds = Grid::None;
     Grid values = Grid::None;
+    // The captions over (or beside) its speeds and its values.
+    std::string_view speed_header{};
+    std::string_view value_header{};
     // The - / + buttons and the box that makes them act on every point.
     std::string_view minus_button{};
     std::string_view plus_button{};
@@ -151,6 +154,8 @@ inline constexpr CurveDef kCurveDefs[] = {
      .page = EditorPage::kIgnition,
      .speeds = Grid::AdvanceSpeed,
      .values = Grid::Advance,
+     .speed_header = "Label1",
+     .value_header = "Label2",
      .minus_button = "BitBtnIgnMinus",
      .plus_button = "BitBtnIgnPlus",
      .all_box = "CheckBoxIgnAll"},
@@ -161,6 +166,8 @@ inline constexpr CurveDef kCurveDefs[] = {
      .page = EditorPage::kServo,
      .speeds = Grid::ServoSpeed,
      .values = Grid::ServoVoltage,
+     .speed_header = "LabelRpmPriv",
+     .value_header = "LabelNapPriv",
      .minus_button = "BitBtnServoMinus",
      .plus_button = "BitBtnServoPlus",
      .all_box = "CheckBoxPrivAll"},

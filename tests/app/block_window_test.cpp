@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -321,6 +322,53 @@ TEST_F(BlockWindow, operationKeys_doWhatTheirMenuItemsDo) {
     Choose(block.row, block.column, block.rows, block.columns);
     QTest::keyClick(Cell(3, 4), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(image(), start);
+}
+
+// A map's row caption chooses its row; the caption of a speed axis or of the curve's values chooses
+// all of it.
+TEST_F(BlockWindow, captions_chooseTheirRowOrTheirWholeAxis) {
+    Start();
+    struct Case {
+        EditorPage page;
+        Grid grid;
+        QLabel* caption;
+        CellBlock chosen;
+    };
+    const Case cases[] = {
+        {EditorPage::kTp14,
+         Grid::Tp14Cells,
+         editor().Grids().RowLabels(Grid::Tp14Cells)[3],
+         {3, 0, 1, 10}},
+        {EditorPage::kTp14,
+         Grid::Tp14Speed,
+         editor().Grids().Header(Grid::Tp14Speed),
+         {0, 0, 1, 10}},
+        {EditorPage::kIap, Grid::IapSpeed, editor().Grids().Header(Grid::IapSpeed), {0, 0, 1, 10}},
+        {EditorPage::kIgnition,
+         Grid::AdvanceSpeed,
+         editor().Grids().Header(Grid::AdvanceSpeed),
+         {0, 0, 10, 1}},
+        {EditorPage::kIgnition,
+         Grid::Advance,
+         editor().Grids().Header(Grid::Advance),
+         {0, 0, 10, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.grid));
+        ASSERT_NE(c.caption, nullptr);
+        ShowPage(c.page);
+        selection().Select(Grid::Tp23Cells, {0, 0, 1, 1});
+        QTest::mouseClick(c.caption, Qt::LeftButton);
+        ASSERT_TRUE(selection().Current());
+        EXPECT_EQ(selection().Current()->grid, c.grid);
+        EXPECT_EQ(selection().Current()->block, c.chosen);
+        EXPECT_TRUE(selection().Shown());
+    }
+    // The servo's captions choose nothing: its curve takes no block.
+    selection().Select(Grid::Tp23Cells, {0, 0, 1, 1});
+    ShowPage(EditorPage::kServo);
+    QTest::mouseClick(editor().Grids().Header(Grid::ServoSpeed), Qt::LeftButton);
+    EXPECT_EQ(selection().Current()->grid, Grid::Tp23Cells);
 }
 
 // The speed axes and the advance curve are chosen and changed on their pages as a map is: a speed
