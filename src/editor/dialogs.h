@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -94,9 +95,11 @@ class RecordingDialogs : public Dialogs {
         return text_answer;
     }
     QStringList number_questions;
+    std::vector<double> number_presets;   // the values offered
     std::optional<double> number_answer;  // the next number asked for; none cancels
-    std::optional<double> Number(const QString&, const QString& text, double) override {
+    std::optional<double> Number(const QString&, const QString& text, double preset) override {
         number_questions << text;
+        number_presets.push_back(preset);
         return number_answer;
     }
 };

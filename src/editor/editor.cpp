@@ -646,9 +646,12 @@ void Editor::OperateOnBlock(Grid grid, const CellBlock& block, BlockOp op) {
             break;
         }
         case BlockOp::kAdd:
-        case BlockOp::kSubtract:
-            if (!ask(Msg::BlockAskAdd, 1)) return;
+        case BlockOp::kSubtract: {
+            // One step of the grid's fields: 1 rpm would round away on a speed axis.
+            const ParameterDef* def = ParameterOfGrid(grid);
+            if (!ask(Msg::BlockAskAdd, def && def->range.step > 0 ? def->range.step : 1)) return;
             break;
+        }
         case BlockOp::kScale:
             if (!ask(Msg::BlockAskScale, 100)) return;
             break;

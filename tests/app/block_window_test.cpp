@@ -445,6 +445,26 @@ TEST_F(BlockWindow, speedAxesAndTheCurve_takeTheSameKeys) {
     }
 }
 
+// Add offers one step of the fields, which a speed axis does not round away; cancelled, it
+// changes nothing.
+TEST_F(BlockWindow, addOffersOneStepOfTheFields) {
+    Start();
+    const std::pair<Grid, double> cases[] = {{Grid::Tp14Cells, 1},
+                                             {Grid::Tp14Speed, 100},
+                                             {Grid::AdvanceSpeed, 100},
+                                             {Grid::Advance, 1}};
+    for (const auto& [grid, step] : cases) {
+        SCOPED_TRACE(static_cast<int>(grid));
+        const ParameterImage before = image();
+        dialogs.number_answer.reset();
+        dialogs.number_presets.clear();
+        selection().Select(grid, {0, 0, 1, 1});
+        selection().Action(BlockOp::kAdd)->trigger();
+        EXPECT_EQ(dialogs.number_presets, std::vector<double>{step});
+        EXPECT_EQ(image(), before);
+    }
+}
+
 TEST_F(BlockWindow, programmingAfterChange_oneOperationProgramsOnce) {
     Start();
     RestorePointOff();
