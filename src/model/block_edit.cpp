@@ -282,16 +282,26 @@ BlockResult ApplyBlock(ParameterImage& image, Grid grid, const CellBlock& block,
 }
 
 BlockResult PasteBlock(ParameterImage& image, Grid grid, int row, int column,
-                       const std::vector<std::vector<double>>& values) {
+                       const std::vector<std::vector<double>>& pasted) {
     BlockResult result;
-    const int rows = static_cast<int>(values.size());
-    const int columns = rows > 0 ? static_cast<int>(values.front().size()) : 0;
-    for (const std::vector<double>& line : values) {
-        if (static_cast<int>(line.size()) != columns) {
+    for (const std::vector<double>& line : pasted) {
+        if (line.size() != pasted.front().size()) {
             result.refused = BlockRefusal::kEmptyBlock;
             return result;
         }
     }
+    const BlockShape shape = BlockShapeOf(grid);
+    const bool one_row = pasted.size() == 1 && pasted.front().size() > 1;
+    const bool one_column = pasted.size() > 1 && pasted.front().size() == 1;
+    std::vector<std::vector<double>> turned;
+    if ((one_row && shape.columns == 1) || (one_column && shape.rows == 1)) {
+        turned.resize(pasted.front().size());
+        for (std::size_t r = 0; r < pasted.size(); ++r)
+            for (std::size_t c = 0; c < pasted[r].size(); ++c) turned[c].push_back(pasted[r][c]);
+    }
+    const std::vector<std::vector<double>>& values = turned.empty() ? pasted : turned;
+    const int rows = static_cast<int>(values.size());
+    const int columns = rows > 0 ? static_cast<int>(values.front().size()) : 0;
     const CellBlock block{row, column, rows, columns};
     result.refused = CheckBlock(image, grid, block);
     if (result.refused != BlockRefusal::kNone) return result;

@@ -92,7 +92,9 @@ BlockResult ApplyBlock(ParameterImage& image, Grid grid, const CellBlock& block,
 
 // Stores a block of wanted values (rows of equal length) with its top left at row, column of the
 // grid, as ApplyBlock stores its results. A block reaching past the grid's edge is refused
-// (kOutsideGrid), as is one with no values or with rows of unequal length (kEmptyBlock).
+// (kOutsideGrid), as is one with no values or with rows of unequal length (kEmptyBlock). A single
+// line of values pasted into a grid that is a single line goes along it: the advance curve
+// stands as a column and the speed lines as rows, and either is copied into the other.
 BlockResult PasteBlock(ParameterImage& image, Grid grid, int row, int column,
                        const std::vector<std::vector<double>>& values);
 

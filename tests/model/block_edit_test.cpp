@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -423,6 +425,56 @@ TEST(BlockClipboard, CopyThenPasteGivesTheSameCells) {
         EXPECT_EQ(result.limited, 0);
         EXPECT_EQ(BlockToText(image, c.to, {c.row, c.column, c.block.rows, c.block.columns}), text);
     }
+}
+
+// The curve stands as a column and the speed lines as rows: a line pasted into the other goes
+// along it; a block of more than one line does not turn.
+TEST(BlockPaste, ALineGoesAlongTheLineItIsPastedInto) {
+    struct Case {
+        const char* name;
+        Grid from;
+        CellBlock block;
+        Grid to;
+        int row, column;
+    };
+    const Case cases[] = {
+        {"a speed line into the curve's speeds", Grid::Tp14Speed, WholeGrid(Grid::Tp14Speed),
+         Grid::AdvanceSpeed, 0, 0},
+        {"the curve's speeds into a speed line", Grid::AdvanceSpeed, WholeGrid(Grid::AdvanceSpeed),
+         Grid::Tp23Speed, 0, 0},
+        {"part of the curve's speeds into the same places of a speed line",
+         Grid::AdvanceSpeed,
+         {2, 0, 4, 1},
+         Grid::IapSpeed,
+         0,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParameterImage image = WithTpBlock();
+        for (int i = 0; i < kAxisLength; ++i) {
+            image[kRpmAdv + i] = static_cast<std::uint8_t>(10 + 7 * i);
+            image[kAdvance + i] = static_cast<std::uint8_t>(20 + i);
+        }
+        std::string text = BlockToText(image, c.from, c.block);
+        const BlockText parsed = ParseBlockText(text);
+        ASSERT_EQ(parsed.error, BlockTextError::kNone);
+        const BlockResult result = PasteBlock(image, c.to, c.row, c.column, parsed.rows);
+        ASSERT_TRUE(result.Done()) << static_cast<int>(result.refused);
+        EXPECT_EQ(result.limited, 0);
+        // The same values, the other way round.
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        std::replace(text.begin(), text.end(), '\t', '\n');
+        std::replace(text.begin(), text.end(), ' ', '\t');
+        text.back() = '\n';
+        EXPECT_EQ(BlockToText(image, c.to, {c.row, c.column, c.block.columns, c.block.rows}), text);
+    }
+    // Two rows stay two rows, and do not fit into the curve.
+    ParameterImage image = WithTpBlock();
+    const ParameterImage before = image;
+    EXPECT_EQ(PasteBlock(image, Grid::Advance, 0, 0, {{20, 21}, {22, 23}}).refused,
+              BlockRefusal::kOutsideGrid);
+    EXPECT_EQ(image, before);
 }
 
 TEST(BlockPaste, PastTheEdgeIsRefusedAndChangesNothing) {
