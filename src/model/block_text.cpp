@@ -24,12 +24,15 @@ bool ParseNumber(std::string_view s, double& out) {
     double scale = 1;
     bool digits = false;
     bool separator = false;
+    int before = 0;  // digits before the separator
+    int after = 0;   // digits after it
     for (const char ch : s) {
         if (ch == '.' || ch == ',') {
             if (separator) return false;
             separator = true;
             continue;
         }
+        if (std::isdigit(static_cast<unsigned char>(ch))) ++(separator ? after : before);
         if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
         digits = true;
         if (separator) {
@@ -40,6 +43,10 @@ bool ParseNumber(std::string_view s, double& out) {
         }
     }
     if (!digits || !std::isfinite(whole)) return false;
+    // "1,500" or "1.500" is 1500 with one language's grouping and 1.5 with another's: which one
+    // the spreadsheet meant cannot be told, so it is no number. A leading zero or a fourth digit
+    // before the separator rules grouping out.
+    if (separator && after == 3 && before >= 1 && before <= 3 && s.front() != '0') return false;
     out = negative ? -whole : whole;
     return true;
 }

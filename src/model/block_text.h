@@ -31,7 +31,9 @@ Msg MessageOf(BlockTextError error);
 
 // Fields are separated by tabs and lines by "\n" or "\r\n"; trailing line ends are ignored.
 // A field is a number with an optional sign and a decimal point or comma, blanks around it
-// allowed; no exponent and no digit grouping (a comma is always the decimal one).
+// allowed; no exponent and no digit grouping (a comma is always the decimal one). A number that
+// reads as thousands in another language (one to three digits, not starting with 0, a separator,
+// three digits: "1,500", "12.500") is refused rather than guessed.
 BlockText ParseBlockText(std::string_view text);
 
 }  // namespace fenrola
