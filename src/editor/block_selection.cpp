@@ -254,12 +254,14 @@ bool BlockSelection::eventFilter(QObject* watched, QEvent* event) {
             // Moving into a field by Tab or an arrow starts anew there; a click chose already
             // (the right button keeps the chosen cells for their menu), and the focus coming
             // back from the menu, a dialog or another window keeps them for the next command.
+            // Shift+Tab holds Shift as well, yet leaves the block as Tab does.
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             const bool returning =
                 reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason ||
                 reason == Qt::ActiveWindowFocusReason || reason == Qt::MenuBarFocusReason;
-            if (!moving_ && !dragging_ && !returning &&
-                !(QApplication::keyboardModifiers() & Qt::ShiftModifier))
+            const bool shift = reason != Qt::BacktabFocusReason &&
+                               (QApplication::keyboardModifiers() & Qt::ShiftModifier);
+            if (!moving_ && !dragging_ && !returning && !shift)
                 Choose(place.grid, place.row, place.column, place.row, place.column);
             break;
         }

@@ -122,6 +122,14 @@ TEST_F(BlockWindow, shiftArrowsAndCtrlA_chooseBlocksThatATickLeavesAlone) {
         QApplication::sendEvent(QApplication::focusWidget(), &back);
         EXPECT_EQ(selection().Current()->block.rows, reason == Qt::TabFocusReason ? 1 : 10);
     }
+    // Shift+Tab leaves it too: the cell with the cursor is where a paste starts.
+    Cell(5, 5)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(selection().Current()->block, (CellBlock{0, 0, 10, 10}));
+    QTest::keyClick(Cell(5, 5), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), Cell(5, 4));
+    EXPECT_EQ(selection().Current()->block, (CellBlock{5, 4, 1, 1}));
+    Cell(4, 0)->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_EQ(selection().Current()->block, (CellBlock{4, 0, 1, 10}));
     // A plain arrow moves to one cell again, also at the edge where the focus cannot move.
