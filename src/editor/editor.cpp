@@ -705,10 +705,11 @@ void Editor::PasteText(Grid grid, const CellBlock& block, const QString& text) {
         Status(Said(language, Msg::BlockBusy));
         return;
     }
-    const BlockText parsed = ParseBlockText(text.toStdString());
+    const BlockText parsed = ParseBlockText(text.toStdString(), HoldsThousands(grid));
     if (parsed.error != BlockTextError::kNone) {
         QString why = Said(language, MessageOf(parsed.error));
-        if (parsed.error == BlockTextError::kNotANumber)
+        if (parsed.error == BlockTextError::kNotANumber ||
+            parsed.error == BlockTextError::kThousands)
             why = why.arg(parsed.line).arg(parsed.field);
         if (parsed.error == BlockTextError::kRagged) why = why.arg(parsed.line);
         Status(why);

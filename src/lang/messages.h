@@ -400,6 +400,8 @@ enum class Msg : std::uint16_t {
     BlockAskScale,
     ChangeBlock,
     BlockCopied,  // %1 table, %2 rows, %3 columns
+    // A pasted number that may carry a thousands separator.
+    BlockTextThousands,  // %1 line, %2 field
     Count_,
 };
 

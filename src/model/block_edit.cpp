@@ -265,6 +265,14 @@ int ElementAt(Grid grid, int row, int column) {
     return row * BlockShapeOf(grid).columns + column;
 }
 
+bool HoldsThousands(Grid grid) {
+    const ParameterDef* def = ParameterOfGrid(grid);
+    if (!def) return false;
+    for (int e = 0; e < def->count; ++e)
+        if (RangeOf(*def, e).max >= 1000) return true;
+    return false;
+}
+
 BlockResult ApplyBlock(ParameterImage& image, Grid grid, const CellBlock& block, BlockOp op,
                        double value) {
     BlockResult result;

@@ -42,6 +42,9 @@ CellBlock WholeGrid(Grid grid);
 // The grid element of a block position.
 int ElementAt(Grid grid, int row, int column);
 
+// Whether a value of the grid can be 1000 or more, so that a pasted "4,500" may mean thousands.
+bool HoldsThousands(Grid grid);
+
 // Why an operation changed nothing.
 enum class BlockRefusal : std::uint8_t {
     kNone,

@@ -12,8 +12,10 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
+enum class Number : std::uint8_t { kRead, kNotANumber, kThousands };
+
 // [sign] digits [separator digits], or [sign] separator digits; nothing else.
-bool ParseNumber(std::string_view s, double& out) {
+Number ParseNumber(std::string_view s, bool thousands, double& out) {
     s = Trimmed(s);
     bool negative = false;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
@@ -28,12 +30,12 @@ bool ParseNumber(std::string_view s, double& out) {
     int after = 0;   // digits after it
     for (const char ch : s) {
         if (ch == '.' || ch == ',') {
-            if (separator) return false;
+            if (separator) return Number::kNotANumber;
             separator = true;
             continue;
         }
         if (std::isdigit(static_cast<unsigned char>(ch))) ++(separator ? after : before);
-        if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
+        if (!std::isdigit(static_cast<unsigned char>(ch))) return Number::kNotANumber;
         digits = true;
         if (separator) {
             scale /= 10;
@@ -42,13 +44,14 @@ bool ParseNumber(std::string_view s, double& out) {
             whole = whole * 10 + (ch - '0');
         }
     }
-    if (!digits || !std::isfinite(whole)) return false;
-    // "1,500" or "1.500" is 1500 with one language's grouping and 1.5 with another's: which one
-    // the spreadsheet meant cannot be told, so it is no number. A leading zero or a fourth digit
-    // before the separator rules grouping out.
-    if (separator && after == 3 && before >= 1 && before <= 3 && s.front() != '0') return false;
+    if (!digits || !std::isfinite(whole)) return Number::kNotANumber;
+    // "4,500" or "4.500" is 4500 with one language's grouping and 4.5 with another's: where 4500
+    // could be meant, which one the spreadsheet wrote cannot be told. A leading zero or a fourth
+    // digit before the separator rules grouping out.
+    if (thousands && separator && after == 3 && before >= 1 && before <= 3 && s.front() != '0')
+        return Number::kThousands;
     out = negative ? -whole : whole;
-    return true;
+    return Number::kRead;
 }
 
 }  // namespace
@@ -63,11 +66,13 @@ Msg MessageOf(BlockTextError error) {
             return Msg::BlockTextNotANumber;
         case BlockTextError::kRagged:
             return Msg::BlockTextRagged;
+        case BlockTextError::kThousands:
+            return Msg::BlockTextThousands;
     }
     return Msg::BlockDone;
 }
 
-BlockText ParseBlockText(std::string_view text) {
+BlockText ParseBlockText(std::string_view text, bool thousands) {
     BlockText result;
     // Trailing line ends (and a last line of nothing but blanks) are no rows.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -95,8 +100,14 @@ BlockText ParseBlockText(std::string_view text) {
             ++field_number;
             const std::size_t tab = line.find('\t');
             double value = 0;
-            if (!ParseNumber(line.substr(0, tab), value))
-                return fail(BlockTextError::kNotANumber, line_number, field_number);
+            switch (ParseNumber(line.substr(0, tab), thousands, value)) {
+                case Number::kRead:
+                    break;
+                case Number::kNotANumber:
+                    return fail(BlockTextError::kNotANumber, line_number, field_number);
+                case Number::kThousands:
+                    return fail(BlockTextError::kThousands, line_number, field_number);
+            }
             row.push_back(value);
             if (tab == std::string_view::npos) break;
             line.remove_prefix(tab + 1);

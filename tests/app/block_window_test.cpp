@@ -245,6 +245,20 @@ TEST_F(BlockWindow, copyThenPaste_givesTheSameCellsAndBadTextChangesNothing) {
     selection().PasteAction()->trigger();
     EXPECT_EQ(Tp14(8, 0), 77);
     EXPECT_EQ(Tp14(9, 1), 77);
+    // Three decimals are decimals in a map; in a speed line they may be a thousands group.
+    QApplication::clipboard()->setText(QStringLiteral("102,250\t4.500"));
+    Choose(0, 0, 1, 1);
+    selection().PasteAction()->trigger();
+    EXPECT_EQ(Tp14(0, 0), 102);
+    EXPECT_EQ(Tp14(0, 1), 5);
+    const ParameterImage before = image();
+    selection().Select(Grid::Tp14Speed, {0, 3, 1, 1});
+    selection().PasteAction()->trigger();
+    EXPECT_EQ(image(), before);
+    EXPECT_EQ(Status(),
+              "The pasted number (line 1, field 1) reads with a thousands separator as "
+              "well as with a decimal one; write it without the thousands separator: "
+              "nothing was changed.");
 }
 
 TEST_F(BlockWindow, duringTheTuningAndInCoupledMode) {

@@ -73,17 +73,21 @@ TEST(BlockShape, FollowsHowEachGridIsLaidOut) {
     struct Case {
         Grid grid;
         BlockShape shape;
+        bool thousands;  // a pasted "4,500" may mean 4500
     };
     const Case cases[] = {
-        {Grid::Tp14Cells, {10, 10}},  {Grid::Tp23Cells, {10, 10}},   {Grid::IapCells, {10, 10}},
-        {Grid::Tp14Speed, {1, 10}},   {Grid::Tp23Speed, {1, 10}},    {Grid::IapSpeed, {1, 10}},
-        {Grid::Advance, {10, 1}},     {Grid::AdvanceSpeed, {10, 1}}, {Grid::ServoSpeed, {0, 0}},
-        {Grid::ServoVoltage, {0, 0}}, {Grid::Coolant, {0, 0}},       {Grid::Air, {0, 0}},
-        {Grid::None, {0, 0}},
+        {Grid::Tp14Cells, {10, 10}, false}, {Grid::Tp23Cells, {10, 10}, false},
+        {Grid::IapCells, {10, 10}, false},  {Grid::Tp14Speed, {1, 10}, true},
+        {Grid::Tp23Speed, {1, 10}, true},   {Grid::IapSpeed, {1, 10}, true},
+        {Grid::Advance, {10, 1}, false},    {Grid::AdvanceSpeed, {10, 1}, true},
+        {Grid::ServoSpeed, {0, 0}, true},   {Grid::ServoVoltage, {0, 0}, true},
+        {Grid::Coolant, {0, 0}, false},     {Grid::Air, {0, 0}, false},
+        {Grid::None, {0, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.grid));
         EXPECT_EQ(BlockShapeOf(c.grid), c.shape);
+        EXPECT_EQ(HoldsThousands(c.grid), c.thousands);
     }
     EXPECT_EQ(ElementAt(Grid::Tp14Cells, 2, 3), 23);
     EXPECT_EQ(ElementAt(Grid::Tp14Speed, 0, 7), 7);
@@ -537,6 +541,9 @@ TEST(BlockMessages, EachFaultHasItsOwnText) {
          "The pasted text is not a number (line %1, field %2): nothing was changed."},
         {MessageOf(BlockTextError::kRagged),
          "The pasted rows differ in length (line %1): nothing was changed."},
+        {MessageOf(BlockTextError::kThousands),
+         "The pasted number (line %1, field %2) reads with a thousands separator as well as with a "
+         "decimal one; write it without the thousands separator: nothing was changed."},
     };
     for (const Case& c : cases) EXPECT_EQ(MessageText(c.id).en, c.english);
 }
