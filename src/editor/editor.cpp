@@ -629,6 +629,7 @@ void Editor::OperateOnBlock(Grid grid, const CellBlock& block, BlockOp op) {
         Status(Said(language, Msg::BlockBusy));
         return;
     }
+    SettleTyped();  // the question offers what the fields show
     double value = 0;
     const auto ask = [&](Msg question, double preset) {
         const std::optional<double> answer = ctx_.dialogs.Number(Said(language, TitleOfGrid(grid)),

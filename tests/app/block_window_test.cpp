@@ -468,7 +468,7 @@ TEST_F(BlockWindow, speedAxesAndTheCurve_takeTheSameKeys) {
 }
 
 // Add offers one step of the fields, which a speed axis does not round away; cancelled, it
-// changes nothing.
+// changes nothing. Set offers what the block's top left field shows, also a value typed into it.
 TEST_F(BlockWindow, addOffersOneStepOfTheFields) {
     Start();
     const std::pair<Grid, double> cases[] = {{Grid::Tp14Cells, 1},
@@ -485,6 +485,15 @@ TEST_F(BlockWindow, addOffersOneStepOfTheFields) {
         EXPECT_EQ(dialogs.number_presets, std::vector<double>{step});
         EXPECT_EQ(image(), before);
     }
+    ShowPage(EditorPage::kTp14);
+    Cell(3, 3)->setFocus(Qt::OtherFocusReason);
+    Cell(3, 3)->selectAll();
+    QTest::keyClicks(Cell(3, 3), QStringLiteral("123"));
+    ASSERT_NE(Tp14(3, 3), 123) << "typed, not yet taken over";
+    dialogs.number_presets.clear();
+    QTest::keyClick(Cell(3, 3), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.number_presets, std::vector<double>{123});
+    EXPECT_EQ(Tp14(3, 3), 123) << "taken over as leaving the field would";
 }
 
 TEST_F(BlockWindow, programmingAfterChange_oneOperationProgramsOnce) {
