@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image_changes.h"
@@ -404,6 +405,8 @@ TEST(BlockClipboard, CopyGivesTabSeparatedShownValues) {
     EXPECT_EQ(BlockToText(Coupled(image), Grid::Tp23Cells, {0, 0, 1, 2}), "100\t100\n");
 }
 
+// Copy then paste gives the same values. The curve stands as a column and the speed lines as
+// rows: a line pasted into the other goes along it; a block of more than one line does not turn.
 TEST(BlockClipboard, CopyThenPasteGivesTheSameCells) {
     struct Case {
         const char* name;
@@ -411,67 +414,46 @@ TEST(BlockClipboard, CopyThenPasteGivesTheSameCells) {
         CellBlock block;
         Grid to;
         int row, column;
+        bool turned;  // pasted along a line of the other direction
     };
     const Case cases[] = {
-        {"block elsewhere in the map", Grid::Tp14Cells, kTpBlock, Grid::Tp14Cells, 7, 7},
+        {"block elsewhere in the map", Grid::Tp14Cells, kTpBlock, Grid::Tp14Cells, 7, 7, false},
         {"whole map into another", Grid::Tp14Cells, WholeGrid(Grid::Tp14Cells), Grid::IapCells, 0,
-         0},
-        {"curve points", Grid::Advance, {0, 0, 10, 1}, Grid::Advance, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ParameterImage image = WithTpBlock();
-        const std::string text = BlockToText(image, c.from, c.block);
-        const BlockText parsed = ParseBlockText(text);
-        ASSERT_EQ(parsed.error, BlockTextError::kNone);
-        const BlockResult result = PasteBlock(image, c.to, c.row, c.column, parsed.rows);
-        ASSERT_TRUE(result.Done());
-        EXPECT_EQ(result.limited, 0);
-        EXPECT_EQ(BlockToText(image, c.to, {c.row, c.column, c.block.rows, c.block.columns}), text);
-    }
-}
-
-// The curve stands as a column and the speed lines as rows: a line pasted into the other goes
-// along it; a block of more than one line does not turn.
-TEST(BlockPaste, ALineGoesAlongTheLineItIsPastedInto) {
-    struct Case {
-        const char* name;
-        Grid from;
-        CellBlock block;
-        Grid to;
-        int row, column;
-    };
-    const Case cases[] = {
+         0, false},
+        {"curve points", Grid::Advance, {0, 0, 10, 1}, Grid::Advance, 0, 0, false},
         {"a speed line into the curve's speeds", Grid::Tp14Speed, WholeGrid(Grid::Tp14Speed),
-         Grid::AdvanceSpeed, 0, 0},
+         Grid::AdvanceSpeed, 0, 0, true},
         {"the curve's speeds into a speed line", Grid::AdvanceSpeed, WholeGrid(Grid::AdvanceSpeed),
-         Grid::Tp23Speed, 0, 0},
+         Grid::Tp23Speed, 0, 0, true},
         {"part of the curve's speeds into the same places of a speed line",
          Grid::AdvanceSpeed,
          {2, 0, 4, 1},
          Grid::IapSpeed,
          0,
-         2},
+         2,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ParameterImage image = WithTpBlock();
-        for (int i = 0; i < kAxisLength; ++i) {
+        for (int i = 0; i < kAxisLength; ++i)
             image[kRpmAdv + i] = static_cast<std::uint8_t>(10 + 7 * i);
-            image[kAdvance + i] = static_cast<std::uint8_t>(20 + i);
-        }
         std::string text = BlockToText(image, c.from, c.block);
         const BlockText parsed = ParseBlockText(text);
         ASSERT_EQ(parsed.error, BlockTextError::kNone);
         const BlockResult result = PasteBlock(image, c.to, c.row, c.column, parsed.rows);
         ASSERT_TRUE(result.Done()) << static_cast<int>(result.refused);
         EXPECT_EQ(result.limited, 0);
-        // The same values, the other way round.
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        std::replace(text.begin(), text.end(), '\t', '\n');
-        std::replace(text.begin(), text.end(), ' ', '\t');
-        text.back() = '\n';
-        EXPECT_EQ(BlockToText(image, c.to, {c.row, c.column, c.block.columns, c.block.rows}), text);
+        CellBlock pasted{c.row, c.column, c.block.rows, c.block.columns};
+        if (c.turned) {
+            // The same values, the other way round.
+            std::swap(pasted.rows, pasted.columns);
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            std::replace(text.begin(), text.end(), '\t', '\n');
+            std::replace(text.begin(), text.end(), ' ', '\t');
+            text.back() = '\n';
+        }
+        EXPECT_EQ(BlockToText(image, c.to, pasted), text);
     }
     // Two rows stay two rows, and do not fit into the curve.
     ParameterImage image = WithTpBlock();
