@@ -606,12 +606,12 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"úprava vybraných buněk", "change of the selected cells", "Änderung der ausgewählten Zellen"},
     {"%1: zkopírováno %2 × %3 hodnot.", "%1: %2 × %3 values copied.", "%1: %2 × %3 Werte kopiert."},
     // A pasted number that may carry a thousands separator.
-    {"Vložené číslo (řádek %1, pole %2) lze číst s oddělovačem tisíců i s desetinnou čárkou; "
-     "zapište ho bez oddělovače tisíců: nic se nezměnilo.",
-     "The pasted number (line %1, field %2) reads with a thousands separator as well as with a "
-     "decimal one; write it without the thousands separator: nothing was changed.",
-     "Die eingefügte Zahl (Zeile %1, Feld %2) lässt sich mit Tausendertrennzeichen wie mit "
-     "Dezimalzeichen lesen; schreiben Sie sie ohne Tausendertrennzeichen: nichts wurde geändert."},
+    {"Vložené číslo (řádek %1, pole %2) může mít oddělovač tisíců; zapište ho bez něj: "
+     "nic se nezměnilo.",
+     "The pasted number (line %1, field %2) may hold a thousands separator; write it without: "
+     "nothing was changed.",
+     "Die eingefügte Zahl (Zeile %1, Feld %2) kann ein Tausendertrennzeichen enthalten; "
+     "schreiben Sie sie ohne: nichts wurde geändert."},
 }};
 
 struct TpTabCaptions {

@@ -256,9 +256,8 @@ TEST_F(BlockWindow, copyThenPaste_givesTheSameCellsAndBadTextChangesNothing) {
     selection().PasteAction()->trigger();
     EXPECT_EQ(image(), before);
     EXPECT_EQ(Status(),
-              "The pasted number (line 1, field 1) reads with a thousands separator as "
-              "well as with a decimal one; write it without the thousands separator: "
-              "nothing was changed.");
+              "The pasted number (line 1, field 1) may hold a thousands separator; write it "
+              "without: nothing was changed.");
 }
 
 TEST_F(BlockWindow, duringTheTuningAndInCoupledMode) {

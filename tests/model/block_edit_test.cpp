@@ -524,8 +524,8 @@ TEST(BlockMessages, EachFaultHasItsOwnText) {
         {MessageOf(BlockTextError::kRagged),
          "The pasted rows differ in length (line %1): nothing was changed."},
         {MessageOf(BlockTextError::kThousands),
-         "The pasted number (line %1, field %2) reads with a thousands separator as well as with a "
-         "decimal one; write it without the thousands separator: nothing was changed."},
+         "The pasted number (line %1, field %2) may hold a thousands separator; write it without: "
+         "nothing was changed."},
     };
     for (const Case& c : cases) EXPECT_EQ(MessageText(c.id).en, c.english);
 }
