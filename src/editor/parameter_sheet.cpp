@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -401,18 +402,49 @@ std::unique_ptr<QTextDocument> SheetDocument(const SheetContent& content) {
     return document;
 }
 
-void KeepHeadingsWithWhatFollows(QTextDocument& document, double room) {
+void KeepTogetherOnPages(QTextDocument& document, double room) {
     const double page = document.pageSize().height();
     if (page <= 0) return;
     QAbstractTextDocumentLayout* layout = document.documentLayout();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const auto page_end = [page](double top) { return (std::floor(top / page) + 1) * page; };
+    // Already at the top of a page, a break would only add an empty page.
+    const auto at_page_top = [page, &page_end](double top) {
+        return page_end(top) - top >= page - 1;
+    };
+    const auto break_before = [](QTextBlock block) {
         QTextBlockFormat format = block.blockFormat();
-        if (format.headingLevel() == 0) continue;
-        const QRectF where = layout->blockBoundingRect(block);
-        const double page_end = (std::floor(where.top() / page) + 1) * page;
-        if (where.bottom() + room <= page_end) continue;
         format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(block).setBlockFormat(format);
+    };
+    QTextBlock heading;  // the heading right before what comes next, if it is one
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* table = it.currentFrame()) {
+            // The layout changes with every break set: each place is measured afresh.
+            const QRectF where = layout->frameBoundingRect(table);
+            const bool split = where.bottom() > page_end(where.top()) + 0.5;
+            if (split && where.height() <= page) {
+                if (heading.isValid() && !at_page_top(layout->blockBoundingRect(heading).top())) {
+                    break_before(heading);
+                } else if (!at_page_top(where.top())) {
+                    QTextFrameFormat format = table->frameFormat();
+                    format.setPageBreakPolicy(format.pageBreakPolicy() |
+                                              QTextFormat::PageBreak_AlwaysBefore);
+                    table->setFrameFormat(format);
+                }
+            }
+            heading = QTextBlock();
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        if (block.blockFormat().headingLevel() == 0) {
+            // The empty block the document keeps between a heading and a table does not count.
+            if (!block.text().isEmpty()) heading = QTextBlock();
+            continue;
+        }
+        heading = block;
+        const QRectF where = layout->blockBoundingRect(block);
+        if (where.bottom() + room <= page_end(where.top())) continue;
+        break_before(block);
     }
 }
 
@@ -436,8 +468,8 @@ int PrintSheet(const SheetContent& content, QPrinter& printer) {
     const QSizeF body(page.width(), page.height() - 2 * foot_height);
     document->setPageSize(body);
     // A heading with less than a few lines of room under it starts the next page.
-    KeepHeadingsWithWhatFollows(*document,
-                                4 * QFontMetricsF(document->defaultFont(), &measure).lineSpacing());
+    KeepTogetherOnPages(*document,
+                        4 * QFontMetricsF(document->defaultFont(), &measure).lineSpacing());
     const int pages = document->pageCount();
     for (int i = 0; i < pages; ++i) {
         if (i > 0) printer.newPage();

@@ -90,9 +90,11 @@ QString SheetHtml(const SheetContent& content);
 // The HTML in a document with the sheet's font.
 std::unique_ptr<QTextDocument> SheetDocument(const SheetContent& content);
 
-// Moves every heading of a paginated document that has less than `room` under it on its page to
-// the top of the next page, so that no heading stays behind without what it heads.
-void KeepHeadingsWithWhatFollows(QTextDocument& document, double room);
+// Moves to the top of the next page every heading of a paginated document that has less than
+// `room` under it on its page, and every table that would run onto the next page though it fits
+// on one, with the heading right before it: no heading stays behind without what it heads, and the
+// rows of a table are read together.
+void KeepTogetherOnPages(QTextDocument& document, double room);
 
 // Prints the sheet, page by page with a foot line; returns the pages printed, 0 when the printer
 // did not start.

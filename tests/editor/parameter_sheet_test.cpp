@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <map>
 #include <string>
@@ -279,7 +280,7 @@ TEST_F(ParameterSheetTest, headingWithTooLittleRoomUnderIt_startsTheNextPage) {
         const double page = at.bottom() + room_left;
         document.setPageSize(QSizeF(300, page));
         const double before = document.documentLayout()->blockBoundingRect(heading).top();
-        KeepHeadingsWithWhatFollows(document, kRoom);
+        KeepTogetherOnPages(document, kRoom);
         const double after = document.documentLayout()->blockBoundingRect(heading).top();
         return std::make_tuple(before, after, page);
     };
@@ -292,6 +293,58 @@ TEST_F(ParameterSheetTest, headingWithTooLittleRoomUnderIt_startsTheNextPage) {
         const auto [before, after, page] = heading_top(kRoom * 2);
         EXPECT_EQ(after, before) << "moved though it had room";
         EXPECT_LT(after, page);
+    }
+}
+
+// A short table is not torn apart at a page's foot: the advance curve's speeds on one page and
+// its degrees on the next read as two tables. It moves whole to the next page, and a heading right
+// before it goes along; a table taller than a page runs on as it must.
+TEST_F(ParameterSheetTest, tableThatWouldRunOntoTheNextPage_startsItWithTheHeadingBeforeIt) {
+    const struct {
+        const char* what;
+        bool heading;
+        int rows;
+        double page_ends;  // where the page ends, in heights of the table below its top
+        bool moved;
+    } cases[] = {
+        {"fits above the foot", false, 2, 1.5, false},
+        {"a two-row table split", false, 2, 0.6, true},
+        {"its heading goes along", true, 2, 0.6, true},
+        {"a long table split", false, 12, 0.5, true},
+        {"taller than a page", false, 80, 0.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTextDocument document;
+        QString html;
+        for (int i = 0; i < 12; ++i) html += QStringLiteral("<p>line %1</p>").arg(i);
+        if (c.heading) html += QStringLiteral("<h2>Heading</h2>");
+        html += QStringLiteral("<table border=\"1\">");
+        for (int r = 0; r < c.rows; ++r)
+            html += QStringLiteral("<tr><th>row %1</th><td>1,000</td><td>2,000</td></tr>").arg(r);
+        html += QStringLiteral("</table><p>after</p>");
+        document.setHtml(html);
+        document.setPageSize(QSizeF(300, 100000));
+        ASSERT_EQ(document.rootFrame()->childFrames().size(), 1);
+        QTextFrame* table = document.rootFrame()->childFrames().front();
+        QAbstractTextDocumentLayout* layout = document.documentLayout();
+        const QRectF at = layout->frameBoundingRect(table);
+        const double page = at.top() + c.page_ends * at.height();
+        document.setPageSize(QSizeF(300, page));
+        const double before = layout->frameBoundingRect(table).top();
+        KeepTogetherOnPages(document, 0);
+        const double after = layout->frameBoundingRect(table).top();
+        if (!c.moved) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_GE(after, page) << "split at the foot of the first page";
+        EXPECT_LE(layout->frameBoundingRect(table).bottom(), 2 * page) << "split on the next";
+        if (c.heading) {
+            const QTextBlock heading = document.findBlockByNumber(12);
+            ASSERT_EQ(heading.blockFormat().headingLevel(), 2);
+            EXPECT_GE(layout->blockBoundingRect(heading).top(), page) << "left behind";
+        }
     }
 }
 
