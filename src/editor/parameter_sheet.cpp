@@ -448,6 +448,13 @@ void KeepTogetherOnPages(QTextDocument& document, double room) {
     }
 }
 
+QString FootLeft(const QString& left, const QString& right, const QFontMetricsF& metrics,
+                 double width) {
+    // Two average letters keep the texts apart.
+    const double room = width - metrics.horizontalAdvance(right) - 2 * metrics.averageCharWidth();
+    return metrics.elidedText(left, Qt::ElideMiddle, std::max(0.0, room));
+}
+
 int PrintSheet(const SheetContent& content, QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer)) return 0;
@@ -464,7 +471,8 @@ int PrintSheet(const SheetContent& content, QPrinter& printer) {
     // In pixels of the layout: the painter's scale takes them to the printer.
     QFont foot_font = document->defaultFont();
     foot_font.setPixelSize(qRound(7 * kLayoutDpi / 72));
-    const double foot_height = QFontMetricsF(foot_font, &measure).height();
+    const QFontMetricsF foot_metrics(foot_font, &measure);
+    const double foot_height = foot_metrics.height();
     const QSizeF body(page.width(), page.height() - 2 * foot_height);
     document->setPageSize(body);
     // A heading with less than a few lines of room under it starts the next page.
@@ -481,9 +489,10 @@ int PrintSheet(const SheetContent& content, QPrinter& printer) {
         painter.restore();
         painter.setFont(foot_font);
         const QRectF foot(0, page.height() - foot_height, page.width(), foot_height);
-        painter.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, content.footer);
-        painter.drawText(foot, Qt::AlignRight | Qt::AlignVCenter,
-                         content.page_of.arg(i + 1).arg(pages));
+        const QString page_of = content.page_of.arg(i + 1).arg(pages);
+        painter.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter,
+                         FootLeft(content.footer, page_of, foot_metrics, page.width()));
+        painter.drawText(foot, Qt::AlignRight | Qt::AlignVCenter, page_of);
         painter.restore();
     }
     painter.end();

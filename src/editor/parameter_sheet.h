@@ -15,6 +15,7 @@
 #include "model/parameter_image.h"
 #include "model/parameters.h"
 
+class QFontMetricsF;
 class QPrinter;
 class QTextDocument;
 
@@ -95,6 +96,11 @@ std::unique_ptr<QTextDocument> SheetDocument(const SheetContent& content);
 // on one, with the heading right before it: no heading stays behind without what it heads, and the
 // rows of a table are read together.
 void KeepTogetherOnPages(QTextDocument& document, double room);
+
+// The left text of a page's foot, shortened in its middle where it would reach the page number
+// `right` on a line `width` wide.
+QString FootLeft(const QString& left, const QString& right, const QFontMetricsF& metrics,
+                 double width);
 
 // Prints the sheet, page by page with a foot line; returns the pages printed, 0 when the printer
 // did not start.

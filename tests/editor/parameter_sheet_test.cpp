@@ -8,6 +8,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -345,6 +347,40 @@ TEST_F(ParameterSheetTest, tableThatWouldRunOntoTheNextPage_startsItWithTheHeadi
             ASSERT_EQ(heading.blockFormat().headingLevel(), 2);
             EXPECT_GE(layout->blockBoundingRect(heading).top(), page) << "left behind";
         }
+    }
+}
+
+// The foot line: the sheet's title, the file and the date at the left, the page at the right. A
+// long file name is shortened in the middle rather than written over the page number.
+TEST_F(ParameterSheetTest, footLine_leavesThePageNumberRoom) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(9);
+    const QFontMetricsF metrics(font);
+    const QString page = QStringLiteral("Page 12 of 12");
+    const QString date = QStringLiteral(" – 12/14/26");
+    const struct {
+        const char* what;
+        QString file;
+        bool shortened;
+    } cases[] = {
+        {"a plain name", QStringLiteral("gsxr600.ign"), false},
+        {"a long name", QString(150, QLatin1Char('y')) + QStringLiteral(".ign"), true},
+        {"a long name with blanks and odd characters",
+         QStringLiteral("Novák & syn <dílna> ").repeated(8) + QStringLiteral(".ign"), true},
+    };
+    constexpr double kWidth = 680;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString left = QStringLiteral("Parameter sheet – ") + c.file + date;
+        const QString fitted = FootLeft(left, page, metrics, kWidth);
+        EXPECT_LT(metrics.horizontalAdvance(fitted) + metrics.horizontalAdvance(page), kWidth);
+        if (!c.shortened) {
+            EXPECT_EQ(S(fitted), S(left));
+            continue;
+        }
+        EXPECT_NE(S(fitted), S(left));
+        EXPECT_TRUE(fitted.startsWith(QStringLiteral("Parameter sheet – "))) << S(fitted);
+        EXPECT_TRUE(fitted.endsWith(date)) << S(fitted);
     }
 }
 
