@@ -211,5 +211,17 @@ TEST_F(SheetWindow, cancelledDialogOrRunningTransfer_printsNothing) {
               "The parameter sheet can be printed once the transfer has ended.");
 }
 
+// A PDF file in a folder that cannot be written: the failure is said, and no sheet is counted.
+TEST_F(SheetWindow, unwritableFile_isReportedAsFailedNeverAsPrinted) {
+    print_pdf = config.filePath(QStringLiteral("missing-folder/sheet.pdf"));
+    Start();
+    Action("MenuSheet")->trigger();
+    EXPECT_EQ(dialogs_seen, 2);
+    EXPECT_EQ(chosen_file, print_pdf);
+    EXPECT_FALSE(QFileInfo::exists(print_pdf));
+    EXPECT_EQ(form->Result().toStdString(),
+              "The parameter sheet could not be printed: " + print_pdf.toStdString());
+}
+
 }  // namespace
 }  // namespace fenrola
