@@ -182,9 +182,12 @@ void MapGraphWindow::ShowCurve(const CurveData& values) {
     line_->replace(points);
     const int top_rpm = *std::max_element(values.rpm.begin(), values.rpm.end());
     const int top_degrees = *std::max_element(values.degrees.begin(), values.degrees.end());
-    rpm_axis_->setRange(0, RoundUp(top_rpm, 1000));
+    // Past the highest point, so that the operating point's marker there is not cut at the
+    // axis' end; ticks at round speeds and degrees.
+    rpm_axis_->setRange(0, RoundUp(top_rpm + 1, 1000));
+    rpm_axis_->applyNiceNumbers();
     degree_axis_->setRange(0, RoundUp(top_degrees + 1, 5));
-    degree_axis_->applyNiceNumbers();  // ticks at round degrees
+    degree_axis_->applyNiceNumbers();
     ShowCurveMark();
 }
 

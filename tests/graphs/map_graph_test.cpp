@@ -4,11 +4,16 @@
 // markings; and, offscreen, the shaded grid standing in for the surface with every value and the
 // marked cell on it.
 #include <gtest/gtest.h>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QValueAxis>
 
+#include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "editor/colours.h"
 #include "graphs/graph_data.h"
@@ -167,6 +172,47 @@ TEST_F(GraphWindow, curve_followsTheImageAndTheMarking) {
     EXPECT_EQ(window->CurveMarkShown(), 6) << "the marker moves with its point";
     window->Follow(NoMarking());
     EXPECT_EQ(window->CurveMarkShown(), std::nullopt);
+}
+
+// The curve's axes start at nought, reach past the highest point so that the operating point's
+// marker stands whole on it, and carry round ticks to read the values by: thousands of rpm and
+// whole degrees, also for a curve all at nought or at the top of the controls' ranges.
+TEST_F(GraphWindow, curveAxes_reachPastTheHighestPointWithRoundTicks) {
+    const struct {
+        const char* what;
+        int last_rpm_byte;  // the last point's speed, hundreds of rpm
+        int degrees;        // every point's advance
+    } cases[] = {
+        {"the last point at 21000 rpm, 125 degrees", 210, 125},
+        {"all at nought degrees", 150, 0},
+        {"an ordinary curve", 160, 30},
+        {"the last point at 20000 rpm", 200, 20},
+    };
+    const auto axis = [&](Qt::Orientation orientation) {
+        const QList<QAbstractAxis*> axes = window->ChartView()->chart()->axes(orientation);
+        return axes.size() == 1 ? qobject_cast<QValueAxis*>(axes.front()) : nullptr;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        image[kRpmAdv + 9] = static_cast<std::uint8_t>(c.last_rpm_byte);
+        for (int i = 0; i < kAxisLength; ++i)
+            image[kAdvance + i] = static_cast<std::uint8_t>(c.degrees);
+        Marking m = NoMarking();
+        m.advanceSpeed[9] = StatusColour::Lime;
+        window->Follow(m);
+        ASSERT_EQ(window->CurveMarkShown(), 9);
+        const QValueAxis* rpm = axis(Qt::Horizontal);
+        const QValueAxis* degrees = axis(Qt::Vertical);
+        ASSERT_TRUE(rpm && degrees);
+        for (const auto& [a, top, unit] : {std::tuple{rpm, 100.0 * c.last_rpm_byte, 1000.0},
+                                           std::tuple{degrees, 1.0 * c.degrees, 1.0}}) {
+            EXPECT_EQ(a->min(), 0.0);
+            EXPECT_GT(a->max(), top) << "the highest point on the axis' end";
+            ASSERT_GE(a->tickCount(), 2);
+            const double step = (a->max() - a->min()) / (a->tickCount() - 1);
+            EXPECT_EQ(std::fmod(step, unit), 0.0) << "ticks every " << step;
+        }
+    }
 }
 
 TEST_F(GraphWindow, hidden_drawsNothingAndShowsTheLatestWhenShownAgain) {
