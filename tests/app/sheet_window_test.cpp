@@ -26,6 +26,7 @@
 #include "editor/sheet_note_dialog.h"
 #include "form_fixture.h"
 #include "model/bike_types.h"
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 #include "model/parameters.h"
 #include "model/validate.h"
@@ -221,6 +222,34 @@ TEST_F(SheetWindow, unwritableFile_isReportedAsFailedNeverAsPrinted) {
     EXPECT_FALSE(QFileInfo::exists(print_pdf));
     EXPECT_EQ(form->Result().toStdString(),
               "The parameter sheet could not be printed: " + print_pdf.toStdString());
+}
+
+// Coupled TP maps: a TP map 14 cell typed and not yet taken drags its TP map 23 partner when the
+// sheet takes it, and the sheet shows both as the editor then shows them.
+TEST_F(SheetWindow, coupledMaps_typedCellAndItsPartner_asTheEditorShowsThem) {
+    Start();
+    Action("MenuTpConnected")->trigger();
+    ASSERT_EQ(form->Image()[kTpsMode], static_cast<std::uint8_t>(TpsMode::Coupled));
+    const GridControls& grids = form->EditorPart().Grids();
+    QLineEdit* typed = grids.Edits(Grid::Tp14Cells)[34];
+    const QString partner_before = grids.Edits(Grid::Tp23Cells)[34]->text();
+    const int was = typed->text().toInt();
+    typed->setText(QString::number(was > 200 ? was - 20 : was + 20));
+    Action("MenuSheet")->trigger();
+    ASSERT_EQ(dialogs_seen, 2);
+    SheetInput input;
+    input.image = &form->Image();
+    input.language = form->Language();
+    const SheetContent sheet = BuildSheet(input);
+    for (const Grid grid : {Grid::Tp14Cells, Grid::Tp23Cells}) {
+        const ParameterDef& def = *ParameterOfGrid(grid);
+        const auto place = sheet.Find(def, 34);
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->table->rows[place->row][place->column].text.toStdString(),
+                  grids.Edits(grid)[34]->text().toStdString())
+            << def.name;
+    }
+    EXPECT_NE(grids.Edits(Grid::Tp23Cells)[34]->text(), partner_before) << "the partner follows";
 }
 
 }  // namespace
