@@ -60,9 +60,10 @@ void SheetPrinter::MenuSheetClick() {
     const QDateTime now = QDateTime::currentDateTime();
     QString file = pdf_path_;
     if (file.isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
-        // Without a printer the dialog offers a PDF file beside the user's documents.
+        // Without a printer the dialog offers a PDF file beside the user's documents; a fresh
+        // account may not have that folder yet, and a file offered there could not be written.
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty()) folder = QDir::homePath();
+        if (folder.isEmpty() || !QDir().mkpath(folder)) folder = QDir::homePath();
         file = QDir(folder).filePath(QStringLiteral("fenrola04-sheet-%1.pdf")
                                          .arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     }

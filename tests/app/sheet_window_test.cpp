@@ -6,6 +6,7 @@
 // refuses the sheet.
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,9 +15,11 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
 
@@ -250,6 +253,33 @@ TEST_F(SheetWindow, coupledMaps_typedCellAndItsPartner_asTheEditorShowsThem) {
             << def.name;
     }
     EXPECT_NE(grids.Edits(Grid::Tp23Cells)[34]->text(), partner_before) << "the partner follows";
+}
+
+// Without a printer the dialog starts on a PDF file in the documents folder; on a fresh account
+// that folder is not there yet, and the file offered must still be one that can be written.
+TEST_F(SheetWindow, withoutAPrinter_theOfferedPdfCanBeWrittenAlsoWithoutADocumentsFolder) {
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a printer";
+    print_pdf.clear();
+    Start();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    // A home without user folders; put back whatever happens.
+    struct Environment {
+        QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+        ~Environment() {
+            qputenv("HOME", home);
+            config.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", config);
+        }
+    } saved;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    Action("MenuSheet")->trigger();
+    ASSERT_EQ(dialogs_seen, 2);
+    EXPECT_TRUE(chosen_file.startsWith(home.path())) << chosen_file.toStdString();
+    EXPECT_TRUE(QFileInfo(chosen_file).absoluteDir().exists()) << chosen_file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(chosen_file));
+    EXPECT_EQ(form->Result().toStdString(),
+              "Parameter sheet printed: " + chosen_file.toStdString());
 }
 
 }  // namespace
