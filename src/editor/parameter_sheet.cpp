@@ -423,8 +423,10 @@ void KeepTogetherOnPages(QTextDocument& document, double room) {
             const QRectF where = layout->frameBoundingRect(table);
             const bool split = where.bottom() > page_end(where.top()) + 0.5;
             if (split && where.height() <= page) {
-                if (heading.isValid() && !at_page_top(layout->blockBoundingRect(heading).top())) {
-                    break_before(heading);
+                // Under a heading the break goes before the heading, never between the two.
+                if (heading.isValid()) {
+                    if (!at_page_top(layout->blockBoundingRect(heading).top()))
+                        break_before(heading);
                 } else if (!at_page_top(where.top())) {
                     QTextFrameFormat format = table->frameFormat();
                     format.setPageBreakPolicy(format.pageBreakPolicy() |

@@ -304,22 +304,25 @@ TEST_F(ParameterSheetTest, headingWithTooLittleRoomUnderIt_startsTheNextPage) {
 TEST_F(ParameterSheetTest, tableThatWouldRunOntoTheNextPage_startsItWithTheHeadingBeforeIt) {
     const struct {
         const char* what;
+        int lines;  // before the table
         bool heading;
         int rows;
         double page_ends;  // where the page ends, in heights of the table below its top
         bool moved;
     } cases[] = {
-        {"fits above the foot", false, 2, 1.5, false},
-        {"a two-row table split", false, 2, 0.6, true},
-        {"its heading goes along", true, 2, 0.6, true},
-        {"a long table split", false, 12, 0.5, true},
-        {"taller than a page", false, 80, 0.5, false},
+        {"fits above the foot", 12, false, 2, 1.5, false},
+        {"a two-row table split", 12, false, 2, 0.6, true},
+        {"its heading goes along", 12, true, 2, 0.6, true},
+        {"a long table split", 12, false, 12, 0.5, true},
+        {"taller than a page", 12, false, 80, 0.5, false},
+        // Heading and table do not fit on any page: the table stays under its heading.
+        {"under a heading at the top of the page", 0, true, 12, 0.95, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QTextDocument document;
         QString html;
-        for (int i = 0; i < 12; ++i) html += QStringLiteral("<p>line %1</p>").arg(i);
+        for (int i = 0; i < c.lines; ++i) html += QStringLiteral("<p>line %1</p>").arg(i);
         if (c.heading) html += QStringLiteral("<h2>Heading</h2>");
         html += QStringLiteral("<table border=\"1\">");
         for (int r = 0; r < c.rows; ++r)
@@ -343,7 +346,7 @@ TEST_F(ParameterSheetTest, tableThatWouldRunOntoTheNextPage_startsItWithTheHeadi
         EXPECT_GE(after, page) << "split at the foot of the first page";
         EXPECT_LE(layout->frameBoundingRect(table).bottom(), 2 * page) << "split on the next";
         if (c.heading) {
-            const QTextBlock heading = document.findBlockByNumber(12);
+            const QTextBlock heading = document.findBlockByNumber(c.lines);
             ASSERT_EQ(heading.blockFormat().headingLevel(), 2);
             EXPECT_GE(layout->blockBoundingRect(heading).top(), page) << "left behind";
         }
