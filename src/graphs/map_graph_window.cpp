@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "editor/colours.h"
+#include "editor/language.h"
 #include "graphs/map_grid_view.h"
 #include "graphs/surface_support.h"
 #include "link/qt_text.h"
@@ -254,6 +255,7 @@ void MapGraphWindow::SetTexts() {
     const QString title = Said(l, kChoiceTitles[static_cast<std::size_t>(choice_)]);
     const QString axes = rows + QStringLiteral(" / ") + speed;
     grid_->SetAxisTitles(speed, rows);
+    grid_->SetLocale(LanguageLocale(l));
     grid_->setAccessibleName(title);
     grid_->setAccessibleDescription(axes);
 #ifdef FENROLA_SURFACE

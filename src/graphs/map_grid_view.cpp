@@ -25,6 +25,20 @@ void MapGridView::SetMark(std::optional<GraphMark> mark) {
     update();
 }
 
+void MapGridView::SetLocale(const QLocale& locale) {
+    if (locale == locale_) return;
+    locale_ = locale;
+    update();
+}
+
+QString MapGridView::SpeedText(int column) const {
+    return locale_.toString(data_.rpm[static_cast<std::size_t>(column)]);
+}
+
+QString MapGridView::RowText(int row) const {
+    return QString::fromStdString(RowCaption(data_.map, row));
+}
+
 void MapGridView::SetAxisTitles(const QString& speeds, const QString& rows) {
     speed_title_ = speeds;
     row_title_ = rows;
@@ -36,7 +50,7 @@ MapGridView::Frame MapGridView::Layout() const {
     const int line = fm.height();
     // Room at the side for the row title (turned) and the widest row caption; above for the
     // speed title and the speeds.
-    const int left = line + 6 + fm.horizontalAdvance(QStringLiteral("100 %")) + 8;
+    const int left = line + 6 + fm.horizontalAdvance(QStringLiteral("100%")) + 8;
     const int top = 2 * line + 10;
     const int cell_width = std::max(1, (width() - left - 4) / kMapColumns);
     const int cell_height = std::max(1, (height() - top - 4) / kMapRows);
@@ -58,13 +72,13 @@ QColor MapGridView::CellColour(int row, int column) const {
 
 QSize MapGridView::sizeHint() const {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(QStringLiteral("100 %")) + 40 + kMapColumns * 56,
+    return {fm.horizontalAdvance(QStringLiteral("100%")) + 40 + kMapColumns * 56,
             3 * fm.height() + 14 + kMapRows * (fm.height() + 10)};
 }
 
 QSize MapGridView::minimumSizeHint() const {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(QStringLiteral("100 %")) + 30 + kMapColumns * 40,
+    return {fm.horizontalAdvance(QStringLiteral("100%")) + 30 + kMapColumns * 40,
             3 * fm.height() + 14 + kMapRows * (fm.height() + 2)};
 }
 
@@ -81,7 +95,7 @@ void MapGridView::paintEvent(QPaintEvent* /*event*/) {
     p.drawText(QRect(f.left, 2, grid_width, fm.height()), Qt::AlignCenter, speed_title_);
     for (int c = 0; c < kMapColumns; ++c) {
         const QRect head(f.left + c * f.cell_width, fm.height() + 6, f.cell_width, fm.height());
-        p.drawText(head, Qt::AlignCenter, QString::number(data_.rpm[static_cast<std::size_t>(c)]));
+        p.drawText(head, Qt::AlignCenter, SpeedText(c));
     }
     p.save();
     p.translate(QPoint(2, f.top + grid_height / 2));
@@ -91,8 +105,7 @@ void MapGridView::paintEvent(QPaintEvent* /*event*/) {
     for (int r = 0; r < kMapRows; ++r) {
         const QRect side(fm.height() + 6, f.top + r * f.cell_height, f.left - fm.height() - 12,
                          f.cell_height);
-        p.drawText(side, Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("%1 %").arg(data_.rows[static_cast<std::size_t>(r)]));
+        p.drawText(side, Qt::AlignRight | Qt::AlignVCenter, RowText(r));
     }
 
     // Cell text in black: the tints and the status colours are all light.

@@ -4,6 +4,7 @@
 // out as the editor's table is (row 0 at the top). The operating point's cell takes the colour the
 // marking gives it, framed. Needs no 3-D: it stands in where no surface can be drawn.
 
+#include <QLocale>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -21,6 +22,11 @@ class MapGridView : public QWidget {
     void SetMark(std::optional<GraphMark> mark);
     // The titles of the speed axis (above) and of the rows (at the side).
     void SetAxisTitles(const QString& speeds, const QString& rows);
+    // The window's language, whose grouping the speeds take as the editor's fields do.
+    void SetLocale(const QLocale& locale);
+    // The captions as drawn: a column's speed and a row's percentage, as the editor shows them.
+    QString SpeedText(int column) const;
+    QString RowText(int row) const;
 
     const MapData& Data() const { return data_; }
     const std::optional<GraphMark>& Mark() const { return mark_; }
@@ -42,6 +48,7 @@ class MapGridView : public QWidget {
 
     MapData data_{};
     std::optional<GraphMark> mark_;
+    QLocale locale_;
     QString speed_title_;
     QString row_title_;
 };

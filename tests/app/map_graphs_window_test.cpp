@@ -5,6 +5,7 @@
 // while the unit reports its maps inactive.
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "editor/up_down.h"
 #include "form_fixture.h"
 #include "graphs/map_graph_window.h"
+#include "graphs/map_grid_view.h"
 #include "model/image_layout.h"
 #include "model/parameters.h"
 #include "monitor/monitor_frame.h"
@@ -105,6 +107,40 @@ TEST_F(MapGraphs, curve_equalsTheEditorsUpDownsForEachSet) {
                 shown.degrees[static_cast<std::size_t>(i)],
                 editor().Grids().UpDowns(Grid::Advance)[static_cast<std::size_t>(i)]->Position())
                 << i;
+        }
+    }
+}
+
+// The shaded grid writes the speeds and the rows as the editor's fields and captions show them,
+// in each language's grouping.
+TEST_F(MapGraphs, shadedGrid_captionsReadAsTheEditorShowsThem) {
+    MapGraphWindow* graphs = Open();
+    graphs->SetSurface(false);
+    for (int i = 0; i < kMapColumns; ++i)
+        form->Image()[kRpmJetIap + i] = static_cast<std::uint8_t>(8 + 15 * i);  // to 14,300 rpm
+    editor().ShowImage();
+    for (const char* language : {"MenuEnglish", "MenuCzech", "MenuGerman"}) {
+        Control<QAction>(language)->trigger();
+        for (const auto& [choice, map] : {std::pair{GraphChoice::Tp14, FuelMap::Tp14},
+                                          std::pair{GraphChoice::Iap, FuelMap::Iap}}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(static_cast<int>(map)));
+            graphs->SetChoice(choice);
+            Tick();
+            const FuelMapDef& def = MapDef(map);
+            for (int c = 0; c < kMapColumns; ++c)
+                EXPECT_EQ(graphs->Grid()->SpeedText(c).toStdString(),
+                          editor()
+                              .Grids()
+                              .Edits(def.speeds)[static_cast<std::size_t>(c)]
+                              ->text()
+                              .toStdString());
+            for (int r = 0; r < kMapRows; ++r)
+                EXPECT_EQ(graphs->Grid()->RowText(r).toStdString(),
+                          editor()
+                              .Grids()
+                              .RowLabels(def.cells)[static_cast<std::size_t>(r)]
+                              ->text()
+                              .toStdString());
         }
     }
 }
