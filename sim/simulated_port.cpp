@@ -20,7 +20,9 @@ std::size_t SimulatedPort::DiscardInput() {
 }
 
 void SimulatedPort::WriteAndDrain(std::span<const std::uint8_t> data) {
-    if (!lost_) unit_.Receive(data, clockMs_());
+    if (lost_) return;
+    if (on_write) on_write(data);
+    unit_.Receive(data, clockMs_());
 }
 
 }  // namespace fenrola::sim

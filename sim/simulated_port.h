@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 
 #include "link/port.h"
@@ -25,6 +26,8 @@ class SimulatedPort : public Port {
 
     // A lost port carries nothing in either direction, like an adapter pulled out.
     void SetLost(bool lost) { lost_ = lost; }
+    // Told of every write that reaches the unit: tests keep the frames the unit got.
+    std::function<void(std::span<const std::uint8_t>)> on_write;
 
   private:
     SimUnit& unit_;

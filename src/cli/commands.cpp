@@ -110,11 +110,15 @@ int RunVerify(const CliArgs& args, CliIo& io) {
                                   args.files[0]));
     }
     if (!report.ok) {
-        Failed(io, report.error + "; the unit's set is not that of " + args.files[0]);
+        // Only answers that came and differed tell another set; silence compares nothing.
+        const std::string& file = args.files[0];
+        Failed(io, report.error + (report.differs
+                                       ? "; the unit's set is not that of " + file
+                                       : "; the comparison with " + file + " could not be made"));
         if (!report.note.empty()) io.err << "fenrola04-cli: " << report.note << "\n";
         return kExitFailed;
     }
-    io.out << args.port << ": Verify OK against " << args.files[0] << "\n";
+    io.out << Visible(args.port) << ": Verify OK against " << Visible(args.files[0]) << "\n";
     return kExitOk;
 }
 

@@ -69,17 +69,11 @@ std::optional<TransferReport> TransferTicks::Start(TransferMode mode) {
 
 void TransferTicks::Tick() {
     const std::uint8_t command = session_.Transfer().CurrentCommand();
-    if (command != last_command_) {
-        last_command_ = command;
-        answered_current_ = false;
-    }
     link_.AdvanceTick();
     const std::optional<Frame> frame = link_.Poll();
     if (link_.LostOnLastPoll()) lost_ = true;
-    if (frame && FrameIsCorrect(*frame) && (*frame)[0] == (command ^ command::kAnswerBit)) {
+    if (frame && FrameIsCorrect(*frame) && (*frame)[0] == (command ^ command::kAnswerBit))
         answered_any_ = true;
-        answered_current_ = true;
-    }
     const bool transferring = session_.Transfer().Running();
     const ReceiveEffects received = session_.Receive(frame);
     if (!transferring && Storing()) WatchStoring(received.monitor.has_value());
@@ -167,6 +161,7 @@ TransferReport TransferTicks::Ended() const {
     if (!outcome) return {false, device_ + ": the transfer did not end", false, {}};
     std::string text = device_ + ": " + English(*outcome) + " (";
     const int page = session_.Transfer().CurrentCommand() & command::kPageMask;
+    const bool differs = session_.Transfer().Cause() == FailureCause::Differs;
     if (*outcome == Msg::VersionRead || *outcome == Msg::VersionProgram) {
         text += "the unit speaks protocol version " + std::to_string(image_[kIdentityProtocol]) +
                 ", this tool " + std::to_string(kProtocolVersion);
@@ -175,12 +170,14 @@ TransferReport TransferTicks::Ended() const {
     } else if (!answered_any_) {
         text +=
             "the unit does not answer: " + std::to_string(kMaxSends) + " sends without an answer";
-    } else if (answered_current_ && *outcome == Msg::VerifyError) {
+    } else if (differs && *outcome == Msg::VerifyError) {
         text += "page " + std::to_string(page) + " of the unit differs from the set";
+        TransferReport report{false, text + ")", false, {}};
+        report.differs = true;
         if (const auto& m = session_.Transfer().Mismatch())
-            return {false, text + ")", false,
-                    VerifyMismatchText(kEnglish, image_, m->page, m->unit)};
-    } else if (answered_current_ && *outcome == Msg::ProgramError) {
+            report.note = VerifyMismatchText(kEnglish, image_, m->page, m->unit);
+        return report;
+    } else if (differs && *outcome == Msg::ProgramError) {
         text += "the unit did not take page " + std::to_string(page);
     } else {
         text += "the unit stopped answering at page " + std::to_string(page);
@@ -190,9 +187,17 @@ TransferReport TransferTicks::Ended() const {
 
 TransferReport RunTransfer(const std::string& device, TransferMode mode, ParameterImage& image,
                            CliIo& io) {
-    QtSerialPortOpener opener;
-    TransferTicks ticks(opener, device, image, io);
+    QtSerialPortOpener serial;
+    TransferTicks ticks(io.line ? *io.line->opener : serial, device, image, io);
     if (auto failed = ticks.Start(mode)) return *failed;
+    if (io.line) {
+        // The caller's clock: each tick follows the last at once.
+        while (ticks.Running()) {
+            if (io.line->before_tick) io.line->before_tick();
+            ticks.Tick();
+        }
+        return ticks.Finish();
+    }
     QEventLoop loop;
     QTimer timer;
     // The coarse timer runs about 5 % fast; the unit is paced by these ticks.

@@ -32,6 +32,9 @@ struct TransferReport {
     // not end). The history keeps these.
     bool opened = false;
     std::optional<Msg> outcome{};
+    // A failed verify had the unit's answers for a page and they differed from the set; otherwise
+    // (silence, the device gone, not opened) nothing was compared.
+    bool differs = false;
 };
 
 // How long a programmed unit is waited for while it stores the set, in ticks: the whole wait,
@@ -72,11 +75,9 @@ class TransferTicks {
     CliIo& io_;
     const ParameterImage& image_;
     Msg phase_ = Msg::ReadStart;
-    std::uint8_t last_command_ = 0xFF;
     bool program_ = false;
-    bool saw_monitor_ = false;       // a monitor answer came after the transfer
-    bool answered_any_ = false;      // a transfer's answer came at all
-    bool answered_current_ = false;  // the current request was answered
+    bool saw_monitor_ = false;   // a monitor answer came after the transfer
+    bool answered_any_ = false;  // a transfer's answer came at all
     bool lost_ = false;
     bool shown_progress_ = false;
     // While the programmed unit stores the set.
@@ -87,8 +88,8 @@ class TransferTicks {
     int silent_ticks_ = 0;  // since the last monitor answer
 };
 
-// Runs a transfer on the real serial device in a local event loop with a precise 55 ms timer.
-// Needs a QCoreApplication.
+// Runs a transfer on the real serial device in a local event loop with a precise 55 ms timer,
+// or on io.line's device and clock. Needs a QCoreApplication.
 TransferReport RunTransfer(const std::string& device, TransferMode mode, ParameterImage& image,
                            CliIo& io);
 

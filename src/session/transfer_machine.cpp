@@ -46,6 +46,7 @@ void TransferMachine::Request(SessionEffects& fx, const ParameterImage& image,
     current_command_ = command;
     retry_counter_ = 1;
     mismatch_.reset();
+    answered_ = false;
     Send(fx, image);
 }
 
@@ -63,6 +64,7 @@ void TransferMachine::VerifyAfter(SessionEffects& fx, const ParameterImage& imag
 SessionEffects TransferMachine::StartRead(const ParameterImage& image) {
     SessionEffects fx;
     outcome_.reset();
+    cause_ = FailureCause::None;
     mode_ = TransferMode::Read;
     Request(fx, image, command::kReadPage);
     Phase(fx, Msg::ReadStart, 0);
@@ -73,6 +75,7 @@ SessionEffects TransferMachine::StartRead(const ParameterImage& image) {
 SessionEffects TransferMachine::StartVerify(const ParameterImage& image) {
     SessionEffects fx;
     outcome_.reset();
+    cause_ = FailureCause::None;
     mode_ = TransferMode::Verify;
     Request(fx, image, command::kReadPage + 1);
     Phase(fx, Msg::VerifyStartMenu, 1);
@@ -83,6 +86,7 @@ SessionEffects TransferMachine::StartVerify(const ParameterImage& image) {
 SessionEffects TransferMachine::StartProgram(const ParameterImage& image) {
     SessionEffects fx;
     outcome_.reset();
+    cause_ = FailureCause::None;
     mode_ = TransferMode::Program;
     Request(fx, image, command::kWritePage);
     Phase(fx, Msg::ProgramStart, 0);
@@ -93,10 +97,12 @@ SessionEffects TransferMachine::StartProgram(const ParameterImage& image) {
 SessionEffects TransferMachine::StartProgramOnChange(std::uint8_t ticks_since_send) {
     SessionEffects fx;
     outcome_.reset();
+    cause_ = FailureCause::None;
     mode_ = TransferMode::Program;
     current_command_ = command::kWritePage;
     retry_counter_ = 1;
     mismatch_.reset();
+    answered_ = false;
     tick_counter_ = ticks_since_send;
     Phase(fx, Msg::ProgramStart, 0);
     program_done_ = false;
@@ -117,6 +123,7 @@ SessionEffects TransferMachine::Timeout(const ParameterImage& image) {
                                                        : Msg::ProgramError;
             fx.result_red = true;
             outcome_ = fx.result;
+            cause_ = answered_ ? FailureCause::Differs : FailureCause::NoAnswer;
             mode_ = TransferMode::None;
             if (mode == TransferMode::Verify) program_done_ = false;
         }
@@ -199,6 +206,7 @@ void TransferMachine::OnProgram(SessionEffects& fx, ParameterImage& image, const
 
 SessionEffects TransferMachine::Response(ParameterImage& image, const Frame& frame) {
     SessionEffects fx;
+    if (Running() && Matches(frame)) answered_ = true;
     switch (mode_) {
         case TransferMode::Read:
             OnRead(fx, image, frame);

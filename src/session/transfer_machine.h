@@ -17,6 +17,10 @@ enum class TransferMode : std::uint8_t { None = 0, Program = 1, Verify = 2, Read
 inline constexpr std::uint8_t kMaxSends = 5;
 inline constexpr std::uint8_t kResendTicks = 4;
 
+// Why a transfer failed on its time-out: no answer to the page's request came that could be
+// compared, or answers came and differed from the set (a verify's page, a program's echo).
+enum class FailureCause : std::uint8_t { None, NoAnswer, Differs };
+
 // A verify's answer for its page that did not match the set: the unit's page as it came.
 struct PageMismatch {
     int page = 0;
@@ -39,6 +43,9 @@ class TransferMachine {
     // The last answer a verify ignored for the page it waits for, because the page differed from
     // the set; nothing once another page is asked for. After "Verify error!" it tells why.
     const std::optional<PageMismatch>& Mismatch() const { return mismatch_; }
+    // After a time-out failure: whether the unit was silent or answered otherwise; None for any
+    // other end. A verify that met silence compared nothing.
+    FailureCause Cause() const { return cause_; }
 
     SessionEffects StartRead(const ParameterImage& image);
     // The caller gathers, validates and shows the editor first.
@@ -75,6 +82,8 @@ class TransferMachine {
     bool program_done_ = false;
     std::optional<Msg> outcome_{};
     std::optional<PageMismatch> mismatch_{};
+    bool answered_ = false;  // an answer to the current request came, whether taken or not
+    FailureCause cause_ = FailureCause::None;
 };
 
 // Programming after a change: compares pages 1..5 with what it last saw.

@@ -4,12 +4,24 @@
 // differing page, in words when it is a type setting, the device going away, another protocol
 // version); a device that cannot be opened is named with the reason of its kind; and progress is
 // written only for a terminal. After a program, the wait for storing outlasts lost answers and
-// says why storing was not confirmed.
+// says why storing was not confirmed. Whole commands on the unit: verify says the unit holds
+// another set only when it answered otherwise, and that the comparison could not be made when it
+// fell silent; program sends what Program sends, its restore point's read before it.
 #include "cli/transfer_run.h"
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <span>
 #include <sstream>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli/set_files.h"
 
 #include "link/memory_port_opener.h"
 #include "model/bike_types.h"
@@ -222,6 +234,195 @@ TEST_F(CliTransfer, progress_onlyForATerminal) {
     EXPECT_TRUE(Run(TransferMode::Read, false).ok);
     EXPECT_TRUE(err.str().empty());
     EXPECT_TRUE(out.str().empty());
+}
+
+// The tool's commands on the unit in this process: the ticks follow each other at once on the
+// test's clock, every frame the unit gets is kept, and the history and the files are in a folder
+// of the test's own.
+class CliCommandOnUnit : public CliTransfer {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name :
+             {"FENROLA04_DATA_DIR", "FENROLA04_CONFIG_DIR", "FENROLA04_DATABASE"})
+            saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv("FENROLA04_DATA_DIR", dir.path().toUtf8());
+        qputenv("FENROLA04_CONFIG_DIR", dir.path().toUtf8());
+        qunsetenv("FENROLA04_DATABASE");
+        opener.make = [this](const std::string&) -> std::unique_ptr<Port> {
+            auto port = std::make_unique<sim::SimulatedPort>(unit, [this] { return now; });
+            port->on_write = [this](std::span<const std::uint8_t> frame) {
+                sent.push_back(frame[0]);
+            };
+            port_ = port.get();
+            return port;
+        };
+        // The unit holds a set as a parameter file gives it back.
+        std::string error;
+        const std::string path = dir.filePath(QStringLiteral("unit.ign")).toStdString();
+        ASSERT_TRUE(SaveSet(path, unit.memory(), false, &error)) << error;
+        const std::optional<LoadedSet> loaded = LoadSet(path, &error);
+        ASSERT_TRUE(loaded) << error;
+        for (int i = kPageSize; i < kImageSize; ++i) unit.memory()[i] = loaded->image[i];
+    }
+    void TearDown() override {
+        for (const Saved& s : saved) {
+            if (s.set) {
+                qputenv(s.name, s.value);
+            } else {
+                qunsetenv(s.name);
+            }
+        }
+    }
+    // The command's status and what it wrote; the port is pulled out after lose_after ticks.
+    int Command(std::vector<std::string> args, int lose_after = -1) {
+        out.str("");
+        err.str("");
+        int ticks = 0;
+        CliLine line{&opener, [this, &ticks, lose_after] {
+                         now += 55;
+                         if (ticks++ == lose_after) port_->SetLost(true);
+                     }};
+        CliIo io{out, err, false, &line};
+        return RunCli(args, io);
+    }
+    // A parameter file of the unit's set, as read and saved; `change` alters it first.
+    std::string UnitFile(const char* name,
+                         const std::function<void(ParameterImage&)>& change = {}) {
+        ParameterImage set = unit.memory();
+        if (change) change(set);
+        const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+        std::string error;
+        EXPECT_TRUE(SaveSet(path, set, false, &error)) << error;
+        return path;
+    }
+    // The frames of the transfers, monitor requests left out.
+    std::vector<std::uint8_t> TransferFrames() const {
+        std::vector<std::uint8_t> frames;
+        std::copy_if(sent.begin(), sent.end(), std::back_inserter(frames),
+                     [](std::uint8_t b) { return b != command::kMonitor; });
+        return frames;
+    }
+
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    QTemporaryDir dir;
+    std::vector<Saved> saved;
+    std::vector<std::uint8_t> sent;
+};
+
+// Only a unit that answered with a page other than the file's holds another set; a verify that
+// could not finish (silent for a page, the pages so far equal; silent from the start; the device
+// gone; none to open) compared nothing and says so.
+TEST_F(CliCommandOnUnit, verify_saysTheSetDiffersOnlyWhenTheUnitAnsweredOtherwise) {
+    struct Case {
+        const char* name;
+        std::set<std::uint8_t> silent;
+        bool file_differs;
+        int lose_after;
+        bool missing;
+        int status;
+        std::string said;  // on standard error after the file's name; empty: Verify OK
+    };
+    const Case cases[] = {
+        {"equal", {}, false, -1, false, kExitOk, ""},
+        {"silent for page 3, pages 1 and 2 equal",
+         {0x43},
+         false,
+         -1,
+         false,
+         kExitFailed,
+         "/dev/ttyUSB0: Verify error! (the unit stopped answering at page 3); the comparison "
+         "with FILE could not be made"},
+        {"silent from the start",
+         {0x41},
+         false,
+         -1,
+         false,
+         kExitFailed,
+         "/dev/ttyUSB0: Verify error! (the unit does not answer: 5 sends without an answer); "
+         "the comparison with FILE could not be made"},
+        {"the device gone",
+         {},
+         false,
+         2,
+         false,
+         kExitFailed,
+         "/dev/ttyUSB0: Verify error! (the device went away); the comparison with FILE could "
+         "not be made"},
+        {"no device",
+         {},
+         false,
+         -1,
+         true,
+         kExitFailed,
+         "/dev/ttyUSB0 cannot be opened: no such device; the comparison with FILE could not be "
+         "made"},
+        {"page 4 differs",
+         {},
+         true,
+         -1,
+         false,
+         kExitFailed,
+         "/dev/ttyUSB0: Verify error! (page 4 of the unit differs from the set); the unit's set "
+         "is not that of FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit.faults().silentCommands = c.silent;
+        opener.missing.clear();
+        if (c.missing) opener.missing = {"/dev/ttyUSB0"};
+        const std::string file = UnitFile("set.ign", [&c](ParameterImage& set) {
+            if (c.file_differs) set[MapCell(kJetTpi, 1, 1)] ^= 1;
+        });
+        EXPECT_EQ(Command({"verify", "--port", "/dev/ttyUSB0", file}, c.lose_after), c.status);
+        if (c.said.empty()) {
+            EXPECT_EQ(out.str(), "/dev/ttyUSB0: Verify OK against " + file + "\n");
+            EXPECT_EQ(err.str(), "");
+            continue;
+        }
+        std::string said = c.said;
+        said.replace(said.find("FILE"), 4, file);
+        EXPECT_EQ(err.str(), "fenrola04-cli: " + said + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
+// The command line's program is Program from the menu, with or without its restore point read
+// first: the unit gets the frames Program sends, and a unit that never answers page 0 gets it
+// five times.
+TEST_F(CliCommandOnUnit, program_sendsWhatProgramSendsWithTheRestorePointReadBefore) {
+    const std::vector<std::uint8_t> restore_read = {0x40, 0x41, 0x42, 0x43, 0x44, 0x45,
+                                                    0x41, 0x42, 0x43, 0x44, 0x45};
+    const std::vector<std::uint8_t> program = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
+                                               0x41, 0x42, 0x43, 0x44, 0x45};
+    const std::string file = UnitFile("set.ign", [](ParameterImage& set) { set[kLimiter1] = 90; });
+    for (const bool backup : {false, true}) {
+        for (const bool page0_silent : {false, true}) {
+            SCOPED_TRACE(std::string(backup ? "with" : "without") + " the restore point" +
+                         (page0_silent ? ", page 0 unanswered" : ""));
+            unit.faults().silentCommands.clear();
+            if (page0_silent) unit.faults().silentCommands = {0x00};
+            sent.clear();
+            std::vector<std::string> args = {"program", "--port", "/dev/ttyUSB0", file};
+            if (!backup) args.push_back("--no-backup");
+            const int status = Command(args);
+            const std::vector<std::uint8_t> frames = TransferFrames();
+            if (page0_silent) {
+                EXPECT_EQ(status, kExitFailed) << err.str();
+                EXPECT_EQ(std::count(frames.begin(), frames.end(), std::uint8_t{0x00}), 5);
+                continue;
+            }
+            EXPECT_EQ(status, kExitOk) << err.str();
+            std::vector<std::uint8_t> expected =
+                backup ? restore_read : std::vector<std::uint8_t>{};
+            expected.insert(expected.end(), program.begin(), program.end());
+            EXPECT_EQ(frames, expected);
+        }
+    }
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The transfer state machine against the simulated unit, driven tick by tick through the session
 // as the window's tick drives it: clean read, verify and program runs with their messages and
-// progress, resends and failures of a silent or wrong unit, the protocol version check, late and
-// damaged answers, programming after a change, and the confirmation of pages written by the
-// automatic tuning.
+// progress, resends and failures of a silent or wrong unit (silence told from answers that
+// differed), the protocol version check, late and damaged answers, programming after a change,
+// and the confirmation of pages written by the automatic tuning.
 #include "session/transfer_machine.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "link/memory_port_opener.h"
@@ -277,6 +278,44 @@ TEST_F(Transfers, outcome_namesHowTheLastTransferEndedAndClearsAtTheNextStart) {
         RunToEnd();
         EXPECT_EQ(session.Transfer().Outcome(), c.outcome) << c.name;
         image[kIdentityProtocol] = kProtocolVersion;
+    }
+}
+
+// A transfer that failed on its time-out tells silence from answers that differed: a verify
+// silent at a page, the pages before it equal, compared nothing there; the next start forgets it.
+TEST_F(Transfers, failureCause_tellsSilenceFromDifferingAnswers) {
+    struct Case {
+        const char* name;
+        SessionEffects (Session::*start)();
+        std::set<std::uint8_t> silent;
+        int differing_page;  // 0: none
+        FailureCause cause;
+    };
+    const Case cases[] = {
+        {"verify silent at page 3", &Session::StartVerify, {0x43}, 0, FailureCause::NoAnswer},
+        {"verify clean", &Session::StartVerify, {}, 0, FailureCause::None},
+        {"verify silent from the start", &Session::StartVerify, {0x41}, 0, FailureCause::NoAnswer},
+        {"verify, page 2 differs", &Session::StartVerify, {}, 2, FailureCause::Differs},
+        {"verify, page 2 differs, page 3 silent",
+         &Session::StartVerify,
+         {0x43},
+         2,
+         FailureCause::Differs},
+        {"read silent at page 3", &Session::StartRead, {0x43}, 0, FailureCause::NoAnswer},
+        {"program silent at page 0", &Session::StartProgram, {0x00}, 0, FailureCause::NoAnswer},
+        {"program's verify silent at page 4",
+         &Session::StartProgram,
+         {0x44},
+         0,
+         FailureCause::NoAnswer},
+    };
+    for (const Case& c : cases) {
+        unit.memory() = image;
+        if (c.differing_page) unit.memory().at(c.differing_page, 12) ^= 0x10;
+        unit.faults().silentCommands = c.silent;
+        Apply((session.*c.start)());
+        RunToEnd();
+        EXPECT_EQ(session.Transfer().Cause(), c.cause) << c.name;
     }
 }
 
