@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "cli/cli_args.h"
+#include "cli/visible_text.h"
 #include "model/version.h"
 
 namespace fenrola::cli {
@@ -9,7 +10,7 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
     const ParseResult parsed = ParseArgs(args);
     if (!parsed.args) {
         // A line meant for a known command gets that command's usage, not the whole list.
-        io.err << "fenrola04-cli: " << parsed.error << "\n\n"
+        io.err << "fenrola04-cli: " << Visible(parsed.error) << "\n\n"
                << (parsed.command ? CommandUsage(*parsed.command) : Usage());
         return kExitUsage;
     }

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "cli/visible_text.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
 
@@ -39,11 +40,11 @@ QString UnitLabel(const UnitIdentity& unit) {
     return unit.name + QStringLiteral("%1").arg(unit.version % 100, 2, 10, QLatin1Char('0'));
 }
 
-// A field of one line: its tabs and line ends would split it.
+// A field of one line: its tabs and line ends would split it; other control characters show.
 std::string OneLine(const QString& text) {
     QString line = text;
     line.replace(QRegularExpression(QStringLiteral("[\\t\\r\\n]+")), QStringLiteral(" "));
-    return Utf8(line);
+    return Visible(Utf8(line));
 }
 
 }  // namespace
@@ -74,8 +75,8 @@ CliHistory::CliHistory(CliIo& io, const QString& folder, int busy_timeout_ms)
 
 void WarnOfBadAddress(const HistoryPlace& place, CliIo& io) {
     if (place.error.isEmpty()) return;
-    io.err << "fenrola04-cli: warning: " << Utf8(place.error)
-           << " The history stays in the local file " << Utf8(place.Display()) << ".\n";
+    io.err << "fenrola04-cli: warning: " << Visible(Utf8(place.error))
+           << " The history stays in the local file " << Visible(Utf8(place.Display())) << ".\n";
 }
 
 CliHistory::~CliHistory() = default;
@@ -87,8 +88,8 @@ void CliHistory::Warn(const HistoryEvent& event, const QString& reason) {
     const QString path = place_.Display();
     std::string what(HistoryActionName(event.action));
     std::replace(what.begin(), what.end(), '_', ' ');
-    io_.err << "fenrola04-cli: warning: the history " << Utf8(path) << " did not keep the " << what
-            << ": " << Utf8(reason) << "\n";
+    io_.err << "fenrola04-cli: warning: the history " << Visible(Utf8(path)) << " did not keep the "
+            << what << ": " << Visible(Utf8(reason)) << "\n";
 }
 
 void CliHistory::Record(const HistoryEvent& event) {
@@ -161,7 +162,7 @@ std::optional<std::int64_t> ParseSince(std::string_view text) {
 }
 
 std::string EventLine(const HistoryEvent& event) {
-    std::string line = Utf8(event.id);
+    std::string line = OneLine(event.id);
     line += '\t' + Utf8(LocalTime(event.time_ms));
     line += '\t' + std::string(HistoryActionName(event.action));
     line += '\t' + (event.unit ? OneLine(UnitLabel(*event.unit)) : std::string());
@@ -175,8 +176,9 @@ std::string EventLine(const HistoryEvent& event) {
 
 std::string EventDetails(const HistoryEvent& event) {
     std::string text;
+    // Every value may hold stored text.
     const auto add = [&text](std::string_view name, const std::string& value) {
-        text += std::string(name) + ": " + value + "\n";
+        text += std::string(name) + ": " + Visible(value) + "\n";
     };
     add("id", Utf8(event.id));
     add("time", Utf8(LocalTime(event.time_ms)) + " (" +

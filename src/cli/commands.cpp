@@ -7,6 +7,7 @@
 #include "cli/monitor_run.h"
 #include "cli/set_files.h"
 #include "cli/transfer_run.h"
+#include "cli/visible_text.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
@@ -18,8 +19,9 @@ namespace fenrola::cli {
 
 namespace {
 
+// A message is one line; the file names and devices in it are the user's.
 int Failed(CliIo& io, const std::string& message) {
-    io.err << "fenrola04-cli: " << message << "\n";
+    io.err << "fenrola04-cli: " << Visible(message) << "\n";
     return kExitFailed;
 }
 
@@ -57,7 +59,7 @@ int RunRead(const CliArgs& args, CliIo& io) {
         .Record(TransferEvent(HistoryAction::Read, args.port, report, image, true,
                               saved ? args.output : std::string()));
     if (!saved) return Failed(io, error);
-    io.out << args.output << ": read from " << args.port << ", Verify OK\n";
+    io.out << Visible(args.output) << ": read from " << Visible(args.port) << ", Verify OK\n";
     WarnOfTypeSettingsLost(args.output, image, io);
     return kExitOk;
 }
@@ -86,14 +88,15 @@ int RunProgram(const CliArgs& args, CliIo& io) {
     }
     if (!report.ok) return Failed(io, report.error);
     if (report.saved) {
-        io.out << args.files[0] << ": programmed into " << args.port << ", Verify OK, saved\n";
+        io.out << Visible(args.files[0]) << ": programmed into " << Visible(args.port)
+               << ", Verify OK, saved\n";
         return kExitOk;
     }
     // The set is in the unit and verified, but only the unit's report says it is stored for
     // good: without it, this is no plain success.
-    io.out << args.files[0] << ": programmed into " << args.port
+    io.out << Visible(args.files[0]) << ": programmed into " << Visible(args.port)
            << ", Verify OK, storing not confirmed\n";
-    io.err << "fenrola04-cli: " << args.port
+    io.err << "fenrola04-cli: " << Visible(args.port)
            << ": storing the set not confirmed: " << report.unconfirmed
            << "; the set may not survive switching the unit off: verify it once the unit "
               "answers again\n";
@@ -132,14 +135,14 @@ int RunDiff(const CliArgs& args, CliIo& io) {
         // it shows as what a 0 byte means (100 % for a correction, 2500 mV for TPS 100 %),
         // raised where that is below the parameter's range.
         if (!sets[i]->missing_keys.empty())
-            io.err << "fenrola04-cli: warning: " << args.files[static_cast<std::size_t>(i)] << ": "
-                   << MissingKeysText(*sets[i])
+            io.err << "fenrola04-cli: warning: " << Visible(args.files[static_cast<std::size_t>(i)])
+                   << ": " << MissingKeysText(*sets[i])
                    << " (compared as a zero byte each, raised where the validation "
                       "raises it)\n";
     }
     const SetComparison comparison =
         CompareSets(sets[0]->image, sets[1]->image, SetOrigin::kFile, SetOrigin::kFile);
-    io.out << FormatComparison(comparison, args.files[0], args.files[1]);
+    io.out << FormatComparison(comparison, Visible(args.files[0]), Visible(args.files[1]));
     return comparison.Identical() ? kExitOk : kExitFailed;
 }
 

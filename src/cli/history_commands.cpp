@@ -8,6 +8,7 @@
 #include "cli/cli_history.h"
 #include "cli/commands.h"
 #include "cli/set_files.h"
+#include "cli/visible_text.h"
 #include "history/history_place.h"
 #include "history/history_store.h"
 
@@ -15,8 +16,9 @@ namespace fenrola::cli {
 
 namespace {
 
+// A message is one line; ids, paths and the database's words in it come from outside.
 int Failed(CliIo& io, const std::string& message) {
-    io.err << "fenrola04-cli: " << message << "\n";
+    io.err << "fenrola04-cli: " << Visible(message) << "\n";
     return kExitFailed;
 }
 
@@ -45,14 +47,9 @@ std::optional<HistoryEvent> FindEvent(HistoryStore& store, const std::string& id
         Failed(io, "no event " + id + " in the history " + store.Path().toStdString());
         return std::nullopt;
     }
-    std::string ids;
-    for (std::size_t i = 0; i < found.size() && i < 5; ++i) {
-        std::string line = EventLine(found[i]);
-        line.pop_back();
-        ids += "\n  " + line;
-    }
-    Failed(io, "more than one event begins with " + id + "; give more of its id:" + ids +
-                   (found.size() > 5 ? "\n  ..." : ""));
+    Failed(io, "more than one event begins with " + id + "; give more of its id:");
+    for (std::size_t i = 0; i < found.size() && i < 5; ++i) io.err << "  " << EventLine(found[i]);
+    if (found.size() > 5) io.err << "  ...\n";
     return std::nullopt;
 }
 
@@ -94,8 +91,8 @@ int RunHistoryShow(const CliArgs& args, CliIo& io) {
     // Page 0 of a kept set is zeros; the file keeps nothing of page 0, so it is written as is.
     std::string error;
     if (!SaveSet(args.output, *set, false, &error)) return Failed(io, error);
-    io.out << args.output << ": the set of event " << event->id.toStdString() << " ("
-           << HistoryActionName(event->action) << ")\n";
+    io.out << Visible(args.output) << ": the set of event " << Visible(event->id.toStdString())
+           << " (" << HistoryActionName(event->action) << ")\n";
     WarnOfTypeSettingsLost(args.output, *set, io);
     return kExitOk;
 }
@@ -108,7 +105,7 @@ int RunHistoryNote(const CliArgs& args, CliIo& io) {
     if (!event) return kExitFailed;
     if (!store.SetNote(event->id, QString::fromStdString(args.files[1])))
         return Failed(io, "the note was not kept: " + store.Reason().toStdString());
-    io.out << event->id.toStdString() << ": "
+    io.out << Visible(event->id.toStdString()) << ": "
            << (args.files[1].empty() ? "note removed" : "note kept") << "\n";
     return kExitOk;
 }
@@ -122,7 +119,7 @@ int RunHistorySync(const CliArgs& args, CliIo& io) {
     }
     const QString folder = HistoryQueueFolder(place);
     if (!QDir(folder).exists(QString::fromLatin1(HistoryStore::kFileName))) {
-        io.out << "nothing waits for " << place.Display().toStdString() << "\n";
+        io.out << "nothing waits for " << Visible(place.Display().toStdString()) << "\n";
         return kExitOk;
     }
     HistoryStore queue(folder);
@@ -131,7 +128,7 @@ int RunHistorySync(const CliArgs& args, CliIo& io) {
     const int sent = server->Available() ? SendQueuedEvents(queue, *server) : 0;
     const int left = queue.CountRows(QStringLiteral("events"));
     io.out << sent << (sent == 1 ? " event" : " events") << " sent to "
-           << place.Display().toStdString() << ", " << left << " still waiting\n";
+           << Visible(place.Display().toStdString()) << ", " << left << " still waiting\n";
     if (left > 0)
         return Failed(
             io, "the history server did not take them all: " + server->Reason().toStdString());

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/visible_text.h"
 #include "lang/messages.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
@@ -101,9 +102,10 @@ void WarnOfTypeSettingsLost(const std::string& path, const ParameterImage& image
     if (!back) return;
     const SetComparison lost = CompareSets(image, *back);
     if (lost.type_settings.empty()) return;
-    io.err << "fenrola04-cli: warning: " << path << " does not keep the unit's type settings (type "
-           << TypeLabel(image[kBike]) << "): " << TypeSettingItems(kEnglish, lost.type_settings)
-           << ". " << NotInFileText(kEnglish)
+    io.err << "fenrola04-cli: warning: " << Visible(path)
+           << " does not keep the unit's type settings (type " << TypeLabel(image[kBike])
+           << "): " << TypeSettingItems(kEnglish, lost.type_settings) << ". "
+           << NotInFileText(kEnglish)
            << " A verify against the file fails until the file's set is programmed.\n";
 }
 
