@@ -231,9 +231,11 @@ class TFormHlav : public QMainWindow {
     void RecordTransferEnd();
     void WatchHistory(bool tuning_on, bool tuning_moved);
     bool NeedsRestorePoint() const;
-    void ReadRestorePoint();
-    void RestorePointRead(std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome);
-    void StartProgramNow();
+    // after_change: the Program that follows is programming after a change.
+    void ReadRestorePoint(bool after_change);
+    void RestorePointRead(std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome,
+                          bool after_change);
+    void StartProgramNow(bool after_change);
     // The parts the window owns, each with its menu items; the window keeps the tick.
     PartContext MakePartContext();
     void WireParts();

@@ -60,7 +60,14 @@ void TFormHlav::MenuComDeviceClick(const QString& device) {
 }
 
 void TFormHlav::PortLost() {
-    ShowResult(FilledMessage(language_, Msg::PortLost, Q(PortName(CurrentLinkStatus()))));
+    const QString port = Q(PortName(CurrentLinkStatus()));
+    ShowResult(FilledMessage(language_, Msg::PortLost, port));
+    // "Saving:" must not stay on as if the unit still reported it.
+    const SessionEffects storing = session_.PortLost();
+    if (storing.result) {
+        ApplyEffects(storing);
+        ShowResult(FilledMessage(language_, Msg::StoringNotConfirmedWhy, port));
+    }
     ShowConnection();
 }
 

@@ -62,7 +62,7 @@ void TFormHlav::MenuProgramClick() {
     compare_->Drop();
     editor_->Settle();
     if (NeedsRestorePoint()) {
-        ReadRestorePoint();
+        ReadRestorePoint(false);
         return;
     }
     transfer_action_ = HistoryAction::Program;
@@ -75,17 +75,18 @@ bool TFormHlav::NeedsRestorePoint() const {
 }
 
 // The unit's set is read into a buffer of its own, the editor and its result line untouched;
-// Program follows once it is kept.
-void TFormHlav::ReadRestorePoint() {
+// Program follows once it is kept, as it would have started without the read.
+void TFormHlav::ReadRestorePoint(bool after_change) {
     ShowResult(Said(language_, Msg::RestorePointReading));
     restore_read_ = compare_->ReadUnit(
-        [this](std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
-            RestorePointRead(std::move(unit), outcome);
+        [this, after_change](std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
+            RestorePointRead(std::move(unit), outcome, after_change);
         });
 }
 
 // Without the unit's set there is nothing to go back to: Program does not start.
-void TFormHlav::RestorePointRead(std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
+void TFormHlav::RestorePointRead(std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome,
+                                 bool after_change) {
     if (!unit) {
         // Kept as a failed restore point without a set: the history shows why Program did not run.
         history_->RecordTransfer(HistoryAction::RestorePoint, nullptr, outcome);
@@ -101,14 +102,16 @@ void TFormHlav::RestorePointRead(std::unique_ptr<ParameterImage> unit, std::opti
     history_->RecordTransfer(HistoryAction::RestorePoint, unit.get(), outcome);
     const bool kept = !history_->Writer().Started() || history_->Writer().Available();
     ShowResult(Said(language_, kept ? Msg::RestorePointKept : Msg::RestorePointNotKept));
-    StartProgramNow();
+    StartProgramNow(after_change);
 }
 
-// The normal Program, with what was typed while the restore point was read.
-void TFormHlav::StartProgramNow() {
+// The normal Program, with what was typed while the restore point was read. Programming after a
+// change keeps its own start: the first request goes out from the time-out rule, so page 0 gets
+// four sends, not five.
+void TFormHlav::StartProgramNow(bool after_change) {
     editor_->Settle();
     transfer_action_ = HistoryAction::Program;
-    ApplyEffects(session_.StartProgram());
+    ApplyEffects(after_change ? session_.StartProgramOnChange() : session_.StartProgram());
 }
 
 void TFormHlav::ProgramOnChange() {
@@ -124,7 +127,7 @@ void TFormHlav::ProgramOnChange() {
         // Nothing has gone out yet: the restore point's read takes the transfer's place, and a
         // Program started at once follows it.
         if (NeedsRestorePoint()) {
-            ReadRestorePoint();
+            ReadRestorePoint(true);
             return;
         }
     }

@@ -476,6 +476,14 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"%1: zařízení je zpět, port je znovu otevřen.",
      "%1: the device is back, the port is open again.",
      "%1: Das Gerät ist zurück, der Port ist wieder geöffnet."},
+    {"Uložení nepotvrzeno", "Storing not confirmed", "Speicherung nicht bestätigt"},
+    {"%1: zařízení bylo odpojeno, když jednotka ukládala sadu: uložení nepotvrzeno. Sada nemusí "
+     "vydržet vypnutí jednotky: ověřte ji, až jednotka znovu odpoví.",
+     "%1: the device went away while the unit was storing the set: storing not confirmed. The set "
+     "may not survive switching the unit off: verify it once the unit answers again.",
+     "%1: Das Gerät wurde getrennt, während die Einheit den Satz speicherte: Speicherung nicht "
+     "bestätigt. Der Satz übersteht das Ausschalten der Einheit vielleicht nicht: prüfen Sie ihn, "
+     "sobald die Einheit wieder antwortet."},
     {"výr. č. %1", "serial no. %1", "Seriennr. %1"},
     {"(žádné sériové zařízení nenalezeno)", "(no serial device found)",
      "(kein serielles Gerät gefunden)"},

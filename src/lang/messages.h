@@ -311,6 +311,10 @@ enum class Msg : std::uint16_t {
     LinkReopening,  // the state after "COM n (device): " while a vanished device is waited for
     PortLost,
     PortBack,
+    // The device went away while the unit stored a programmed set: the message line, and the
+    // status bar's line with %1 the port.
+    StoringNotConfirmed,
+    StoringNotConfirmedWhy,
     ComSerialNumber,  // %1 the adapter's serial number
     ComNoDevices,
     JoinDialout,

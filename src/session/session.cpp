@@ -45,6 +45,7 @@ ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
         tuning_.FrameArrived();
         no_frame_ticks_ = 0;
         live_ = *live;
+        if (live_.savingCountdown == 0) storing_ = false;
         return out;
     }
     if ((*frame)[0] == command::kMonitorAnswer) {
@@ -59,6 +60,7 @@ ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
         tuning_.FrameArrived();
         no_frame_ticks_ = 0;
         live_ = shown.live;
+        if (live_.savingCountdown == 0) storing_ = false;
         out.monitor = std::move(shown);
         return out;
     }
@@ -67,6 +69,8 @@ ReceiveEffects Session::Receive(const std::optional<Frame>& frame) {
     if (transfer_.Running()) {
         out.transfer = Track(transfer_.Response(Target(), *frame));
         LearnUnitSet(out.transfer, false, transfer_.CurrentCommand());
+        // The unit stores what was written and reports the end in its monitor answers.
+        if (out.transfer.result == Msg::VerifyOk && transfer_.ProgramDone()) storing_ = true;
         if (!transfer_.Running()) buffer_ = nullptr;
         return out;
     }
@@ -150,30 +154,51 @@ StepEffects Session::Step(const TickInputs& inputs) {
 SessionEffects Session::StartReadInto(ParameterImage& buffer) {
     writer_.Drop();  // a transfer takes the link over
     buffer_ = &buffer;
+    storing_ = false;
     return Track(transfer_.StartRead(buffer));
 }
 
 SessionEffects Session::StartRead() {
     writer_.Drop();
     buffer_ = nullptr;
+    storing_ = false;
     return Track(transfer_.StartRead(image_));
 }
 SessionEffects Session::StartVerify() {
     writer_.Drop();
     buffer_ = nullptr;
+    storing_ = false;
     return Track(transfer_.StartVerify(image_));
 }
 SessionEffects Session::StartProgram() {
     writer_.Drop();
     buffer_ = nullptr;
+    storing_ = false;
     return Track(transfer_.StartProgram(image_));
 }
 
 SessionEffects Session::ProgramOnChange(bool enabled) {
     if (!program_on_change_.Changed(enabled, image_)) return {};
+    return StartProgramOnChange();
+}
+
+SessionEffects Session::StartProgramOnChange() {
     writer_.Drop();
     buffer_ = nullptr;
+    storing_ = false;
     return Track(transfer_.StartProgramOnChange(pace_));
+}
+
+SessionEffects Session::PortLost() {
+    live_.savingCountdown = 0;
+    SessionEffects fx;
+    if (!storing_) return fx;
+    storing_ = false;
+    transfer_.ClearProgramDone();
+    fx.result = Msg::StoringNotConfirmed;
+    fx.result_red = true;
+    fx.result_show = true;
+    return Track(fx);
 }
 
 }  // namespace fenrola

@@ -70,6 +70,16 @@ class Session {
     SessionEffects StartProgram();
     // Programming after a change when enabled and pages 1..5 changed.
     SessionEffects ProgramOnChange(bool enabled);
+    // A program started as programming after a change starts, without looking for a change: the
+    // first request goes out from the time-out rule. For a change whose program waited for a
+    // restore point to be read.
+    SessionEffects StartProgramOnChange();
+    // The port's device went away. The saving countdown last reported is no longer current;
+    // while a programmed unit's storing was not yet reported done, it cannot be confirmed: said
+    // in red, in place of the saving display and the program-complete text.
+    SessionEffects PortLost();
+    // A program ended in "Verify OK" and the unit has not yet reported storing the set done.
+    bool Storing() const { return storing_; }
     // Whoever posts a message outside the session (printing) renews its lifetime.
     void RenewMessage() { message_lifetime_ = kMessageLifetime; }
 
@@ -125,6 +135,7 @@ class Session {
     // programming after a change where it stands.
     std::uint8_t pace_ = 0;
     std::uint8_t message_lifetime_ = 0;
+    bool storing_ = false;
     std::uint8_t no_frame_ticks_ = 0;
 };
 

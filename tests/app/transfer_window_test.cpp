@@ -4,19 +4,28 @@
 // another version raises the version message without stopping the ticks, and programming after a
 // change starts on its own. The shipped unit's set read, saved, opened and verified is "Verify
 // OK"; a unit whose type settings are not its type's gets them named in words after "Verify
-// error!".
+// error!". Program and programming after a change send the unit their specified frames, the
+// restore point's read before them; a device pulled while the unit stores the set leaves "storing
+// not confirmed", not "Saving:".
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
 #include "form_fixture.h"
+#include "link/frame.h"
 #include "model/image_layout.h"
 
 namespace fenrola {
@@ -184,6 +193,135 @@ TEST_F(TransferWindow, otherVersionBox_ticksGoOnWhileItIsOpen) {
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(ticked_while_open);
         form.reset();
+    }
+}
+
+// Program and programming after a change, each with and without the restore point: the unit gets
+// the sequence of frames each is specified with, the restore point's read before it; a unit that
+// never answers page 0 gets it five times from Program, four times from programming after a change
+// (whose first request goes out from the time-out rule).
+TEST_F(TransferWindow, programSequences_withAndWithoutTheRestorePoint) {
+    const std::vector<std::uint8_t> restore_read = {0x40, 0x41, 0x42, 0x43, 0x44, 0x45,
+                                                    0x41, 0x42, 0x43, 0x44, 0x45};
+    const std::vector<std::uint8_t> program = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
+                                               0x41, 0x42, 0x43, 0x44, 0x45};
+    struct Case {
+        const char* name;
+        bool after_change;
+        bool restore_point;
+        std::uint32_t page0_sends_unanswered;
+    };
+    const Case cases[] = {
+        {"program", false, false, 5},
+        {"program with restore point", false, true, 5},
+        {"after a change", true, false, 4},
+        {"after a change with restore point", true, true, 4},
+    };
+    for (const Case& c : cases) {
+        for (const bool page0_silent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (page0_silent ? ", page 0 unanswered" : ""));
+            form.reset();
+            config.remove();
+            ASSERT_TRUE(QDir().mkpath(config.path()));
+            unit = sim::SimUnit{};
+            if (page0_silent) unit.faults().silentCommands = {0x00};
+            Create({"ENGLISH"});
+            if (!c.restore_point) RestorePointOff();
+            Tick(3);
+            // Every frame the unit gets from here on, monitor requests among them.
+            std::vector<std::uint8_t> sent;
+            sim_port->on_write = [&sent](std::span<const std::uint8_t> frame) {
+                sent.push_back(frame[0]);
+            };
+            if (c.after_change) {
+                Control<QCheckBox>("CheckBoxProgHned")->click();
+            } else {
+                form->findChild<QAction*>("MenuProgram")->trigger();
+            }
+            Tick(80);
+            ASSERT_FALSE(form->SessionPart().Transfer().Running());
+            // The transfers' frames, from the first to the last, with nothing between them.
+            const auto first = std::find_if(sent.begin(), sent.end(),
+                                            [](std::uint8_t b) { return b != command::kMonitor; });
+            const auto last = std::find_if(sent.rbegin(), sent.rend(), [](std::uint8_t b) {
+                                  return b != command::kMonitor;
+                              }).base();
+            const std::vector<std::uint8_t> transfers(first, std::max(first, last));
+            const auto page0 = static_cast<std::uint32_t>(
+                std::count(transfers.begin(), transfers.end(), std::uint8_t{0x00}));
+            if (page0_silent) {
+                EXPECT_EQ(page0, c.page0_sends_unanswered);
+                EXPECT_EQ(Message(), "Program error!");
+                continue;
+            }
+            std::vector<std::uint8_t> expected =
+                c.restore_point ? restore_read : std::vector<std::uint8_t>{};
+            expected.insert(expected.end(), program.begin(), program.end());
+            EXPECT_EQ(transfers, expected);
+            EXPECT_EQ(page0, 1u);
+        }
+    }
+}
+
+// A device pulled while the unit stores the programmed set: the message line says that storing
+// was not confirmed, in red, and "Saving:" does not come back; the status bar says why. Pulled
+// after the unit reported the set stored, "Program device: OK" stays.
+TEST_F(TransferWindow, devicePulledWhileStoring_saysStoringNotConfirmed) {
+    enum class Pull { WhileSaving, AtVerifyOk, AfterStored };
+    struct Case {
+        const char* argument;
+        Pull pull;
+        const char* saving;
+        const char* shown;  // the message line after the pull
+        bool red;
+        const char* result;  // the status bar begins so; empty: the device's own line
+    };
+    const Case cases[] = {
+        {"ENGLISH", Pull::WhileSaving, "Saving:", "Storing not confirmed", true,
+         "COM 1 (/dev/ttyUSB0): the device went away while the unit was storing the set: "
+         "storing not confirmed."},
+        {"CESKY", Pull::WhileSaving, "Ukládání:", "Uložení nepotvrzeno", true,
+         "COM 1 (/dev/ttyUSB0): zařízení bylo odpojeno, když jednotka ukládala sadu: uložení "
+         "nepotvrzeno."},
+        {"DEUTSCH", Pull::WhileSaving, "Speicherung:", "Speicherung nicht bestätigt", true,
+         "COM 1 (/dev/ttyUSB0): Das Gerät wurde getrennt, während die Einheit den Satz "
+         "speicherte: Speicherung nicht bestätigt."},
+        {"ENGLISH", Pull::AtVerifyOk, "Saving:", "Storing not confirmed", true,
+         "COM 1 (/dev/ttyUSB0): the device went away while the unit was storing the set"},
+        {"ENGLISH", Pull::AfterStored, "Saving:", "Program device: OK", false,
+         "COM 1 (/dev/ttyUSB0): the device went away and the port is closed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + " " + c.shown);
+        form.reset();
+        config.remove();
+        ASSERT_TRUE(QDir().mkpath(config.path()));
+        unit = sim::SimUnit{};
+        opener.missing.clear();
+        Create({c.argument});
+        RestorePointOff();
+        form->findChild<QAction*>("MenuProgram")->trigger();
+        for (int i = 0; i < 40 && form->SessionPart().Transfer().Running(); ++i) Tick();
+        ASSERT_FALSE(form->SessionPart().Transfer().Running());
+        if (c.pull != Pull::AtVerifyOk) {
+            ASSERT_GE(TicksUntil(QString::fromUtf8(c.saving)), 1);
+        }
+        if (c.pull == Pull::AfterStored) {
+            for (int i = 0; i < 300 && Message() == QString::fromUtf8(c.saving); ++i) Tick();
+            ASSERT_NE(Message(), QString::fromUtf8(c.saving));
+        }
+        opener.missing = {"/dev/ttyUSB0"};
+        sim_port->SetLost(true);
+        Tick();
+        ASSERT_FALSE(form->LinkOpen());
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(Message(), QString::fromUtf8(c.shown)) << i;
+            Tick();
+        }
+        EXPECT_TRUE(Shown("LabelHlaseni"));
+        EXPECT_EQ(Colour(Control<QWidget>("LabelHlaseni")) == kRed, c.red);
+        EXPECT_TRUE(form->Result().startsWith(QString::fromUtf8(c.result)))
+            << form->Result().toStdString();
     }
 }
 
