@@ -1,8 +1,9 @@
 #pragma once
 // The UUCP lock files by which programs on this machine claim a serial device (LCK..ttyUSB0 in
-// /run/lock). Qt's own lock takes over a lock it finds older than 30 s, or one not written in its
-// form, while the program that made it still runs; so the tool looks first, and a lock is let go
-// only when its process is gone, whatever its age. Nothing here writes or removes a lock.
+// /run/lock). Qt's own lock takes over another program's lock while that program still runs: at
+// once when the lock does not name the program as Qt writes it, else once it is older than 30 s.
+// So the tool looks first, and a lock is let go only when its process is gone, whatever its age.
+// Nothing here writes or removes a lock.
 
 #include <optional>
 #include <string>
