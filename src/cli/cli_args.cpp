@@ -52,7 +52,9 @@ constexpr CommandRow kCommands[] = {
               "from the map axes of FILE, else of the unit's set, else (--no-read) of the\n"
               "default set of type 0; tuning is always 0. A unit that stops answering is\n"
               "reported on standard error (\"no connection\", and again when it answers again)\n"
-              "and waited for. Ctrl-C or SIGTERM end the command with status 0.\n",
+              "and waited for; so is a device that goes away (an adapter pulled out), tried\n"
+              "again every second, with a pause row, and the set read again once it is back.\n"
+              "Only --seconds, Ctrl-C or SIGTERM end the command, with status 0.\n",
      .run = RunMonitor},
     {.name = "history",
      .synopsis = "history [--unit TEXT] [--type CODE] [--action NAME] [--since DATE] [--limit N]",

@@ -12,6 +12,7 @@
 
 #include "cli/transfer_run.h"
 #include "link/qt_serial_port.h"
+#include "link/qt_text.h"
 #include "session/ride_log.h"
 #include "session/tick.h"
 
@@ -108,11 +109,43 @@ void MonitorTicks::UnitReadEnded() {
             << std::flush;
 }
 
+// The device's going and coming back are said in the window's words, in English.
+void MonitorTicks::DeviceGone() {
+    MarkPause();
+    io_.err << "fenrola04-cli: " << FilledMessage(kEnglish, Msg::PortLost, Q(device_)).toStdString()
+            << "\n"
+            << std::flush;
+}
+
+void MonitorTicks::DeviceBack() {
+    io_.err << "fenrola04-cli: " << FilledMessage(kEnglish, Msg::PortBack, Q(device_)).toStdString()
+            << "\n"
+            << std::flush;
+    // Another unit may have been plugged in meanwhile: its set is read again, at once when the
+    // connection watch has not missed the old one.
+    session_.ForgetUnitSet();
+    if (options_.read_unit_set && !reading_) {
+        read_wanted_ = true;
+        if (connected_) read_due_ = true;
+    }
+}
+
+// The rows go on when the unit answers again; the pause is a row of its own between.
+void MonitorTicks::MarkPause() {
+    if (!row_since_pause_) return;
+    io_.out << RideLogGapRow(clock_.elapsed_ms(), clock_.wall()) << std::flush;
+    row_since_pause_ = false;
+}
+
 void MonitorTicks::Tick() {
     if (read_due_ && !session_.Transfer().Running()) StartUnitRead();
+    const bool was_running = session_.Transfer().Running();
     link_.AdvanceTick();
+    // A device that went away is tried again about once a second, as the window does, once a
+    // read it broke has failed.
+    if (!was_running && link_.Reopen()) DeviceBack();
     const std::optional<Frame> frame = link_.Poll();
-    if (link_.LostOnLastPoll()) lost_ = true;
+    if (link_.LostOnLastPoll()) DeviceGone();
     const ReceiveEffects received = session_.Receive(frame);
     if (received.monitor && received.monitor->accepted && received.monitor->reading && frame) {
         const RideLogSample sample{
@@ -124,7 +157,7 @@ void MonitorTicks::Tick() {
             .frameHex = FrameHex(*frame)};
         // Flushed per row: a reader on a pipe sees each row as it comes.
         io_.out << RideLogRow(sample) << std::flush;
-        wrote_row_ = true;
+        row_since_pause_ = true;
     }
     if (received.transfer.send) link_.Send(*received.transfer.send);
     const StepEffects step = session_.Step(TickInputs{});
@@ -132,9 +165,7 @@ void MonitorTicks::Tick() {
     if (reading_ && !session_.Transfer().Running()) UnitReadEnded();
     if (step.connected != connected_) {
         connected_ = step.connected;
-        // The rows go on when the unit answers again; the pause is a row of its own between.
-        if (!connected_ && wrote_row_)
-            io_.out << RideLogGapRow(clock_.elapsed_ms(), clock_.wall()) << std::flush;
+        if (!connected_) MarkPause();
         io_.err << "fenrola04-cli: " << device_ << ": "
                 << (connected_ ? "connection back" : "no connection") << "\n"
                 << std::flush;
@@ -178,15 +209,11 @@ int RunMonitorLoop(const std::string& device, std::optional<int> seconds, Parame
     timer.setInterval(kTickMs);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         ticks.Tick();
-        if (ticks.Lost() || (seconds && started.elapsed() >= qint64{*seconds} * 1000)) loop.quit();
+        if (seconds && started.elapsed() >= qint64{*seconds} * 1000) loop.quit();
     });
     timer.start();
     loop.exec();
     ticks.Finish();
-    if (ticks.Lost()) {
-        io.err << "fenrola04-cli: " << device << ": the device went away\n";
-        return kExitFailed;
-    }
     return kExitOk;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The unit's live values as the window's ride log rows on a stream: the session's idle pacing on a
-// 55 ms tick asks for a monitor frame every sixth tick, and each accepted one becomes a row.
+// 55 ms tick asks for a monitor frame every sixth tick, and each accepted one becomes a row. A
+// device that goes away is waited for as the window waits for it: a pause row, and the rows go on
+// once it is back.
 
 #include <QDateTime>
 #include <cstdint>
@@ -44,8 +46,8 @@ class MonitorTicks {
     std::optional<std::string> Start();
     // One tick of the window's timer.
     void Tick();
-    // The device went away: nothing more will come.
-    bool Lost() const { return lost_; }
+    // The device went away and is waited for.
+    bool Away() const { return !link_.Awaited().empty(); }
     void Finish();
 
     void SetExtMonitor(bool on) { session_.SetExtMonitor(on); }
@@ -55,6 +57,9 @@ class MonitorTicks {
   private:
     void StartUnitRead();
     void UnitReadEnded();
+    void DeviceGone();
+    void DeviceBack();
+    void MarkPause();
 
     std::string device_;
     PortMap ports_;
@@ -69,12 +74,11 @@ class MonitorTicks {
     bool read_due_ = false;     // read it at the next tick
     bool read_wanted_ = false;  // read it once the unit answers again
     bool connected_ = true;
-    bool wrote_row_ = false;  // a pause is marked only after a row
-    bool lost_ = false;
+    bool row_since_pause_ = false;  // a pause is marked once, and only after a row
 };
 
-// Monitors the real serial device until `seconds` have passed (none: until SIGINT or SIGTERM).
-// Needs a QCoreApplication; returns the exit status.
+// Monitors the real serial device until `seconds` have passed (none: until SIGINT or SIGTERM),
+// through any absence of the device. Needs a QCoreApplication; returns the exit status.
 int RunMonitorLoop(const std::string& device, std::optional<int> seconds, ParameterImage& image,
                    bool ext_monitor, MonitorOptions options, CliIo& io);
 

@@ -30,6 +30,8 @@ std::string OpenFailure(const OpenError& e) {
         case OpenError::Kind::PermissionDenied:
             return English(Msg::LinkPermissionDenied);
         case OpenError::Kind::Busy:
+            if (const std::string holder = HolderText(e); !holder.empty())
+                return English(Msg::LinkBusyByProcess) + holder;
             return English(Msg::LinkBusy);
         case OpenError::Kind::Other:
             break;

@@ -85,6 +85,8 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "dialout sein)"},
     {"nelze otevřít: port používá jiný program", "cannot be opened: in use by another program",
      "kann nicht geöffnet werden: von einem anderen Programm belegt"},
+    {"nelze otevřít: port používá proces ", "cannot be opened: in use by process ",
+     "kann nicht geöffnet werden: belegt von Prozess "},
     {"nelze otevřít: ", "cannot be opened: ", "kann nicht geöffnet werden: "},
     {"Záznam jízdy zastaven: ", "Ride log stopped: ", "Fahrtaufzeichnung angehalten: "},
     {"Složka záznamů jízdy %1: nelze ji vytvořit", "Ride log folder %1: cannot be created",

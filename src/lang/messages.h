@@ -73,7 +73,8 @@ enum class Msg : std::uint16_t {
     LinkNoSuchDevice,
     LinkPermissionDenied,
     LinkBusy,
-    LinkOpenFailed,  // the system's words follow
+    LinkBusyByProcess,  // the process follows: "1234 (serialmon)"
+    LinkOpenFailed,     // the system's words follow
     // Ride logs: recording, replay; %1 a file, a line, a speed or a time as noted.
     RecordingStopped,     // the writer's reason follows
     RideLogFolderFailed,  // %1 the folder

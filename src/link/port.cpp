@@ -16,4 +16,11 @@ const char* KindName(OpenError::Kind kind) {
     return "other";
 }
 
+std::string HolderText(const OpenError& error) {
+    if (error.holder_pid <= 0) return {};
+    std::string text = std::to_string(error.holder_pid);
+    if (!error.holder_name.empty()) text += " (" + error.holder_name + ")";
+    return text;
+}
+
 }  // namespace fenrola

@@ -35,12 +35,18 @@ struct OpenError {
     Kind kind = Kind::Other;
     std::string device;
     std::string detail;  // the system's own words
+    // The running process whose lock file holds the device (Busy); 0 when none is known.
+    int holder_pid = 0;
+    std::string holder_name{};  // its command name; empty where it cannot be read
 
     bool operator==(const OpenError&) const = default;
 };
 
 // A short English name of the kind, for logs.
 const char* KindName(OpenError::Kind kind);
+
+// The process holding the device, as "1234 (serialmon)" or "1234"; empty when none is known.
+std::string HolderText(const OpenError& error);
 
 // Opens the device behind a port name; nullptr with a reason when it cannot.
 class PortOpener {

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 #include "link/log.h"
 
 namespace fenrola {
@@ -60,7 +62,16 @@ OpenError::Kind ClassifyOpenError(QSerialPort::SerialPortError error, bool exist
     }
 }
 
-bool QtSerialPort::Open(const std::string& device, OpenError* error) {
+bool QtSerialPort::Open(const std::string& device, OpenError* error,
+                        const std::vector<std::string>& lock_folders) {
+    // Before QSerialPort's own lock, which would take over a running program's lock by its age.
+    if (const std::optional<LockHolder> holder = FindLockHolder(device, lock_folders)) {
+        if (error) {
+            *error = OpenError{OpenError::Kind::Busy, device, {}, holder->pid, holder->name};
+            error->detail = holder->file + " is held by process " + HolderText(*error);
+        }
+        return false;
+    }
     port_.setPortName(QString::fromStdString(device));
     if (!port_.open(QIODevice::ReadWrite)) {
         if (error) {
@@ -124,7 +135,7 @@ void QtSerialPort::WriteAndDrain(std::span<const std::uint8_t> data) {
 
 std::unique_ptr<Port> QtSerialPortOpener::Open(const std::string& device, OpenError* error) {
     auto port = std::make_unique<QtSerialPort>();
-    if (!port->Open(device, error)) return nullptr;
+    if (!port->Open(device, error, lock_folders_)) return nullptr;
     return port;
 }
 

@@ -4,7 +4,12 @@
 
 #include <QSerialPort>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "link/port.h"
+#include "link/port_lock.h"
 
 namespace fenrola {
 
@@ -12,7 +17,10 @@ class QtSerialPort : public Port {
   public:
     QtSerialPort();
     ~QtSerialPort() override;
-    bool Open(const std::string& device, OpenError* error);
+    // A device that a running program holds by its lock file in one of lock_folders is refused
+    // before the port is tried, its lock left as it is.
+    bool Open(const std::string& device, OpenError* error,
+              const std::vector<std::string>& lock_folders = DefaultLockFolders());
 
     std::size_t BytesWaiting() override;
     std::size_t Read(std::span<std::uint8_t> dst) override;
@@ -25,10 +33,15 @@ class QtSerialPort : public Port {
     bool lost_ = false;
 };
 
-// Opens QtSerialPorts.
+// Opens QtSerialPorts, looking for other programs' lock files in the folders given.
 class QtSerialPortOpener : public PortOpener {
   public:
+    explicit QtSerialPortOpener(std::vector<std::string> lock_folders = DefaultLockFolders())
+        : lock_folders_(std::move(lock_folders)) {}
     std::unique_ptr<Port> Open(const std::string& device, OpenError* error) override;
+
+  private:
+    std::vector<std::string> lock_folders_;
 };
 
 // What a failed QSerialPort::open means. Qt reports a device held by another program as a

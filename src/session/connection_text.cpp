@@ -41,6 +41,11 @@ std::string ConnectionText(int language, const LinkStatus& status) {
         if (!status.open_error->device.empty()) named.device = status.open_error->device;
         // Only a kind without its own text needs the system's words.
         if (state == Msg::LinkOpenFailed) detail = status.open_error->detail;
+        // Another program's lock file names the process that holds the device.
+        if (const std::string holder = HolderText(*status.open_error); !holder.empty()) {
+            state = Msg::LinkBusyByProcess;
+            detail = holder;
+        }
     }
     const std::string_view text = Pick(language, state).value_or(MessageText(state).en);
     return PortName(named) + ": " + std::string(text) + detail;

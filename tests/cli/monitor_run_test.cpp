@@ -1,10 +1,10 @@
 // The monitor command's ticks against the simulated unit in-process: the header, then a row per
 // accepted monitor answer with the unit's values, the command's time and the map cell; a unit that
 // falls silent is reported once as "no connection" and once when it answers again, with a pause
-// row and no other in between; a device that goes away ends it; one that cannot be opened writes
-// nothing to the output. Told to, it reads the unit's set first, and again after a lost
-// connection: the advance then counts from the unit's reference angle, and is left out while the
-// set is not known.
+// row and no other in between; a device that goes away is waited for with a pause row and the
+// rows go on once it is back; one that cannot be opened writes nothing to the output. Told to, it
+// reads the unit's set first, and again after a lost connection: the advance then counts from the
+// unit's reference angle, and is left out while the set is not known.
 #include "cli/monitor_run.h"
 
 #include <gtest/gtest.h>
@@ -205,18 +205,47 @@ TEST_F(CliMonitor, silentUnit_reportedOnceAndAgainWhenItAnswers) {
     ASSERT_EQ(t.gaps.size(), 1U);
     EXPECT_GE(t.gaps[0], rows_before_silence);
     EXPECT_LT(t.gaps[0], rows_at_return);
-    EXPECT_FALSE(ticks.Lost());
+    EXPECT_FALSE(ticks.Away());
 }
 
-TEST_F(CliMonitor, deviceGoingAway_endsTheMonitor) {
+// Pulled and plugged in again: waited for with a pause row and nothing else while it is away,
+// then the rows go on, the unit's set read again (another unit may be behind it now).
+TEST_F(CliMonitor, deviceGoneAndBack_pauseRowThenTheRowsGoOn) {
     CliIo io{out, err, false};
-    MonitorTicks ticks(opener, "/dev/ttyUSB0", image, io, Clock());
+    MonitorTicks ticks(opener, "/dev/ttyUSB0", image, io, Clock(), {.read_unit_set = true});
     ASSERT_FALSE(ticks.Start().has_value());
-    Run(ticks, 20);
-    EXPECT_FALSE(ticks.Lost());
+    Run(ticks, 60);
+    ASSERT_NE(ticks.UnitSet(), nullptr);
+    const std::size_t rows_before = ReadRideLogText(out.str()).RowCount();
+    ASSERT_GT(rows_before, 0U);
+    const auto reads_before = unit.counters().requests[command::kReadPage];
+
+    opener.missing = {"/dev/ttyUSB0"};
     port_->SetLost(true);
-    Run(ticks, 20);
-    EXPECT_TRUE(ticks.Lost());
+    Run(ticks, 200);
+    EXPECT_TRUE(ticks.Away());
+    const RideLogTable away = ReadRideLogText(out.str());
+    EXPECT_EQ(away.RowCount(), rows_before + 1) << "the pause row alone";
+    ASSERT_EQ(away.gaps.size(), 1U);
+    EXPECT_EQ(away.gaps[0], rows_before);
+    EXPECT_GE(opener.opened.size(), 2U) << "tried again while away";
+
+    opener.missing.clear();
+    Run(ticks, SerialLink::kReopenTicks + 80);
+    ticks.Finish();
+    EXPECT_FALSE(ticks.Away());
+    const RideLogTable t = ReadRideLogText(out.str());
+    EXPECT_TRUE(t.Complete()) << t.problem;
+    EXPECT_GE(t.RowCount(), rows_before + 8);
+    EXPECT_EQ(t.gaps.size(), 1U);
+    EXPECT_EQ(unit.counters().requests[command::kReadPage], reads_before + 1) << "read again";
+    EXPECT_NE(ticks.UnitSet(), nullptr);
+    EXPECT_EQ(err.str(),
+              "fenrola04-cli: /dev/ttyUSB0: the device went away and the port is closed. It is "
+              "opened again once it is back.\n"
+              "fenrola04-cli: /dev/ttyUSB0: no connection\n"
+              "fenrola04-cli: /dev/ttyUSB0: the device is back, the port is open again.\n"
+              "fenrola04-cli: /dev/ttyUSB0: connection back\n");
 }
 
 TEST_F(CliMonitor, deviceThatCannotBeOpened_namedWithReasonNothingWritten) {

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "link/serial_link.h"
+#include "pty.h"
 
 namespace fenrola {
 namespace {
@@ -93,28 +94,7 @@ TEST_F(QtSerialPortOpenerTest, unreadableDevice_permissionDenied) {
     EXPECT_EQ(error.device, device);
 }
 
-// A pseudo-terminal stands in for a serial adapter.
-class Pty {
-  public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        char name[256];
-        if (ptsname_r(master_, name, sizeof name) == 0) slave_ = name;
-    }
-    ~Pty() { HangUp(); }
-    const std::string& slave() const { return slave_; }
-    int master() const { return master_; }
-    // The far end goes away, as when an adapter is pulled.
-    void HangUp() {
-        if (master_ >= 0) close(master_);
-        master_ = -1;
-    }
-
-  private:
-    int master_ = -1;
-    std::string slave_;
-};
+using testing::Pty;
 
 TEST_F(QtSerialPortOpenerTest, deviceHeldByAnotherPort_busy) {
     Pty pty;
