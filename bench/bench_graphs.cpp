@@ -20,6 +20,7 @@
 
 #include "graphs/map_graph_window.h"
 #include "graphs/map_grid_view.h"
+#include "graphs/surface_support.h"
 #include "model/image_layout.h"
 #include "monitor/marking.h"
 
@@ -192,8 +193,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    // The first opening also asks what the display draws (once per run).
     fenrola::ReportOpenAndTicks("as opened", false, 4.0);
     fenrola::ReportOpenAndTicks("surface asked for", true, 4.0);
+    static const char* const kSupport[] = {"none", "software", "graphics processor"};
+    std::printf("3-D surface: %s\n", kSupport[static_cast<int>(fenrola::SurfaceSupportHere())]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
