@@ -1,7 +1,8 @@
 // What the graphs window costs the editor and the tick: an edit of a map cell followed by the
-// graph (what the undo history's news runs: the image read again and the grid repainted), the
-// same for the advance curve's chart, and a tick that changes nothing (the marking and the image
-// compared, nothing drawn). Before those, on the platform it runs on (the offscreen one without a
+// graph (what the undo history's news and the redraw it asks for run: the image read again and
+// the grid repainted), the same for the advance curve's chart, a tick (the marking noted, a
+// redraw asked for) and a redraw that finds nothing changed (the marking and the image compared,
+// nothing drawn). Before those, on the platform it runs on (the offscreen one without a
 // display; under Xvfb OpenGL is drawn in software), the window opened as the View menu opens it
 // and ticked as the tool ticks while the engine runs: how long the opening call takes, the
 // longest stall of the event loop after it, the longest tick and tick delay with the window open,
@@ -151,6 +152,7 @@ void BM_MapCellEditFollowed(benchmark::State& state) {
     for (auto _ : state) {
         image[kJetTp + 55] = static_cast<std::uint8_t>(100 + (++k % 100));
         window.Refresh();
+        window.RedrawNow();
         window.Grid()->repaint();
     }
 }
@@ -166,6 +168,7 @@ void BM_CurvePointEditFollowed(benchmark::State& state) {
     for (auto _ : state) {
         image[kAdvance + 5] = static_cast<std::uint8_t>(10 + (++k % 20));
         window.Refresh();
+        window.RedrawNow();
         window.ChartView()->viewport()->repaint();
     }
 }
@@ -184,6 +187,21 @@ void BM_TickWithNothingChanged(benchmark::State& state) {
     for (auto _ : state) window.Follow(marking);
 }
 BENCHMARK(BM_TickWithNothingChanged)->Unit(benchmark::kMicrosecond);
+
+void BM_RedrawWithNothingChanged(benchmark::State& state) {
+    ParameterImage image = SomeSet();
+    const std::uint8_t language = 1;
+    MapGraphWindow window(image, language);
+    window.SetChoice(GraphChoice::Tp14);
+    window.show();
+    Marking marking = NoMarking();
+    marking.tp14Cells[44] = StatusColour::Lime;
+    window.Follow(marking);
+    window.RedrawNow();
+    QApplication::processEvents();
+    for (auto _ : state) window.RedrawNow();
+}
+BENCHMARK(BM_RedrawWithNothingChanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fenrola
