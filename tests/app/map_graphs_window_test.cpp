@@ -152,7 +152,7 @@ TEST_F(MapGraphs, shadedGrid_captionsReadAsTheEditorShowsThem) {
     }
 }
 
-TEST_F(MapGraphs, typedCellAndItsUndo_reachTheGraphAtOnce) {
+TEST_F(MapGraphs, typedCellAndItsUndo_reachTheGraphWithTheNextRedraw) {
     MapGraphWindow* graphs = Open();
     graphs->SetChoice(GraphChoice::Tp14);
     const int before = graphs->MapShown()->Cell(3, 4);
