@@ -1,5 +1,6 @@
 // The graphs of the advance curve and the fuel maps: a View menu item opens one window, which
-// follows the set through the undo history's news and the tick's marking.
+// follows the set through the undo history's news and the tick's marking. Opening it returns at
+// once: a 3-D surface is built after the window is shown.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,8 +24,9 @@ void TFormHlav::MenuMapGraphsClick() {
     if (!graphs_) {
         graphs_ = new MapGraphWindow(image_, language_, this);
         graphs_->setAttribute(Qt::WA_DeleteOnClose);
-        // An edit, an undo, a read or an open tells the history at once; the tuning's corrections
-        // and anything else reach the graph with the next tick.
+        // An edit, an undo, a read or an open tells the history; the tuning's corrections and
+        // anything else are noted by the next tick. Either is drawn by the window's own timer, a
+        // fifth of a second later at most, so that neither the edit nor the tick waits on it.
         connect(&editor_->History(), &SetHistory::Changed, graphs_.data(),
                 &MapGraphWindow::Refresh);
         // The page in front picks the graph to start with.

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPaintEvent>
 #include <QScatterSeries>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@ int RoundUp(int value, int step) {
 }  // namespace
 
 MapGraphWindow::MapGraphWindow(const ParameterImage& image, const std::uint8_t& language,
-                               QWidget* parent)
+                               QWidget* parent, std::optional<SurfaceSupport> support)
     : QWidget(parent, Qt::Window),
       image_(image),
       language_(language),
@@ -88,15 +89,21 @@ MapGraphWindow::MapGraphWindow(const ParameterImage& image, const std::uint8_t& 
     layout->addLayout(top);
     layout->addWidget(pages_, 1);
 
-    // Without 3-D the grid is all there is: ticked, and not to be unticked.
-    grid_box_->setChecked(!SurfaceAvailable());
-    grid_box_->setEnabled(SurfaceAvailable());
+    // Till the display has been asked: the grid.
+    grid_box_->setChecked(true);
+    grid_box_->setEnabled(false);
+    redraw_timer_.setParent(this);
+    redraw_timer_.setObjectName(QStringLiteral("GraphRedrawTimer"));
+    redraw_timer_.setSingleShot(true);
+    redraw_timer_.setInterval(kRedrawMs);
+    connect(&redraw_timer_, &QTimer::timeout, this, &MapGraphWindow::RedrawNow);
     // By mouse or by the arrow keys.
     connect(choice_box_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && index != static_cast<int>(choice_))
             SetChoice(kGraphChoices[static_cast<std::size_t>(index)]);
     });
     connect(grid_box_, &QCheckBox::clicked, this, [this](bool grid) { SetSurface(!grid); });
+    if (support) SetSupport(*support);
     SetTexts();
     ShowPage();
     resize(760, 520);
@@ -110,8 +117,20 @@ void MapGraphWindow::SetChoice(GraphChoice choice) {
     ShowPage();
 }
 
+// Without 3-D the grid is all there is: ticked, and not to be unticked. Drawn in software, the
+// grid comes first and the surface is the technician's choice.
+void MapGraphWindow::SetSupport(SurfaceSupport support) {
+    support_ = support;
+    support_known_ = true;
+    surface_wanted_ = SurfaceFirst(support_);
+    grid_box_->setChecked(!surface_wanted_);
+    grid_box_->setEnabled(support_ != SurfaceSupport::None);
+    ShowPage();
+}
+
 bool MapGraphWindow::SetSurface(bool on) {
-    if (on && !SurfaceAvailable()) return false;
+    if (!support_known_) SetSupport(SurfaceSupportHere());
+    if (on && support_ == SurfaceSupport::None) return false;
     surface_wanted_ = on;
     grid_box_->setChecked(!on);
     ShowPage();
@@ -127,55 +146,79 @@ void MapGraphWindow::ShowPage() {
     map_.reset();
     if (!MapOfChoice(choice_)) {
         pages_->setCurrentWidget(chart_view_);
-    } else if (surface_wanted_ && SurfaceAvailable()) {
-#ifdef FENROLA_SURFACE
-        if (!surface_) {
-            surface_ = new MapSurfaceView(this);
-            surface_page_ = surface_;
-            pages_->addWidget(surface_);
-        }
+    } else if (surface_wanted_ && surface_page_) {
         pages_->setCurrentWidget(surface_page_);
-#endif
     } else {
+        // The grid stands in until the surface is built, after the window has been drawn.
         pages_->setCurrentWidget(grid_);
+        if (surface_wanted_ && isVisible() && !after_paint_)
+            QTimer::singleShot(0, this, &MapGraphWindow::BuildSurface);
     }
     SetTexts();
-    Refresh();
-    ShowCurveMark();
-    ShowMapMark();
+    Draw();
+}
+
+void MapGraphWindow::BuildSurface() {
+#ifdef FENROLA_SURFACE
+    if (surface_ || !surface_wanted_ || !MapOfChoice(choice_) || !isVisible()) return;
+    surface_ = new MapSurfaceView(this);
+    surface_page_ = surface_;
+    pages_->addWidget(surface_);
+    ShowPage();
+#endif
 }
 
 void MapGraphWindow::Refresh() {
-    if (const std::optional<FuelMap> map = MapOfChoice(choice_)) {
-        const MapData shown = MapDataOf(image_, *map);
-        if (map_ != shown) ShowMap(shown);
-    } else {
-        const CurveData shown = AdvanceCurveOf(image_);
-        if (curve_ != shown) ShowCurve(shown);
-    }
+    // Hidden, it draws nothing: showing it takes everything afresh.
+    if (isVisible() && !redraw_timer_.isActive()) redraw_timer_.start();
 }
 
 void MapGraphWindow::Follow(const Marking& marking) {
-    // Hidden, it draws nothing: showing it takes everything afresh.
-    if (!isVisible()) {
-        marking_ = marking;
-        return;
-    }
-    Refresh();
-    if (marking == marking_) return;
     marking_ = marking;
-    ShowCurveMark();
-    ShowMapMark();
+    Refresh();
+}
+
+void MapGraphWindow::RedrawNow() {
+    redraw_timer_.stop();
+    if (isVisible() && Draw()) ++redraws_;
+}
+
+bool MapGraphWindow::Draw() {
+    bool changed = false;
+    if (const std::optional<FuelMap> map = MapOfChoice(choice_)) {
+        const MapData shown = MapDataOf(image_, *map);
+        if (map_ != shown) changed = ShowMap(shown);
+    } else {
+        const CurveData shown = AdvanceCurveOf(image_);
+        if (curve_ != shown) changed = ShowCurve(shown);
+    }
+    if (ShowCurveMark()) changed = true;
+    if (ShowMapMark()) changed = true;
+    return changed;
 }
 
 void MapGraphWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    Refresh();
-    ShowCurveMark();
-    ShowMapMark();
+    Draw();
+    after_paint_ = !support_known_ || (surface_wanted_ && !surface_);
 }
 
-void MapGraphWindow::ShowCurve(const CurveData& values) {
+// Whatever takes long is left until the window has been drawn, so that it shows at once.
+void MapGraphWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!after_paint_) return;
+    after_paint_ = false;
+    QTimer::singleShot(0, this, &MapGraphWindow::AfterFirstPaint);
+}
+
+void MapGraphWindow::AfterFirstPaint() {
+    if (!support_known_)
+        SetSupport(SurfaceSupportHere());  // builds the surface next, where it comes first
+    else
+        BuildSurface();
+}
+
+bool MapGraphWindow::ShowCurve(const CurveData& values) {
     curve_ = values;
     QList<QPointF> points;
     for (std::size_t i = 0; i < values.rpm.size(); ++i)
@@ -190,10 +233,11 @@ void MapGraphWindow::ShowCurve(const CurveData& values) {
     degree_axis_->setRange(0, RoundUp(top_degrees + 1, 5));
     degree_axis_->applyNiceNumbers();
     ShowCurveMark();
+    return true;
 }
 
-void MapGraphWindow::ShowCurveMark() {
-    if (MapOfChoice(choice_) || !curve_) return;
+bool MapGraphWindow::ShowCurveMark() {
+    if (MapOfChoice(choice_) || !curve_) return false;
     const std::optional<GraphMark> mark = CurveMarkOf(marking_);
     QList<QPointF> points;
     if (mark) {
@@ -201,31 +245,37 @@ void MapGraphWindow::ShowCurveMark() {
         points.append(QPointF(curve_->rpm[i], curve_->degrees[i]));
         point_->setColor(ToColour(mark->colour));
     }
-    if (point_->points() != points) point_->replace(points);
+    if (point_->points() == points) return false;
+    point_->replace(points);
+    return true;
 }
 
-void MapGraphWindow::ShowMap(const MapData& values) {
+bool MapGraphWindow::ShowMap(const MapData& values) {
     map_ = values;
 #ifdef FENROLA_SURFACE
     if (SurfaceShown()) {
         surface_->SetData(values);
-        return;
+        return true;
     }
 #endif
     grid_->SetData(values);
+    return true;
 }
 
-void MapGraphWindow::ShowMapMark() {
+bool MapGraphWindow::ShowMapMark() {
     const std::optional<FuelMap> map = MapOfChoice(choice_);
-    if (!map) return;
+    if (!map) return false;
     const std::optional<GraphMark> mark = MapMarkOf(marking_, *map);
 #ifdef FENROLA_SURFACE
     if (SurfaceShown()) {
-        if (surface_->Mark() != mark) surface_->SetMark(mark);
-        return;
+        if (surface_->Mark() == mark) return false;
+        surface_->SetMark(mark);
+        return true;
     }
 #endif
+    if (grid_->Mark() == mark) return false;
     grid_->SetMark(mark);
+    return true;
 }
 
 void MapGraphWindow::LanguageChanged() {
@@ -239,7 +289,10 @@ void MapGraphWindow::SetTexts() {
     for (std::size_t i = 0; i < std::size(kChoiceTitles); ++i)
         choice_box_->setItemText(static_cast<int>(i), Said(l, kChoiceTitles[i]));
     grid_box_->setText(Said(l, Msg::GraphGrid));
-    grid_box_->setToolTip(SurfaceAvailable() ? QString() : Said(l, Msg::GraphNo3d));
+    grid_box_->setToolTip(!support_known_                        ? QString()
+                          : support_ == SurfaceSupport::None     ? Said(l, Msg::GraphNo3d)
+                          : support_ == SurfaceSupport::Software ? Said(l, Msg::GraphSoftware3d)
+                                                                 : QString());
     rpm_axis_->setTitleText(Said(l, Msg::SheetSpeed));
     degree_axis_->setTitleText(Said(l, Msg::GraphAdvanceAxis));
     const std::optional<FuelMap> map = MapOfChoice(choice_);

@@ -1,15 +1,19 @@
 #pragma once
 // The graphs window: the advance curve as a line of degrees over engine speed, or one fuel map as
-// a 3-D surface or, where no 3-D can be drawn or the technician prefers it, as a shaded grid. It
-// draws the image as the editor's controls show it, follows every change (told at once by the
-// undo history, and checked on every tick), and marks the operating point where the tick's
-// marking puts it.
+// a 3-D surface or, where no 3-D can be drawn, where it is drawn in software or where the
+// technician prefers it, as a shaded grid. It draws the image as the editor's controls show it,
+// follows every change (told by the undo history, and checked on every tick), and marks the
+// operating point where the tick's marking puts it. Changes are drawn by a timer, at most five
+// times a second and never within the tick or the edit that told of them: a tick only notes them.
+// The surface is built after the window is shown, so that opening it returns at once.
 
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
 
 #include "graphs/graph_data.h"
+#include "graphs/surface_support.h"
 #include "model/parameter_image.h"
 #include "monitor/marking.h"
 
@@ -31,21 +35,34 @@ class MapSurfaceView;
 class MapGraphWindow : public QWidget {
     Q_OBJECT
   public:
-    // `language` is the main window's, read whenever the texts are set.
+    // The shortest time between two draws of a change.
+    static constexpr int kRedrawMs = 200;
+
+    // `language` is the main window's, read whenever the texts are set; `support` what the
+    // display can draw of a surface, asked once the window is drawn where not known.
     MapGraphWindow(const ParameterImage& image, const std::uint8_t& language,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr,
+                   std::optional<SurfaceSupport> support = SurfaceSupportKnown());
     ~MapGraphWindow() override;
 
     GraphChoice Choice() const { return choice_; }
     void SetChoice(GraphChoice choice);
     // The surface instead of the grid for the maps; refused (false) where none can be drawn.
     bool SetSurface(bool on);
+    bool SurfaceWanted() const { return surface_wanted_; }
     bool SurfaceShown() const;
 
-    // Takes the image again; draws only when what the graph shows has changed.
+    // The image has changed: drawn with the next redraw.
     void Refresh();
-    // A tick: the image's changes not yet told, and where the marking puts the operating point.
+    // A tick: the image's changes not yet told, and where the marking puts the operating point;
+    // both drawn with the next redraw.
     void Follow(const Marking& marking);
+    // What the redraw timer runs: takes the image and the marking again and draws only what the
+    // graph shows differently. Public so that a test steps it instead of waiting.
+    void RedrawNow();
+    bool RedrawPending() const { return redraw_timer_.isActive(); }
+    // How many times a change reached the graph's view.
+    int Redraws() const { return redraws_; }
     void LanguageChanged();
 
     // What the graph holds now, read back from the chart's series and the map's view.
@@ -58,22 +75,34 @@ class MapGraphWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void SetTexts();
-    void ShowCurve(const CurveData& values);
-    void ShowCurveMark();
-    void ShowMap(const MapData& values);
-    void ShowMapMark();
+    // Each returns whether it changed what the graph shows.
+    bool Draw();
+    bool ShowCurve(const CurveData& values);
+    bool ShowCurveMark();
+    bool ShowMap(const MapData& values);
+    bool ShowMapMark();
     void ShowPage();
+    void SetSupport(SurfaceSupport support);
+    void AfterFirstPaint();
+    void BuildSurface();
 
     const ParameterImage& image_;
     const std::uint8_t& language_;
+    SurfaceSupport support_ = SurfaceSupport::None;  // the grid till known
+    bool support_known_ = false;
     GraphChoice choice_ = GraphChoice::Advance;
-    bool surface_wanted_ = true;
+    bool surface_wanted_ = false;
     Marking marking_ = NoMarking();
     std::optional<CurveData> curve_;  // what the chart shows
     std::optional<MapData> map_;      // what the map's view shows
+    QTimer redraw_timer_;
+    int redraws_ = 0;
+    // The display asked, or the surface built, once the shown window is first drawn.
+    bool after_paint_ = false;
 
     QLabel* choice_label_;
     QComboBox* choice_box_;
@@ -86,8 +115,9 @@ class MapGraphWindow : public QWidget {
     QValueAxis* rpm_axis_;
     QValueAxis* degree_axis_;
     MapGridView* grid_;
-    MapSurfaceView* surface_ = nullptr;  // made when first wanted, where it can be drawn
-    QWidget* surface_page_ = nullptr;    // the same, as a page of the stack
+    // Made when first wanted, once the window shows, where it can be drawn; till then the grid.
+    MapSurfaceView* surface_ = nullptr;
+    QWidget* surface_page_ = nullptr;  // the same, as a page of the stack
 };
 
 }  // namespace fenrola

@@ -591,6 +591,12 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Prostorový graf zde není k dispozici (chybí OpenGL nebo Qt Data Visualization).",
      "No 3-D view here (no OpenGL or no Qt Data Visualization).",
      "Keine 3-D-Ansicht hier (kein OpenGL oder kein Qt Data Visualization)."},
+    {"OpenGL se zde kreslí bez grafického procesoru: prostorový graf je pomalý, proto se nejdřív "
+     "ukáže mřížka.",
+     "OpenGL is drawn without a graphics processor here: the 3-D view is slow, so the grid comes "
+     "first.",
+     "OpenGL wird hier ohne Grafikprozessor gezeichnet: die 3-D-Ansicht ist langsam, daher kommt "
+     "zuerst das Raster."},
     {"Předstih [°]", "Advance [°]", "Vorzündung [°]"},
     {"Vstřik [%]", "Injection [%]", "Einspritzung [%]"},
     {"&Kopírovat", "&Copy", "&Kopieren"},

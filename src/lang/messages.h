@@ -384,7 +384,8 @@ enum class Msg : std::uint16_t {
     GraphTitle,
     GraphChoice,
     GraphGrid,
-    GraphNo3d,  // why the shaded grid stands in for the surface
+    GraphNo3d,        // why the shaded grid stands in for the surface
+    GraphSoftware3d,  // why the shaded grid comes first where OpenGL is drawn in software
     GraphAdvanceAxis,
     GraphCellAxis,
     // The selection of a map or the curve: its context menu, the values it asks for, its step.

@@ -1,8 +1,9 @@
 // The graphs window on the main window: opened from the View menu on the map in front; the curve
 // shows exactly what the editor's up-downs show for a set; a typed cell and its undo reach the
-// graph at once, a change nobody told with the next tick; and the operating point of a monitor
-// frame is marked on the graph at the cell the editor marks, moving with the next frame and gone
-// while the unit reports its maps inactive.
+// graph with its next redraw, a change nobody told with the next tick's; and the operating point
+// of a monitor frame is marked on the graph at the cell the editor marks, moving with the next
+// frame and gone while the unit reports its maps inactive. The window's redraw timer is stepped
+// by hand.
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -37,7 +38,13 @@ class MapGraphs : public testing::FormFixture {
     Editor& editor() { return form->EditorPart(); }
     void FeedAndTick(const MonitorValues& v) {
         Memory()->Feed(EncodeMonitorFrame(v));
+        TickAndRedraw();
+    }
+    // A tick, and the graph's redraw the tick asked for.
+    void TickAndRedraw() {
         Tick();
+        ASSERT_TRUE(form->Graphs()->RedrawPending()) << "the tick asks for a redraw";
+        form->Graphs()->RedrawNow();
     }
     // A running engine on the TP maps at a column speed of TP map 14 and a throttle percentage.
     MonitorValues RunningAt(int column, int tp_percent) {
@@ -94,7 +101,7 @@ TEST_F(MapGraphs, curve_equalsTheEditorsUpDownsForEachSet) {
         SCOPED_TRACE(c.what);
         c.set(form->Image());
         editor().ShowImage();  // as a read or an open shows a set
-        Tick();
+        TickAndRedraw();
         const CurveData shown = graphs->CurveShown();
         for (int i = 0; i < kAxisLength; ++i) {
             EXPECT_EQ(shown.rpm[static_cast<std::size_t>(i)],
@@ -125,7 +132,7 @@ TEST_F(MapGraphs, shadedGrid_captionsReadAsTheEditorShowsThem) {
                                           std::pair{GraphChoice::Iap, FuelMap::Iap}}) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(static_cast<int>(map)));
             graphs->SetChoice(choice);
-            Tick();
+            TickAndRedraw();
             const FuelMapDef& def = MapDef(map);
             for (int c = 0; c < kMapColumns; ++c)
                 EXPECT_EQ(graphs->Grid()->SpeedText(c).toStdString(),
@@ -145,7 +152,7 @@ TEST_F(MapGraphs, shadedGrid_captionsReadAsTheEditorShowsThem) {
     }
 }
 
-TEST_F(MapGraphs, typedCellAndItsUndo_reachTheGraphAtOnce) {
+TEST_F(MapGraphs, typedCellAndItsUndo_reachTheGraphWithTheNextRedraw) {
     MapGraphWindow* graphs = Open();
     graphs->SetChoice(GraphChoice::Tp14);
     const int before = graphs->MapShown()->Cell(3, 4);
@@ -153,14 +160,24 @@ TEST_F(MapGraphs, typedCellAndItsUndo_reachTheGraphAtOnce) {
     QLineEdit* edit = editor().Grids().Edits(Grid::Tp14Cells)[34];
     edit->setText(QString::number(typed));
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(graphs->MapShown()->Cell(3, 4), typed) << "without a tick";
+    // Told by the history, without a tick; drawn by the redraw, not within the edit.
+    const auto redrawn = [&] {
+        const bool pending = graphs->RedrawPending();
+        graphs->RedrawNow();
+        return pending;
+    };
+    EXPECT_EQ(graphs->MapShown()->Cell(3, 4), before) << "not drawn within the edit";
+    EXPECT_TRUE(redrawn());
+    EXPECT_EQ(graphs->MapShown()->Cell(3, 4), typed);
     form->MenuUndoClick();
+    EXPECT_TRUE(redrawn());
     EXPECT_EQ(graphs->MapShown()->Cell(3, 4), before);
     form->MenuRedoClick();
+    EXPECT_TRUE(redrawn());
     EXPECT_EQ(graphs->MapShown()->Cell(3, 4), typed);
     // A change the history is not told of (as the tuning's) follows with the next tick.
     form->Image()[kJetTp + 99] = 3;
-    Tick();
+    TickAndRedraw();
     EXPECT_EQ(graphs->MapShown()->Cell(9, 9), 3);
 }
 

@@ -1,14 +1,18 @@
 // The graphs' data and window without the main window: the advance curve and the maps in the
 // units and within the ranges the editor's controls show; the operating point where the marking
 // puts it, on the curve and on each map alone; the window following changes of the image and
-// markings; and, offscreen, the shaded grid standing in for the surface with every value and the
-// marked cell on it.
+// markings, drawn by its timer at most once in a fifth of a second and never within the tick;
+// which OpenGL renderers draw in software and whether the surface or the grid comes first; and,
+// offscreen, the shaded grid standing in for the surface with every value and the marked cell on
+// it.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <cmath>
@@ -159,18 +163,22 @@ TEST_F(GraphWindow, curve_followsTheImageAndTheMarking) {
     EXPECT_EQ(window->CurveShown().rpm[0], 800);
     image[kAdvance + 4] = 40;
     window->Refresh();
+    window->RedrawNow();
     EXPECT_EQ(window->CurveShown().degrees[4], 40);
 
     Marking m = NoMarking();
     m.advanceSpeed[6] = StatusColour::Lime;
     window->Follow(m);
+    window->RedrawNow();
     EXPECT_EQ(window->CurveMarkShown(), 6);
     // The tick also brings a change nobody told.
     image[kAdvance + 6] = 20;
     window->Follow(m);
+    window->RedrawNow();
     EXPECT_EQ(window->CurveShown().degrees[6], 20);
     EXPECT_EQ(window->CurveMarkShown(), 6) << "the marker moves with its point";
     window->Follow(NoMarking());
+    window->RedrawNow();
     EXPECT_EQ(window->CurveMarkShown(), std::nullopt);
 }
 
@@ -200,6 +208,7 @@ TEST_F(GraphWindow, curveAxes_reachPastTheHighestPointWithRoundTicks) {
         Marking m = NoMarking();
         m.advanceSpeed[9] = StatusColour::Lime;
         window->Follow(m);
+        window->RedrawNow();
         ASSERT_EQ(window->CurveMarkShown(), 9);
         const QValueAxis* rpm = axis(Qt::Horizontal);
         const QValueAxis* degrees = axis(Qt::Vertical);
@@ -241,12 +250,149 @@ TEST_F(GraphWindow, offscreen_theGridStandsInForTheSurface) {
     EXPECT_EQ(window->MapShown(), MapDataOf(image, FuelMap::Tp23));
 }
 
+// Ticks and edits in quick succession: none draws within its call, the timer (single-shot, a
+// fifth of a second at least) draws the newest image and marking once, and a redraw with nothing
+// new draws nothing.
+TEST_F(GraphWindow, changes_coalescedIntoOneRedrawByTheTimer) {
+    window->SetChoice(GraphChoice::Tp23);
+    const auto* timer = window->findChild<QTimer*>(QStringLiteral("GraphRedrawTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_GE(timer->interval(), 200);
+    EXPECT_TRUE(timer->isSingleShot());
+    const MapData before = *window->MapShown();
+    const int redraws = window->Redraws();
+    Marking m = NoMarking();
+    for (int k = 0; k < 20; ++k) {
+        SCOPED_TRACE(k);
+        image[kJetTpi + k] = static_cast<std::uint8_t>(200 + k);
+        if (k % 2) window->Refresh();  // an edit told by the undo history
+        m = NoMarking();
+        m.tp23Cells[static_cast<std::size_t>(30 + k)] = StatusColour::Lime;
+        window->Follow(m);  // a tick
+        EXPECT_EQ(window->Redraws(), redraws) << "nothing drawn within the call";
+        EXPECT_EQ(window->MapShown(), before);
+        EXPECT_EQ(window->MapMarkShown(), std::nullopt);
+        EXPECT_TRUE(window->RedrawPending());
+    }
+    window->RedrawNow();
+    EXPECT_EQ(window->Redraws(), redraws + 1);
+    EXPECT_FALSE(window->RedrawPending());
+    EXPECT_EQ(window->MapShown(), MapDataOf(image, FuelMap::Tp23)) << "the newest image";
+    EXPECT_EQ(window->MapMarkShown(), (GraphMark{49, StatusColour::Lime}));
+    // Ticks that bring nothing new keep the timer going but draw nothing.
+    window->Follow(m);
+    window->RedrawNow();
+    EXPECT_EQ(window->Redraws(), redraws + 1);
+    // Hidden, nothing waits to be drawn: showing it draws afresh.
+    window->hide();
+    window->Follow(NoMarking());
+    EXPECT_FALSE(window->RedrawPending());
+    window->show();
+    EXPECT_EQ(window->MapMarkShown(), std::nullopt);
+}
+
+TEST(GraphSurface, softwareRenderers_byTheirNames) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"swrast", true},
+        {"Software Rasterizer", true},
+        {"LLVMPIPE", true},
+        {"", true},  // nothing read: the cheap guess
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"virgl (Mesa Intel(R) Xe Graphics)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renderer);
+        EXPECT_EQ(SoftwareRenderer(QString::fromUtf8(c.renderer)), c.software);
+    }
+}
+
+TEST(GraphSurface, whatComesFirst_theGridWhereDrawnInSoftwareOrNo3dAsked) {
+    const struct {
+        const char* what;
+        bool no_3d;
+        std::optional<QString> renderer;
+        SurfaceSupport support;
+        bool surface_first;
+    } cases[] = {
+        {"a graphics processor", false, QStringLiteral("Mesa Intel(R) UHD Graphics 620"),
+         SurfaceSupport::Hardware, true},
+        {"software", false, QStringLiteral("llvmpipe (LLVM 15.0.6, 256 bits)"),
+         SurfaceSupport::Software, false},
+        {"FENROLA04_NO_3D with a graphics processor", true,
+         QStringLiteral("NVIDIA GeForce GTX 1060/PCIe/SSE2"), SurfaceSupport::None, false},
+        {"FENROLA04_NO_3D, no context tried", true, std::nullopt, SurfaceSupport::None, false},
+        {"no context", false, std::nullopt, SurfaceSupport::None, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SupportFor(c.no_3d, c.renderer), c.support);
+        EXPECT_EQ(SurfaceFirst(c.support), c.surface_first);
+    }
+}
+
+// The grid box as the window opens on a map for each display: ticked where the grid comes first,
+// free to untick wherever a surface can be drawn, with the reason in its hint; and opening does
+// not build the surface within the call.
+TEST_F(GraphWindow, gridBox_byWhatTheDisplayDraws) {
+    const struct {
+        SurfaceSupport support;
+        bool ticked, enabled, hint;
+    } cases[] = {{SurfaceSupport::None, true, false, true},
+                 {SurfaceSupport::Software, true, true, true},
+                 {SurfaceSupport::Hardware, false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.support));
+        MapGraphWindow opened(image, language, nullptr, c.support);
+        opened.SetChoice(GraphChoice::Tp14);
+        opened.show();
+        const auto* box = opened.findChild<QCheckBox*>(QStringLiteral("GraphGridBox"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isChecked(), c.ticked);
+        EXPECT_EQ(box->isEnabled(), c.enabled);
+        EXPECT_EQ(!box->toolTip().isEmpty(), c.hint);
+        EXPECT_EQ(opened.SurfaceWanted(), !c.ticked);
+        EXPECT_EQ(opened.findChild<QWidget*>(QStringLiteral("MapSurfaceView")), nullptr)
+            << "the surface is built after the window is drawn";
+        EXPECT_TRUE(opened.Grid()->isVisible()) << "the grid meanwhile";
+        EXPECT_EQ(opened.MapShown(), MapDataOf(image, FuelMap::Tp14));
+        // Drawn in software the technician still may ask for the surface.
+        EXPECT_EQ(opened.SetSurface(true), c.enabled);
+        opened.close();
+    }
+}
+
+// Where the display must be asked what it draws, the window opens on the grid and asks once it
+// has been drawn (offscreen: nothing).
+TEST_F(GraphWindow, supportUnknown_askedAfterTheWindowIsDrawn) {
+    MapGraphWindow opened(image, language, nullptr, std::nullopt);
+    opened.SetChoice(GraphChoice::Tp14);
+    opened.show();
+    const auto* box = opened.findChild<QCheckBox*>(QStringLiteral("GraphGridBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_FALSE(box->isEnabled()) << "not before the display is asked";
+    EXPECT_TRUE(box->toolTip().isEmpty());
+    EXPECT_EQ(opened.MapShown(), MapDataOf(image, FuelMap::Tp14));
+    for (int i = 0; i < 20 && box->toolTip().isEmpty(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(box->toolTip().isEmpty()) << "asked: no 3-D offscreen";
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_TRUE(box->isChecked());
+}
+
 TEST_F(GraphWindow, grid_paintsEveryCellByValueAndTheMarkedCellInItsColour) {
     window->SetChoice(GraphChoice::Tp23);
     Marking m = NoMarking();
     m.tp23Cells[57] = StatusColour::Fuchsia;
     m.tp14Cells[12] = StatusColour::Lime;  // another map's cell
     window->Follow(m);
+    window->RedrawNow();
     ASSERT_EQ(window->MapMarkShown(), (GraphMark{57, StatusColour::Fuchsia}));
     MapGridView* grid = window->Grid();
     const QImage picture = grid->grab().toImage();
@@ -270,9 +416,11 @@ TEST_F(GraphWindow, grid_paintsEveryCellByValueAndTheMarkedCellInItsColour) {
     EXPECT_EQ(grid->Data().Cell(5, 7), 117);
     image[kJetTpi + 57] = 200;
     window->Refresh();
+    window->RedrawNow();
     EXPECT_EQ(window->MapShown()->Cell(5, 7), 200);
     m.tp23Cells[57] = StatusColour::Window;
     window->Follow(m);
+    window->RedrawNow();
     EXPECT_EQ(window->MapMarkShown(), std::nullopt);
 }
 
