@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "cli/transfer_run.h"
+#include "cli/visible_text.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_text.h"
 #include "session/ride_log.h"
@@ -81,7 +82,7 @@ MonitorTicks::MonitorTicks(PortOpener& opener, const std::string& device, Parame
 
 std::optional<std::string> MonitorTicks::Start() {
     if (!link_.Open(1))
-        return device_ + " " + OpenFailure(link_.LastOpenError().value_or(OpenError{}));
+        return Visible(device_) + " " + OpenFailure(link_.LastOpenError().value_or(OpenError{}));
     io_.out << RideLogHeader() << std::flush;
     if (options_.read_unit_set) StartUnitRead();
     return std::nullopt;
@@ -103,7 +104,7 @@ void MonitorTicks::UnitReadEnded() {
         if (!options_.keep_image) image_ = unit_buffer_;
         return;
     }
-    io_.err << "fenrola04-cli: " << device_ << ": the unit's set could not be read ("
+    io_.err << "fenrola04-cli: " << Visible(device_) << ": the unit's set could not be read ("
             << (outcome ? MessageText(*outcome).en : std::string_view("ended"))
             << "); advance_deg stays empty\n"
             << std::flush;
@@ -112,14 +113,14 @@ void MonitorTicks::UnitReadEnded() {
 // The device's going and coming back are said in the window's words, in English.
 void MonitorTicks::DeviceGone() {
     MarkPause();
-    io_.err << "fenrola04-cli: " << FilledMessage(kEnglish, Msg::PortLost, Q(device_)).toStdString()
-            << "\n"
+    io_.err << "fenrola04-cli: "
+            << FilledMessage(kEnglish, Msg::PortLost, Q(Visible(device_))).toStdString() << "\n"
             << std::flush;
 }
 
 void MonitorTicks::DeviceBack() {
-    io_.err << "fenrola04-cli: " << FilledMessage(kEnglish, Msg::PortBack, Q(device_)).toStdString()
-            << "\n"
+    io_.err << "fenrola04-cli: "
+            << FilledMessage(kEnglish, Msg::PortBack, Q(Visible(device_))).toStdString() << "\n"
             << std::flush;
     // Another unit may have been plugged in meanwhile: its set is read again, at once when the
     // connection watch has not missed the old one.
@@ -166,7 +167,7 @@ void MonitorTicks::Tick() {
     if (step.connected != connected_) {
         connected_ = step.connected;
         if (!connected_) MarkPause();
-        io_.err << "fenrola04-cli: " << device_ << ": "
+        io_.err << "fenrola04-cli: " << Visible(device_) << ": "
                 << (connected_ ? "connection back" : "no connection") << "\n"
                 << std::flush;
         // The session forgets the set with the connection: whatever answers next may be another
