@@ -557,6 +557,8 @@ TEST_F(WorkshopHistoryWindow, rideLogOfAKilledWindow_isRecordedAtTheNextStartOnc
         QFile file(QDir(logs).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("time_ms;rpm\n0;1200\n");
+        file.close();  // written out before the time is set
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
     };
     const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
