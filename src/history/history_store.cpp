@@ -332,12 +332,18 @@ bool HistoryStore::OpenToRead() {
     // A database without any table yet is a file the writer has only begun: SQLite makes it
     // before the tables go in. A file that is no database fails this read and stays a fault.
     bool begun = false;
+    QSqlError unread;
     if (schema_version_ == 0) {
         QSqlQuery tables(db_);
         begun = tables.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) &&
                 tables.next() && tables.value(0).toInt() == 0;
+        unread = tables.lastError();
     }
     Disconnect();
+    // A file that cannot be read for a full disk or another's lock is no file half made.
+    if (unread.type() != QSqlError::NoError &&
+        CauseOf(unread, dialect_, QFileInfo(path_).absolutePath()) != HistoryCause::Other)
+        return FailOpen(unread, HistoryFault::Failed);
     if (begun)
         return Fail(HistoryFault::NotYetMade, QStringLiteral("%1 is not made yet.").arg(path_));
     if (schema_version_ > kHistorySchemaVersion)

@@ -178,8 +178,9 @@ TEST(HistoryCauseTest, fullDisk_isSaidAsAFullDiskAtOpeningAndAtAWrite) {
     }
     QFile::remove(QDir(folder).filePath(QStringLiteral("history.sqlite-wal")));
     QFile::remove(QDir(folder).filePath(QStringLiteral("history.sqlite-shm")));
-    {
-        HistoryStore store(folder);
+    for (const HistoryStore::Mode mode : {HistoryStore::Mode::Writer, HistoryStore::Mode::Reader}) {
+        SCOPED_TRACE(mode == HistoryStore::Mode::Writer ? "writer" : "reader");
+        HistoryStore store(folder, HistoryStore::kBusyTimeoutMs, mode);
         EXPECT_FALSE(store.Available());
         EXPECT_EQ(store.Fault(), HistoryFault::Full);
         EXPECT_TRUE(store.Reason().contains(QStringLiteral("the disk is full")))
