@@ -22,6 +22,7 @@
 #include "form_fixture.h"
 #include "history/history_schema.h"
 #include "history/history_store.h"
+#include "history/ride_log_events.h"
 #include "link/qt_text.h"
 #include "model/image_layout.h"
 
@@ -231,6 +232,11 @@ TEST_F(WorkshopHistoryWindow, tuningRunAndRideLog_areKeptWhenTheyEnd) {
         ASSERT_TRUE(e.set.has_value());
         EXPECT_TRUE(SamePages(*e.set, tuned));
     }
+    // The log's event has the id a later start would give it: never a second one.
+    EXPECT_EQ(events[0].id, RideLogEventId(log));
+    form.reset();
+    Create({"ENGLISH"});
+    EXPECT_EQ(Events().size(), 3u);
 }
 
 TEST_F(WorkshopHistoryWindow, programOfAnUnreadUnit_keepsARestorePointThenProgramsAsBefore) {
