@@ -334,11 +334,11 @@ void WorkshopHistory::SayState() {
         }
     }
     // Each event not even the local queue took: it lives in memory only until the window closes.
-    const std::vector<QString> unqueued = writer_->Unqueued();
-    for (; unqueued_said_ < unqueued.size(); ++unqueued_said_) {
+    for (const QString& unqueued : writer_->Unqueued(unqueued_said_)) {
+        ++unqueued_said_;
         failing_ = true;
         failures_seen_ = writer_->Failures();
-        context_.show_result(Said(language, Msg::HistoryNotQueued).arg(unqueued[unqueued_said_]));
+        context_.show_result(Said(language, Msg::HistoryNotQueued).arg(unqueued));
     }
     const int failures = writer_->Failures();
     if (failures > failures_seen_) {

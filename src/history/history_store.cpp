@@ -173,10 +173,9 @@ bool HistoryStore::FailOpen(const QSqlError& error, HistoryFault otherwise, cons
 bool HistoryStore::Checkpoint() {
     if (!available_ || dialect_ != HistoryDialect::Sqlite) return true;
     // PASSIVE: never waits for a reader (the History window) or holds up a writer elsewhere;
-    // what it could not copy is copied at the next idle moment.
+    // what it could not copy is copied at the next idle moment. A failure leaves the log as it
+    // was and the store's state as the last write left it.
     QSqlQuery query(db_);
-    // A failure leaves the log as it was; it is tried again, and the store's state is the last
-    // write's, not this.
     if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) || !query.next())
         return false;
     const bool busy = query.value(0).toInt() != 0;

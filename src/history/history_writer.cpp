@@ -252,9 +252,10 @@ int HistoryWriter::Dropped() const {
     return dropped_;
 }
 
-std::vector<QString> HistoryWriter::Unqueued() const {
+std::vector<QString> HistoryWriter::Unqueued(std::size_t from) const {
     std::lock_guard lock(mutex_);
-    return unqueued_;
+    if (from >= unqueued_.size()) return {};
+    return {unqueued_.begin() + static_cast<std::ptrdiff_t>(from), unqueued_.end()};
 }
 
 int HistoryWriter::Lost() const {

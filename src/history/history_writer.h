@@ -70,8 +70,9 @@ class HistoryWriter {
     int Pending() const;   // events kept for the next try, in memory or in the local queue
     int Dropped() const;   // events given up when more than kMaxPending were kept
     // Events neither the server nor the local queue took, each as "the read of FNR07 at …: why",
-    // in the order they were first refused; they stay in memory and are tried with each job.
-    std::vector<QString> Unqueued() const;
+    // in the order they were first refused, from the `from`th on; they stay in memory and are
+    // tried with each job.
+    std::vector<QString> Unqueued(std::size_t from = 0) const;
     // After Close: events still unwritten that the local queue could not take either, and why.
     int Lost() const;
     QString LostReason() const;
