@@ -18,6 +18,7 @@
 #include "app/workshop_history.h"
 #include "editor/dialogs.h"
 #include "editor/message_list.h"
+#include "session/ride_log_writer.h"
 
 namespace fenrola {
 
@@ -48,6 +49,9 @@ void TFormHlav::WireParts() {
     history_ = std::make_unique<WorkshopHistory>(
         MakePartContext(), HistoryPlace::Chosen({}, variable, setting, options_.history_dir));
     history_->SetAddresses(variable, setting);
+    // Logs a killed window left without their events get them now, before a new log begins.
+    history_->RecordLeftRideLogs(options_.data_dir.isEmpty() ? RideLogDirectory()
+                                                             : options_.data_dir);
     history_->Port = [this] {
         return chosen_device_.empty() ? QStringLiteral("COM%1").arg(com_port_)
                                       : QString::fromStdString(chosen_device_);

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "app/history_place_dialog.h"
+#include "app/log.h"
 #include "history/history_event.h"
+#include "history/ride_log_events.h"
 #include "link/qt_text.h"
 #include "model/identity.h"
 
@@ -30,7 +32,7 @@ constexpr std::array<std::pair<HistoryAction, Msg>, 8> kSetAs{{
     {HistoryAction::RestorePoint, Msg::SetAsRestorePoint},
 }};
 
-constexpr std::array<std::pair<HistoryFault, Msg>, 7> kFaultTexts{{
+constexpr std::array<std::pair<HistoryFault, Msg>, 8> kFaultTexts{{
     {HistoryFault::FolderUnavailable, Msg::HistoryFolderUnavailable},
     {HistoryFault::NotAFile, Msg::HistoryNotAFile},
     {HistoryFault::Unreadable, Msg::HistoryUnreadable},
@@ -38,6 +40,7 @@ constexpr std::array<std::pair<HistoryFault, Msg>, 7> kFaultTexts{{
     {HistoryFault::NewerSchema, Msg::HistoryNewerSchema},
     {HistoryFault::Failed, Msg::HistoryFailed},
     {HistoryFault::Unreachable, Msg::HistoryUnreachable},
+    {HistoryFault::Full, Msg::HistoryFull},
 }};
 
 // The parameter pages; page 0 is the unit's identity, which a kept set does not hold.
@@ -62,7 +65,43 @@ WorkshopHistory::WorkshopHistory(PartContext context, const HistoryPlace& place,
     if (place_.folder.isEmpty()) place_.folder = HistoryFolder();
 }
 
-WorkshopHistory::~WorkshopHistory() = default;
+WorkshopHistory::~WorkshopHistory() {
+    Close();
+}
+
+int WorkshopHistory::Close() {
+    if (closed_) return 0;
+    closed_ = true;
+    int lost = 0;
+    QString why;
+    std::vector<HistoryWriter*> writers{writer_.get()};
+    for (const auto& writer : retired_) writers.push_back(writer.get());
+    for (HistoryWriter* writer : writers) {
+        writer->Close();
+        lost += writer->Lost();
+        if (writer->Lost() > 0) why = writer->LostReason();
+    }
+    // The window is gone by now: standard error is where this can still be read.
+    if (lost > 0)
+        qCWarning(lcApp).noquote() << lost << (lost == 1 ? "event" : "events")
+                                   << "of the history could not be kept, not even in the local "
+                                      "queue:"
+                                   << why;
+    return lost;
+}
+
+void WorkshopHistory::RecordLeftRideLogs(const QString& logs_folder) {
+    const qint64 started = Now();
+    HistoryWriter* writer = writer_.get();
+    // On the writer's thread: the listing and the look into the history may take a while.
+    writer->Post([writer, logs_folder, started](HistoryStore& store) {
+        constexpr qint64 kDayMs = 24LL * 3600 * 1000;
+        const QStringList logs =
+            RideLogFiles(logs_folder, started - kLeftRideLogDays * kDayMs, started);
+        for (HistoryEvent& event : UnrecordedRideLogs(store, logs))
+            writer->Record(std::move(event));
+    });
+}
 
 void WorkshopHistory::AddItems() {
     auto* menu = context_.window->findChild<QMenu*>(QStringLiteral("MenuDevice"));
@@ -132,6 +171,7 @@ void WorkshopHistory::ChangePlace(const HistoryPlace& place) {
     place_ = std::move(next);
     writer_ = std::make_unique<HistoryWriter>(place_);
     state_said_ = false;
+    unqueued_said_ = 0;
     failing_ = false;
     failures_seen_ = 0;
     announce_ = true;
@@ -189,6 +229,8 @@ void WorkshopHistory::Watch(bool tuning_on, bool tuning_moved, bool log_started,
         event.file = s.file;
         event.span_start_ms = s.start_ms;
         event.span_length_ms = std::max<qint64>(0, event.time_ms - s.start_ms);
+        // A log's event is the same whoever makes it: this, or the next start after a kill.
+        if (action == HistoryAction::RideLog) event.id = RideLogEventId(s.file);
         writer_->Record(std::move(event));
     };
     const auto begin = [this] {
@@ -290,6 +332,13 @@ void WorkshopHistory::SayState() {
         } else if (place_.OnServer() || announce_) {
             context_.show_result(Said(language, Msg::HistoryOnServer).arg(place_.Display()));
         }
+    }
+    // Each event not even the local queue took: it lives in memory only until the window closes.
+    for (const QString& unqueued : writer_->Unqueued(unqueued_said_)) {
+        ++unqueued_said_;
+        failing_ = true;
+        failures_seen_ = writer_->Failures();
+        context_.show_result(Said(language, Msg::HistoryNotQueued).arg(unqueued));
     }
     const int failures = writer_->Failures();
     if (failures > failures_seen_) {

@@ -95,8 +95,16 @@ class WorkshopHistory : public QObject {
     static QString When(int language, qint64 time_ms);
 
     // Each tick: once the store has opened, why it is unavailable or where a damaged file went;
-    // a write that fails later is said once until writing works again.
+    // a write that fails later is said once until writing works again; an event that not even
+    // the local queue took is said with the event, each.
     void SayState();
+
+    // At the start: ride logs in `logs_folder` that a window ended without closing (killed) get
+    // their events, off the window's thread; logs changed from now on are this window's own.
+    void RecordLeftRideLogs(const QString& logs_folder);
+    // Ends the writers: what is still unwritten goes to the local queue, to be written at the next
+    // start. Events not even the queue took are counted on standard error; how many. Once.
+    int Close();
     static QString FaultText(int language, HistoryFault fault, const QString& reason);
 
   signals:
@@ -118,6 +126,8 @@ class WorkshopHistory : public QObject {
     bool restore_point_on_ = true;
     std::optional<UnitIdentity> unit_;
     bool state_said_ = false;
+    std::size_t unqueued_said_ = 0;  // of the writer's Unqueued()
+    bool closed_ = false;
     bool failing_ = false;  // a failure is said until writing works again
     int failures_seen_ = 0;
     // Ticks since what waits for the server was last tried again; about every 10 s.

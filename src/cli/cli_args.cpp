@@ -86,6 +86,13 @@ constexpr CommandRow kCommands[] = {
               "events the server did not take wait in a local queue; this sends them, oldest\n"
               "first, each once. Status 1 while some still wait.\n",
      .run = RunHistorySync},
+    {.name = "history backup", .synopsis = "history backup FILE",
+     .summary = "write a consistent copy of the local history to FILE, readable by you alone",
+     .files = 1, .database = true,
+     .notes = "The copy is whole as of one moment, also while the window records; FILE must\n"
+              "not exist (or be an empty file of yours) and is made readable by you alone. A\n"
+              "history on a server is copied with the server's own tool, pg_dump.\n",
+     .run = RunHistoryBackup},
 };
 // clang-format on
 

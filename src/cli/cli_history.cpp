@@ -79,7 +79,18 @@ void WarnOfBadAddress(const HistoryPlace& place, CliIo& io) {
            << " The history stays in the local file " << Visible(Utf8(place.Display())) << ".\n";
 }
 
-CliHistory::~CliHistory() = default;
+void SayMovedAside(const HistoryStore& store, CliIo& io) {
+    if (store.MovedAside().isEmpty()) return;
+    io.err << "fenrola04-cli: the history " << Visible(Utf8(store.Path()))
+           << " was damaged: it is kept as " << Visible(Utf8(store.MovedAside()))
+           << " and a new one was begun\n";
+}
+
+CliHistory::~CliHistory() {
+    if (unkept_ > 0)
+        io_.err << "fenrola04-cli: warning: " << unkept_ << (unkept_ == 1 ? " event" : " events")
+                << " of this run not kept in the history, nor in its local queue\n";
+}
 
 // Names the event that was not kept ("the restore point"): the others of the run go unsaid.
 void CliHistory::Warn(const HistoryEvent& event, const QString& reason) {
@@ -96,15 +107,28 @@ void CliHistory::Record(const HistoryEvent& event) {
     if (!store_) {
         WarnOfBadAddress(place_, io_);
         store_ = OpenHistoryStore(place_, busy_timeout_ms_);
+        SayMovedAside(*store_, io_);
     }
-    if (store_->Available() && store_->Record(event)) return;
+    if (store_->Available() && store_->Record(event)) {
+        store_->Checkpoint();  // a plain copy of the file holds this event too
+        return;
+    }
     QString reason = store_->Reason();
     // A server that did not take it: the event waits in the local queue for history sync.
     if (place_.OnServer()) {
         HistoryStore queue(HistoryQueueFolder(place_), busy_timeout_ms_);
-        if (queue.Record(event))
-            reason += QStringLiteral("; it waits in the local queue %1 for history sync")
-                          .arg(queue.Path());
+        if (queue.Record(event)) {
+            Warn(event, reason + QStringLiteral("; it waits in the local queue %1 for history sync")
+                                     .arg(queue.Path()));
+            return;
+        }
+        // Lost with this run: said each time, with the event.
+        ++unkept_;
+        io_.err << "fenrola04-cli: warning: " << Utf8(DescribeEvent(event))
+                << " is not kept: the history " << Utf8(place_.Display())
+                << " did not take it: " << Utf8(reason) << "; the local queue "
+                << Utf8(queue.Path()) << " cannot keep it either: " << Utf8(queue.Reason()) << "\n";
+        return;
     }
     Warn(event, reason);
 }

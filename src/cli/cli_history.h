@@ -26,7 +26,9 @@ QString SettingsFolder();
 HistoryPlace HistoryPlaceOf(const std::string& option);
 
 // Keeps the events of one run. The store is opened at the first event; a history that cannot be
-// opened or written never fails the command: it is said once, on one line of standard error.
+// opened or written never fails the command: it is said once, on one line of standard error. An
+// event that neither a server nor its local queue took is said each, with why, and such events
+// are counted when the run ends.
 class CliHistory {
   public:
     // Where HistoryPlaceOf says without an option: a server, or the file in the data folder.
@@ -49,7 +51,12 @@ class CliHistory {
     int busy_timeout_ms_;
     std::unique_ptr<HistoryStore> store_;
     bool warned_ = false;
+    int unkept_ = 0;
 };
+
+// Says on standard error, in one line, that opening `store` moved a damaged history aside, and
+// where it was kept; nothing when it did not.
+void SayMovedAside(const HistoryStore& store, CliIo& io);
 
 // Says on standard error, once per run, that the address given (FENROLA04_DATABASE or the
 // window's setting) names no server and the history stays in the local file; nothing for a good

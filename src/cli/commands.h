@@ -17,5 +17,6 @@ int RunHistory(const CliArgs& args, CliIo& io);
 int RunHistoryShow(const CliArgs& args, CliIo& io);
 int RunHistoryNote(const CliArgs& args, CliIo& io);
 int RunHistorySync(const CliArgs& args, CliIo& io);
+int RunHistoryBackup(const CliArgs& args, CliIo& io);
 
 }  // namespace fenrola::cli

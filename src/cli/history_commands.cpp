@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/backup_target.h"
 #include "cli/cli_history.h"
 #include "cli/commands.h"
 #include "cli/set_files.h"
@@ -27,7 +28,9 @@ int Failed(CliIo& io, const std::string& message) {
 std::unique_ptr<HistoryStore> OpenStore(const CliArgs& args, CliIo& io) {
     const HistoryPlace place = HistoryPlaceOf(args.database);
     WarnOfBadAddress(place, io);
-    return OpenHistoryStore(place);
+    std::unique_ptr<HistoryStore> store = OpenHistoryStore(place);
+    SayMovedAside(*store, io);
+    return store;
 }
 
 bool Usable(HistoryStore& store, CliIo& io) {
@@ -105,6 +108,7 @@ int RunHistoryNote(const CliArgs& args, CliIo& io) {
     if (!event) return kExitFailed;
     if (!store.SetNote(event->id, QString::fromStdString(args.files[1])))
         return Failed(io, "the note was not kept: " + store.Reason().toStdString());
+    store.Checkpoint();  // a plain copy of the file holds the note too
     io.out << Visible(event->id.toStdString()) << ": "
            << (args.files[1].empty() ? "note removed" : "note kept") << "\n";
     return kExitOk;
@@ -132,6 +136,33 @@ int RunHistorySync(const CliArgs& args, CliIo& io) {
     if (left > 0)
         return Failed(
             io, "the history server did not take them all: " + server->Reason().toStdString());
+    return kExitOk;
+}
+
+int RunHistoryBackup(const CliArgs& args, CliIo& io) {
+    const HistoryPlace place = HistoryPlaceOf(args.database);
+    WarnOfBadAddress(place, io);
+    if (place.OnServer())
+        return Failed(io, "the history is on the server " + place.Display().toStdString() +
+                              ": copy it with the server's own tool, pg_dump (for example " +
+                              "pg_dump --format=custom --file=FILE " +
+                              place.server->database.toStdString() + "); nothing written");
+    // Read as it is: a damaged history is not moved aside, nor a new one made, for a copy.
+    const std::unique_ptr<HistoryStore> store =
+        OpenHistoryStore(place, HistoryStore::kBusyTimeoutMs, HistoryStore::Mode::Reader);
+    if (!Usable(*store, io)) return kExitFailed;
+    const std::string& file = args.files[0];
+    std::string why;
+    const std::optional<BackupTarget> target = PrepareBackupTarget(file, why);
+    if (!target) return Failed(io, why);
+    if (!store->CopyTo(QString::fromStdString(file))) {
+        target->Undo();
+        return Failed(
+            io, "the history was not copied to " + file + ": " + store->Reason().toStdString());
+    }
+    const int events = store->CountRows(QStringLiteral("events"));
+    io.out << Visible(file) << ": a copy of the history " << Visible(store->Path().toStdString())
+           << ", " << events << (events == 1 ? " event" : " events") << "\n";
     return kExitOk;
 }
 

@@ -73,6 +73,27 @@ void HistoryEvent::TakeResult(Msg msg, bool failed) {
         text ? QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())) : QString();
 }
 
+QString DescribeEvent(const HistoryEvent& event) {
+    QString action =
+        QString::fromLatin1(HistoryActionName(event.action).data(),
+                            static_cast<qsizetype>(HistoryActionName(event.action).size()));
+    action.replace(QLatin1Char('_'), QLatin1Char(' '));
+    QString text = QStringLiteral("the %1").arg(action);
+    if (event.unit) {
+        const UnitIdentity& unit = *event.unit;
+        text += QStringLiteral(" of ") +
+                (unit.text.isEmpty() ? unit.name + QStringLiteral("%1").arg(unit.version % 100, 2,
+                                                                            10, QLatin1Char('0'))
+                                     : unit.text);
+    } else if (!event.file.isEmpty()) {
+        text += QStringLiteral(" of ") + event.file;
+    }
+    return text + QStringLiteral(" at ") +
+           QDateTime::fromMSecsSinceEpoch(event.time_ms)
+               .toLocalTime()
+               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString HistoryFolder() {
     const QString data = qEnvironmentVariable("FENROLA04_DATA_DIR");
     if (!data.isEmpty()) return data;

@@ -58,6 +58,10 @@ struct HistoryEvent {
     bool Failed() const { return result_code != 0; }
 };
 
+// An event as a message names it: "the read of FNR07 at 2026-05-01 14:30:00" (local time); a
+// file's event names the file.
+QString DescribeEvent(const HistoryEvent& event);
+
 // Where the history lives: $FENROLA04_DATA_DIR when set, otherwise the user's data location (the
 // folder above the ride logs' one).
 QString HistoryFolder();

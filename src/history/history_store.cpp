@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <atomic>
 
+#include "history/history_failure.h"
 #include "history/history_schema.h"
 
 namespace fenrola {
@@ -23,12 +24,10 @@ namespace {
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
 constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
 constexpr int kSqliteCantOpen = 14;
 constexpr int kSqlitePermission = 3;
 constexpr int kSqliteReadOnly = 8;
 constexpr int kSqliteIoErr = 10;  // a write refused by the file system (EFBIG, EIO)
-constexpr int kSqliteFull = 13;   // ENOSPC, or the database may not grow further
 
 constexpr int kSetOffset = kPageSize;  // pages 1 to 5
 constexpr int kSetLength = kPageSize * 5;
@@ -142,17 +141,60 @@ bool HistoryStore::FailCall(const QString& why) {
     return false;
 }
 
-// A write that failed: a full disk (or a file that may not grow) is said as such.
+// A write that failed: a full disk (or a file that may not grow) and a lock held elsewhere are
+// said as such, not in the driver's words alone.
 bool HistoryStore::FailWrite(const QSqlError& error) {
-    const int code = PrimaryCode(error);
-    if (code != kSqliteFull && code != kSqliteIoErr) return FailCall(error.text());
-    ++failed_calls_;
-    fault_ = HistoryFault::Full;
-    reason_ = QStringLiteral(
-                  "%1 cannot grow: the disk is full or the file may not grow (%2). "
-                  "Recording stopped; nothing kept before is lost.")
-                  .arg(path_, error.text());
+    HistoryCause cause = CauseOf(error, dialect_, QFileInfo(path_).absolutePath());
+    // A write the file system refused (EFBIG, EIO) is a file that cannot grow.
+    if (cause == HistoryCause::Other && dialect_ == HistoryDialect::Sqlite &&
+        PrimaryCode(error) == kSqliteIoErr)
+        cause = HistoryCause::Full;
+    FailCall(CauseText(cause, dialect_, path_, error, busy_timeout_ms_));
+    if (cause == HistoryCause::Full) {
+        fault_ = HistoryFault::Full;
+        reason_ += QStringLiteral(" Recording stopped; nothing kept before is lost.");
+    } else if (cause == HistoryCause::Locked) {
+        fault_ = HistoryFault::Locked;
+    }
     return false;
+}
+
+// Opening failed on `error`: a full disk and a lock are said as such; anything else is
+// `otherwise`, with `text` (empty: the file and the driver's words).
+bool HistoryStore::FailOpen(const QSqlError& error, HistoryFault otherwise, const QString& text) {
+    const HistoryCause cause = CauseOf(error, dialect_, QFileInfo(path_).absolutePath());
+    if (cause != HistoryCause::Other)
+        return Fail(cause == HistoryCause::Full ? HistoryFault::Full : HistoryFault::Locked,
+                    CauseText(cause, dialect_, path_, error, busy_timeout_ms_));
+    return Fail(otherwise,
+                text.isEmpty() ? QStringLiteral("%1: %2").arg(path_, error.text()) : text);
+}
+
+bool HistoryStore::Checkpoint() {
+    if (!available_ || dialect_ != HistoryDialect::Sqlite) return true;
+    // PASSIVE: never waits for a reader (the History window) or holds up a writer elsewhere;
+    // what it could not copy is copied at the next idle moment. A failure leaves the log as it
+    // was and the store's state as the last write left it.
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) || !query.next())
+        return false;
+    const bool busy = query.value(0).toInt() != 0;
+    const int log = query.value(1).toInt();
+    const int copied = query.value(2).toInt();
+    return !busy && copied == log;
+}
+
+bool HistoryStore::CopyTo(const QString& file) {
+    if (!available_) return false;
+    if (dialect_ != HistoryDialect::Sqlite)
+        return FailCall(QStringLiteral("%1 is on a server: pg_dump makes its copy.").arg(path_));
+    // One transaction's view of the history, whatever others write meanwhile; bound, so that no
+    // character of the name is read as SQL.
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("VACUUM INTO ?"));
+    query.addBindValue(file);
+    if (!query.exec()) return FailWrite(query.lastError());
+    return true;
 }
 
 bool HistoryStore::Open(const QString& folder) {
@@ -193,12 +235,10 @@ bool HistoryStore::Open(const QString& folder) {
         switched = wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
     if (!switched) {
-        const bool busy = PrimaryCode(wal.lastError()) == kSqliteBusy;
-        const QString why = wal.lastError().text();
+        const QSqlError why = wal.lastError();
         wal = QSqlQuery();
         Disconnect();
-        return Fail(busy ? HistoryFault::Locked : HistoryFault::Failed,
-                    QStringLiteral("%1: %2").arg(path_, why));
+        return FailOpen(why, HistoryFault::Failed);
     }
     wal = QSqlQuery();
     return CheckVersionAndMigrate();
@@ -212,10 +252,9 @@ bool HistoryStore::CheckVersionAndMigrate() {
     QSqlError error;
     if (!MigrateHistory(db_, error)) {
         Disconnect();
-        const int code = PrimaryCode(error);
-        const bool locked = code == kSqliteBusy || code == kSqliteLocked;
-        return Fail(locked ? HistoryFault::Locked : HistoryFault::Failed,
-                    QStringLiteral("%1 cannot be brought up to date: %2").arg(path_, error.text()));
+        return FailOpen(
+            error, HistoryFault::Failed,
+            QStringLiteral("%1 cannot be brought up to date: %2").arg(path_, error.text()));
     }
     schema_version_ = HistorySchemaVersion(db_);
     fault_ = HistoryFault::None;
@@ -262,9 +301,9 @@ bool HistoryStore::OpenServer(const HistoryServer& server, int connect_timeout_s
     schema_version_ = HistorySchemaVersion(db_, &unread);
     if (schema_version_ < 0) {
         Disconnect();
-        return Fail(HistoryFault::Failed, QStringLiteral("The schema version of %1 cannot be "
-                                                         "read: %2")
-                                              .arg(path_, unread.text()));
+        return FailOpen(unread, HistoryFault::Failed,
+                        QStringLiteral("The schema version of %1 cannot be read: %2")
+                            .arg(path_, unread.text()));
     }
     if (mode_ == Mode::Reader) {
         if (schema_version_ == kHistorySchemaVersion) return true;
@@ -292,12 +331,18 @@ bool HistoryStore::OpenToRead() {
     // A database without any table yet is a file the writer has only begun: SQLite makes it
     // before the tables go in. A file that is no database fails this read and stays a fault.
     bool begun = false;
+    QSqlError unread;
     if (schema_version_ == 0) {
         QSqlQuery tables(db_);
         begun = tables.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) &&
                 tables.next() && tables.value(0).toInt() == 0;
+        unread = tables.lastError();
     }
     Disconnect();
+    // A file that cannot be read for a full disk or another's lock is no file half made.
+    if (unread.type() != QSqlError::NoError &&
+        CauseOf(unread, dialect_, QFileInfo(path_).absolutePath()) != HistoryCause::Other)
+        return FailOpen(unread, HistoryFault::Failed);
     if (begun)
         return Fail(HistoryFault::NotYetMade, QStringLiteral("%1 is not made yet.").arg(path_));
     if (schema_version_ > kHistorySchemaVersion)
@@ -315,11 +360,9 @@ bool HistoryStore::Connect() {
     db_.setDatabaseName(path_);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms_));
     if (db_.open()) return true;
-    const int code = PrimaryCode(db_.lastError());
-    const QString why = QStringLiteral("%1: %2").arg(path_, db_.lastError().text());
+    const QSqlError why = db_.lastError();
     Disconnect();
-    if (code == kSqliteBusy || code == kSqliteLocked) return Fail(HistoryFault::Locked, why);
-    return Fail(HistoryFault::Unreadable, why);
+    return FailOpen(why, HistoryFault::Unreadable);
 }
 
 void HistoryStore::Disconnect() {
@@ -342,10 +385,9 @@ bool HistoryStore::Check(bool& damaged) {
             damaged = true;
             return Fail(HistoryFault::Failed, why);
         }
-        if (code == kSqliteBusy || code == kSqliteLocked) return Fail(HistoryFault::Locked, why);
         if (code == kSqliteCantOpen || code == kSqlitePermission || code == kSqliteReadOnly)
             return Fail(HistoryFault::Unreadable, why);
-        return Fail(HistoryFault::Failed, why);
+        return FailOpen(query.lastError(), HistoryFault::Failed);
     }
     if (!query.next() || query.value(0).toString() != QStringLiteral("ok")) {
         damaged = true;
@@ -392,27 +434,32 @@ bool HistoryStore::Record(const HistoryEvent& event) {
                                kSetLength);
         const QString hash = QString::fromLatin1(
             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-        query.prepare(QString::fromLatin1(sql.insert_ignore) +
-                      QStringLiteral("sets (hash, bytes) VALUES (?, ?)") +
-                      QString::fromLatin1(sql.ignore_tail));
+        // A statement the server could not prepare (a lock it waited for too long) fails here
+        // with the cause; executed anyway, the driver would report only a syntax error.
+        if (!query.prepare(QString::fromLatin1(sql.insert_ignore) +
+                           QStringLiteral("sets (hash, bytes) VALUES (?, ?)") +
+                           QString::fromLatin1(sql.ignore_tail)))
+            return rollback(query);
         query.addBindValue(hash);
         query.addBindValue(bytes);
         if (!query.exec()) return rollback(query);
-        query.prepare(QStringLiteral("SELECT id FROM sets WHERE hash = ?"));
+        if (!query.prepare(QStringLiteral("SELECT id FROM sets WHERE hash = ?")))
+            return rollback(query);
         query.addBindValue(hash);
         if (!query.exec() || !query.next()) return rollback(query);
         set_id = query.value(0);
     }
-    query.prepare(
-        QString::fromLatin1(sql.insert_ignore) +
-        QStringLiteral(
-            "events (id, time_ms, action, result_code, result, port, device, "
-            "unit_label, unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, "
-            "set_id, "
-            "file, span_start_ms, span_length_ms, note, unit_label_folded, unit_name_folded, "
-            "unit_text_folded, file_folded, note_folded) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") +
-        QString::fromLatin1(sql.ignore_tail));
+    if (!query.prepare(
+            QString::fromLatin1(sql.insert_ignore) +
+            QStringLiteral(
+                "events (id, time_ms, action, result_code, result, port, device, "
+                "unit_label, unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, "
+                "set_id, "
+                "file, span_start_ms, span_length_ms, note, unit_label_folded, unit_name_folded, "
+                "unit_text_folded, file_folded, note_folded) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") +
+            QString::fromLatin1(sql.ignore_tail)))
+        return rollback(query);
     query.addBindValue(event.id);
     query.addBindValue(event.time_ms);
     query.addBindValue(QString::fromLatin1(HistoryActionName(event.action)));
@@ -449,7 +496,7 @@ bool HistoryStore::Record(const HistoryEvent& event) {
     query.addBindValue(FoldedForSearch(event.note));
     if (!query.exec()) return rollback(query);
     if (!query.exec(QStringLiteral("COMMIT"))) return rollback(query);
-    if (fault_ == HistoryFault::Full) fault_ = HistoryFault::None;
+    if (fault_ == HistoryFault::Full || fault_ == HistoryFault::Locked) fault_ = HistoryFault::None;
     return true;
 }
 
@@ -553,7 +600,8 @@ std::optional<ParameterImage> HistoryStore::SetOf(const QString& event_id) {
 bool HistoryStore::SetNote(const QString& event_id, const QString& note) {
     if (!available_) return false;
     QSqlQuery query(db_);
-    query.prepare(QStringLiteral("UPDATE events SET note = ?, note_folded = ? WHERE id = ?"));
+    if (!query.prepare(QStringLiteral("UPDATE events SET note = ?, note_folded = ? WHERE id = ?")))
+        return FailWrite(query.lastError());
     query.addBindValue(Text(note));
     query.addBindValue(FoldedForSearch(note));
     query.addBindValue(event_id);
@@ -566,7 +614,8 @@ bool HistoryStore::SetNote(const QString& event_id, const QString& note) {
 bool HistoryStore::Remove(const QString& event_id) {
     if (!available_) return false;
     QSqlQuery query(db_);
-    query.prepare(QStringLiteral("DELETE FROM events WHERE id = ?"));
+    if (!query.prepare(QStringLiteral("DELETE FROM events WHERE id = ?")))
+        return FailWrite(query.lastError());
     query.addBindValue(event_id);
     if (!query.exec()) return FailWrite(query.lastError());
     return true;
@@ -577,7 +626,11 @@ bool HistoryStore::Remove(const std::vector<QString>& event_ids) {
     QSqlQuery query(db_);
     if (!query.exec(QString::fromLatin1(SqlOf(dialect_).begin_write)))
         return FailWrite(query.lastError());
-    query.prepare(QStringLiteral("DELETE FROM events WHERE id = ?"));
+    if (!query.prepare(QStringLiteral("DELETE FROM events WHERE id = ?"))) {
+        const QSqlError why = query.lastError();
+        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        return FailWrite(why);
+    }
     for (const QString& id : event_ids) {
         query.bindValue(0, id);
         if (!query.exec()) {

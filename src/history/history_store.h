@@ -31,11 +31,14 @@ enum class HistoryFault {
     FolderUnavailable,  // the folder cannot be made
     NotAFile,           // the path is a folder, link, FIFO or device
     Unreadable,         // the file cannot be read or written
-    Locked,             // another process holds it beyond the busy timeout
-    NewerSchema,        // written by a newer version of the tool: left untouched
-    Failed,             // the driver or a statement failed
-    // The last write found the disk full or the file not allowed to grow: that event is not
-    // kept, everything kept before is; the store stays open and the next write tries again.
+    // Another process holds it beyond the busy timeout; also after a write that failed so while
+    // the store stays open (the next write tries again).
+    Locked,
+    NewerSchema,  // written by a newer version of the tool: left untouched
+    Failed,       // the driver or a statement failed
+    // The disk is full or the file not allowed to grow. At opening the store is unavailable;
+    // after a write that event is not kept, everything kept before is, the store stays open and
+    // the next write tries again.
     Full,
     // The server cannot be reached, or refused the login or the database.
     Unreachable,
@@ -102,6 +105,13 @@ class HistoryStore {
     std::optional<HistoryEvent> LastForUnit(const UnitIdentity& unit);
     // Rows of a table ("sets", "events"); -1 when unavailable.
     int CountRows(const QString& table);
+    // Copies what the write-ahead log holds into the file itself, without waiting for anyone, so
+    // that a plain copy of the file holds every event; true when all of it was copied. Nothing to
+    // do on a server.
+    bool Checkpoint();
+    // A consistent copy of the whole history in `file`, which must not exist or be empty; on a
+    // server false (pg_dump makes its copies).
+    bool CopyTo(const QString& file);
 
   private:
     bool Open(const QString& folder);
@@ -116,6 +126,7 @@ class HistoryStore {
     bool Fail(HistoryFault fault, const QString& why);
     bool FailCall(const QString& why);
     bool FailWrite(const QSqlError& error);
+    bool FailOpen(const QSqlError& error, HistoryFault otherwise, const QString& text = {});
 
     QString connection_;
     HistoryDialect dialect_ = HistoryDialect::Sqlite;

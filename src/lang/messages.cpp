@@ -414,6 +414,14 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "The history's server did not take the event; it waits in the local queue: %1",
      "Der Server des Verlaufs nahm das Ereignis nicht an; es wartet in der lokalen Warteschlange: "
      "%1"},
+    {"Historie není k dispozici: disk je plný. %1", "History unavailable: the disk is full. %1",
+     "Verlauf nicht verfügbar: der Datenträger ist voll. %1"},
+    {"Událost historie nelze uložit ani do místní fronty; zůstává jen v paměti do zavření okna: "
+     "%1",
+     "A history event cannot be kept, not even in the local queue; it stays in memory only until "
+     "the window closes: %1",
+     "Ein Ereignis des Verlaufs kann nicht einmal in der lokalen Warteschlange gesichert werden; "
+     "es bleibt nur bis zum Schließen des Fensters im Speicher: %1"},
     // The dialog of the history's server.
     {"Databáze historie", "History database", "Datenbank des Verlaufs"},
     {"&Adresa serveru:", "Server &address:", "&Adresse des Servers:"},

@@ -276,6 +276,8 @@ enum class Msg : std::uint16_t {
     HistoryUnreachable,  // %1 the driver's words, with the server
     HistoryBadAddress,   // %1 why, naming the variable; %2 the local file
     HistoryQueued,       // %1 the driver's words
+    HistoryFull,         // %1 the driver's words, with the file
+    HistoryNotQueued,    // %1 the event and why neither the history nor the local queue took it
     // The dialog that names the history's server, the test of an address, a change refused.
     HistoryDbTitle,
     HistoryDbAddressLabel,

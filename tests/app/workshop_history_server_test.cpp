@@ -4,12 +4,16 @@
 // names no server is said, without its password, and the history stays in the local file.
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStatusBar>
 
 #include "app/history_list_model.h"
 #include "app/history_window.h"
 #include "app/workshop_history.h"
+#include "editor/message_list.h"
 #include "form_fixture.h"
 #include "history/history_place.h"
 #include "history/history_store.h"
@@ -124,6 +128,73 @@ TEST_F(ServerHistoryWindow, badAddress_isSaidWithoutItsPasswordAndTheLocalFileKe
     EXPECT_EQ(store.CountRows(QStringLiteral("events")), 1);
 }
 
+// The queue holds an earlier event it cannot give up (its removal refused): a new event waits
+// behind it, and the status bar says why rather than nothing.
+TEST_F(ServerHistoryWindow, queueThatCannotBeEmptied_isSaidWithItsReason) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    const QString queue_folder = HistoryQueueFolder(HistoryPlace{HistoryDir(), address, {}});
+    {
+        HistoryStore queue(queue_folder);
+        ASSERT_TRUE(queue.Record(HistoryEvent::Make(HistoryAction::Save)));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "queue_keeper");
+        db.setDatabaseName(QDir(queue_folder).filePath(HistoryStore::kFileName));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(
+            QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON events BEGIN "
+                           "SELECT RAISE(ABORT, 'the queue may not shrink'); END")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("queue_keeper");
+    history_address = address.Display().toUtf8();
+    Start();
+    ReadAndKeep();
+    const QString lead = QStringLiteral(
+        "The history's server did not take the event; it waits in the local queue: ");
+    bool said = false;
+    for (const auto& entry : form->Messages().Entries()) {
+        if (!entry.text.startsWith(lead)) continue;
+        said = true;
+        EXPECT_TRUE(entry.text.contains(QStringLiteral("the queue may not shrink")))
+            << entry.text.toStdString();
+    }
+    EXPECT_TRUE(said);
+}
+
+// Neither the server (it refuses at once) nor the local queue (a file where its folder would be)
+// takes the read: the status bar says the event and both reasons, the event stays in memory, and
+// at the end it is counted on standard error.
+TEST_F(ServerHistoryWindow, eventNotEvenTheQueueTakes_isSaidWithTheEventAndCountedAtTheEnd) {
+    ASSERT_TRUE(QDir().mkpath(HistoryDir()));
+    {
+        QFile blocker(QDir(HistoryDir()).filePath(QStringLiteral("queue")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    history_address = "postgresql://fenrola@127.0.0.1:1/history";
+    Start();
+    ReadAndKeep();
+    const QString said = StatusBar();
+    EXPECT_TRUE(said.startsWith(QStringLiteral(
+        "A history event cannot be kept, not even in the local queue; it stays in memory only "
+        "until the window closes: the read of ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("127.0.0.1"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot keep it either: The folder ")))
+        << said.toStdString();
+    EXPECT_EQ(form->History().Writer().Pending(), 1);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    form.reset();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.join('\n').contains(
+        QStringLiteral("1 event of the history could not be kept, not even in the local queue")))
+        << warnings.join('\n').toStdString();
+}
+
 // Each language says which server is in use and that it does not answer.
 TEST(ServerHistoryTexts, eachLanguage_saysTheServerAndThatItDoesNotAnswer) {
     const QString reason = QStringLiteral("why");
@@ -133,6 +204,9 @@ TEST(ServerHistoryTexts, eachLanguage_saysTheServerAndThatItDoesNotAnswer) {
               QStringLiteral("The history's server does not answer. why"));
     EXPECT_EQ(WorkshopHistory::FaultText(kGerman, HistoryFault::Unreachable, reason),
               QStringLiteral("Der Server des Verlaufs antwortet nicht. why"));
+    // A full disk, as a full disk, not as a database that failed.
+    EXPECT_EQ(WorkshopHistory::FaultText(kEnglish, HistoryFault::Full, reason),
+              QStringLiteral("History unavailable: the disk is full. why"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "form_fixture.h"
 #include "history/history_schema.h"
 #include "history/history_store.h"
+#include "history/ride_log_events.h"
 #include "link/qt_text.h"
 #include "model/image_layout.h"
 
@@ -230,6 +232,11 @@ TEST_F(WorkshopHistoryWindow, tuningRunAndRideLog_areKeptWhenTheyEnd) {
         ASSERT_TRUE(e.set.has_value());
         EXPECT_TRUE(SamePages(*e.set, tuned));
     }
+    // The log's event has the id a later start would give it: never a second one.
+    EXPECT_EQ(events[0].id, RideLogEventId(log));
+    form.reset();
+    Create({"ENGLISH"});
+    EXPECT_EQ(Events().size(), 3u);
 }
 
 TEST_F(WorkshopHistoryWindow, programOfAnUnreadUnit_keepsARestorePointThenProgramsAsBefore) {
@@ -544,6 +551,55 @@ TEST_F(WorkshopHistoryWindow, failingWrites_areSaidOnceUntilWritingWorksAgain) {
     form->History().Writer().Flush();
     Tick();
     EXPECT_EQ(said(), 2);  // a new failure after writing worked again
+}
+
+// A window killed while it recorded leaves its log without an event: the next start records it,
+// once, however often the window starts; a log that has its event (as older versions made it, by
+// its file), a tuning journal and a log of this window are left alone.
+TEST_F(WorkshopHistoryWindow, rideLogOfAKilledWindow_isRecordedAtTheNextStartOnce) {
+    const QString logs = config.filePath(QStringLiteral("logs"));
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const auto write = [&](const QString& name, const QDateTime& changed) {
+        QFile file(QDir(logs).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("time_ms;rpm\n0;1200\n");
+        file.close();  // written out before the time is set
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.setFileTime(changed, QFileDevice::FileModificationTime));
+    };
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
+    const QDateTime started = QDateTime::fromString(start.toString("yyyy-MM-dd_HH-mm-ss"),
+                                                    QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    const QString killed = start.toString("yyyy-MM-dd_HH-mm-ss") + QStringLiteral(".csv");
+    const QString closed =
+        start.addDays(-2).toString("yyyy-MM-dd_HH-mm-ss") + QStringLiteral(".csv");
+    write(killed, start.addSecs(600));
+    write(start.toString("yyyy-MM-dd_HH-mm-ss") + QStringLiteral(".tuning.csv"),
+          start.addSecs(600));
+    write(closed, start.addDays(-2).addSecs(60));
+    {
+        HistoryStore store(HistoryDir());
+        HistoryEvent old = HistoryEvent::Make(HistoryAction::RideLog);
+        old.time_ms = start.addDays(-2).addSecs(61).toMSecsSinceEpoch();
+        old.file = QDir(logs).filePath(closed);
+        ASSERT_TRUE(store.Record(old));
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Create({"ENGLISH"});
+        const std::vector<HistoryEvent> events = Events();
+        ASSERT_EQ(events.size(), 2u);
+        const HistoryEvent& left = events[0];
+        EXPECT_EQ(left.action, HistoryAction::RideLog);
+        EXPECT_EQ(left.file, QDir(logs).filePath(killed));
+        EXPECT_EQ(left.time_ms, start.addSecs(600).toMSecsSinceEpoch());
+        EXPECT_EQ(left.span_start_ms, started.toMSecsSinceEpoch());
+        EXPECT_EQ(left.span_length_ms,
+                  600'000 + start.toMSecsSinceEpoch() - started.toMSecsSinceEpoch());
+        EXPECT_FALSE(left.Failed());
+        EXPECT_EQ(events[1].file, QDir(logs).filePath(closed));
+        form.reset();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "history/history_place.h"
 #include "history/history_store.h"
 #include "history/history_writer.h"
 
@@ -210,6 +211,116 @@ TEST(HistoryWriterTest, damagedFile_isReportedAsMovedAside) {
     writer.Flush();
     EXPECT_TRUE(writer.Available());
     EXPECT_TRUE(QFile::exists(writer.MovedAside()));
+}
+
+// A writer that ends while the file is locked keeps what it could not write in the local queue;
+// the next writer writes it first, each once.
+TEST(HistoryWriterTest, eventsStillWaitingAtTheEnd_areWrittenAtTheNextStart) {
+    QTemporaryDir dir;
+    { HistoryStore make(dir.path()); }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "end_holder");
+    db.setDatabaseName(dir.filePath(HistoryStore::kFileName));
+    ASSERT_TRUE(db.open());
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    std::vector<QString> ids;
+    {
+        constexpr int kShortWaitMs = 20;
+        HistoryWriter writer(dir.path(), kShortWaitMs);
+        for (int i = 0; i < 3; ++i) {
+            HistoryEvent event = HistoryEvent::Make(HistoryAction::Read);
+            event.time_ms = i;
+            ids.insert(ids.begin(), event.id);
+            writer.Record(event);
+        }
+        writer.Flush();
+        EXPECT_EQ(writer.Pending(), 3);
+    }
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("COMMIT")));
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("end_holder");
+    {
+        HistoryStore store(dir.path());
+        EXPECT_EQ(store.CountRows(QStringLiteral("events")), 0);
+    }
+    {
+        HistoryWriter writer(dir.path());
+        writer.Flush();
+        EXPECT_EQ(writer.Pending(), 0);
+        EXPECT_EQ(writer.Failures(), 0);
+    }
+    // Again: nothing is written twice.
+    { HistoryWriter writer(dir.path()); }
+    HistoryStore store(dir.path());
+    std::vector<QString> stored;
+    for (const HistoryEvent& e : store.Query({})) stored.push_back(e.id);
+    EXPECT_EQ(stored, ids);
+}
+
+// Neither the server nor the local queue (its folder blocked by a file) takes the events: each is
+// said with the event and both reasons and kept in memory; what is still there at the end is
+// counted.
+TEST(HistoryWriterTest, eventsNeitherServerNorQueueTakes_areSaidEachAndCountedAtTheEnd) {
+    QTemporaryDir dir;
+    const HistoryPlace place = HistoryPlace::FromAddress(
+        QStringLiteral("postgresql://fenrola@127.0.0.1:1/history"), dir.path());
+    ASSERT_TRUE(place.OnServer());
+    {
+        QFile blocker(dir.filePath(QStringLiteral("queue")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    HistoryWriter writer(place, 100, 1);
+    HistoryEvent first = HistoryEvent::Make(HistoryAction::Read);
+    HistoryEvent second = HistoryEvent::Make(HistoryAction::Save);
+    second.file = QStringLiteral("/sets/customer.ign");
+    writer.Record(first);
+    writer.Record(second);
+    writer.Flush();
+    EXPECT_EQ(writer.Pending(), 2);
+    const std::vector<QString> said = writer.Unqueued();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_TRUE(said[0].startsWith(DescribeEvent(first) + QStringLiteral(": ")))
+        << said[0].toStdString();
+    EXPECT_TRUE(said[1].startsWith(DescribeEvent(second) + QStringLiteral(": ")))
+        << said[1].toStdString();
+    EXPECT_TRUE(said[1].contains(QStringLiteral("/sets/customer.ign")));
+    for (const QString& text : said) {
+        EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("cannot keep it either: The folder ")))
+            << text.toStdString();
+    }
+    writer.Close();
+    EXPECT_EQ(writer.Lost(), 2);
+    EXPECT_TRUE(writer.LostReason().contains(QStringLiteral("cannot be made")))
+        << writer.LostReason().toStdString();
+}
+
+// Idle after writing, the writer copies the write-ahead log into the file: a plain copy of the
+// file alone, taken while the writer still has it open, holds every event and note.
+TEST(HistoryWriterTest, idleWriter_leavesEveryEventInTheFileItself) {
+    QTemporaryDir dir;
+    HistoryWriter writer(HistoryPlace::InFolder(dir.path()), HistoryStore::kBusyTimeoutMs,
+                         HistoryStore::kConnectTimeoutS, 0);
+    std::vector<QString> ids;
+    for (int i = 0; i < 5; ++i) {
+        HistoryEvent event = HistoryEvent::Make(HistoryAction::Program);
+        ParameterImage image;
+        image.at(1, 0) = static_cast<std::uint8_t>(i);
+        event.TakeImage(image);
+        ids.push_back(event.id);
+        writer.Record(event);
+    }
+    writer.SetNote(ids[0], QStringLiteral("J. Smith"));
+    writer.Flush();
+    QTemporaryDir copy;
+    ASSERT_TRUE(
+        QFile::copy(dir.filePath(HistoryStore::kFileName), copy.filePath(HistoryStore::kFileName)));
+    HistoryStore store(copy.path(), HistoryStore::kBusyTimeoutMs, HistoryStore::Mode::Reader);
+    ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+    EXPECT_EQ(store.CountRows(QStringLiteral("events")), 5);
+    HistoryFilter noted;
+    noted.note = QStringLiteral("Smith");
+    EXPECT_EQ(store.Query(noted).size(), 1u);
 }
 
 }  // namespace
