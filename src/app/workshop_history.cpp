@@ -30,9 +30,10 @@ constexpr std::array<std::pair<HistoryAction, Msg>, 8> kSetAs{{
     {HistoryAction::RestorePoint, Msg::SetAsRestorePoint},
 }};
 
-constexpr std::array<std::pair<HistoryFault, Msg>, 7> kFaultTexts{{
+constexpr std::array<std::pair<HistoryFault, Msg>, 8> kFaultTexts{{
     {HistoryFault::FolderUnavailable, Msg::HistoryFolderUnavailable},
     {HistoryFault::NotAFile, Msg::HistoryNotAFile},
+    {HistoryFault::NotOurs, Msg::HistoryNotOurs},
     {HistoryFault::Unreadable, Msg::HistoryUnreadable},
     {HistoryFault::Locked, Msg::HistoryLocked},
     {HistoryFault::NewerSchema, Msg::HistoryNewerSchema},

@@ -30,6 +30,7 @@ enum class HistoryFault {
     None,
     FolderUnavailable,  // the folder cannot be made
     NotAFile,           // the path is a folder, link, FIFO or device
+    NotOurs,            // another user's file or folder, or where one may swap it: untouched
     Unreadable,         // the file cannot be read or written
     Locked,             // another process holds it beyond the busy timeout
     NewerSchema,        // written by a newer version of the tool: left untouched
@@ -105,6 +106,8 @@ class HistoryStore {
 
   private:
     bool Open(const QString& folder);
+    bool Trusted(const QString& folder);
+    bool MakePrivate();
     bool OpenServer(const HistoryServer& server, int connect_timeout_s);
     bool CheckVersionAndMigrate();
     bool OpenToRead();
