@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -61,8 +62,13 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
         if (::lstat(entry.path().c_str(), &info) != 0) continue;
         std::string what = std::to_string(info.st_mode) + " " + std::to_string(info.st_uid) + " ";
         if (S_ISREG(info.st_mode)) {
+            // A digest of the bytes: a failure then prints a line, not the whole file.
             std::ifstream in(entry.path(), std::ios::binary);
-            what += std::string(std::istreambuf_iterator<char>(in), {});
+            const std::string bytes(std::istreambuf_iterator<char>(in), {});
+            what += QCryptographicHash::hash(QByteArray::fromStdString(bytes),
+                                             QCryptographicHash::Sha256)
+                        .toHex()
+                        .toStdString();
         } else if (S_ISLNK(info.st_mode)) {
             what += fs::read_symlink(entry.path(), error).string();
         }
