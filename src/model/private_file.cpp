@@ -56,30 +56,23 @@ TrustCheck NotOurs(const fs::path& path, const std::string& why) {
     return {Trust::NotOurs, path.string() + ": " + why + "; it is left as it is."};
 }
 
-// Narrows an open file of ours to its owner's part of the mode; the mode it had, or none when it
-// was private already or is not ours to narrow.
-std::optional<unsigned> NarrowOpen(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-        return std::nullopt;
-    if ((info.st_mode & 077) == 0) return std::nullopt;
-    if (::fchmod(fd, info.st_mode & 07700) != 0) return std::nullopt;
-    return info.st_mode & 07777;
-}
-
+// Narrows a regular file of ours that others may read or write to its owner's part of the mode,
+// through a descriptor of the file looked at, so that no link is followed. The mode it had when it
+// was narrowed; none when there was nothing to do, or with `failed` set when narrowing failed.
 std::optional<unsigned> Narrow(const fs::path& file, bool& failed) {
+    failed = false;
     struct stat seen {};
-    // Only regular files are opened: a FIFO or a device is never touched.
-    if (::lstat(file.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) return std::nullopt;
+    if (::lstat(file.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid() ||
+        (seen.st_mode & 077) == 0)
+        return std::nullopt;
+    // Not blocking: a FIFO put in its place meanwhile is never waited on.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat before {};
-    ::fstat(fd, &before);
-    const std::optional<unsigned> old = NarrowOpen(fd);
-    failed = !old && S_ISREG(before.st_mode) && before.st_uid == ::geteuid() &&
-             (before.st_mode & 077) != 0;
-    ::close(fd);
-    return old;
+    struct stat held {};
+    failed = fd < 0 || ::fstat(fd, &held) != 0 || held.st_ino != seen.st_ino ||
+             held.st_dev != seen.st_dev || ::fchmod(fd, held.st_mode & 07700) != 0;
+    if (fd >= 0) ::close(fd);
+    if (failed) return std::nullopt;
+    return seen.st_mode & 07777;
 }
 
 }  // namespace
