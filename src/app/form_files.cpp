@@ -27,6 +27,7 @@
 #include "link/qt_text.h"
 #include "model/bike_types.h"
 #include "model/parameter_file.h"
+#include "model/private_file.h"
 #include "model/settings_file.h"
 #include "model/validate.h"
 
@@ -224,6 +225,10 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     RemoveStrayConfigTemporaries(dir);
     RemoveStrayTemporaries(PathOf(PortsFilePath(config_dir_)));
     if (!s.ini_dir.empty()) RemoveStrayTemporaries(s.ini_dir);
+    // Files an older version left readable by everyone are the user's alone from now on.
+    for (const std::filesystem::path& file :
+         {SettingsFilePath(dir), SnapshotFilePath(dir), PathOf(PortsFilePath(config_dir_))})
+        NarrowToPrivate(file);
 }
 
 void TFormHlav::WriteSettingsAndSnapshot() {

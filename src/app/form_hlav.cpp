@@ -35,6 +35,7 @@
 #include "link/qt_text.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
+#include "model/private_file.h"
 #include "model/validate.h"
 #include "monitor/monitor_frame.h"
 #include "session/connection_text.h"
@@ -108,9 +109,9 @@ void TFormHlav::LoadPortMap() {
                         std::filesystem::file_type::not_found;
     if (const std::optional<std::string> text = ReadRegularFile(path, kLongestPortsFile)) {
         ports_.Load(*text);
-    } else if (absent && QDir().mkpath(config_dir_)) {
+    } else if (absent && MakePrivateFolder(config_dir_.toStdString())) {
         // Written whole or not at all, like the settings; a failure leaves the defaults in use.
-        ReplaceFileContents(path, ports_.Save());
+        ReplacePrivateFileContents(path, ports_.Save());
     }
     for (int n = 1; n <= PortMap::kPortCount; ++n) {
         const QString caption =

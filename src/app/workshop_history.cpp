@@ -35,6 +35,7 @@ constexpr std::array<std::pair<HistoryAction, Msg>, 8> kSetAs{{
 constexpr std::array<std::pair<HistoryFault, Msg>, 8> kFaultTexts{{
     {HistoryFault::FolderUnavailable, Msg::HistoryFolderUnavailable},
     {HistoryFault::NotAFile, Msg::HistoryNotAFile},
+    {HistoryFault::NotOurs, Msg::HistoryNotOurs},
     {HistoryFault::Unreadable, Msg::HistoryUnreadable},
     {HistoryFault::Locked, Msg::HistoryLocked},
     {HistoryFault::NewerSchema, Msg::HistoryNewerSchema},

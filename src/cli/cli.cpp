@@ -2,6 +2,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/visible_text.h"
+#include "model/private_file.h"
 #include "model/version.h"
 
 namespace fenrola::cli {
@@ -24,7 +25,13 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
         io.out << (row ? CommandUsage(*row) : Usage());
         return kExitOk;
     }
-    return row->run(a, io);
+    // A private file that was open to others is said with the run's messages.
+    SetPrivacyNotice([&io](const std::string& line) {
+        io.err << "fenrola04-cli: note: " << Visible(line) << "\n";
+    });
+    const int status = row->run(a, io);
+    SetPrivacyNotice(nullptr);
+    return status;
 }
 
 }  // namespace fenrola::cli

@@ -204,8 +204,15 @@ std::string OperandCountError(const CommandRow& row, const std::string& command,
            ", not " + std::to_string(given);
 }
 
+// A word of the line as a message repeats it: an address typed in the wrong place keeps its
+// password hidden.
+std::string Shown(std::string_view word) {
+    return MaskedAddress(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())))
+        .toStdString();
+}
+
 ParseResult UnknownCommand(const std::string& word) {
-    return Fail("unknown command '" + word + "'" + DidYouMean(word, CommandNames()));
+    return Fail("unknown command '" + Shown(word) + "'" + DidYouMean(word, CommandNames()));
 }
 
 // One of the history's filters, checked; the reason when its value is wrong.
@@ -438,13 +445,13 @@ ParseResult ParseArgs(std::span<const std::string> args) {
             continue;
         }
         if (arg.size() > 1 && arg.starts_with("-"))
-            return Fail("unknown option '" + std::string(arg) + "' for " + out.command +
+            return Fail("unknown option '" + Shown(arg) + "' for " + out.command +
                             DidYouMean(name, OptionNames(*row)),
                         row);
         // A word after a command that has commands of two words names one of those.
         const std::vector<std::string_view> subcommands = SubcommandNames(row->name);
         if (out.files.empty() && row->files == 0 && !subcommands.empty())
-            return Fail("unknown " + out.command + " command '" + std::string(arg) + "'" +
+            return Fail("unknown " + out.command + " command '" + Shown(arg) + "'" +
                             DidYouMean(arg, subcommands),
                         row);
         out.files.push_back(std::string(arg));

@@ -11,18 +11,6 @@
 
 namespace fenrola {
 
-namespace {
-
-// The address with whatever stands between "user:" and "@" hidden.
-QString WithoutPassword(const QString& address) {
-    QString shown = address;
-    static const QRegularExpression kPassword(QStringLiteral("(//[^@/:]*):[^@/]*@"));
-    shown.replace(kPassword, QStringLiteral("\\1:***@"));
-    return shown;
-}
-
-}  // namespace
-
 HistoryPlace HistoryPlace::InFolder(const QString& folder) {
     HistoryPlace place;
     place.folder = folder.isEmpty() ? HistoryFolder() : folder;
@@ -37,7 +25,7 @@ HistoryPlace HistoryPlace::FromAddress(const QString& address, const QString& fo
     QString why;
     place.server = ParseHistoryServer(text, why);
     if (!place.server) {
-        why.replace(text, WithoutPassword(text));
+        // The reason names what is wrong and never repeats the address, nor its password.
         place.error = source ? QStringLiteral("%1: %2").arg(QLatin1String(source), why) : why;
     }
     return place;

@@ -29,7 +29,14 @@ struct HistoryServer {
 bool IsHistoryServerAddress(const QString& text);
 
 // The server an address names; none with `why` for an address that is not one (or carries a
-// password).
+// password). `why` says what is wrong in the address and never repeats it: what was typed may
+// hold a password in a form this cannot tell.
 std::optional<HistoryServer> ParseHistoryServer(const QString& address, QString& why);
+
+// The text with every password in it shown as ***, whatever the address's form: the password of
+// a URL's user:password@ (holding '/' or '@' too), a password=... parameter, and password=... or
+// password='...' in the key=value form (host=... password=... dbname=...). For the few messages
+// that must show what was typed.
+QString MaskedAddress(const QString& text);
 
 }  // namespace fenrola

@@ -15,6 +15,7 @@
 
 #include "history/history_failure.h"
 #include "history/history_schema.h"
+#include "model/private_file.h"
 
 namespace fenrola {
 
@@ -31,6 +32,13 @@ constexpr int kSqliteIoErr = 10;  // a write refused by the file system (EFBIG, 
 
 constexpr int kSetOffset = kPageSize;  // pages 1 to 5
 constexpr int kSetLength = kPageSize * 5;
+
+// The history file and the files SQLite keeps beside it.
+constexpr const char* kSqliteFiles[] = {"", "-wal", "-shm", "-journal"};
+
+std::filesystem::path PathOf(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 int PrimaryCode(const QSqlError& error) {
     return error.nativeErrorCode().toInt() & 0xFF;
@@ -197,24 +205,56 @@ bool HistoryStore::CopyTo(const QString& file) {
     return true;
 }
 
+// The folder, the file and SQLite's files beside it: each this user's, and none a link.
+bool HistoryStore::Trusted(const QString& folder) {
+    TrustCheck check = CheckPrivateFolder(PathOf(folder));
+    if (check.trust == Trust::NotAFile)
+        return Fail(HistoryFault::FolderUnavailable, QString::fromStdString(check.why));
+    for (const char* suffix : kSqliteFiles) {
+        if (check.trust == Trust::NotOurs || check.trust == Trust::NotAFile) break;
+        check = CheckPrivateFile(PathOf(path_ + QString::fromLatin1(suffix)));
+    }
+    if (check.trust == Trust::NotOurs)
+        return Fail(HistoryFault::NotOurs, QString::fromStdString(check.why));
+    if (check.trust == Trust::NotAFile)
+        return Fail(HistoryFault::NotAFile, QString::fromStdString(check.why));
+    return true;
+}
+
+// The file is made 0600 before SQLite opens it: SQLite would make it 0644 (less the umask), and
+// gives its -wal and -shm the main file's mode. Files an older version left open to others are
+// narrowed.
+bool HistoryStore::MakePrivate() {
+    if (!MakePrivateFile(PathOf(path_)))
+        return Fail(HistoryFault::Unreadable, QStringLiteral("%1 cannot be made.").arg(path_));
+    for (const char* suffix : kSqliteFiles)
+        if (!NarrowToPrivate(PathOf(path_ + QString::fromLatin1(suffix))))
+            return Fail(HistoryFault::Unreadable,
+                        QStringLiteral("%1%2 cannot be made private to its owner.")
+                            .arg(path_, QString::fromLatin1(suffix)));
+    return true;
+}
+
 bool HistoryStore::Open(const QString& folder) {
-    if (!QDir().mkpath(folder))
+    path_ = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    // Another user's history, or one another user could have put in our way, is never used:
+    // nothing is made or written there, not even the tables.
+    if (!Trusted(folder)) return false;
+    if (!MakePrivateFolder(PathOf(folder)))
         return Fail(HistoryFault::FolderUnavailable,
                     QStringLiteral("The folder %1 cannot be made.").arg(folder));
-    path_ = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    if (!Trusted(folder)) return false;  // a folder made meanwhile by someone else
     const QFileInfo info(path_);
-    if (info.isSymLink() || (info.exists() && !info.isFile()))
-        return Fail(HistoryFault::NotAFile,
-                    QStringLiteral("%1 is not a regular file; it is left as it is.").arg(path_));
     if (info.exists() && (!info.isReadable() || !info.isWritable()))
         return Fail(HistoryFault::Unreadable,
                     QStringLiteral("%1 cannot be read and written.").arg(path_));
     if (mode_ == Mode::Reader) return OpenToRead();
+    if (!MakePrivate()) return false;
     if (!Connect()) return false;
     bool damaged = false;
     if (!Check(damaged)) {
         Disconnect();
-        if (!damaged || !MoveAside() || !Connect()) return false;
+        if (!damaged || !MoveAside() || !MakePrivate() || !Connect()) return false;
         if (!Check(damaged)) {
             Disconnect();
             return false;

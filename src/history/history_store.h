@@ -30,6 +30,7 @@ enum class HistoryFault {
     None,
     FolderUnavailable,  // the folder cannot be made
     NotAFile,           // the path is a folder, link, FIFO or device
+    NotOurs,            // another user's file or folder, or where one may swap it: untouched
     Unreadable,         // the file cannot be read or written
     // Another process holds it beyond the busy timeout; also after a write that failed so while
     // the store stays open (the next write tries again).
@@ -115,6 +116,8 @@ class HistoryStore {
 
   private:
     bool Open(const QString& folder);
+    bool Trusted(const QString& folder);
+    bool MakePrivate();
     bool OpenServer(const HistoryServer& server, int connect_timeout_s);
     bool CheckVersionAndMigrate();
     bool OpenToRead();

@@ -309,6 +309,13 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Historie není k dispozici: soubor historie není obyčejný soubor. %1",
      "History unavailable: the history file is not a regular file. %1",
      "Verlauf nicht verfügbar: die Verlaufsdatei ist keine gewöhnliche Datei. %1"},
+    {"Historie není k dispozici: soubor historie nebo jeho složka patří jinému uživateli nebo leží "
+     "tam, kde je může jiný uživatel podstrčit; zůstávají nedotčeny. %1",
+     "History unavailable: the history file or its folder belongs to another user or lies where "
+     "another user could have put it; it is left untouched. %1",
+     "Verlauf nicht verfügbar: die Verlaufsdatei oder ihr Ordner gehört einem anderen Benutzer "
+     "oder liegt dort, wo ein anderer Benutzer sie unterschieben könnte; sie bleibt unverändert. "
+     "%1"},
     {"Historie není k dispozici: soubor historie nelze číst ani zapisovat. %1",
      "History unavailable: the history file cannot be read or written. %1",
      "Verlauf nicht verfügbar: die Verlaufsdatei kann nicht gelesen oder geschrieben werden. %1"},

@@ -220,6 +220,7 @@ enum class Msg : std::uint16_t {
     // History of sets in the window: its state, the restore point, the unit recognised.
     HistoryFolderUnavailable,  // %1 the driver's words, as each of the six below
     HistoryNotAFile,
+    HistoryNotOurs,
     HistoryUnreadable,
     HistoryLocked,
     HistoryNewerSchema,

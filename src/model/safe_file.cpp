@@ -11,6 +11,8 @@
 #include <random>
 #include <system_error>
 
+#include "model/private_file.h"
+
 namespace fenrola {
 namespace {
 
@@ -79,8 +81,8 @@ bool WriteAll(int fd, std::string_view text) {
 
 // Creates the path's next temporary file, never reusing a name that exists, and locks it so that
 // no clean-up takes it while it is written; the mode 0666 is narrowed by the umask as for any new
-// file. Returns the descriptor, or -1 with temporary left empty.
-int CreateTemporary(const fs::path& path, fs::path& temporary) {
+// file (0600 for a private one). Returns the descriptor, or -1 with temporary left empty.
+int CreateTemporary(const fs::path& path, fs::path& temporary, mode_t mode) {
     static std::atomic<unsigned> counter{0};
     std::mt19937 random(std::random_device{}() ^ (static_cast<unsigned>(::getpid()) << 8) ^
                         counter.fetch_add(1));
@@ -92,7 +94,7 @@ int CreateTemporary(const fs::path& path, fs::path& temporary) {
         fs::path candidate = base;
         candidate += suffix;
         const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             ::flock(fd, LOCK_EX);
             temporary = std::move(candidate);
@@ -111,28 +113,43 @@ void SyncDirectory(const fs::path& dir) {
     ::close(fd);
 }
 
-}  // namespace
-
-bool ReplaceFileContents(const fs::path& requested, std::string_view text) {
+bool Replace(const fs::path& requested, std::string_view text, bool private_file) {
     const std::optional<fs::path> target = WriteTarget(requested);
     if (!target) return false;
     const fs::path& path = *target;
     RemoveStrayTemporaries(path);
     fs::path temporary;
-    const int fd = CreateTemporary(path, temporary);
+    const int fd = CreateTemporary(path, temporary, private_file ? kPrivateFileMode : 0666);
     if (fd < 0) return false;
 
     bool ok = true;
-    // The new file keeps the old one's permissions, so a private file stays private.
-    if (struct stat old{}; ::lstat(path.c_str(), &old) == 0)
-        ok = S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) == 0;
+    // The new file keeps the old one's permissions, so a private file stays private; one that
+    // must be private loses the others' part, and the umask has no say in it.
+    struct stat old {};
+    const bool replacing = ::lstat(path.c_str(), &old) == 0;
+    mode_t mode = replacing ? old.st_mode & 07777 : mode_t{kPrivateFileMode};
+    const bool narrowed = private_file && replacing && (mode & 077) != 0;
+    if (private_file) mode &= 07700;
+    if (replacing && !S_ISREG(old.st_mode)) ok = false;
+    if (replacing || private_file) ok = ok && ::fchmod(fd, mode) == 0;
     ok = ok && WriteAll(fd, text) && ::fsync(fd) == 0;
     // Renamed while still locked, so that no clean-up takes it on the way.
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());
     ok = ::close(fd) == 0 && ok;
     if (ok) SyncDirectory(Folder(path));
+    if (ok && narrowed) SayNarrowed(path, old.st_mode & 07777, mode);
     return ok;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const fs::path& requested, std::string_view text) {
+    return Replace(requested, text, false);
+}
+
+bool ReplacePrivateFileContents(const fs::path& requested, std::string_view text) {
+    return Replace(requested, text, true);
 }
 
 void RemoveStrayTemporaries(const fs::path& path) {

@@ -22,6 +22,10 @@ namespace fenrola {
 // to another user, who may have planted it.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view text);
 
+// As ReplaceFileContents, for a file that is the user's alone (the settings): the new file is
+// 0600 whatever the umask, and an old one that others could read is narrowed, saying so.
+bool ReplacePrivateFileContents(const std::filesystem::path& path, std::string_view text);
+
 // Removes what writes of the file at path left when they were killed: its temporary files that
 // are regular files of this user and not held by a write in progress. Nothing else is touched.
 void RemoveStrayTemporaries(const std::filesystem::path& path);

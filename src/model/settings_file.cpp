@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "model/ini_file.h"
+#include "model/private_file.h"
+#include "model/safe_file.h"
 
 namespace fenrola {
 namespace {
@@ -47,11 +49,10 @@ bool OpenForReading(const fs::path& path, std::ifstream& in) {
     return in.is_open() && in.rdbuf() != nullptr;
 }
 
-// The configuration folder is made on first use; a parameter file's folder never is.
+// The configuration folder is made on first use, the user's alone; a parameter file's folder
+// never is.
 bool CreateDirectory(const fs::path& dir) {
-    std::error_code error;
-    fs::create_directories(dir, error);
-    return !error;
+    return MakePrivateFolder(dir);
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ bool WriteSettings(const fs::path& dir, const Settings& settings,
         for (const auto& [key, value] : section.values) ini.SetInteger(section.name, key, value);
         for (const auto& [key, text] : section.texts) ini.Set(section.name, key, text);
     }
-    return ReplaceFileContents(path, ini.ToText());
+    return ReplacePrivateFileContents(path, ini.ToText());
 }
 
 int ReadSnapshot(const fs::path& dir, ParameterImage& image) {
@@ -164,7 +165,7 @@ std::string SnapshotText(const ParameterImage& image) {
 
 bool WriteSnapshot(const fs::path& dir, const ParameterImage& image) {
     if (!CreateDirectory(dir)) return false;
-    return ReplaceFileContents(SnapshotFilePath(dir), SnapshotText(image));
+    return ReplacePrivateFileContents(SnapshotFilePath(dir), SnapshotText(image));
 }
 
 bool TestModeFromFile(const fs::path& dir) {

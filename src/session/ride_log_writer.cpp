@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -11,13 +10,16 @@
 
 #include "lang/messages.h"
 #include "link/qt_text.h"
+#include "model/private_file.h"
 #include "session/log.h"
 
 namespace fenrola {
 
 std::unique_ptr<QIODevice> OpenNewLogFile(const QString& path, QString& why) {
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    // The rider's and the customer's data: the user's alone, whatever the umask.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         why = file->errorString();
         return nullptr;
     }
@@ -154,8 +156,10 @@ void RideLogWriter::Start() {
 
 void RideLogWriter::Open(std::uint64_t generation, const QDateTime& start) {
     journal_.SetPath({});  // no journal without its log
-    if (!QDir().mkpath(directory_))
+    if (!MakePrivateFolder(QFile::encodeName(directory_).toStdString()))
         return LogFailed(generation, {Msg::RideLogFolderFailed, directory_, {}, false});
+    // Logs an older version left readable by everyone are the user's alone from now on.
+    NarrowFolderToPrivate(QFile::encodeName(directory_).toStdString());
     const QString stem = directory_ + '/' + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
     // Never overwrite: a name already taken gets the next suffix.
     constexpr int kMaxSuffix = 1000;

@@ -24,6 +24,7 @@
 #include "lang/messages.h"
 #include "model/settings_file.h"
 #include "pg_server.h"
+#include "secret_addresses.h"
 
 namespace fenrola {
 namespace {
@@ -169,13 +170,14 @@ TEST_F(HistorySettingWindow, dialog_refusesABadAddressAndAcceptsAnEmptyOne) {
         const char* kept;
     };
     const Case cases[] = {
-        {"not postgresql", "http://db.example/a", false, "http://db.example/a is not a postgresql",
+        {"not postgresql", "http://db.example/a", false,
+         "The address of the history server is not a postgresql://",
          "postgresql://bench@setting.example/a"},
         {"a password", "postgresql://bench:hunter2@db.example/a", false,
          "The address of the history server holds a password",
          "postgresql://bench@setting.example/a"},
         {"no such port", "postgresql://bench@db.example:70000/a", false,
-         "postgresql://bench@db.example:70000/a: the port 70000 is not one.",
+         "The address of the history server names the port 70000, which is not one",
          "postgresql://bench@setting.example/a"},
         {"another server", "  postgresql://bench@other.example/b ", true, nullptr,
          "postgresql://bench@other.example/b"},
@@ -206,6 +208,38 @@ TEST_F(HistorySettingWindow, dialog_refusesABadAddressAndAcceptsAnEmptyOne) {
         EXPECT_EQ(S(form->History().Setting()), c.kept);
         EXPECT_EQ(S(HistoryAddressSetting(config.path())), c.kept);
         EXPECT_EQ(form->History().Place().OnServer(), std::string(c.kept) != "");
+    }
+}
+
+// A password in the variable or typed into the dialog, in any of its forms, shows nowhere in
+// the window: not in the status bar, the message list, the dialog's line about the variable, its
+// error or its test.
+TEST_F(HistorySettingWindow, passwordOfAnyAddressForm_showsNowhereInTheWindow) {
+    for (const auto& c : test_support::kSecretAddresses) {
+        SCOPED_TRACE(c.form);
+        history_address = QByteArray(c.address);
+        KeepSetting({});
+        Start();
+        QString shown = StatusBar();
+        for (const MessageList::Entry& entry : form->Messages().Entries())
+            shown += QLatin1Char('\n') + entry.text;
+        EXPECT_TRUE(shown.contains(QStringLiteral("FENROLA04_DATABASE: "))) << S(shown);
+        form->History().Busy = [] { return false; };
+        dialog_answer_ = [&](QDialog& dialog) {
+            const auto text = [&dialog](const char* name) {
+                return QLatin1Char('\n') + dialog.findChild<QLabel*>(QLatin1String(name))->text();
+            };
+            shown += text("LabelHistoryVariable");
+            dialog.findChild<QLineEdit*>(QStringLiteral("EditHistoryAddress"))
+                ->setText(QString::fromUtf8(c.address));
+            dialog.findChild<QPushButton*>(QStringLiteral("ButtonHistoryTest"))->click();
+            shown += text("LabelHistoryTest");
+            dialog.findChild<QPushButton*>(QStringLiteral("ButtonHistoryOk"))->click();
+            shown += text("LabelHistoryError");
+        };
+        Control<QAction>("MenuHistoryDatabase")->trigger();
+        EXPECT_EQ(test_support::SecretIn(S(shown)), "") << S(shown);
+        form.reset();
     }
 }
 

@@ -5,6 +5,9 @@
 // after a Read, not with the setting off (then the wire carries only the specified program), and
 // not at all when that read fails; after a Read the status bar recognises the unit; and a history
 // that cannot be used is said in the status bar while the transfers work on.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -433,6 +436,11 @@ TEST(WorkshopHistoryTexts, datesAreWrittenAsEachLanguageWritesThem) {
     EXPECT_EQ(WorkshopHistory::When(kGerman, at), "03.12.2026 09:05");
 }
 
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A history that cannot be used is said with its reason; reading and programming work on.
 TEST_F(WorkshopHistoryWindow, unavailableHistory_isSaidAndTransfersWorkOn) {
     struct Case {
@@ -473,13 +481,32 @@ TEST_F(WorkshopHistoryWindow, unavailableHistory_isSaidAndTransfersWorkOn) {
              f.write(QByteArray(5000, 'x'));
          },
          "The history file was damaged: it was moved to ", true},
+        // Made only as root: left exactly as it is.
+        {"history of another user",
+         [](const QString& folder) {
+             { HistoryStore make(folder); }
+             const passwd* nobody = ::getpwnam("nobody");
+             ASSERT_NE(nobody, nullptr);
+             ASSERT_EQ(
+                 ::chown(
+                     QFile::encodeName(QDir(folder).filePath(HistoryStore::kFileName)).constData(),
+                     nobody->pw_uid, nobody->pw_gid),
+                 0);
+         },
+         "History unavailable: the history file or its folder belongs to another user or lies "
+         "where another user could have put it; it is left untouched. ",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool foreign = std::string(c.name) == "history of another user";
+        if (foreign && ::geteuid() != 0) continue;
         unit = sim::SimUnit{};
         config.remove();
         ASSERT_TRUE(QDir().mkpath(config.path()));
         c.prepare(HistoryDir());
+        const QString file = QDir(HistoryDir()).filePath(HistoryStore::kFileName);
+        const QByteArray before = foreign ? ReadBytes(file) : QByteArray();
         Create({"ENGLISH"});
         form->History().Writer().Flush();
         Tick();
@@ -500,6 +527,10 @@ TEST_F(WorkshopHistoryWindow, unavailableHistory_isSaidAndTransfersWorkOn) {
                                    : "The unit's set was read, but the restore point cannot be "
                                      "kept: the history is unavailable. Programming.");
         form.reset();
+        if (foreign) {
+            EXPECT_EQ(ReadBytes(file), before);
+            EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+        }
     }
 }
 

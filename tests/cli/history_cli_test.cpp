@@ -7,6 +7,8 @@
 // fails the history command but only warns, once, a transfer's record; a transfer's event takes
 // its unit only from a page 0 that came from the unit, and its set and file only when asked.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -401,6 +403,38 @@ TEST_F(CliHistoryTest, unusableHistory_failsTheHistoryCommandButOnlyWarnsOnceOfA
                                       blocked.toStdString() +
                                       "/history.sqlite did not keep the restore point: "))
         << err.str();
+}
+
+// A history of the user's own that others could read is narrowed once, said on standard error.
+// One of another user is refused untouched with the reason: the history command fails, a
+// transfer's record only warns.
+TEST_F(CliHistoryTest, wideHistoryIsNarrowedWithANote_anotherUsersIsRefusedUntouched) {
+    Keep(Event("0d01", "2026-03-01T10:00:00", HistoryAction::Read));
+    const QString file = Path(QString::fromLatin1(HistoryStore::kFileName));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    CliRun r = Cli({"history"});
+    EXPECT_EQ(r.status, kExitOk) << r.err;
+    EXPECT_TRUE(Contains(r.err, "fenrola04-cli: note: " + file.toStdString() +
+                                    " was open to other users (mode 0644); it is now readable by "
+                                    "its owner alone (mode 0600).\n"))
+        << r.err;
+    EXPECT_EQ(Cli({"history"}).err, "");
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "another user's file needs root to make";
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const std::string before = ReadAll(file);
+    r = Cli({"history"});
+    EXPECT_EQ(r.status, kExitFailed);
+    const std::string why = file.toStdString() + ": it belongs to another user";
+    EXPECT_TRUE(Contains(r.err, why)) << r.err;
+    std::ostringstream out, err;
+    CliIo io{out, err, false};
+    CliHistory(io).Record(Event("0d02", "2026-03-01T10:05:00", HistoryAction::Read));
+    EXPECT_TRUE(err.str().starts_with("fenrola04-cli: warning: the history ")) << err.str();
+    EXPECT_TRUE(Contains(err.str(), why)) << err.str();
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
 }
 
 // Another process holding the history's lock longer than a record waits: the record is given up

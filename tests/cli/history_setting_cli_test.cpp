@@ -16,6 +16,7 @@
 #include "history/history_store.h"
 #include "model/settings_file.h"
 #include "pg_server.h"
+#include "secret_addresses.h"
 
 namespace fenrola::cli {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(CliHistorySetting, databaseOption_checkedAndOnlyWhereTheHistoryIsUsed) {
         {{"history", "--database", "postgresql://bench:hunter2@db.example/h"},
          "--database: The address of the history server holds a password"},
         {{"history", "--database", "db.example/h"},
-         "--database: db.example/h is not a postgresql:// address."},
+         "--database: The address of the history server is not a postgresql:// address;"},
         {{"history", "--database", " "}, "--database needs a value"},
         {{"history", "--database"}, "--database needs a value"},
         {{"diff", good, "a.ign", "b.ign"}, "unknown option '--database=postgresql"},
@@ -158,6 +159,39 @@ TEST_F(CliHistorySetting, databaseOption_checkedAndOnlyWhereTheHistoryIsUsed) {
     const CliRun help = Cli({"history", "--help"});
     EXPECT_TRUE(Contains(help.out, "  --database ADDRESS  the history's server")) << help.out;
     EXPECT_TRUE(Contains(help.out, "wins over FENROLA04_DATABASE")) << help.out;
+}
+
+// A password in an address, in any of its forms, shows in no message of the command line:
+// given as the option, in the variable, in the window's setting, or typed where no address goes.
+TEST_F(CliHistorySetting, everyMessage_showsNoPasswordOfAnyAddressForm) {
+    for (const auto& c : test_support::kSecretAddresses) {
+        SCOPED_TRACE(c.form);
+        const std::string address = c.address;
+        std::string shown;
+        const auto run = [&shown](std::vector<std::string> args) {
+            const CliRun r = Cli(std::move(args));
+            EXPECT_NE(r.err, "");
+            shown += r.out + r.err;
+        };
+        run({"history", "--database", address});
+        run({"history", "--database=" + address});
+        run({"history", "--databse=" + address});
+        run({"diff", "--database=" + address, "a.ign", "b.ign"});
+        run({address});
+        SetVariable(c.address);
+        run({"history"});
+        run({"history", "sync"});
+        SetVariable(nullptr);
+        KeepSetting(QString::fromUtf8(c.address));
+        run({"history", "sync"});
+        std::ostringstream out, err;
+        CliIo io{out, err, false};
+        CliHistory(io).Record(Event("0f1a-read"));
+        EXPECT_NE(err.str(), "");
+        shown += out.str() + err.str();
+        KeepSetting({});
+        EXPECT_EQ(test_support::SecretIn(shown), "") << shown;
+    }
 }
 
 // On a real server: the window's setting takes the history commands there; --database takes them

@@ -10,9 +10,11 @@
 // each.
 #include "session/ride_log_writer.h"
 #include "filling_device.h"
+#include "model/private_file.h"
 #include "session/ride_log_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -140,6 +142,55 @@ TEST_F(RideLogWriterTest, journalStartsWithTheFirstCorrectionBesideTheLog) {
     writer.Drain();
     EXPECT_EQ(Contents(writer.JournalPath()),
               TuningJournalHeader() + TuningJournalRow(2500, wall, c));
+}
+
+// The rider's and the customer's data are the user's alone whatever the umask: the folder made
+// 0700, the log and its journal 0600; a log an older version left readable by all is narrowed,
+// with one line that says so.
+TEST_F(RideLogWriterTest, logFolderLogAndJournal_areTheUsersAloneUnderAnOpenUmask) {
+    std::vector<std::string> notices;
+    SetPrivacyNotice([&notices](const std::string& line) { notices.push_back(line); });
+    const mode_t old_umask = ::umask(0);
+    {
+        RideLogWriter writer(Options());
+        writer.Start();
+        writer.Drain();
+        ASSERT_TRUE(writer.IsRecording()) << writer.Failure().toStdString();
+        ASSERT_TRUE(writer.RecordCorrection({.map = FuelMap::Iap, .row = 1, .column = 1}));
+        writer.Drain();
+        writer.Stop();
+        writer.Drain();
+        for (const QString& file : {writer.FilePath(), writer.JournalPath()})
+            EXPECT_EQ(QFile::permissions(file), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser)
+                << file.toStdString();
+        // The folder and the data folder it lies in were made for it.
+        for (const QString& made : {folder, temp.path() + "/data"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << made.toStdString();
+        }
+        EXPECT_EQ(notices, std::vector<std::string>{});
+        // Readable by all, as an older version left it: narrowed at the next start.
+        ASSERT_TRUE(QFile::setPermissions(writer.FilePath(), QFile::permissions(writer.FilePath()) |
+                                                                 QFileDevice::ReadGroup |
+                                                                 QFileDevice::ReadOther));
+    }
+    {
+        RideLogWriter again(Options());
+        again.Start();
+        again.Drain();
+        again.Stop();
+        again.Drain();
+    }
+    ::umask(old_umask);
+    SetPrivacyNotice(nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("1 file in " + folder.toStdString()), std::string::npos)
+        << notices[0];
+    EXPECT_EQ(QFile::permissions(folder + QStringLiteral("/2026-12-13_05-40-12.csv")) &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
 }
 
 TEST(RideLogDirectory, comesFromTheEnvironmentOrTheUserDataLocation) {
