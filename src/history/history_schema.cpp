@@ -346,8 +346,7 @@ bool MigrateHistory(QSqlDatabase& db, QSqlError& error, int version) {
         }
     }
     // A database that could not make the index before (a server that refused pg_trgm) may now.
-    if (done && current >= 3 && version >= 3)
-        done = MakeSearchIndex(db, error);
+    if (done && current >= 3 && version >= 3) done = MakeSearchIndex(db, error);
     QSqlError ignored;
     if (!done) {
         Exec(db, QStringLiteral("ROLLBACK"), ignored);

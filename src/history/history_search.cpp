@@ -127,7 +127,8 @@ HistorySearchStatement SearchStatement(const HistoryFilter& filter, HistoryDiale
         statement.text = QStringLiteral("FROM events e ");
     }
     statement.text += QStringLiteral("LEFT JOIN sets s ON s.id = e.set_id ");
-    if (!where.isEmpty()) statement.text += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!where.isEmpty())
+        statement.text += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
     statement.text += QStringLiteral(" ORDER BY e.time_ms DESC, e.%1 DESC LIMIT ?").arg(order);
     statement.values = values;
     statement.values << filter.limit;

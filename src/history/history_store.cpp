@@ -496,9 +496,8 @@ std::vector<HistoryEvent> HistoryStore::InStoredOrder(int limit) {
     if (!available_) return events;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    query.prepare(EventColumns() +
-                  QStringLiteral("ORDER BY e.%1 LIMIT ?")
-                      .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)));
+    query.prepare(EventColumns() + QStringLiteral("ORDER BY e.%1 LIMIT ?")
+                                       .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)));
     query.addBindValue(limit);
     if (!query.exec()) {
         FailCall(query.lastError().text());

@@ -316,8 +316,8 @@ TEST(HistoryServerTest, searchIndexRefused_searchesTheSameAndIsMadeOnceAllowed) 
 
     WithConnection(server, address.database, [&](QSqlDatabase& db) {
         QSqlQuery grant(db);
-        EXPECT_TRUE(
-            grant.exec(QStringLiteral("GRANT CREATE ON DATABASE %1 TO noindex").arg(address.database)))
+        EXPECT_TRUE(grant.exec(
+            QStringLiteral("GRANT CREATE ON DATABASE %1 TO noindex").arg(address.database)))
             << grant.lastError().text().toStdString();
     });
     HistoryStore allowed(server->Address(address.database, QStringLiteral("noindex")));

@@ -522,7 +522,8 @@ TEST_P(HistoryBackEndTest, searchIndex_followsEveryChangeAndTakesTextsLiterally)
     }
     const std::vector<QString> all_many = [] {
         std::vector<QString> ids;
-        for (int i = 29; i >= 0; --i) ids.push_back(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')));
+        for (int i = 29; i >= 0; --i)
+            ids.push_back(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')));
         return ids;
     }();
     struct Case {
@@ -900,9 +901,9 @@ TEST_F(HistoryStoreTest, integrityCheck_runsAfterAnUncleanEndOrOnceADay) {
          [](const QString& path) { QFile::remove(HistoryCheckMarks::CheckedFile(path)); }, true},
         {"the last check a day ago", stamp(-HistoryCheckMarks::kCheckEveryMs - 60'000), true},
         {"the last check in the future", stamp(3600'000), true},
-        {"an unreadable stamp", [](const QString& path) {
-             WriteFile(HistoryCheckMarks::CheckedFile(path), "yesterday");
-         }, true},
+        {"an unreadable stamp",
+         [](const QString& path) { WriteFile(HistoryCheckMarks::CheckedFile(path), "yesterday"); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -934,8 +935,7 @@ TEST_F(HistoryStoreTest, integrityCheck_runsAfterAnUncleanEndOrOnceADay) {
             }
         }
         // No mark of an open writer is left behind, the killed one's neither once checked.
-        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*-open-*")}, QDir::Files),
-                  QStringList());
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*-open-*")}, QDir::Files), QStringList());
     }
 }
 
