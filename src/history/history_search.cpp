@@ -116,13 +116,6 @@ HistorySearchStatement SearchStatement(const HistoryFilter& filter, HistoryDiale
             "FROM events_search CROSS JOIN events e ON e.rowid = events_search.rowid ");
         where.prepend(QStringLiteral("events_search MATCH ?"));
         values.prepend(match.join(QStringLiteral(" AND ")));
-    } else if (plan == HistorySearchPlan::Newest) {
-        statement.text =
-            QStringLiteral(
-                "FROM (SELECT %1 AS newest FROM events ORDER BY time_ms DESC, %1 DESC LIMIT ?) w "
-                "%2 events e ON e.%1 = w.newest ")
-                .arg(order, sqlite ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN"));
-        values.prepend(kNewestEvents);
     } else {
         statement.text = QStringLiteral("FROM events e ");
     }

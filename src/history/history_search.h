@@ -1,8 +1,8 @@
 #pragma once
 // The statements Query runs for a filter. A searched text (the unit, the note, the search box) is
-// found as today's plain scan finds it: a substring of the folded copies (FoldedForSearch). With
-// the search index, a text found often is taken from the newest events, which the scan in time
-// order reaches first; one found rarely through the index, which knows where it is.
+// found as the plain scan finds it: a substring of the folded copies (FoldedForSearch). With the
+// search index, Query scans the newest kNewestEvents events first (a text found often fills the
+// list there) and asks the index only when they do not.
 
 #include <QString>
 #include <QVariantList>
@@ -13,9 +13,8 @@
 namespace fenrola {
 
 enum class HistorySearchPlan {
-    Scan,    // every event in time order, newest first, until the limit is reached
-    Newest,  // the same among the newest kNewestEvents events only
-    Index,   // the searched texts through the search index, then sorted by time
+    Scan,   // every event in time order, newest first, until the limit is reached
+    Index,  // the searched texts through the search index, then sorted by time
 };
 
 // A statement without its column list (it begins with FROM), and its bound values in order.
@@ -24,8 +23,8 @@ struct HistorySearchStatement {
     QVariantList values;
 };
 
-// The newest events a search looks among before it asks the index: reading them costs about
-// 15 ms, and a text in more than one event of twenty fills the list of 1000 from them.
+// The newest events a search scans before it asks the index: reading them costs about 15 ms at
+// most, and a text in more than one event of twenty fills a list of 1000 from them.
 inline constexpr int kNewestEvents = 20000;
 // The trigram index finds texts of three characters or more; shorter ones are scanned for.
 inline constexpr int kShortestIndexed = 3;

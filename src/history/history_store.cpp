@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 
 #include "history/history_check_marks.h"
@@ -468,8 +469,8 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     std::vector<HistoryEvent> events;
     if (!available_) return events;
     if (!search_index_) search_index_ = HistoryHasSearchIndex(db_);
-    const auto select = [&](HistorySearchPlan plan) {
-        const HistorySearchStatement statement = SearchStatement(filter, dialect_, plan);
+    const auto select = [&](const HistoryFilter& asked, HistorySearchPlan plan) {
+        const HistorySearchStatement statement = SearchStatement(asked, dialect_, plan);
         QSqlQuery query(db_);
         query.setForwardOnly(true);
         query.prepare(QString::fromLatin1(kEventFields) + statement.text);
@@ -479,15 +480,30 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
         return true;
     };
     if (!*search_index_ || !SearchIndexServes(filter) || filter.limit <= 0) {
-        select(HistorySearchPlan::Scan);
+        select(filter, HistorySearchPlan::Scan);
         return events;
     }
-    // A text in many events fills the list from the newest; the index finds a rarer one, which
-    // a scan would look for through every event.
-    if (!select(HistorySearchPlan::Newest) || events.size() >= static_cast<size_t>(filter.limit))
+    // A text in many events fills the list from the newest, which the scan in time order reads
+    // first and stops; the index finds a rarer one, which the scan would look for in every event.
+    QSqlQuery newest(db_);
+    newest.prepare(
+        QStringLiteral("SELECT time_ms FROM events ORDER BY time_ms DESC LIMIT 1 OFFSET ?"));
+    newest.addBindValue(kNewestEvents - 1);
+    if (!newest.exec()) {
+        FailCall(newest.lastError().text());
         return events;
-    events.clear();
-    select(HistorySearchPlan::Index);
+    }
+    if (newest.next()) {
+        HistoryFilter among_newest = filter;
+        among_newest.since_ms = std::max(newest.value(0).toLongLong(),
+                                         filter.since_ms.value_or(newest.value(0).toLongLong()));
+        newest = QSqlQuery();
+        if (!select(among_newest, HistorySearchPlan::Scan) ||
+            events.size() >= static_cast<size_t>(filter.limit))
+            return events;
+        events.clear();
+    }
+    select(filter, HistorySearchPlan::Index);
     return events;
 }
 

@@ -29,6 +29,7 @@
 #include "history/history_check_marks.h"
 #include "history/history_event.h"
 #include "history/history_schema.h"
+#include "history/history_search.h"
 #include "history/history_store.h"
 #include "model/image_layout.h"
 #include "pg_server.h"
@@ -566,6 +567,64 @@ TEST_P(HistoryBackEndTest, searchIndex_followsEveryChangeAndTakesTextsLiterally)
     EXPECT_EQ(Ids(store.Query(both)), std::vector<QString>{"a1"});
     both.unit = QStringLiteral("abc");
     EXPECT_TRUE(store.Query(both).empty());
+}
+
+// More events than a search scans among the newest before it asks the index: whether a text fills
+// the list from the newest ones or not, the answer is the newest events holding it, in time order
+// (ties in the order they were kept), also across the newest ones' edge.
+TEST_P(HistoryBackEndTest, search_findsTheNewestWhetherAmongTheNewestOrOlder) {
+    HistoryStore& store = Open();
+    constexpr int kEvents = kNewestEvents + 100;
+    const auto note = [](int i) {
+        QString text = QStringLiteral("event %1").arg(i);
+        if (i % 100 == 0) text += QStringLiteral(" often");
+        if (i >= 5 && i <= 7) text += QStringLiteral(" rare");
+        if (i >= 96 && i <= 103) text += QStringLiteral(" edge");  // the newest ones begin at 100
+        return text;
+    };
+    const QString name = QStringLiteral("bulk_events");
+    {
+        QSqlDatabase db = pg_ ? pg_->Connect(name, server_->database)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        if (!pg_) db.setDatabaseName(dir_.filePath(HistoryStore::kFileName));
+        ASSERT_TRUE(db.isOpen() || db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(query.prepare(QStringLiteral(
+            "INSERT INTO events (id, time_ms, action, result_code, result, port, device, file, "
+            "note, note_folded) VALUES (?, ?, 'read', 0, '', '', '', '', ?, ?)")));
+        for (int i = 0; i < kEvents; ++i) {
+            query.bindValue(0, QStringLiteral("e%1").arg(i, 5, 10, QLatin1Char('0')));
+            query.bindValue(1, static_cast<qint64>(i / 2));  // two events each time
+            query.bindValue(2, note(i));
+            query.bindValue(3, FoldedForSearch(note(i)));
+            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(query.exec(QStringLiteral("COMMIT")));
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    struct Case {
+        const char* text;
+        int limit;
+    };
+    const Case cases[] = {
+        {"often", 3}, {"often", 1000}, {"RARE", 1000}, {"edge", 1},  {"edge", 4},
+        {"edge", 5},  {"edge", 1000},  {"event 2", 5}, {"snow", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " limit " + std::to_string(c.limit));
+        std::vector<QString> expected;
+        const QString part = FoldedForSearch(QString::fromUtf8(c.text));
+        for (int i = kEvents - 1; i >= 0 && static_cast<int>(expected.size()) < c.limit; --i)
+            if (FoldedForSearch(note(i)).contains(part))
+                expected.push_back(QStringLiteral("e%1").arg(i, 5, 10, QLatin1Char('0')));
+        HistoryFilter filter;
+        filter.text = QString::fromUtf8(c.text);
+        filter.limit = c.limit;
+        EXPECT_EQ(Ids(store.Query(filter)), expected);
+    }
 }
 
 TEST_P(HistoryBackEndTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
