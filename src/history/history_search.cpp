@@ -64,6 +64,28 @@ HistorySearchStatement SearchStatement(const HistoryFilter& filter, HistoryDiale
     const bool sqlite = dialect == HistoryDialect::Sqlite;
     QStringList where;
     QVariantList values;
+    // The plain conditions first: they are cheaper than a substring test, and rule out rows.
+    if (filter.bike_type) {
+        where << QStringLiteral("e.bike_type = ?");
+        values << *filter.bike_type;
+    }
+    if (filter.action) {
+        where << QStringLiteral("e.action = ?");
+        values << QString::fromLatin1(HistoryActionName(*filter.action));
+    }
+    if (filter.since_ms) {
+        where << QStringLiteral("e.time_ms >= ?");
+        values << *filter.since_ms;
+    }
+    if (filter.until_ms) {
+        where << QStringLiteral("e.time_ms < ?");
+        values << *filter.until_ms;
+    }
+    if (!filter.id_prefix.isEmpty()) {
+        where << QStringLiteral("e.id %1 ? ESCAPE '\\'").arg(QString::fromLatin1(sql.like));
+        values << LikeLiteral(filter.id_prefix) + QLatin1Char('%');
+    }
+
     // The searched texts: through the index where it serves them (FTS5's MATCH on SQLite, LIKE
     // on PostgreSQL, which pg_trgm's index answers); otherwise by instr (strpos), a plain
     // substring test that takes % and _ literally without escapes.
@@ -88,27 +110,6 @@ HistorySearchStatement SearchStatement(const HistoryFilter& filter, HistoryDiale
         }
         where << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
-    if (filter.bike_type) {
-        where << QStringLiteral("e.bike_type = ?");
-        values << *filter.bike_type;
-    }
-    if (filter.action) {
-        where << QStringLiteral("e.action = ?");
-        values << QString::fromLatin1(HistoryActionName(*filter.action));
-    }
-    if (filter.since_ms) {
-        where << QStringLiteral("e.time_ms >= ?");
-        values << *filter.since_ms;
-    }
-    if (filter.until_ms) {
-        where << QStringLiteral("e.time_ms < ?");
-        values << *filter.until_ms;
-    }
-    if (!filter.id_prefix.isEmpty()) {
-        where << QStringLiteral("e.id %1 ? ESCAPE '\\'").arg(QString::fromLatin1(sql.like));
-        values << LikeLiteral(filter.id_prefix) + QLatin1Char('%');
-    }
-
     HistorySearchStatement statement;
     if (!match.isEmpty()) {
         // The index's answers first, each looked up by its rowid.
