@@ -109,10 +109,11 @@ bool FillFolded(QSqlDatabase& db, QSqlError& error) {
 
 // The search index over the folded copies, so that a search does not read every event. On SQLite
 // an FTS5 table of trigrams (substrings of three characters or more; the copies are folded
-// already, so it compares them as they are) that reads its texts from events, kept by triggers;
-// the rowids it refers to stay, as events are only ever inserted, updated and deleted (an INSERT
-// OR REPLACE would bypass the delete trigger). Without FTS5 or its trigrams (SQLite before 3.34)
-// the searches read every event.
+// already, so it compares them as they are) that reads its texts from events, kept by triggers.
+// It refers to events by rowid: an INSERT OR REPLACE would bypass the delete trigger, and a
+// VACUUM keeps the rowids of events (tested with SQLite 3.40) although SQLite does not promise it
+// for a table without an INTEGER PRIMARY KEY; 'rebuild' makes the index again. Without FTS5 or
+// its trigrams (SQLite before 3.34) the searches read every event.
 const char* const kSqliteSearchIndex[] = {
     "CREATE VIRTUAL TABLE events_search USING fts5(unit_label_folded, unit_name_folded, "
     "unit_text_folded, file_folded, note_folded, content='events', content_rowid='rowid', "
