@@ -4,16 +4,21 @@
 // window reads off its thread: each figure runs from the call until the list shows the answer
 // (the events it leaves processed, the list painted), the median and the slowest of several runs.
 // Run by hand:
-//   bench_history_window [events] [sets] [local|server]
+//   bench_history_window [events] [sets] [local|server] [bulk]
+// With "bulk" the same events are written in one transaction through a connection of the
+// bench's own, as Record stores them: a million events one transaction at a time take hours on a
+// shared machine.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -29,6 +34,7 @@
 #include "app/workshop_history.h"
 #include "editor/dialogs.h"
 #include "history/history_place.h"
+#include "history/history_schema.h"
 #include "history/history_store.h"
 #include "link/memory_port_opener.h"
 #include "model/bike_types.h"
@@ -74,6 +80,86 @@ double Fill(HistoryStore& store, int events, int sets) {
             return -1;
         }
     }
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// The unit's label as Record keeps it: its identification text, or its name and version.
+QString Label(const UnitIdentity& unit) {
+    if (!unit.text.isEmpty()) return unit.text;
+    return unit.name + QStringLiteral("%1").arg(unit.version % 100, 2, 10, QLatin1Char('0'));
+}
+
+// Fill's events written in one transaction on `db`, once the store made the schema: the rows
+// Record would store, each set once.
+double FillInBulk(HistoryStore& store, QSqlDatabase db, int events, int sets) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!store.Available() || !db.isOpen()) {
+        std::fprintf(stderr, "history unavailable: %s\n", qPrintable(store.Reason()));
+        return -1;
+    }
+    const auto failed = [](const QSqlQuery& query) {
+        std::fprintf(stderr, "bulk fill failed: %s\n", qPrintable(query.lastError().text()));
+        return -1.0;
+    };
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN"))) return failed(query);
+    const qint64 start = QDateTime(QDate(2026, 1, 1), QTime(8, 0)).toMSecsSinceEpoch();
+    const qint64 step = 365LL * 24 * 3600 * 1000 / events;
+    ParameterImage image;
+    for (int i = kPageSize; i < kImageSize; ++i) image[i] = static_cast<std::uint8_t>(i * 7);
+    std::vector<qint64> set_ids;
+    for (int set = 0; set < std::min(sets, events); ++set) {
+        image[kBike] = static_cast<std::uint8_t>(set % kBikeTypeCount);
+        image[kPageSize + 50] = static_cast<std::uint8_t>(set);
+        image[kPageSize + 51] = static_cast<std::uint8_t>(set >> 8);
+        const QByteArray bytes(reinterpret_cast<const char*>(image.bytes.data()) + kPageSize,
+                               kPageSize * 5);
+        const QString hash = QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        query.prepare(QStringLiteral("INSERT INTO sets (hash, bytes) VALUES (?, ?)"));
+        query.addBindValue(hash);
+        query.addBindValue(bytes);
+        if (!query.exec()) return failed(query);
+        query.prepare(QStringLiteral("SELECT id FROM sets WHERE hash = ?"));
+        query.addBindValue(hash);
+        if (!query.exec() || !query.next()) return failed(query);
+        set_ids.push_back(query.value(0).toLongLong());
+    }
+    query.prepare(QStringLiteral(
+        "INSERT INTO events (id, time_ms, action, result_code, result, port, device, unit_label, "
+        "unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, set_id, file, "
+        "span_start_ms, span_length_ms, note, unit_label_folded, unit_name_folded, "
+        "unit_text_folded, file_folded, note_folded) "
+        "VALUES (?, ?, ?, 0, '', 'COM1', '/dev/ttyUSB0', ?, ?, ?, ?, ?, ?, ?, ?, '', NULL, NULL, "
+        "?, ?, ?, ?, '', ?)"));
+    for (int n = 0; n < events; ++n) {
+        const int set = n % sets;
+        HistoryEvent event = HistoryEvent::Make(kActions[n % std::size(kActions)]);
+        const UnitIdentity unit{QStringLiteral("FNR"), 7, QStringLiteral(" 1. 1.2004"),
+                                QStringLiteral("10:%1").arg(n % 10, 2, 10, QLatin1Char('0')),
+                                n % 10 == 3 ? QStringLiteral("Works team") : QStringLiteral("")};
+        const QString note =
+            n % 10 == 0 ? QStringLiteral("customer %1, 4AB %2").arg(n / 10).arg(n) : QString("");
+        query.addBindValue(event.id);
+        query.addBindValue(start + n * step);
+        query.addBindValue(QString::fromLatin1(HistoryActionName(event.action)));
+        query.addBindValue(Label(unit));
+        query.addBindValue(unit.name);
+        query.addBindValue(unit.version);
+        query.addBindValue(unit.date);
+        query.addBindValue(unit.time);
+        query.addBindValue(unit.text);
+        query.addBindValue(set % kBikeTypeCount);
+        query.addBindValue(set_ids[static_cast<std::size_t>(set)]);
+        query.addBindValue(note);
+        query.addBindValue(FoldedForSearch(Label(unit)));
+        query.addBindValue(FoldedForSearch(unit.name));
+        query.addBindValue(FoldedForSearch(unit.text));
+        query.addBindValue(FoldedForSearch(note));
+        if (!query.exec()) return failed(query);
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) return failed(query);
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
@@ -198,20 +284,35 @@ int Measure(QTemporaryDir& dir, const QString& folder, const QByteArray& address
     return 0;
 }
 
-int RunLocal(int events, int sets) {
+int RunLocal(int events, int sets, bool bulk) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("history"));
-    HistoryStore store(folder);
-    const double fill_ms = Fill(store, events, sets);
+    double fill_ms = 0;
+    {
+        HistoryStore store(folder);
+        if (bulk) {
+            const QString connection = QStringLiteral("bench_bulk");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                db.setDatabaseName(QDir(folder).filePath(HistoryStore::kFileName));
+                db.open();
+                fill_ms = FillInBulk(store, db, events, sets);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+        } else {
+            fill_ms = Fill(store, events, sets);
+        }
+    }
     if (fill_ms < 0) return 1;
     const qint64 bytes =
         QFileInfo(QDir(folder).filePath(QString::fromLatin1(HistoryStore::kFileName))).size();
-    std::printf("local file: %d events from %d sets, %.1f MB, filled in %.1f s\n", events, sets,
-                static_cast<double>(bytes) / 1e6, fill_ms / 1000);
+    std::printf("local file: %d events from %d sets, %.1f MB, filled%s in %.1f s\n", events, sets,
+                static_cast<double>(bytes) / 1e6, bulk ? " in bulk" : "", fill_ms / 1000);
     return Measure(dir, folder, {});
 }
 
-int RunServer(int events, int sets) {
+int RunServer(int events, int sets, bool bulk) {
     bool missing = false;
     QString why;
     test::PgServer* server = test::PgServer::Get(missing, why);
@@ -226,8 +327,15 @@ int RunServer(int events, int sets) {
         double fill_ms = 0;
         {
             HistoryStore store(address);
-            fill_ms = Fill(store, events, sets);
+            if (bulk) {
+                QSqlDatabase db = server->Connect(QStringLiteral("bench_bulk"), address.database);
+                fill_ms = FillInBulk(store, db, events, sets);
+                db.close();
+            } else {
+                fill_ms = Fill(store, events, sets);
+            }
         }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_bulk"));
         if (fill_ms >= 0) {
             {
                 QSqlDatabase db =
@@ -235,8 +343,9 @@ int RunServer(int events, int sets) {
                 QSqlQuery(db).exec(QStringLiteral("ANALYZE events, sets"));
             }
             QSqlDatabase::removeDatabase(QStringLiteral("bench_analyze"));
-            std::printf("server %s: %d events from %d sets, filled in %.1f s\n",
-                        qPrintable(address.Display()), events, sets, fill_ms / 1000);
+            std::printf("server %s: %d events from %d sets, filled%s in %.1f s\n",
+                        qPrintable(address.Display()), events, sets, bulk ? " in bulk" : "",
+                        fill_ms / 1000);
             result =
                 Measure(dir, dir.filePath(QStringLiteral("history")), address.Display().toUtf8());
         }
@@ -257,7 +366,8 @@ int main(int argc, char** argv) {
     const int sets = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
     const char* which = argc > 3 ? argv[3] : "";
     int result = 0;
-    if (std::strcmp(which, "server") != 0) result |= fenrola::RunLocal(events, sets);
-    if (std::strcmp(which, "local") != 0) result |= fenrola::RunServer(events, sets);
+    const bool bulk = argc > 4 && std::strcmp(argv[4], "bulk") == 0;
+    if (std::strcmp(which, "server") != 0) result |= fenrola::RunLocal(events, sets, bulk);
+    if (std::strcmp(which, "local") != 0) result |= fenrola::RunServer(events, sets, bulk);
     return result;
 }

@@ -1,10 +1,12 @@
 #include "history/history_schema.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -12,6 +14,9 @@
 namespace fenrola {
 
 namespace {
+
+// The history's diagnostics: a search index the database cannot make.
+Q_LOGGING_CATEGORY(lcHistorySchema, "fenrola.history", QtInfoMsg)
 
 // Any number, the same in every process: the key of the advisory lock a migration holds.
 constexpr qint64 kMigrationLockKey = 0x46656e726f6c61;  // "Fenrola"
@@ -102,6 +107,93 @@ bool FillFolded(QSqlDatabase& db, QSqlError& error) {
     }
 }
 
+// The search index over the folded copies, so that a search does not read every event. On SQLite
+// an FTS5 table of trigrams (substrings of three characters or more; the copies are folded
+// already, so it compares them as they are) that reads its texts from events, kept by triggers.
+// It refers to events by rowid: an INSERT OR REPLACE would bypass the delete trigger, and a
+// VACUUM keeps the rowids of events (tested with SQLite 3.40) although SQLite does not promise it
+// for a table without an INTEGER PRIMARY KEY; 'rebuild' makes the index again (the backup's copy
+// does so). Without FTS5 or
+// its trigrams (SQLite before 3.34) the searches read every event.
+const char* const kSqliteSearchIndex[] = {
+    "CREATE VIRTUAL TABLE events_search USING fts5(unit_label_folded, unit_name_folded, "
+    "unit_text_folded, file_folded, note_folded, content='events', content_rowid='rowid', "
+    "tokenize='trigram case_sensitive 1')",
+    "CREATE TRIGGER events_search_insert AFTER INSERT ON events BEGIN "
+    "INSERT INTO events_search (rowid, unit_label_folded, unit_name_folded, unit_text_folded, "
+    "file_folded, note_folded) VALUES (new.rowid, new.unit_label_folded, new.unit_name_folded, "
+    "new.unit_text_folded, new.file_folded, new.note_folded); END",
+    "CREATE TRIGGER events_search_delete AFTER DELETE ON events BEGIN "
+    "INSERT INTO events_search (events_search, rowid, unit_label_folded, unit_name_folded, "
+    "unit_text_folded, file_folded, note_folded) VALUES ('delete', old.rowid, "
+    "old.unit_label_folded, old.unit_name_folded, old.unit_text_folded, old.file_folded, "
+    "old.note_folded); END",
+    "CREATE TRIGGER events_search_update AFTER UPDATE OF unit_label_folded, unit_name_folded, "
+    "unit_text_folded, file_folded, note_folded ON events BEGIN "
+    "INSERT INTO events_search (events_search, rowid, unit_label_folded, unit_name_folded, "
+    "unit_text_folded, file_folded, note_folded) VALUES ('delete', old.rowid, "
+    "old.unit_label_folded, old.unit_name_folded, old.unit_text_folded, old.file_folded, "
+    "old.note_folded); "
+    "INSERT INTO events_search (rowid, unit_label_folded, unit_name_folded, unit_text_folded, "
+    "file_folded, note_folded) VALUES (new.rowid, new.unit_label_folded, new.unit_name_folded, "
+    "new.unit_text_folded, new.file_folded, new.note_folded); END",
+    // The events kept before.
+    "INSERT INTO events_search (events_search) VALUES ('rebuild')",
+};
+
+// On PostgreSQL a GIN index of pg_trgm's trigrams, which serves LIKE '%part%' on each column. The
+// extension may be refused (CREATE on the database is needed, or it is not installed): the
+// searches then read every event, and each writer that opens the database tries again.
+const char* const kPostgresSearchIndex[] = {
+    "CREATE EXTENSION IF NOT EXISTS pg_trgm",
+    "CREATE INDEX events_search ON events USING gin (unit_label_folded gin_trgm_ops, "
+    "unit_name_folded gin_trgm_ops, unit_text_folded gin_trgm_ops, file_folded gin_trgm_ops, "
+    "note_folded gin_trgm_ops)",
+};
+
+// Whether a statement of the search index failed because the database cannot make it (no FTS5
+// or trigram tokenizer: SQLite's generic error; no pg_trgm, no right to add it, no operator
+// class), rather than because of the disk, a lock or the connection, which fail the migration.
+bool IndexRefused(HistoryDialect dialect, const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    if (dialect == HistoryDialect::Sqlite) return (code.toInt() & 0xFF) == 1;
+    return code == QLatin1String("42501") || code == QLatin1String("58P01") ||
+           code == QLatin1String("0A000") || code == QLatin1String("42704") ||
+           code == QLatin1String("42883");
+}
+
+// Runs the statements inside a savepoint: when the database cannot make the index they are
+// undone, the reason said once per process, and the migration goes on without it.
+template <std::size_t N>
+bool TryWithin(QSqlDatabase& db, const char* const (&statements)[N], QSqlError& error) {
+    if (!Exec(db, QStringLiteral("SAVEPOINT search_index"), error)) return false;
+    for (const char* statement : statements) {
+        QSqlError refused;
+        if (Exec(db, QString::fromUtf8(statement), refused)) continue;
+        if (!IndexRefused(HistoryDialectOf(db), refused)) {
+            error = refused;
+            return false;
+        }
+        if (!Exec(db, QStringLiteral("ROLLBACK TO SAVEPOINT search_index"), error) ||
+            !Exec(db, QStringLiteral("RELEASE SAVEPOINT search_index"), error))
+            return false;
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            qCWarning(lcHistorySchema).noquote()
+                << "The history's search index cannot be made, so searches read every event:"
+                << refused.text();
+        return true;
+    }
+    return Exec(db, QStringLiteral("RELEASE SAVEPOINT search_index"), error);
+}
+
+bool MakeSearchIndex(QSqlDatabase& db, QSqlError& error) {
+    if (HistoryHasSearchIndex(db)) return true;
+    if (HistoryDialectOf(db) == HistoryDialect::Postgres)
+        return TryWithin(db, kPostgresSearchIndex, error);
+    return TryWithin(db, kSqliteSearchIndex, error);
+}
+
 // Never edit a migration that has shipped: add the next one.
 const Migration kMigrations[] = {
     {1,
@@ -177,6 +269,7 @@ const Migration kMigrations[] = {
          "ALTER TABLE events ADD COLUMN note_folded TEXT NOT NULL DEFAULT ''",
      },
      FillFolded},
+    {3, {}, MakeSearchIndex},
 };
 
 }  // namespace
@@ -188,6 +281,16 @@ HistoryDialect HistoryDialectOf(const QSqlDatabase& db) {
 
 const HistoryDialectSql& SqlOf(HistoryDialect dialect) {
     return kDialects[dialect == HistoryDialect::Postgres ? 1 : 0];
+}
+
+bool HistoryHasSearchIndex(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    const bool found =
+        HistoryDialectOf(db) == HistoryDialect::Postgres
+            ? query.exec(QStringLiteral("SELECT to_regclass('events_search') IS NOT NULL"))
+            : query.exec(QStringLiteral(
+                  "SELECT COUNT(*) FROM sqlite_master WHERE name = 'events_search'"));
+    return found && query.next() && query.value(0).toBool();
 }
 
 int HistorySchemaVersion(QSqlDatabase& db, QSqlError* error) {
@@ -244,6 +347,8 @@ bool MigrateHistory(QSqlDatabase& db, QSqlError& error, int version) {
             done = false;
         }
     }
+    // A database that could not make the index before (a server that refused pg_trgm) may now.
+    if (done && current >= 3 && version >= 3) done = MakeSearchIndex(db, error);
     QSqlError ignored;
     if (!done) {
         Exec(db, QStringLiteral("ROLLBACK"), ignored);

@@ -9,7 +9,7 @@
 namespace fenrola {
 
 // The newest schema this code knows; a database above it is not touched.
-inline constexpr int kHistorySchemaVersion = 2;
+inline constexpr int kHistorySchemaVersion = 3;
 
 // The two databases the history lives on; the SQL that differs between them is in one table.
 enum class HistoryDialect { Sqlite, Postgres };
@@ -26,6 +26,10 @@ struct HistoryDialectSql {
 
 HistoryDialect HistoryDialectOf(const QSqlDatabase& db);
 const HistoryDialectSql& SqlOf(HistoryDialect dialect);
+
+// Whether the database has the search index of schema version 3 (its SQLite may lack FTS5, its
+// server may refuse pg_trgm): without it the searches read every event.
+bool HistoryHasSearchIndex(QSqlDatabase& db);
 
 // The schema version of an open database: 0 for a new one, -1 when it cannot be read (with the
 // driver's reason in `error` when given: a role without rights is told so).

@@ -11,10 +11,13 @@
 #include <QStringList>
 #include <QThread>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 
+#include "history/history_check_marks.h"
 #include "history/history_failure.h"
 #include "history/history_schema.h"
+#include "history/history_search.h"
 #include "model/private_file.h"
 
 namespace fenrola {
@@ -53,15 +56,6 @@ QVariant Nullable(const std::optional<qint64>& value) {
     return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
 }
 
-// A LIKE pattern's text with its own % and _ taken literally.
-QString LikeLiteral(const QString& part) {
-    QString escaped = part;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped;
-}
-
 // A null QString binds as NULL: texts are stored empty instead, so that they compare.
 QString Text(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
@@ -72,10 +66,16 @@ QString UnitLabel(const UnitIdentity& unit) {
     return unit.name + QStringLiteral("%1").arg(unit.version % 100, 2, 10, QLatin1Char('0'));
 }
 
-const char* const kEventColumns =
+// The fields EventOfRow reads, of events e and sets s.
+const char* const kEventFields =
     "SELECT e.id, e.time_ms, e.action, e.result_code, e.result, e.port, e.device, e.unit_name, "
     "e.unit_version, e.unit_date, e.unit_time, e.unit_text, e.bike_type, s.hash, e.file, "
-    "e.span_start_ms, e.span_length_ms, e.note FROM events e LEFT JOIN sets s ON s.id = e.set_id ";
+    "e.span_start_ms, e.span_length_ms, e.note ";
+
+QString EventColumns() {
+    return QString::fromLatin1(kEventFields) +
+           QStringLiteral("FROM events e LEFT JOIN sets s ON s.id = e.set_id ");
+}
 
 HistoryEvent EventOfRow(const QSqlQuery& row) {
     HistoryEvent event;
@@ -202,6 +202,27 @@ bool HistoryStore::CopyTo(const QString& file) {
     query.prepare(QStringLiteral("VACUUM INTO ?"));
     query.addBindValue(file);
     if (!query.exec()) return FailWrite(query.lastError());
+    query = QSqlQuery();
+    // The copy's search index names events by rowid, which VACUUM is not promised to keep: it is
+    // made anew from the copied events.
+    const QString name = NextConnectionName();
+    QString why;
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        copy.setDatabaseName(file);
+        if (!copy.open()) {
+            why = copy.lastError().text();
+        } else if (HistoryHasSearchIndex(copy)) {
+            QSqlQuery rebuild(copy);
+            if (!rebuild.exec(
+                    QStringLiteral("INSERT INTO events_search (events_search) VALUES ('rebuild')")))
+                why = rebuild.lastError().text();
+        }
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!why.isEmpty())
+        return FailCall(QStringLiteral("%1: the copy's search index: %2").arg(file, why));
     return true;
 }
 
@@ -411,12 +432,23 @@ void HistoryStore::Disconnect() {
     if (QSqlDatabase::contains(connection_)) QSqlDatabase::removeDatabase(connection_);
 }
 
-// Reads only: the file's integrity, then its schema version. `damaged` says a failure means the
-// file is not a sound database. The quick check (pages, b-trees, records) runs on every open; the
-// full check also matches every index to its table and takes seven times as long on a large
-// history, which the command line would pay on each run.
+// Reads only: the file's integrity when its check is due, then its schema version. `damaged` says
+// a failure means the file is not a sound database. The quick check (pages, b-trees, records)
+// reads the whole file (0.6 s at a million events), so it runs after an unclean end and once a
+// day; otherwise a file damaged where opening reads it (its first page, the migrations' table) is
+// checked as well. The full check also matches every index to its table and takes seven times as
+// long.
 bool HistoryStore::Check(bool& damaged) {
     damaged = false;
+    if (!marks_) marks_ = std::make_unique<HistoryCheckMarks>(path_);
+    const qint64 now_ms = QDateTime::currentMSecsSinceEpoch();
+    if (!marks_->CheckDue(now_ms)) {
+        QSqlQuery first(db_);
+        const bool read =
+            first.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && first.next();
+        first = QSqlQuery();
+        if (read && (schema_version_ = HistorySchemaVersion(db_)) >= 0) return true;
+    }
     QSqlQuery query(db_);
     if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
         const int code = PrimaryCode(query.lastError());
@@ -439,6 +471,7 @@ bool HistoryStore::Check(bool& damaged) {
     if (schema_version_ < 0)
         return Fail(HistoryFault::Failed,
                     QStringLiteral("The schema version of %1 cannot be read.").arg(path_));
+    marks_->Checked(now_ms);
     return true;
 }
 
@@ -543,66 +576,42 @@ bool HistoryStore::Record(const HistoryEvent& event) {
 std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     std::vector<HistoryEvent> events;
     if (!available_) return events;
-    const HistoryDialectSql& sql = SqlOf(dialect_);
-    QStringList where;
-    QVariantList values;
-    // The searched texts are compared folded, as their stored copies are, by instr (strpos): a
-    // plain substring test that takes % and _ literally without escapes.
-    if (!filter.unit.isEmpty()) {
-        where << QStringLiteral(
-                     "(%1(e.unit_label_folded, ?) > 0 OR %1(e.unit_name_folded, ?) > 0 OR "
-                     "%1(e.unit_text_folded, ?) > 0)")
-                     .arg(QString::fromLatin1(sql.find));
-        const QString part = FoldedForSearch(filter.unit);
-        values << part << part << part;
-    }
-    if (filter.bike_type) {
-        where << QStringLiteral("e.bike_type = ?");
-        values << *filter.bike_type;
-    }
-    if (filter.action) {
-        where << QStringLiteral("e.action = ?");
-        values << QString::fromLatin1(HistoryActionName(*filter.action));
-    }
-    if (filter.since_ms) {
-        where << QStringLiteral("e.time_ms >= ?");
-        values << *filter.since_ms;
-    }
-    if (filter.until_ms) {
-        where << QStringLiteral("e.time_ms < ?");
-        values << *filter.until_ms;
-    }
-    if (!filter.note.isEmpty()) {
-        where << QStringLiteral("%1(e.note_folded, ?) > 0").arg(QString::fromLatin1(sql.find));
-        values << FoldedForSearch(filter.note);
-    }
-    if (!filter.id_prefix.isEmpty()) {
-        where << QStringLiteral("e.id %1 ? ESCAPE '\\'").arg(QString::fromLatin1(sql.like));
-        values << LikeLiteral(filter.id_prefix) + QLatin1Char('%');
-    }
-    if (!filter.text.isEmpty()) {
-        where << QStringLiteral(
-                     "(%1(e.note_folded, ?) > 0 OR %1(e.unit_label_folded, ?) > 0 OR "
-                     "%1(e.unit_name_folded, ?) > 0 OR %1(e.unit_text_folded, ?) > 0 OR "
-                     "%1(e.file_folded, ?) > 0)")
-                     .arg(QString::fromLatin1(sql.find));
-        const QString part = FoldedForSearch(filter.text);
-        for (int i = 0; i < 5; ++i) values << part;
-    }
-    QString text = QString::fromLatin1(kEventColumns);
-    if (!where.isEmpty()) text += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
-    text += QStringLiteral(" ORDER BY e.time_ms DESC, e.%1 DESC LIMIT ?")
-                .arg(QString::fromLatin1(sql.insert_order));
-    values << filter.limit;
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    query.prepare(text);
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) {
-        FailCall(query.lastError().text());
+    if (!search_index_) search_index_ = HistoryHasSearchIndex(db_);
+    const auto select = [&](const HistoryFilter& asked, HistorySearchPlan plan) {
+        const HistorySearchStatement statement = SearchStatement(asked, dialect_, plan);
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        query.prepare(QString::fromLatin1(kEventFields) + statement.text);
+        for (const QVariant& value : statement.values) query.addBindValue(value);
+        if (!query.exec()) return FailCall(query.lastError().text());
+        while (query.next()) events.push_back(EventOfRow(query));
+        return true;
+    };
+    if (!*search_index_ || !SearchIndexServes(filter) || filter.limit <= 0) {
+        select(filter, HistorySearchPlan::Scan);
         return events;
     }
-    while (query.next()) events.push_back(EventOfRow(query));
+    // A text in many events fills the list from the newest, which the scan in time order reads
+    // first and stops; the index finds a rarer one, which the scan would look for in every event.
+    QSqlQuery newest(db_);
+    newest.prepare(
+        QStringLiteral("SELECT time_ms FROM events ORDER BY time_ms DESC LIMIT 1 OFFSET ?"));
+    newest.addBindValue(kNewestEvents - 1);
+    if (!newest.exec()) {
+        FailCall(newest.lastError().text());
+        return events;
+    }
+    if (newest.next()) {
+        HistoryFilter among_newest = filter;
+        among_newest.since_ms = std::max(newest.value(0).toLongLong(),
+                                         filter.since_ms.value_or(newest.value(0).toLongLong()));
+        newest = QSqlQuery();
+        if (!select(among_newest, HistorySearchPlan::Scan) ||
+            events.size() >= static_cast<size_t>(filter.limit))
+            return events;
+        events.clear();
+    }
+    select(filter, HistorySearchPlan::Index);
     return events;
 }
 
@@ -611,9 +620,8 @@ std::vector<HistoryEvent> HistoryStore::InStoredOrder(int limit) {
     if (!available_) return events;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    query.prepare(QString::fromLatin1(kEventColumns) +
-                  QStringLiteral("ORDER BY e.%1 LIMIT ?")
-                      .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)));
+    query.prepare(EventColumns() + QStringLiteral("ORDER BY e.%1 LIMIT ?")
+                                       .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)));
     query.addBindValue(limit);
     if (!query.exec()) {
         FailCall(query.lastError().text());
@@ -691,7 +699,7 @@ std::optional<HistoryEvent> HistoryStore::LastForUnit(const UnitIdentity& unit) 
     if (!available_) return std::nullopt;
     QSqlQuery query(db_);
     query.prepare(
-        QString::fromLatin1(kEventColumns) +
+        EventColumns() +
         QStringLiteral("WHERE e.unit_name = ? AND e.unit_version = ? AND e.unit_date = ? AND "
                        "e.unit_time = ? AND e.unit_text = ? AND e.set_id IS NOT NULL AND "
                        "e.result_code = 0 AND e.action IN ('read', 'verify', 'program', "

@@ -4,6 +4,9 @@
 // a newer schema is refused and left as it is. A store that could not open is unavailable: every
 // call then fails softly, and Fault() and Reason() say why. Nothing throws across this API.
 //
+// A writer checks the file's integrity only when HistoryCheckMarks says it is due: after an unclean
+// end, or once a day.
+//
 // A store is used on the thread that made it; each has a connection of its own, so that stores on
 // other threads or in other processes write the same file at once (WAL, with a busy timeout).
 //
@@ -14,6 +17,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,6 +29,8 @@
 class QSqlError;
 
 namespace fenrola {
+
+class HistoryCheckMarks;
 
 enum class HistoryFault {
     None,
@@ -143,6 +149,10 @@ class HistoryStore {
     QString moved_aside_;
     int schema_version_ = 0;
     int failed_calls_ = 0;
+    // Whether the search index is there; looked at by the first Query.
+    std::optional<bool> search_index_;
+    // A writer's mark on the file, which says when to check it.
+    std::unique_ptr<HistoryCheckMarks> marks_;
 };
 
 }  // namespace fenrola

@@ -365,7 +365,8 @@ TEST_F(HistorySettingWindow, testButton_answersForARunningAndAStoppedServer) {
         {"a new database", fresh.Display(), false,
          fresh.Display() + " answers; the history is made or brought up to date there"},
         {"a made one", made.Display(), false,
-         made.Display() + " answers: the history's schema version 2 is ok."},
+         made.Display() + " answers: the history's schema version " +
+             QString::number(kHistorySchemaVersion) + " is ok."},
         {"the local file", QString(), false, "Without an address the history is the local file "},
         {"a bad address", QStringLiteral("postgresql://a:b@c/d"), false,
          "The connection failed: The address of the history server holds a password"},

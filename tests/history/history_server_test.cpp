@@ -241,8 +241,8 @@ TEST(HistoryServerTest, versionOneDatabase_isMigratedKeepingEveryEventAndFoundIg
     }
     HistoryStore store(address);
     ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
-    EXPECT_EQ(store.SchemaVersion(), 2);
-    EXPECT_EQ(store.CountRows(QStringLiteral("schema_migrations")), 2);
+    EXPECT_EQ(store.SchemaVersion(), kHistorySchemaVersion);
+    EXPECT_EQ(store.CountRows(QStringLiteral("schema_migrations")), kHistorySchemaVersion);
     EXPECT_EQ(store.CountRows(QStringLiteral("events")), kEvents);
     struct Case {
         const char* name;
@@ -269,6 +269,61 @@ TEST(HistoryServerTest, versionOneDatabase_isMigratedKeepingEveryEventAndFoundIg
     HistoryFilter same_time;
     same_time.until_ms = 1'700'000'000'001;
     EXPECT_EQ(Ids(store.Query(same_time)), (std::vector<QString>{"new", "e00000"}));
+}
+
+// A role that may make tables but not add pg_trgm to the database gets the history without the
+// search index: it opens, its searches find the same (reading every event) and a diagnostic says
+// why. Once allowed, its next open makes the index.
+TEST(HistoryServerTest, searchIndexRefused_searchesTheSameAndIsMadeOnceAllowed) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    ASSERT_TRUE(server->AddRole(QStringLiteral("noindex"))) << server->LastError().toStdString();
+    WithConnection(server, address.database, [&](QSqlDatabase& db) {
+        for (const QString& grant :
+             {QStringLiteral("GRANT CONNECT ON DATABASE %1 TO noindex").arg(address.database),
+              QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO noindex")}) {
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(grant)) << query.lastError().text().toStdString();
+        }
+    });
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { said << text; });
+    const auto has_index = [&] {
+        return Count(server, address.database,
+                     QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = "
+                                    "'events_search'")) == 1;
+    };
+    HistoryFilter noted;
+    noted.text = QStringLiteral("müller");
+    {
+        HistoryStore store(server->Address(address.database, QStringLiteral("noindex")));
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+        EXPECT_EQ(store.SchemaVersion(), kHistorySchemaVersion);
+        HistoryEvent event = MakeEvent("noted", 1'700'000'000'000, 1);
+        event.note = QStringLiteral("Herr MÜLLER");
+        ASSERT_TRUE(store.Record(event));
+        ASSERT_TRUE(store.Record(MakeEvent("plain", 1'700'000'000'001, 2)));
+        EXPECT_EQ(Ids(store.Query(noted)), std::vector<QString>{"noted"});
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(has_index());
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("search index"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("permission denied"))) << said[0].toStdString();
+
+    WithConnection(server, address.database, [&](QSqlDatabase& db) {
+        QSqlQuery grant(db);
+        EXPECT_TRUE(grant.exec(
+            QStringLiteral("GRANT CREATE ON DATABASE %1 TO noindex").arg(address.database)))
+            << grant.lastError().text().toStdString();
+    });
+    HistoryStore allowed(server->Address(address.database, QStringLiteral("noindex")));
+    ASSERT_TRUE(allowed.Available()) << allowed.Reason().toStdString();
+    EXPECT_TRUE(has_index());
+    EXPECT_EQ(Ids(allowed.Query(noted)), std::vector<QString>{"noted"});
 }
 
 TEST(HistoryServerTest, newerSchema_isRefusedAndTheDatabaseLeftUnchanged) {

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,8 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include "history/history_check_marks.h"
 #include "history/history_event.h"
 #include "history/history_schema.h"
+#include "history/history_search.h"
 #include "history/history_store.h"
 #include "model/image_layout.h"
 #include "pg_server.h"
@@ -117,7 +121,22 @@ class HistoryBackEndTest : public ::testing::TestWithParam<BackEnd> {
         if (GetParam() == BackEnd::Postgres) {
             FENROLA_PG_SERVER_OR_SKIP(server);
             server_ = server->NewDatabase();
+            pg_ = server;
         }
+    }
+    // Whether the history has its search index, read through a connection of its own.
+    bool HasSearchIndex() {
+        const QString name = QStringLiteral("search_index_probe");
+        bool has = false;
+        {
+            QSqlDatabase db = pg_ ? pg_->Connect(name, server_->database)
+                                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            if (!pg_) db.setDatabaseName(dir_.filePath(HistoryStore::kFileName));
+            has = (db.isOpen() || db.open()) && HistoryHasSearchIndex(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return has;
     }
     HistoryStore& Open() {
         if (GetParam() == BackEnd::Sqlite)
@@ -129,6 +148,7 @@ class HistoryBackEndTest : public ::testing::TestWithParam<BackEnd> {
     }
     QTemporaryDir dir_;
     std::optional<HistoryServer> server_;
+    test::PgServer* pg_ = nullptr;
     std::unique_ptr<HistoryStore> store_;
 };
 
@@ -461,6 +481,152 @@ TEST_P(HistoryBackEndTest, search_ignoresTheCaseOfEveryLetter) {
     }
 }
 
+// The searches go through the search index where it serves them: it follows every note changed
+// and every event removed (a new event may take a removed one's rowid), and a searched text is
+// taken literally, also its quotes and the index's own operators; texts of one or two letters and
+// texts found in many events give the same answers as the others.
+TEST_P(HistoryBackEndTest, searchIndex_followsEveryChangeAndTakesTextsLiterally) {
+    HistoryStore& store = Open();
+    ASSERT_TRUE(HasSearchIndex());
+    struct Row {
+        const char* id;
+        const char* note;
+        const char* file;
+    };
+    const Row rows[] = {
+        {"a1", "alpha \"quoted\" OR NEAR(x y) col:umn *", "/sady/Šťastný.ign"},
+        {"a2", "gamma", ""},
+        {"a3", "omega", ""},
+        {"a4", "Ωμέγα kůň", ""},
+        {"a5", "to be removed with a4", ""},
+    };
+    qint64 time_ms = 1000;
+    for (const Row& row : rows) {
+        HistoryEvent event = MakeEvent(row.id, time_ms += 1000, HistoryAction::Read, MakeImage(1));
+        event.note = QString::fromUtf8(row.note);
+        event.file = QString::fromUtf8(row.file);
+        ASSERT_TRUE(store.Record(event));
+    }
+    ASSERT_TRUE(store.SetNote("a2", QStringLiteral("delta")));
+    // The newest removed, and a new event recorded after it.
+    ASSERT_TRUE(store.Remove(QStringLiteral("a3")));
+    ASSERT_TRUE(store.Remove(std::vector<QString>{"a4", "a5"}));
+    HistoryEvent sigma = MakeEvent("a6", time_ms += 1000, HistoryAction::Read, MakeImage(1));
+    sigma.note = QStringLiteral("sigma");
+    ASSERT_TRUE(store.Record(sigma));
+    // Another time, so that the same text is in many events.
+    for (int i = 0; i < 30; ++i) {
+        HistoryEvent many = MakeEvent(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')),
+                                      100 + i, HistoryAction::Save, MakeImage(2));
+        many.note = QStringLiteral("many the same");
+        ASSERT_TRUE(store.Record(many));
+    }
+    const std::vector<QString> all_many = [] {
+        std::vector<QString> ids;
+        for (int i = 29; i >= 0; --i)
+            ids.push_back(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')));
+        return ids;
+    }();
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<QString> ids;
+    };
+    const Case cases[] = {
+        {"a note changed: the new text", "delta", {"a2"}},
+        {"a note changed: not the old", "gamma", {}},
+        {"a removed event", "omega", {}},
+        {"events removed together", "removed", {}},
+        {"a removed event's text in the event after it", "Ωμέγα", {}},
+        {"the event after a removed one", "SIGMA", {"a6"}},
+        {"quotes", "\"quoted\"", {"a1"}},
+        {"a quote alone", "\"", {"a1"}},
+        {"OR and NEAR are words", "\" or near(", {"a1"}},
+        {"a column name and a star", "col:umn *", {"a1"}},
+        {"two letters", "lp", {"a1"}},
+        {"one letter", "Ť", {"a1"}},
+        {"three letters", "ťas", {"a1"}},
+        {"a text in many events", "same", all_many},
+        {"a text in none", "snow", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryFilter filter;
+        filter.text = QString::fromUtf8(c.text);
+        EXPECT_EQ(Ids(store.Query(filter)), c.ids);
+    }
+    // The newest of many, and several searched texts at once.
+    HistoryFilter newest;
+    newest.note = QStringLiteral("MANY");
+    newest.limit = 3;
+    EXPECT_EQ(Ids(store.Query(newest)), (std::vector<QString>{"m29", "m28", "m27"}));
+    HistoryFilter both;
+    both.note = QStringLiteral("alpha");
+    both.text = QStringLiteral("šť");
+    both.unit = QStringLiteral("fnr07");
+    EXPECT_EQ(Ids(store.Query(both)), std::vector<QString>{"a1"});
+    both.unit = QStringLiteral("abc");
+    EXPECT_TRUE(store.Query(both).empty());
+}
+
+// More events than a search scans among the newest before it asks the index: whether a text fills
+// the list from the newest ones or not, the answer is the newest events holding it, in time order
+// (ties in the order they were kept), also across the newest ones' edge.
+TEST_P(HistoryBackEndTest, search_findsTheNewestWhetherAmongTheNewestOrOlder) {
+    HistoryStore& store = Open();
+    constexpr int kEvents = kNewestEvents + 100;
+    const auto note = [](int i) {
+        QString text = QStringLiteral("event %1").arg(i);
+        if (i % 100 == 0) text += QStringLiteral(" often");
+        if (i >= 5 && i <= 7) text += QStringLiteral(" rare");
+        if (i >= 96 && i <= 103) text += QStringLiteral(" edge");  // the newest ones begin at 100
+        return text;
+    };
+    const QString name = QStringLiteral("bulk_events");
+    {
+        QSqlDatabase db = pg_ ? pg_->Connect(name, server_->database)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        if (!pg_) db.setDatabaseName(dir_.filePath(HistoryStore::kFileName));
+        ASSERT_TRUE(db.isOpen() || db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(query.prepare(QStringLiteral(
+            "INSERT INTO events (id, time_ms, action, result_code, result, port, device, file, "
+            "note, note_folded) VALUES (?, ?, 'read', 0, '', '', '', '', ?, ?)")));
+        for (int i = 0; i < kEvents; ++i) {
+            query.bindValue(0, QStringLiteral("e%1").arg(i, 5, 10, QLatin1Char('0')));
+            query.bindValue(1, static_cast<qint64>(i / 2));  // two events each time
+            query.bindValue(2, note(i));
+            query.bindValue(3, FoldedForSearch(note(i)));
+            ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(query.exec(QStringLiteral("COMMIT")));
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    struct Case {
+        const char* text;
+        int limit;
+    };
+    const Case cases[] = {
+        {"often", 3}, {"often", 1000}, {"RARE", 1000}, {"edge", 1},  {"edge", 4},
+        {"edge", 5},  {"edge", 1000},  {"event 2", 5}, {"snow", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " limit " + std::to_string(c.limit));
+        std::vector<QString> expected;
+        const QString part = FoldedForSearch(QString::fromUtf8(c.text));
+        for (int i = kEvents - 1; i >= 0 && static_cast<int>(expected.size()) < c.limit; --i)
+            if (FoldedForSearch(note(i)).contains(part))
+                expected.push_back(QStringLiteral("e%1").arg(i, 5, 10, QLatin1Char('0')));
+        HistoryFilter filter;
+        filter.text = QString::fromUtf8(c.text);
+        filter.limit = c.limit;
+        EXPECT_EQ(Ids(store.Query(filter)), expected);
+    }
+}
+
 TEST_P(HistoryBackEndTest, lastForUnit_isTheNewestEventOfThatUnitWithASet) {
     HistoryStore& store = Open();
     ASSERT_TRUE(store.Record(MakeEvent("old", 100, HistoryAction::Program, MakeImage(1))));
@@ -532,6 +698,19 @@ std::vector<QStringList> Rows(const QString& path, const QString& columns) {
     }
     QSqlDatabase::removeDatabase("rows");
     return rows;
+}
+
+// Whether the file has the search index, read through a connection of its own.
+bool FileHasSearchIndex(const QString& path) {
+    bool has = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "index_probe");
+        db.setDatabaseName(path);
+        has = db.open() && HistoryHasSearchIndex(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("index_probe");
+    return has;
 }
 
 // A history written by the first version of the schema, with Czech and German names in its notes,
@@ -645,12 +824,13 @@ TEST_F(HistoryStoreTest, versionOneFile_isMigratedKeepingEveryEventAndFoundIgnor
     {
         HistoryStore store(Folder());
         ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
-        EXPECT_EQ(store.SchemaVersion(), 2);
-        EXPECT_EQ(store.CountRows(QStringLiteral("schema_migrations")), 2);
+        EXPECT_EQ(store.SchemaVersion(), kHistorySchemaVersion);
+        EXPECT_EQ(store.CountRows(QStringLiteral("schema_migrations")), kHistorySchemaVersion);
         EXPECT_EQ(store.CountRows(QStringLiteral("events")), kEvents);
         EXPECT_EQ(store.CountRows(QStringLiteral("sets")), 1);
         check(store);
     }
+    EXPECT_TRUE(FileHasSearchIndex(FilePath()));
     EXPECT_EQ(Rows(FilePath(), v1_columns), before);
     const std::vector<QStringList> migrated = Rows(FilePath(), QStringLiteral("*"));
     {
@@ -661,8 +841,8 @@ TEST_F(HistoryStoreTest, versionOneFile_isMigratedKeepingEveryEventAndFoundIgnor
     {
         HistoryStore again(Folder());
         ASSERT_TRUE(again.Available()) << again.Reason().toStdString();
-        EXPECT_EQ(again.SchemaVersion(), 2);
-        EXPECT_EQ(again.CountRows(QStringLiteral("schema_migrations")), 2);
+        EXPECT_EQ(again.SchemaVersion(), kHistorySchemaVersion);
+        EXPECT_EQ(again.CountRows(QStringLiteral("schema_migrations")), kHistorySchemaVersion);
     }
     EXPECT_EQ(Rows(FilePath(), QStringLiteral("*")), migrated);
 }
@@ -715,6 +895,142 @@ TEST_F(HistoryStoreTest, damagedFile_isMovedAsideUnchangedAndANewOneBegun) {
         EXPECT_TRUE(store.Record(MakeEvent("fresh", 1, HistoryAction::Read, MakeImage(1))));
         EXPECT_EQ(store.CountRows(QStringLiteral("events")), 1);
     }
+}
+
+// Damages the events table's first page of a closed file: the integrity check finds it, opening
+// (which reads only the first page and the migrations' table) does not.
+void DamageEventsTable(const QString& path) {
+    int page_size = 0, root = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "damage");
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
+        page_size = query.value(0).toInt();
+        ASSERT_TRUE(query.exec(QStringLiteral(
+                        "SELECT rootpage FROM sqlite_master WHERE name = 'events'")) &&
+                    query.next());
+        root = query.value(0).toInt();
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("damage");
+    ASSERT_GT(root, 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(static_cast<qint64>(root - 1) * page_size));
+    ASSERT_EQ(file.write(QByteArray(16, '\x7F')), 16);  // no b-tree page type
+}
+
+// The integrity check runs when it is due, not on every open: a clean reopen on the day of the
+// last check leaves even a damaged table unnoticed (only a search of it fails), while a writer
+// killed while it had the file open, no check known, or one a day old (or in the future) checks
+// it and moves the damaged file aside.
+TEST_F(HistoryStoreTest, integrityCheck_runsAfterAnUncleanEndOrOnceADay) {
+    const auto stamp = [](qint64 offset_ms) {
+        return [offset_ms](const QString& path) {
+            const QByteArray ms =
+                QByteArray::number(QDateTime::currentMSecsSinceEpoch() + offset_ms);
+            WriteFile(HistoryCheckMarks::CheckedFile(path), ms + '\n');
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> after_close;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"a clean reopen the same day", [](const QString&) {}, false},
+        {"a stamp an hour old", stamp(-3600'000), false},
+        {"a writer killed with the file open",
+         [](const QString& path) {
+             QProcess child;
+             child.start(QStringLiteral(HISTORY_CHILD_EXE),
+                         {QFileInfo(path).path(), QStringLiteral("1"), QStringLiteral("k"),
+                          QStringLiteral("--wait-go")});
+             ASSERT_TRUE(child.waitForReadyRead(30000));
+             ASSERT_EQ(child.readLine().trimmed(), QByteArray("ready"));
+             child.kill();
+             ASSERT_TRUE(child.waitForFinished(30000));
+         },
+         true},
+        {"no check known",
+         [](const QString& path) { QFile::remove(HistoryCheckMarks::CheckedFile(path)); }, true},
+        {"the last check a day ago", stamp(-HistoryCheckMarks::kCheckEveryMs - 60'000), true},
+        {"the last check in the future", stamp(3600'000), true},
+        {"an unreadable stamp",
+         [](const QString& path) { WriteFile(HistoryCheckMarks::CheckedFile(path), "yesterday"); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir_.filePath(QString::fromLatin1(c.name));
+        const QString path = QDir(folder).filePath(HistoryStore::kFileName);
+        {
+            HistoryStore store(folder);
+            ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+            for (int i = 0; i < 40; ++i)
+                ASSERT_TRUE(store.Record(
+                    MakeEvent(QString::number(i), i, HistoryAction::Read, MakeImage(i))));
+        }
+        ASSERT_TRUE(QFileInfo::exists(HistoryCheckMarks::CheckedFile(path)));
+        EXPECT_EQ(QFileInfo(HistoryCheckMarks::CheckedFile(path)).permissions().toInt() & 0x0077, 0)
+            << "the user's alone";
+        c.after_close(path);
+        DamageEventsTable(path);
+        const QByteArray damaged = FileBytes(path);
+        {
+            HistoryStore store(folder);
+            ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+            EXPECT_EQ(!store.MovedAside().isEmpty(), c.checked);
+            if (c.checked) {
+                EXPECT_EQ(FileBytes(store.MovedAside()), damaged);
+                EXPECT_EQ(store.CountRows(QStringLiteral("events")), 0);
+            } else {
+                EXPECT_TRUE(store.Query({}).empty());
+                EXPECT_EQ(store.FailedCalls(), 1) << "the damaged table is read";
+            }
+        }
+        // No mark of an open writer is left behind, the killed one's neither once checked.
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*-open-*")}, QDir::Files), QStringList());
+    }
+}
+
+// Two writers of one file in this process hold one mark, kept until the last closes; a writer
+// of another process that is still running is no unclean end.
+TEST_F(HistoryStoreTest, openMarks_lastUntilTheLastWriterClosesAndARunningOneIsNoUncleanEnd) {
+    const QString mark = HistoryCheckMarks::OpenMark(FilePath(), ::getpid());
+    const auto marks = [this] {
+        return QDir(Folder()).entryList({QStringLiteral("*-open-*")}, QDir::Files);
+    };
+    {
+        auto first = std::make_unique<HistoryStore>(Folder());
+        ASSERT_TRUE(first->Available());
+        EXPECT_EQ(marks(), QStringList{QFileInfo(mark).fileName()});
+        HistoryStore second(Folder() + QStringLiteral("/."));
+        ASSERT_TRUE(second.Available());
+        first.reset();
+        EXPECT_EQ(marks(), QStringList{QFileInfo(mark).fileName()});
+    }
+    EXPECT_TRUE(marks().isEmpty());
+
+    QProcess child;
+    child.start(QStringLiteral(HISTORY_CHILD_EXE),
+                {Folder(), QStringLiteral("1"), QStringLiteral("r"), QStringLiteral("--wait-go")});
+    ASSERT_TRUE(child.waitForReadyRead(30000));
+    ASSERT_EQ(child.readLine().trimmed(), QByteArray("ready"));
+    EXPECT_EQ(marks().size(), 1);
+    DamageEventsTable(FilePath());
+    {
+        HistoryStore store(Folder());
+        ASSERT_TRUE(store.Available());
+        EXPECT_TRUE(store.MovedAside().isEmpty());
+    }
+    child.write("\n");
+    EXPECT_TRUE(child.waitForFinished(30000));
+    EXPECT_TRUE(marks().isEmpty());
 }
 
 TEST_F(HistoryStoreTest, newerSchema_isRefusedAndTheFileLeftUnchanged) {
