@@ -32,7 +32,7 @@ constexpr std::array<std::pair<HistoryAction, Msg>, 8> kSetAs{{
     {HistoryAction::RestorePoint, Msg::SetAsRestorePoint},
 }};
 
-constexpr std::array<std::pair<HistoryFault, Msg>, 8> kFaultTexts{{
+constexpr std::array<std::pair<HistoryFault, Msg>, 9> kFaultTexts{{
     {HistoryFault::FolderUnavailable, Msg::HistoryFolderUnavailable},
     {HistoryFault::NotAFile, Msg::HistoryNotAFile},
     {HistoryFault::NotOurs, Msg::HistoryNotOurs},

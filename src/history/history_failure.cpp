@@ -7,12 +7,6 @@ namespace fenrola {
 
 namespace {
 
-// SQLite's primary result codes, as Qt's driver gives them in nativeErrorCode().
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteIoErr = 10;
-constexpr int kSqliteFull = 13;
-
 // PostgreSQL's SQLSTATEs: disk_full, lock_not_available (lock_timeout), deadlock_detected.
 constexpr const char* kPgDiskFull = "53100";
 constexpr const char* kPgLockNotAvailable = "55P03";

@@ -10,6 +10,17 @@
 
 namespace fenrola {
 
+// SQLite's primary result codes, as Qt's driver gives them in nativeErrorCode().
+inline constexpr int kSqlitePermission = 3;
+inline constexpr int kSqliteBusy = 5;
+inline constexpr int kSqliteLocked = 6;
+inline constexpr int kSqliteReadOnly = 8;
+inline constexpr int kSqliteIoErr = 10;  // a write refused by the file system (EFBIG, EIO)
+inline constexpr int kSqliteCorrupt = 11;
+inline constexpr int kSqliteFull = 13;
+inline constexpr int kSqliteCantOpen = 14;
+inline constexpr int kSqliteNotADatabase = 26;
+
 enum class HistoryCause {
     Other,
     Full,    // no room on the disk, or the file may grow no further

@@ -24,15 +24,6 @@ namespace fenrola {
 
 namespace {
 
-// SQLite's primary result codes, as Qt's driver gives them in nativeErrorCode().
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteNotADatabase = 26;
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteCantOpen = 14;
-constexpr int kSqlitePermission = 3;
-constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteIoErr = 10;  // a write refused by the file system (EFBIG, EIO)
-
 constexpr int kSetOffset = kPageSize;  // pages 1 to 5
 constexpr int kSetLength = kPageSize * 5;
 

@@ -171,6 +171,8 @@ TEST_F(CliKeepTest, damagedHistory_movedAsideIsSaidWithTheKeptCopy) {
         QFile damaged(Path(HistoryStore::kFileName));
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
         damaged.write(QByteArray(8192, 'x'));
+        // The user's alone, so that the damage is the one thing said.
+        ASSERT_TRUE(damaged.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     }
     const CliRun r = Cli({"history"});
     EXPECT_EQ(r.status, kExitOk) << r.err;

@@ -79,6 +79,8 @@ class Sleeper {
             execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
             _exit(127);
         }
+        // Until the child has become sleep it still bears the test's name.
+        for (int i = 0; i < 5000 && pid_ > 0 && ProcessName(pid_) != "sleep"; ++i) usleep(1000);
     }
     ~Sleeper() { Stop(); }
     Sleeper(const Sleeper&) = delete;
