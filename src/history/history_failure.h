@@ -32,7 +32,7 @@ enum class HistoryCause {
 HistoryCause CauseOf(const QSqlError& error, HistoryDialect dialect, const QString& folder = {});
 
 // Nearly no room: less than a checkpoint of the write-ahead log may need.
-inline constexpr qint64 kNearlyFullBytes = 4 * 1024 * 1024;
+inline constexpr qint64 kNearlyFullBytes = qint64{4} * 1024 * 1024;
 // Whether the disk holding `folder` has less than kNearlyFullBytes free for this user.
 bool DiskNearlyFull(const QString& folder);
 
