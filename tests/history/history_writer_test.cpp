@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -16,6 +17,34 @@
 
 namespace fenrola {
 namespace {
+
+// Another connection holding the history's write lock until released, as another program would.
+class HeldLock {
+  public:
+    HeldLock(const QString& folder, const QString& name) : name_(name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(QDir(folder).filePath(HistoryStore::kFileName));
+        held_ = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    ~HeldLock() { Release(); }
+    bool Held() const { return held_; }
+    void Release() {
+        if (!QSqlDatabase::contains(name_)) return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_);
+            if (held_) QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+        held_ = false;
+    }
+
+  private:
+    QString name_;
+    bool held_ = false;
+};
 
 TEST(HistoryWriterTest, recordsFromTheCallerThread_areAllStoredAfterAFlush) {
     QTemporaryDir dir;
@@ -56,10 +85,8 @@ TEST(HistoryWriterTest, recordsFromTheCallerThread_areAllStoredAfterAFlush) {
 TEST(HistoryWriterTest, eventsOfALockedFile_areWrittenOnceTheLockIsGone) {
     QTemporaryDir dir;
     { HistoryStore make(dir.path()); }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "writer_holder");
-    db.setDatabaseName(dir.filePath(HistoryStore::kFileName));
-    ASSERT_TRUE(db.open());
-    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    HeldLock lock(dir.path(), QStringLiteral("writer_holder"));
+    ASSERT_TRUE(lock.Held());
     std::vector<QString> ids;
     constexpr int kShortWaitMs = 20;
     HistoryWriter writer(dir.path(), kShortWaitMs);
@@ -75,10 +102,7 @@ TEST(HistoryWriterTest, eventsOfALockedFile_areWrittenOnceTheLockIsGone) {
     EXPECT_FALSE(writer.Available());
     EXPECT_EQ(writer.Pending(), 4);
     EXPECT_GT(writer.Failures(), 0);
-    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("COMMIT")));
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase("writer_holder");
+    lock.Release();
 
     HistoryEvent last = HistoryEvent::Make(HistoryAction::Save);
     last.time_ms = 3;
@@ -218,10 +242,8 @@ TEST(HistoryWriterTest, damagedFile_isReportedAsMovedAside) {
 TEST(HistoryWriterTest, eventsStillWaitingAtTheEnd_areWrittenAtTheNextStart) {
     QTemporaryDir dir;
     { HistoryStore make(dir.path()); }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "end_holder");
-    db.setDatabaseName(dir.filePath(HistoryStore::kFileName));
-    ASSERT_TRUE(db.open());
-    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    HeldLock lock(dir.path(), QStringLiteral("end_holder"));
+    ASSERT_TRUE(lock.Held());
     std::vector<QString> ids;
     {
         constexpr int kShortWaitMs = 20;
@@ -235,10 +257,7 @@ TEST(HistoryWriterTest, eventsStillWaitingAtTheEnd_areWrittenAtTheNextStart) {
         writer.Flush();
         EXPECT_EQ(writer.Pending(), 3);
     }
-    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("COMMIT")));
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase("end_holder");
+    lock.Release();
     {
         HistoryStore store(dir.path());
         EXPECT_EQ(store.CountRows(QStringLiteral("events")), 0);
