@@ -140,6 +140,13 @@ bool HistoryStore::FailCall(const QString& why) {
     return false;
 }
 
+// A read that failed: a lock held elsewhere is said as such. The store stays as it was: a read
+// takes nothing away from what is recorded.
+bool HistoryStore::FailRead(const QSqlError& error) {
+    return FailCall(CauseText(CauseOf(error, dialect_, QFileInfo(path_).absolutePath()), dialect_,
+                              path_, error, busy_timeout_ms_));
+}
+
 // A write that failed: a full disk (or a file that may not grow) and a lock held elsewhere are
 // said as such, not in the driver's words alone.
 bool HistoryStore::FailWrite(const QSqlError& error) {
@@ -572,9 +579,12 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
         const HistorySearchStatement statement = SearchStatement(asked, dialect_, plan);
         QSqlQuery query(db_);
         query.setForwardOnly(true);
-        query.prepare(QString::fromLatin1(kEventFields) + statement.text);
+        // Unprepared (a server lock waited for too long), the statement would fail again when
+        // executed, said as a mere syntax error.
+        if (!query.prepare(QString::fromLatin1(kEventFields) + statement.text))
+            return FailRead(query.lastError());
         for (const QVariant& value : statement.values) query.addBindValue(value);
-        if (!query.exec()) return FailCall(query.lastError().text());
+        if (!query.exec()) return FailRead(query.lastError());
         while (query.next()) events.push_back(EventOfRow(query));
         return true;
     };
@@ -585,11 +595,14 @@ std::vector<HistoryEvent> HistoryStore::Query(const HistoryFilter& filter) {
     // A text in many events fills the list from the newest, which the scan in time order reads
     // first and stops; the index finds a rarer one, which the scan would look for in every event.
     QSqlQuery newest(db_);
-    newest.prepare(
-        QStringLiteral("SELECT time_ms FROM events ORDER BY time_ms DESC LIMIT 1 OFFSET ?"));
+    if (!newest.prepare(
+            QStringLiteral("SELECT time_ms FROM events ORDER BY time_ms DESC LIMIT 1 OFFSET ?"))) {
+        FailRead(newest.lastError());
+        return events;
+    }
     newest.addBindValue(kNewestEvents - 1);
     if (!newest.exec()) {
-        FailCall(newest.lastError().text());
+        FailRead(newest.lastError());
         return events;
     }
     if (newest.next()) {
@@ -611,11 +624,15 @@ std::vector<HistoryEvent> HistoryStore::InStoredOrder(int limit) {
     if (!available_) return events;
     QSqlQuery query(db_);
     query.setForwardOnly(true);
-    query.prepare(EventColumns() + QStringLiteral("ORDER BY e.%1 LIMIT ?")
-                                       .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)));
+    if (!query.prepare(EventColumns() +
+                       QStringLiteral("ORDER BY e.%1 LIMIT ?")
+                           .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)))) {
+        FailRead(query.lastError());
+        return events;
+    }
     query.addBindValue(limit);
     if (!query.exec()) {
-        FailCall(query.lastError().text());
+        FailRead(query.lastError());
         return events;
     }
     while (query.next()) events.push_back(EventOfRow(query));
@@ -625,11 +642,14 @@ std::vector<HistoryEvent> HistoryStore::InStoredOrder(int limit) {
 std::optional<ParameterImage> HistoryStore::SetOf(const QString& event_id) {
     if (!available_) return std::nullopt;
     QSqlQuery query(db_);
-    query.prepare(QStringLiteral(
-        "SELECT s.bytes FROM events e JOIN sets s ON s.id = e.set_id WHERE e.id = ?"));
+    if (!query.prepare(QStringLiteral(
+            "SELECT s.bytes FROM events e JOIN sets s ON s.id = e.set_id WHERE e.id = ?"))) {
+        FailRead(query.lastError());
+        return std::nullopt;
+    }
     query.addBindValue(event_id);
     if (!query.exec()) {
-        FailCall(query.lastError().text());
+        FailRead(query.lastError());
         return std::nullopt;
     }
     if (!query.next()) return std::nullopt;
@@ -689,7 +709,7 @@ bool HistoryStore::Remove(const std::vector<QString>& event_ids) {
 std::optional<HistoryEvent> HistoryStore::LastForUnit(const UnitIdentity& unit) {
     if (!available_) return std::nullopt;
     QSqlQuery query(db_);
-    query.prepare(
+    const bool prepared = query.prepare(
         EventColumns() +
         QStringLiteral("WHERE e.unit_name = ? AND e.unit_version = ? AND e.unit_date = ? AND "
                        "e.unit_time = ? AND e.unit_text = ? AND e.set_id IS NOT NULL AND "
@@ -697,13 +717,17 @@ std::optional<HistoryEvent> HistoryStore::LastForUnit(const UnitIdentity& unit) 
                        "'restore_point', 'tuning') "
                        "ORDER BY e.time_ms DESC, e.%1 DESC LIMIT 1")
             .arg(QString::fromLatin1(SqlOf(dialect_).insert_order)));
+    if (!prepared) {
+        FailRead(query.lastError());
+        return std::nullopt;
+    }
     query.addBindValue(Text(unit.name));
     query.addBindValue(unit.version);
     query.addBindValue(Text(unit.date));
     query.addBindValue(Text(unit.time));
     query.addBindValue(Text(unit.text));
     if (!query.exec()) {
-        FailCall(query.lastError().text());
+        FailRead(query.lastError());
         return std::nullopt;
     }
     if (!query.next()) return std::nullopt;

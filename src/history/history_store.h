@@ -135,6 +135,7 @@ class HistoryStore {
     bool Fail(HistoryFault fault, const QString& why);
     bool FailCall(const QString& why);
     bool FailWrite(const QSqlError& error);
+    bool FailRead(const QSqlError& error);
     bool FailOpen(const QSqlError& error, HistoryFault otherwise, const QString& text = {});
 
     QString connection_;

@@ -14,15 +14,19 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "held_lock.h"
 #include "history/history_event.h"
 #include "history/history_store.h"
 #include "pg_server.h"
 
 namespace fenrola {
 namespace {
+
+using testing::HeldLock;
 
 constexpr int kShortWaitMs = 100;
 constexpr const char* kLockedText = "is locked by another program";
@@ -35,34 +39,13 @@ HistoryEvent Event(const char* id) {
     return event;
 }
 
-// A second connection that holds the history's write lock until it is destroyed.
-class SqliteHolder {
-  public:
-    explicit SqliteHolder(const QString& file) {
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-        db_.setDatabaseName(file);
-        ok_ = db_.open() && QSqlQuery(db_).exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    }
-    ~SqliteHolder() {
-        QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-    }
-    bool Ok() const { return ok_; }
-
-  private:
-    QSqlDatabase db_;
-    bool ok_ = false;
-};
-
 TEST(HistoryCauseTest, sqliteLockHeldElsewhere_isSaidAsLockedByAnotherProgram) {
     QTemporaryDir dir;
     HistoryStore store(dir.path(), kShortWaitMs);
     ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
     {
-        SqliteHolder holder(dir.filePath(HistoryStore::kFileName));
-        ASSERT_TRUE(holder.Ok());
+        HeldLock holder(dir.filePath(HistoryStore::kFileName), QStringLiteral("holder"));
+        ASSERT_TRUE(holder.Held());
         // A write: the store stays open and says why the event was not kept.
         EXPECT_FALSE(store.Record(Event("held")));
         EXPECT_TRUE(store.Available());
@@ -104,22 +87,56 @@ TEST(HistoryCauseTest, postgresLockBeyondLockTimeout_isSaidAsLockedByAnotherProg
     const HistoryServer address = server->NewDatabase();
     HistoryStore store(address, kShortWaitMs);
     ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
-    QSqlDatabase other = server->Connect(QStringLiteral("pg_holder"), address.database);
-    ASSERT_TRUE(other.isOpen()) << other.lastError().text().toStdString();
-    ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("BEGIN")));
-    ASSERT_TRUE(
-        QSqlQuery(other).exec(QStringLiteral("LOCK TABLE events IN ACCESS EXCLUSIVE MODE")));
+    HeldLock other(server->Connect(QStringLiteral("pg_holder"), address.database),
+                   {"BEGIN", "LOCK TABLE events IN ACCESS EXCLUSIVE MODE"});
+    ASSERT_TRUE(other.Held());
     EXPECT_FALSE(store.Record(Event("held")));
     EXPECT_EQ(store.Fault(), HistoryFault::Locked);
     EXPECT_TRUE(store.Reason().contains(QLatin1String(kLockedText)))
         << store.Reason().toStdString();
     EXPECT_TRUE(store.Reason().contains(store.Path())) << store.Reason().toStdString();
-    ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("pg_holder"));
+    other.Release();
     EXPECT_TRUE(store.Record(Event("free"))) << store.Reason().toStdString();
     EXPECT_EQ(store.Fault(), HistoryFault::None);
+}
+
+// Reads wait for the same lock: each says the lock, not the driver's "syntax error" for a statement
+// the server never prepared, and the history stays usable for the next call.
+TEST(HistoryCauseTest, postgresLockBeyondLockTimeout_isSaidAsLockedWhenReading) {
+    FENROLA_PG_SERVER_OR_SKIP(server);
+    const HistoryServer address = server->NewDatabase();
+    HistoryStore store(address, kShortWaitMs);
+    ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+    HistoryEvent kept = Event("kept");
+    kept.unit = UnitIdentity{QStringLiteral("FNR"), 4, QStringLiteral(" 7. 3.2003"),
+                             QStringLiteral("09:05"), QStringLiteral("bench unit")};
+    kept.set = ParameterImage{};
+    ASSERT_TRUE(store.Record(kept)) << store.Reason().toStdString();
+    struct Read {
+        const char* name;
+        std::function<bool()> found;  // whether the read returned the kept event or its set
+    };
+    const Read reads[] = {
+        {"Query", [&] { return !store.Query({}).empty(); }},
+        {"InStoredOrder", [&] { return !store.InStoredOrder(10).empty(); }},
+        {"SetOf", [&] { return store.SetOf(QStringLiteral("kept")).has_value(); }},
+        {"LastForUnit", [&] { return store.LastForUnit(*kept.unit).has_value(); }},
+    };
+    HeldLock other(server->Connect(QStringLiteral("pg_reader_holder"), address.database),
+                   {"BEGIN", "LOCK TABLE events, sets IN ACCESS EXCLUSIVE MODE"});
+    ASSERT_TRUE(other.Held());
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.name);
+        EXPECT_FALSE(read.found());
+        EXPECT_TRUE(store.Reason().contains(QLatin1String(kLockedText)))
+            << store.Reason().toStdString();
+        EXPECT_TRUE(store.Available());
+    }
+    other.Release();
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.name);
+        EXPECT_TRUE(read.found()) << store.Reason().toStdString();
+    }
 }
 
 // A tmpfs of a few hundred kilobytes; only root may mount one, and only where the system lets it.

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "held_lock.h"
 #include "history/history_place.h"
 #include "history/history_store.h"
 #include "history/history_writer.h"
@@ -18,33 +19,7 @@
 namespace fenrola {
 namespace {
 
-// Another connection holding the history's write lock until released, as another program would.
-class HeldLock {
-  public:
-    HeldLock(const QString& folder, const QString& name) : name_(name) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(QDir(folder).filePath(HistoryStore::kFileName));
-        held_ = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
-    }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    ~HeldLock() { Release(); }
-    bool Held() const { return held_; }
-    void Release() {
-        if (!QSqlDatabase::contains(name_)) return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(name_);
-            if (held_) QSqlQuery(db).exec(QStringLiteral("COMMIT"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-        held_ = false;
-    }
-
-  private:
-    QString name_;
-    bool held_ = false;
-};
+using testing::HeldLock;
 
 TEST(HistoryWriterTest, recordsFromTheCallerThread_areAllStoredAfterAFlush) {
     QTemporaryDir dir;
@@ -85,7 +60,7 @@ TEST(HistoryWriterTest, recordsFromTheCallerThread_areAllStoredAfterAFlush) {
 TEST(HistoryWriterTest, eventsOfALockedFile_areWrittenOnceTheLockIsGone) {
     QTemporaryDir dir;
     { HistoryStore make(dir.path()); }
-    HeldLock lock(dir.path(), QStringLiteral("writer_holder"));
+    HeldLock lock(dir.filePath(HistoryStore::kFileName), QStringLiteral("writer_holder"));
     ASSERT_TRUE(lock.Held());
     std::vector<QString> ids;
     constexpr int kShortWaitMs = 20;
@@ -242,7 +217,7 @@ TEST(HistoryWriterTest, damagedFile_isReportedAsMovedAside) {
 TEST(HistoryWriterTest, eventsStillWaitingAtTheEnd_areWrittenAtTheNextStart) {
     QTemporaryDir dir;
     { HistoryStore make(dir.path()); }
-    HeldLock lock(dir.path(), QStringLiteral("end_holder"));
+    HeldLock lock(dir.filePath(HistoryStore::kFileName), QStringLiteral("end_holder"));
     ASSERT_TRUE(lock.Held());
     std::vector<QString> ids;
     {
