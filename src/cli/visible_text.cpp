@@ -48,6 +48,14 @@ std::size_t Sequence(std::string_view text, std::size_t at, std::uint32_t* code)
     return length;
 }
 
+// Characters that reorder the text around them (bidirectional marks, embeddings, overrides and
+// isolates) or break its line, so that a note could show other words than it holds or forge a
+// line of the output.
+bool Reordering(std::uint32_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 std::string Visible(std::string_view text) {
@@ -69,7 +77,7 @@ std::string Visible(std::string_view text) {
         if (length == 0) {
             Escape(shown, "\\x", byte, 2);
             ++at;
-        } else if (code <= 0x9F) {
+        } else if (code <= 0x9F || Reordering(code)) {
             Escape(shown, "\\u", code, 4);
             at += length;
         } else {

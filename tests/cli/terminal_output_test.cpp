@@ -56,6 +56,12 @@ TEST(VisibleText, eachKindOfControlCharacterShowsAsAnEscape) {
         {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
         {"four bytes", "\xf0\x9f\x94\xa7", "\xf0\x9f\x94\xa7"},
+        {"right-to-left override and its end", "a\u202egpj.exe\u202c", "a\\u202egpj.exe\\u202c"},
+        {"isolates first and last", "\u2066x\u2069", "\\u2066x\\u2069"},
+        {"marks", "\u200e\u200f\u061c", "\\u200e\\u200f\\u061c"},
+        {"line and paragraph separators", "a\u2028b\u2029", "a\\u2028b\\u2029"},
+        {"joiners and spaces beside them stay", "\u200d\u2027\u2030\u2065\u206a",
+         "\u200d\u2027\u2030\u2065\u206a"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Visible(c.text), c.shown) << c.kind;
