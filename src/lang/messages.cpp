@@ -91,6 +91,12 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Záznam jízdy zastaven: ", "Ride log stopped: ", "Fahrtaufzeichnung angehalten: "},
     {"Složka záznamů jízdy %1: nelze ji vytvořit", "Ride log folder %1: cannot be created",
      "Ordner der Fahrtaufzeichnungen %1: kann nicht angelegt werden"},
+    {"Složka záznamů jízdy %1 patří jinému uživateli nebo leží tam, kde ji může jiný uživatel "
+     "podstrčit; nic se do ní nezapíše. %2",
+     "Ride log folder %1 belongs to another user or lies where another user could have put it; "
+     "nothing is written there. %2",
+     "Ordner der Fahrtaufzeichnungen %1 gehört einem anderen Benutzer oder liegt dort, wo ein "
+     "anderer Benutzer ihn unterschieben könnte; es wird nichts hineingeschrieben. %2"},
     {"Záznam jízdy %1.csv: všechna jména až po -%2 jsou obsazena",
      "Ride log %1.csv: every name up to -%2 is taken",
      "Fahrtaufzeichnung %1.csv: alle Namen bis -%2 sind vergeben"},

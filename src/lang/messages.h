@@ -76,13 +76,14 @@ enum class Msg : std::uint16_t {
     LinkBusyByProcess,  // the process follows: "1234 (serialmon)"
     LinkOpenFailed,     // the system's words follow
     // Ride logs: recording, replay; %1 a file, a line, a speed or a time as noted.
-    RecordingStopped,     // the writer's reason follows
-    RideLogFolderFailed,  // %1 the folder
-    RideLogNamesTaken,    // %1 the name without ".csv", %2 the last suffix tried
-    RideLogFileFailed,    // %1 the file, %2 the system's reason
-    TuningJournalFailed,  // %1 the file, %2 the system's reason
-    ReplayStatus,         // %1 file, %2 speed, %3 time played, %4 length
-    ReplayFinished,       // %1 file
+    RecordingStopped,      // the writer's reason follows
+    RideLogFolderFailed,   // %1 the folder
+    RideLogFolderNotOurs,  // %1 the folder, %2 what was found
+    RideLogNamesTaken,     // %1 the name without ".csv", %2 the last suffix tried
+    RideLogFileFailed,     // %1 the file, %2 the system's reason
+    TuningJournalFailed,   // %1 the file, %2 the system's reason
+    ReplayStatus,          // %1 file, %2 speed, %3 time played, %4 length
+    ReplayFinished,        // %1 file
     ReplayBusy,
     LogUnreadable,  // %1 the reason
     LogDamaged,     // %1 line, %2 the reason

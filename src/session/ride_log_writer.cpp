@@ -156,6 +156,11 @@ void RideLogWriter::Start() {
 
 void RideLogWriter::Open(std::uint64_t generation, const QDateTime& start) {
     journal_.SetPath({});  // no journal without its log
+    // Another user's folder, or one another user may swap: the customers' rides stay out of it.
+    const TrustCheck trust = CheckPrivateFolder(QFile::encodeName(directory_).toStdString());
+    if (trust.trust == Trust::NotOurs)
+        return LogFailed(generation, {Msg::RideLogFolderNotOurs, directory_,
+                                      QString::fromStdString(trust.why), false});
     if (!MakePrivateFolder(QFile::encodeName(directory_).toStdString()))
         return LogFailed(generation, {Msg::RideLogFolderFailed, directory_, {}, false});
     // Logs an older version left readable by everyone are the user's alone from now on.

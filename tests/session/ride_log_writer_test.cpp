@@ -348,6 +348,34 @@ TEST_F(RideLogWriterTest, folderThatCannotBeCreated_failsWithItsName) {
     EXPECT_FALSE(writer.RecordCorrection({}));
 }
 
+// Root writes anywhere: a folder of another user is refused before anything goes into it.
+TEST_F(RideLogWriterTest, anotherUsersFolder_isRefusedAndLeftEmpty) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody), 0);
+    RideLogWriter writer(Options());
+    writer.Start();
+    writer.Drain();
+    EXPECT_FALSE(writer.IsRecording());
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    const struct {
+        int language;
+        const char* start;
+    } texts[] = {
+        {kCzech, "Složka záznamů jízdy %1 patří jinému uživateli"},
+        {kEnglish, "Ride log folder %1 belongs to another user"},
+        {kGerman, "Ordner der Fahrtaufzeichnungen %1 gehört einem anderen Benutzer"},
+    };
+    for (const auto& text : texts) {
+        const QString failure = writer.Failure(text.language);
+        EXPECT_TRUE(failure.startsWith(QString::fromUtf8(text.start).arg(folder)))
+            << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("the folder belongs to another user")))
+            << failure.toStdString();
+    }
+}
+
 TEST_F(RideLogWriterTest, restartThatFails_opensNoJournalForTheEarlierLog) {
     bool refuse = false;
     RideLogWriter writer(Options([&refuse](const QString& path, QString& why) {
