@@ -56,7 +56,8 @@ void RideReplay::AddItems(QMenu& log_menu) {
         if (replay_) replay_->SetPaused(paused);
         StatusChanged();
     });
-    const std::pair<QAction*, int> speed_items[] = {{MenuReplaySpeed1, 1}, {MenuReplaySpeed4, 4}};
+    const std::pair<QAction*, int> speed_items[] = {{MenuReplaySpeed1, 1},
+                                                    {MenuReplaySpeed4, LogReplay::kFastSpeed}};
     for (const auto& [item, speed] : speed_items) {
         connect(item, &QAction::triggered, this, [this, factor = speed] {
             if (replay_) replay_->SetSpeed(factor);
@@ -105,7 +106,7 @@ bool RideReplay::Begin(const QString& path, std::shared_ptr<const RideLogTable> 
     log_.Stop();               // a replay is not recorded
     session_.ForgetUnitSet();  // the log's frames may come from any unit
     replay_ = std::move(replay);
-    replay_->SetSpeed(MenuReplaySpeed4->isChecked() ? 4 : 1);
+    replay_->SetSpeed(MenuReplaySpeed4->isChecked() ? LogReplay::kFastSpeed : 1);
     replay_->SetPaused(MenuReplayPause->isChecked());
     file_ = path;
     UpdateItems();

@@ -15,6 +15,9 @@ namespace fenrola {
 
 class LogReplay {
   public:
+    // The faster of the two preset speeds offered beside the recorded pace (the "4×" item).
+    static constexpr int kFastSpeed = 4;
+
     // The frames of a log's rows, in order; rows without a whole frame are skipped. The rows are
     // read from the shared table as they fall due, never copied.
     explicit LogReplay(std::shared_ptr<const RideLogTable> table);

@@ -35,6 +35,7 @@
 #include "form_fixture.h"
 #include "model/image_layout.h"
 #include "model/parameters.h"
+#include "session/log_replay.h"
 #include "session/ride_log_reader.h"
 #include "viewer/log_viewer.h"
 
@@ -265,7 +266,7 @@ TEST_F(RideLogWindow, replay_atItsPaceRefusesTransfersAndStops) {
     EXPECT_EQ(form->Replay()->Position(), 0u);  // paused: nothing played
     Action("MenuReplayPause")->setChecked(false);
     Action("MenuReplaySpeed4")->trigger();
-    // At 4x a log plays in about a quarter of its ticks.
+    // At the fast preset (4x) a log plays in about a quarter of its ticks.
     const int ticks_at_1x = static_cast<int>(form->Replay()->DurationMs() / TFormHlav::kTickMs);
     int ticks = 0;
     while (form->Replay() && ticks < 1000) {
@@ -273,8 +274,8 @@ TEST_F(RideLogWindow, replay_atItsPaceRefusesTransfersAndStops) {
         ++ticks;
     }
     EXPECT_EQ(form->Replay(), nullptr);
-    EXPECT_LE(ticks, ticks_at_1x / 4 + 2);
-    EXPECT_GE(ticks, ticks_at_1x / 4 - 2);
+    EXPECT_LE(ticks, ticks_at_1x / LogReplay::kFastSpeed + 2);
+    EXPECT_GE(ticks, ticks_at_1x / LogReplay::kFastSpeed - 2);
     EXPECT_EQ(log.RowCount() > 0, true);
 }
 

@@ -6,7 +6,8 @@
 // written only for a terminal. After a program, the wait for storing outlasts lost answers and
 // says why storing was not confirmed. Whole commands on the unit: verify says the unit holds
 // another set only when it answered otherwise, and that the comparison could not be made when it
-// fell silent; program sends what Program sends, its restore point's read before it.
+// fell silent; program sends what Program sends, its restore point's read before it; a program
+// the unit never confirms storing ends with status 3, saying so on both outputs.
 #include "cli/transfer_run.h"
 
 #include <gtest/gtest.h>
@@ -422,6 +423,46 @@ TEST_F(CliCommandOnUnit, program_sendsWhatProgramSendsWithTheRestorePointReadBef
             expected.insert(expected.end(), program.begin(), program.end());
             EXPECT_EQ(frames, expected);
         }
+    }
+}
+
+// The set programmed and verified, but storing it never confirmed (the monitor requests the wait
+// sends go unanswered, or the device goes while the unit stores): status 3, not a plain success
+// nor a failure, and the outputs say what happened; confirmed storing is status 0.
+TEST_F(CliCommandOnUnit, program_storingNotConfirmed_status3SayingWhy) {
+    struct Case {
+        const char* name;
+        bool silent_monitor;
+        int lose_after;  // ticks after the start; -1: never
+        int status;
+        std::string unconfirmed;  // empty: stored
+    };
+    const Case cases[] = {
+        {"stored", false, -1, 0, ""},
+        {"monitor requests unanswered", true, -1, 3,
+         "the unit did not answer a monitor request in 5 s"},
+        {"device gone while storing", false, 20, 3, "the device went away"},
+    };
+    const std::string file = UnitFile("set.ign", [](ParameterImage& set) { set[kLimiter1] = 90; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit.faults().silentCommands.clear();
+        if (c.silent_monitor) unit.faults().silentCommands = {command::kMonitor};
+        const int status =
+            Command({"program", "--port", "/dev/ttyUSB0", "--no-backup", file}, c.lose_after);
+        EXPECT_EQ(status, c.status) << err.str();
+        EXPECT_EQ(unit.memory()[kLimiter1], 90);
+        if (c.unconfirmed.empty()) {
+            EXPECT_EQ(out.str(), file + ": programmed into /dev/ttyUSB0, Verify OK, saved\n");
+            EXPECT_EQ(err.str(), "");
+            continue;
+        }
+        EXPECT_EQ(out.str(),
+                  file + ": programmed into /dev/ttyUSB0, Verify OK, storing not confirmed\n");
+        EXPECT_EQ(err.str(),
+                  "fenrola04-cli: /dev/ttyUSB0: storing the set not confirmed: " + c.unconfirmed +
+                      "; the set may not survive switching the unit off: verify it "
+                      "once the unit answers again\n");
     }
 }
 

@@ -14,7 +14,6 @@
 // monitor reads the unit's set first, so the advance is the unit's; with --no-read it is left out.
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -273,12 +272,9 @@ TEST_F(CliOnSim, monitorUntilASignal_endsWith0AfterItsRows) {
         ASSERT_TRUE(p.waitForStarted(5000));
         // Rows come as they are made, not when the command ends.
         QByteArray out;
-        QElapsedTimer clock;
-        clock.start();
-        while (ReadRideLogText(out.toStdString()).RowCount() < 2 && clock.elapsed() < 5000) {
-            p.waitForReadyRead(500);
-            out += p.readAllStandardOutput();
-        }
+        testing::ReadUntil(p, QProcess::StandardOutput, out, [](const QByteArray& text) {
+            return ReadRideLogText(text.toStdString()).RowCount() >= 2;
+        });
         ASSERT_GE(ReadRideLogText(out.toStdString()).RowCount(), 2U) << signal;
         ::kill(static_cast<pid_t>(p.processId()), signal);
         ASSERT_TRUE(p.waitForFinished(5000)) << signal;

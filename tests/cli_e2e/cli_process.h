@@ -1,12 +1,15 @@
 #pragma once
 // Runs fenrola04-cli as its own process and keeps what it wrote.
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace fenrola::testing {
 
@@ -47,6 +50,21 @@ inline CliResult Cli(const QStringList& args, const QProcessEnvironment& env = {
     clock.start();
     StartCli(p, args, env);
     return FinishCli(p, clock);
+}
+
+// Reads what the process writes on `channel` into `text` as it comes, until `done` holds for what
+// was read or `limit_ms` pass; whether it held.
+inline bool ReadUntil(QProcess& p, QProcess::ProcessChannel channel, QByteArray& text,
+                      const std::function<bool(const QByteArray&)>& done, int limit_ms = 5000) {
+    const QDeadlineTimer deadline(limit_ms);
+    p.setReadChannel(channel);
+    while (!done(text) && !deadline.hasExpired() && p.state() == QProcess::Running) {
+        p.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+        text += channel == QProcess::StandardOutput ? p.readAllStandardOutput()
+                                                    : p.readAllStandardError();
+    }
+    p.setReadChannel(QProcess::StandardOutput);
+    return done(text);
 }
 
 inline QByteArray Bytes(const QString& path) {

@@ -3,7 +3,6 @@
 // the command goes on to its --seconds and ends with status 0, says that the device went away and
 // came back, and its rows go on after one pause row.
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,12 +20,9 @@ using testing::SimProcess;
 
 // Reads what the command writes until its rows reach `rows`, or five seconds pass.
 void ReadRows(QProcess& p, QByteArray& out, std::size_t rows) {
-    QElapsedTimer clock;
-    clock.start();
-    while (ReadRideLogText(out.toStdString()).RowCount() < rows && clock.elapsed() < 5000) {
-        p.waitForReadyRead(200);
-        out += p.readAllStandardOutput();
-    }
+    testing::ReadUntil(p, QProcess::StandardOutput, out, [rows](const QByteArray& text) {
+        return ReadRideLogText(text.toStdString()).RowCount() >= rows;
+    });
 }
 
 TEST(MonitorAdapterPulled, waitedForUntilBackThenRowsGoOnToTheEnd) {
@@ -47,16 +43,20 @@ TEST(MonitorAdapterPulled, waitedForUntilBackThenRowsGoOnToTheEnd) {
 
     first.reset();  // hung up
     ASSERT_TRUE(QFile::remove(device));
-    // Away for a while: the command goes on meanwhile.
-    p.waitForFinished(1500);
-    ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    // Away until the command has seen it go; it goes on meanwhile.
+    QByteArray said;
+    const QByteArray gone = (device + ": the device went away").toLocal8Bit();
+    EXPECT_TRUE(
+        testing::ReadUntil(p, QProcess::StandardError, said,
+                           [&gone](const QByteArray& text) { return text.contains(gone); }));
+    ASSERT_EQ(p.state(), QProcess::Running) << said.toStdString();
 
     SimProcess second({"--rpm", "3100"});
     ASSERT_FALSE(second.Device().isEmpty());
     ASSERT_TRUE(QFile::link(second.Device(), device));
     ASSERT_TRUE(p.waitForFinished(15000));
     out += p.readAllStandardOutput();
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const QString err = QString::fromLocal8Bit(said + p.readAllStandardError());
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(err.contains(device + ": the device went away")) << err.toStdString();

@@ -5,7 +5,6 @@
 // "No Connection".
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -37,14 +36,15 @@ struct Window {
         form = std::make_unique<TFormHlav>(options);
     }
     bool NoConnectionShown() const { return !form->findChild<QLabel*>("LabelSpojeni")->isHidden(); }
-    // Runs the transfer to its end; how it ended.
+    // Runs the transfer to its end; how it ended. It starts once the last monitor request is
+    // answered, so that no monitor answer is on its way to meet the transfer's first.
     std::optional<Msg> Transfer(bool program) {
-        QTest::qWait(400);  // let a pending monitor answer pass
+        const Session& session = form->SessionPart();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&session] { return session.NoFrameTicks() <= session.PaceTicks(); }, 5000));
         program ? form->MenuProgramClick() : form->MenuReadClick();
-        QElapsedTimer clock;
-        clock.start();
-        while (form->SessionPart().Transfer().Running() && clock.elapsed() < 10000) QTest::qWait(5);
-        return form->SessionPart().Transfer().Outcome();
+        EXPECT_TRUE(QTest::qWaitFor([&session] { return !session.Transfer().Running(); }, 10000));
+        return session.Transfer().Outcome();
     }
 
     QByteArray device_;
@@ -86,22 +86,19 @@ TEST(EndToEndBurstLine, monitoringLosesNoMoreThanTheHeldAnswersAndStaysConnected
     SimProcess sim({"--burst", "0.3", "--seed", "4"});
     ASSERT_FALSE(sim.Device().isEmpty());
     Window window(sim.Device());
-    QElapsedTimer clock;
-    clock.start();
-    while (window.NoConnectionShown() && clock.elapsed() < 3000) QTest::qWait(5);
-    ASSERT_FALSE(window.NoConnectionShown());
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return !window.NoConnectionShown(); }, 3000));
     // Watched for a count of rows, not for a time: a slow machine only takes longer to make them.
     const auto rows = [&] {
         window.form->RideLog().Drain();
         return ReadRideLog(window.form->RideLog().FilePath().toStdString()).RowCount();
     };
-    int no_connection_seen = 0;
-    clock.restart();
-    for (int i = 1; clock.elapsed() < 60000; ++i) {
-        QTest::qWait(10);
-        if (window.NoConnectionShown()) ++no_connection_seen;
-        if (i % 20 == 0 && rows() >= 16) break;
-    }
+    int no_connection_seen = 0, looks = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (window.NoConnectionShown()) ++no_connection_seen;
+            return ++looks % 20 == 0 && rows() >= 16;  // the log read now and then
+        },
+        60000));
     EXPECT_EQ(sim.Stop(), 0);
     window.form->RideLog().Drain();
     const RideLogTable log = ReadRideLog(window.form->RideLog().FilePath().toStdString());

@@ -5,7 +5,7 @@
 // is open, writing its settings and snapshot.
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -15,6 +15,7 @@
 
 #include "app/form_hlav.h"
 #include "editor/dialogs.h"
+#include "session/ride_log_reader.h"
 #include "sim_process.h"
 
 namespace fenrola {
@@ -27,6 +28,36 @@ bool Shown(TFormHlav& form, const char* name) {
     return w && w->isVisibleTo(&form);
 }
 
+// The rows of the ride logs in a data folder: the monitor answers a tool got.
+std::size_t LoggedRows(const QString& data_dir) {
+    std::size_t rows = 0;
+    QDirIterator logs(QDir(data_dir).filePath("logs"), {"*.csv"}, QDir::Files);
+    while (logs.hasNext()) rows += ReadRideLog(logs.next().toStdString()).RowCount();
+    return rows;
+}
+
+// A tool executable that logs its window's debugging lines on its standard error.
+void LogToStandardError(QProcessEnvironment& env) {
+    env.insert("QT_LOGGING_RULES", "fenrola.app.debug=true");
+    env.insert("QT_FORCE_STDERR_LOGGING", "1");
+}
+
+// Waits until the tool has said `line` on its standard error; what it said so far.
+QByteArray WaitForLine(QProcess& tool, const char* line) {
+    QByteArray said;
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            said += tool.readAllStandardError();
+            return said.contains(line) || tool.state() != QProcess::Running;
+        },
+        15000);
+    return ended ? said : said + "\n(waited 15 s)";
+}
+
+// Said by the window as it queues the box that the port could not be opened: the box opens on the
+// first turn of the event loop, which a signal is handled in.
+constexpr const char* kOpeningErrorBox = "opening error box for";
+
 TEST(EndToEnd, toolTalksToSimulatedUnit_thenShowsNoConnectionWhenItStops) {
     SimProcess sim({"--rpm", "3456"});
     ASSERT_FALSE(sim.Device().isEmpty()) << sim.Diagnostics().toStdString();
@@ -37,25 +68,29 @@ TEST(EndToEnd, toolTalksToSimulatedUnit_thenShowsNoConnectionWhenItStops) {
     FormOptions options;
     options.dialogs = &dialogs;
     options.config_dir = config.path();
+    options.data_dir = config.filePath("logs");
     options.environment = [&device](const char* name) -> const char* {
         return std::string_view(name) == "FENROLA04_COM1" ? device.constData() : nullptr;
     };
     TFormHlav form(options);
     ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
 
-    // Two seconds of talking: connected throughout after the first answer.
-    QElapsedTimer clock;
-    clock.start();
-    bool answered = false;
-    while (clock.elapsed() < 2000) {
-        QTest::qWait(20);
-        if (form.Live().rpm == 3456) answered = true;
-        if (answered) {
-            ASSERT_FALSE(Shown(form, "LabelSpojeni")) << clock.elapsed();
-            ASSERT_TRUE(Shown(form, "LabelVersion")) << clock.elapsed();
-        }
-    }
-    EXPECT_TRUE(answered);
+    // Six answers of talking (two seconds at the monitor's pace): connected throughout after the
+    // first answer.
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.Live().rpm == 3456; }, 10000));
+    const auto rows = [&form] {
+        form.RideLog().Drain();
+        return ReadRideLog(form.RideLog().FilePath().toStdString()).RowCount();
+    };
+    const std::size_t first = rows();
+    int disconnected_seen = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (Shown(form, "LabelSpojeni") || !Shown(form, "LabelVersion")) ++disconnected_seen;
+            return rows() >= first + 6;
+        },
+        15000));
+    EXPECT_EQ(disconnected_seen, 0);
     EXPECT_FALSE(form.findChild<QLabel*>("LabelVersion")->text().isEmpty());
 
     // The unit goes away: "No Connection" follows. That it comes after 18 ticks without a frame
@@ -78,7 +113,8 @@ TEST(EndToEnd, toolExecutable_pollsTheUnitAndStopsOnSigterm) {
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});
     ASSERT_TRUE(tool.waitForStarted(5000));
-    QTest::qWait(3300);
+    // Until the unit answered a monitor request: a row in the ride log.
+    EXPECT_TRUE(QTest::qWaitFor([&config] { return LoggedRows(config.path()) >= 1; }, 15000));
     tool.terminate();
     ASSERT_TRUE(tool.waitForFinished(5000)) << "the tool did not stop on SIGTERM";
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
@@ -102,11 +138,13 @@ TEST(EndToEnd, toolExecutable_sigtermDuringComOpeningBox_closesAsExitDoes) {
     env.insert("FENROLA04_CONFIG_DIR", config.path());
     env.insert("FENROLA04_DATA_DIR", config.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    LogToStandardError(env);
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});
     ASSERT_TRUE(tool.waitForStarted(5000));
-    QTest::qWait(1500);  // the "Com opening error" box is up by now
-    ASSERT_EQ(tool.state(), QProcess::Running) << tool.readAllStandardError().toStdString();
+    const QByteArray said = WaitForLine(tool, kOpeningErrorBox);  // the box is on its way
+    ASSERT_TRUE(said.contains(kOpeningErrorBox)) << said.toStdString();
+    ASSERT_EQ(tool.state(), QProcess::Running) << said.toStdString();
     tool.terminate();
     ASSERT_TRUE(tool.waitForFinished(5000)) << "the tool did not stop on SIGTERM";
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
@@ -145,10 +183,13 @@ TEST(EndToEnd, toolExecutable_onALowScreen_staysWithinTheScreen) {
         env.insert("FENROLA04_DATA_DIR", config.path());
         env.insert("FENROLA04_DATA_DIR", config.path());
         env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + json.fileName());
+        LogToStandardError(env);
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral(FENROLA_TOOL_EXE), {"ENGLISH"});
         ASSERT_TRUE(tool.waitForStarted(5000));
-        QTest::qWait(1500);
+        // Placed and shown once the window is made, before its port's box opens.
+        const QByteArray said = WaitForLine(tool, kOpeningErrorBox);
+        ASSERT_TRUE(said.contains(kOpeningErrorBox)) << said.toStdString();
         tool.terminate();
         ASSERT_TRUE(tool.waitForFinished(5000));
         ASSERT_EQ(tool.exitStatus(), QProcess::NormalExit);

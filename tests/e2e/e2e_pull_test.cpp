@@ -10,7 +10,6 @@
 #include <functional>
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "app/form_hlav.h"
 #include "app/ride_replay.h"
 #include "editor/dialogs.h"
+#include "link/frame.h"
 #include "session/ride_log_reader.h"
 #include "sim_process.h"
 
@@ -36,10 +36,7 @@ bool Shown(TFormHlav& form, const char* name) {
 // Waits up to limit_ms for a condition while the window's own timer runs.
 template <typename Condition>
 bool WaitFor(Condition done, int limit_ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limit_ms) QTest::qWait(10);
-    return done();
+    return QTest::qWaitFor(done, limit_ms);
 }
 
 enum class Pulled { WhileMonitoring, DuringRead, DuringProgram };
@@ -79,7 +76,15 @@ TEST_P(AdapterPulled, noHangNoConnectionTheModesErrorThenReopensFromTheComMenu) 
         form.findChild<QAction*>("MenuRestorePoint")->setChecked(false);
         form.MenuProgramClick();
     }
-    QTest::qWait(120);  // a page or two into the transfer
+    // Pulled past page 0 of the transfer.
+    if (!c.errors.isEmpty()) {
+        const TransferMachine& transfer = form.SessionPart().Transfer();
+        ASSERT_TRUE(WaitFor(
+            [&transfer] {
+                return !transfer.Running() || (transfer.CurrentCommand() & command::kPageMask) >= 1;
+            },
+            5000));
+    }
     ASSERT_EQ(form.SessionPart().Transfer().Running(), !c.errors.isEmpty());
     sim.reset();  // the adapter is gone, and its name with it, as udev removes a by-id link
     ASSERT_TRUE(QFile::remove(device));

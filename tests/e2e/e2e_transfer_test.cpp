@@ -5,7 +5,6 @@
 // program-and-verify run ends in "Verify OK" with equal pages or in the program error, never
 // otherwise.
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -37,13 +36,10 @@ struct Tool {
         form = std::make_unique<TFormHlav>(options);
     }
     QString Message() const { return form->findChild<QLabel*>("LabelHlaseni")->text(); }
-    // Waits until the transfer has ended; returns the milliseconds it took.
-    qint64 WaitForEnd(qint64 limit_ms = 8000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (form->SessionPart().Transfer().Running() && clock.elapsed() < limit_ms)
-            QTest::qWait(5);
-        return clock.elapsed();
+    // Waits until the transfer has ended; false when it did not within the limit.
+    bool WaitForEnd(int limit_ms = 8000) {
+        return QTest::qWaitFor([this] { return !form->SessionPart().Transfer().Running(); },
+                               limit_ms);
     }
 
     QByteArray device_;
@@ -68,7 +64,7 @@ TEST(EndToEndTransfer, programThenReadBackIntoFreshWindow_pagesAgree) {
         tool.form->Image()[MapCell(kJetTp, 4, 4)] = 133;
         tool.form->EditorPart().ShowImage();
         tool.form->MenuProgramClick();
-        tool.WaitForEnd();
+        ASSERT_TRUE(tool.WaitForEnd());
         // "Verify OK" gives way to the program-complete text in the same tick.
         EXPECT_EQ(tool.Message(), "Program device: OK");
         programmed = tool.form->Image();
@@ -76,7 +72,7 @@ TEST(EndToEndTransfer, programThenReadBackIntoFreshWindow_pagesAgree) {
     Tool fresh(sim.Device());
     ASSERT_FALSE(PagesEqual(fresh.form->Image(), programmed));
     fresh.form->MenuReadClick();
-    fresh.WaitForEnd();
+    ASSERT_TRUE(fresh.WaitForEnd());
     EXPECT_EQ(fresh.Message(), "Verify OK");
     EXPECT_TRUE(PagesEqual(fresh.form->Image(), programmed));
     EXPECT_EQ(fresh.form->Image()[kIdentityProtocol], 38);
@@ -86,8 +82,9 @@ TEST(EndToEndTransfer, unitWithVersion37_readStopsAfterPageZero) {
     SimProcess sim({"--version", "37"});
     Tool tool(sim.Device());
     tool.form->MenuReadClick();
-    tool.WaitForEnd();
-    QTest::qWait(500);
+    ASSERT_TRUE(tool.WaitForEnd());
+    // The box opens once the window's loop runs again.
+    EXPECT_TRUE(QTest::qWaitFor([&tool] { return !tool.dialogs.messages.isEmpty(); }, 5000));
     EXPECT_EQ(tool.dialogs.messages, QStringList{"Unmatched version of PC and Ignition programs!"});
     EXPECT_EQ(sim.Stop(), 0);
     const QString report = sim.Diagnostics();
@@ -98,7 +95,7 @@ TEST(EndToEndTransfer, silentUnit_readFailsAfterFiveSends) {
     SimProcess sim({"--silent", "0x40"});
     Tool tool(sim.Device());
     tool.form->MenuReadClick();
-    tool.WaitForEnd();
+    ASSERT_TRUE(tool.WaitForEnd());
     EXPECT_EQ(tool.Message(), "Read error!");
     EXPECT_EQ(sim.Stop(), 0);
     // Counted, not timed: the sends' spacing in ticks is the session's tests' to check.

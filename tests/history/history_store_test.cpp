@@ -3,7 +3,8 @@
 // repeated id kept once, the filters of Query, searches that ignore the case of every letter, the
 // schema made from nothing and opened again unchanged, a first-version file brought up to date, a
 // damaged file moved aside with its bytes intact, a newer schema refused without a byte changed, an
-// unusable place failing softly, and two stores writing at once.
+// unusable place failing softly, and two stores writing at once. Each action keeps its stored
+// name.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -657,6 +659,43 @@ TEST_P(HistoryBackEndTest, setNote_replacesTheNoteOfThatEventOnly) {
     EXPECT_EQ(Ids(store.Query(filter)), std::vector<QString>{"a"});
     EXPECT_FALSE(store.SetNote("missing", QStringLiteral("x")));
     EXPECT_FALSE(store.Reason().isEmpty());
+}
+
+// Each action is stored under a fixed name that older and newer versions and the command line's
+// --action read: the names in the file, and read back from them; a name no version wrote is none.
+TEST_F(HistoryStoreTest, eachAction_isStoredUnderItsFixedName) {
+    const std::pair<HistoryAction, const char*> names[] = {
+        {HistoryAction::Read, "read"},        {HistoryAction::Verify, "verify"},
+        {HistoryAction::Program, "program"},  {HistoryAction::Open, "open"},
+        {HistoryAction::Save, "save"},        {HistoryAction::Tuning, "tuning"},
+        {HistoryAction::RideLog, "ride_log"}, {HistoryAction::RestorePoint, "restore_point"},
+    };
+    std::map<QString, QString> expected;  // event id to the stored name
+    {
+        HistoryStore store(Folder());
+        ASSERT_TRUE(store.Available()) << store.Reason().toStdString();
+        for (const auto& [action, name] : names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(HistoryActionName(action), name);
+            EXPECT_EQ(HistoryActionFromName(name), action);
+            const HistoryEvent event = HistoryEvent::Make(action);
+            ASSERT_TRUE(store.Record(event)) << store.Reason().toStdString();
+            expected[event.id] = QString::fromLatin1(name);
+        }
+    }
+    std::map<QString, QString> stored;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("action_names"));
+        db.setDatabaseName(FilePath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(QStringLiteral("SELECT id, action FROM events"), db);
+        while (query.next()) stored[query.value(0).toString()] = query.value(1).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("action_names"));
+    EXPECT_EQ(stored, expected);
+    for (const char* other : {"", "Read", "ride log", "restore", "programme"})
+        EXPECT_EQ(HistoryActionFromName(other), std::nullopt) << other;
 }
 
 TEST_F(HistoryStoreTest, emptyFile_isMigratedAndReopeningChangesNothing) {

@@ -1,15 +1,19 @@
 // Playing a log's frames back: rows without a whole frame are skipped, so are times no ride has
-// (a table read elsewhere may hold any number), frames fall due by log time at 1× and 4×, nothing
-// falls due while paused, a step takes the next frame whatever the pace, a pause of the connection
-// is waited out, and the replay ends after the last.
+// (a table read elsewhere may hold any number), frames fall due by log time at 1× and at the fast
+// preset, which is the 4× the menu item names in each language, nothing falls due while paused, a
+// step takes the next frame whatever the pace, a pause of the connection is waited out, and the
+// replay ends after the last.
 #include "session/log_replay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <memory>
+#include <string>
 
+#include "lang/ui_texts.h"
 #include "session/ride_log.h"
 #include "session/ride_log_table_builder.h"
 
@@ -64,8 +68,8 @@ TEST(LogReplay, framesFallDueByLogTimeAtTheChosenSpeed) {
     };
     // Frames at 0, 100, 330 and 335 ms of log time.
     const Case cases[] = {
-        {"1x", 1, {{0}, {1}, {}, {}, {}, {2}, {3}}},  // 55, 110, 165 ... 385 ms
-        {"4x", 4, {{0, 1}, {2, 3}}},                  // 220, 440 ms
+        {"1x", 1, {{0}, {1}, {}, {}, {}, {2}, {3}}},        // 55, 110, 165 ... 385 ms
+        {"fast", LogReplay::kFastSpeed, {{0, 1}, {2, 3}}},  // 4x: 220, 440 ms
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +78,19 @@ TEST(LogReplay, framesFallDueByLogTimeAtTheChosenSpeed) {
         for (const auto& due : c.per_tick) EXPECT_EQ(Numbers(replay.Advance(55)), due);
         EXPECT_TRUE(replay.Finished());
         EXPECT_EQ(replay.TimeMs(), 335);
+    }
+}
+
+// The window's fast speed item plays at the factor its caption names.
+TEST(LogReplay, fastPreset_isTheFactorTheMenuItemNames) {
+    const auto captions = MenuCaptions();
+    const auto item = std::find_if(captions.begin(), captions.end(),
+                                   [](const UiText& t) { return t.name == "MenuReplaySpeed4"; });
+    ASSERT_NE(item, captions.end());
+    const std::string factor = "&" + std::to_string(LogReplay::kFastSpeed) + "×";
+    for (const int language : {kCzech, kEnglish, kGerman}) {
+        const std::string caption(Pick(language, item->text).value_or(""));
+        EXPECT_NE(caption.find(factor), std::string::npos) << caption;
     }
 }
 
