@@ -39,14 +39,16 @@ ParameterImage SomeSet() {
     return image;
 }
 
-// Draws of a fuel map: paints of the shaded grid and renders of the 3-D surface's window.
+// Draws of a fuel map: paints of the shaded grid and of the painted surface, and renders of the
+// OpenGL surface's window.
 class DrawCounter : public QObject {
   public:
     int draws = 0;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::Paint && watched->inherits("fenrola::MapGridView")) ||
+        if ((event->type() == QEvent::Paint && (watched->inherits("fenrola::MapGridView") ||
+                                                watched->inherits("fenrola::MapPaintedSurface"))) ||
             ((event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) &&
              watched->inherits("QAbstract3DGraph")))
             ++draws;
