@@ -275,61 +275,77 @@ void MapPaintedSurface::PaintSurface(QPainter& p, const SurfaceProjection& view)
     const auto [low, high] = std::minmax_element(data_.cells.begin(), data_.cells.end());
     // The light from above, behind the eye's left shoulder.
     const QVector3D light = QVector3D(-0.5f, 1.0f, -0.6f).normalized();
-    struct Quad {
-        double depth;
-        int row, column;
+    // The corners of every piece, each worked out once: in the box, on screen, its depth and
+    // the map's value there.
+    constexpr int kRows = (kMapRows - 1) * kPieces + 1;
+    constexpr int kColumns = (kMapColumns - 1) * kPieces + 1;
+    struct Corner {
+        QVector3D at;
+        QPointF shown;
+        double depth, value;
     };
-    std::vector<Quad> quads;
+    std::vector<Corner> corners;
+    corners.reserve(kRows * kColumns);
+    for (int i = 0; i < kRows; ++i) {
+        for (int j = 0; j < kColumns; ++j) {
+            const double row = static_cast<double>(i) / kPieces;
+            const double column = static_cast<double>(j) / kPieces;
+            const QVector3D at = At(row, column);
+            corners.push_back({at, view.Project(at), view.Depth(at), ValueAt(row, column)});
+        }
+    }
+    // The four corners of the piece or quad whose first corner is (i, j) and `n` pieces wide.
+    const auto four = [&](int i, int j, int n) {
+        return std::array<const Corner*, 4>{
+            &corners[static_cast<std::size_t>(i * kColumns + j)],
+            &corners[static_cast<std::size_t>(i * kColumns + j + n)],
+            &corners[static_cast<std::size_t>((i + n) * kColumns + j + n)],
+            &corners[static_cast<std::size_t>((i + n) * kColumns + j)]};
+    };
+    const auto depth = [](const std::array<const Corner*, 4>& c) {
+        return c[0]->depth + c[1]->depth + c[2]->depth + c[3]->depth;
+    };
+    const auto shape = [](const std::array<const Corner*, 4>& c) {
+        return QPolygonF{c[0]->shown, c[1]->shown, c[2]->shown, c[3]->shown};
+    };
+
+    struct Part {
+        double depth;
+        int i, j;  // its first corner
+    };
+    std::vector<Part> quads;
     for (int r = 0; r + 1 < kMapRows; ++r)
         for (int c = 0; c + 1 < kMapColumns; ++c)
-            quads.push_back({view.Depth(At(r + 0.5, c + 0.5)), r, c});
-    std::sort(quads.begin(), quads.end(),
-              [](const Quad& a, const Quad& b) { return a.depth > b.depth; });
+            quads.push_back(
+                {depth(four(r * kPieces, c * kPieces, kPieces)), r * kPieces, c * kPieces});
+    const auto further = [](const Part& a, const Part& b) { return a.depth > b.depth; };
+    std::sort(quads.begin(), quads.end(), further);
 
     const QPen wire(QColor(40, 40, 40, 130), 1);
-    struct Piece {
-        double depth;
-        QPolygonF shape;
-        QColor colour;
-    };
-    std::vector<Piece> pieces;
-    for (const Quad& q : quads) {
+    std::vector<Part> pieces;
+    for (const Part& q : quads) {
         pieces.clear();
-        for (int i = 0; i < kPieces; ++i) {
-            for (int j = 0; j < kPieces; ++j) {
-                const double r0 = q.row + static_cast<double>(i) / kPieces;
-                const double r1 = q.row + static_cast<double>(i + 1) / kPieces;
-                const double c0 = q.column + static_cast<double>(j) / kPieces;
-                const double c1 = q.column + static_cast<double>(j + 1) / kPieces;
-                const std::array<QVector3D, 4> corners = {At(r0, c0), At(r0, c1), At(r1, c1),
-                                                          At(r1, c0)};
-                const QVector3D normal =
-                    QVector3D::crossProduct(corners[2] - corners[0], corners[1] - corners[3])
-                        .normalized();
-                const double value = ValueAt((r0 + r1) / 2, (c0 + c1) / 2);
-                const double t = *high > *low ? (value - *low) / (*high - *low) : 0.5;
-                const double lit = 0.6 + 0.4 * std::abs(QVector3D::dotProduct(normal, light));
-                QPolygonF shape;
-                for (const QVector3D& c : corners) shape << view.Project(c);
-                pieces.push_back({view.Depth(At((r0 + r1) / 2, (c0 + c1) / 2)), shape,
-                                  Shaded(SurfaceTint(t), lit)});
-            }
-        }
-        std::sort(pieces.begin(), pieces.end(),
-                  [](const Piece& a, const Piece& b) { return a.depth > b.depth; });
+        for (int i = q.i; i < q.i + kPieces; ++i)
+            for (int j = q.j; j < q.j + kPieces; ++j)
+                pieces.push_back({depth(four(i, j, 1)), i, j});
+        std::sort(pieces.begin(), pieces.end(), further);
         // Pieces without antialiasing meet without seams; the outline smooths the quad's edge.
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
-        for (const Piece& piece : pieces) {
-            p.setBrush(piece.colour);
-            p.drawPolygon(piece.shape);
+        for (const Part& piece : pieces) {
+            const std::array<const Corner*, 4> c = four(piece.i, piece.j, 1);
+            const QVector3D normal =
+                QVector3D::crossProduct(c[2]->at - c[0]->at, c[1]->at - c[3]->at).normalized();
+            const double value = (c[0]->value + c[1]->value + c[2]->value + c[3]->value) / 4;
+            const double t = *high > *low ? (value - *low) / (*high - *low) : 0.5;
+            const double lit = 0.6 + 0.4 * std::abs(QVector3D::dotProduct(normal, light));
+            p.setBrush(Shaded(SurfaceTint(t), lit));
+            p.drawPolygon(shape(c));
         }
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(wire);
         p.setBrush(Qt::NoBrush);
-        p.drawPolygon(QPolygonF{
-            view.Project(At(q.row, q.column)), view.Project(At(q.row, q.column + 1)),
-            view.Project(At(q.row + 1, q.column + 1)), view.Project(At(q.row + 1, q.column))});
+        p.drawPolygon(shape(four(q.i, q.j, kPieces)));
     }
 }
 

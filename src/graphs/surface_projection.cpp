@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace fenrola {
 
@@ -41,13 +42,16 @@ QPointF SurfaceProjection::Direction(const QVector3D& p, const QVector3D& toward
 SurfaceProjection Fit(SurfaceProjection view, std::span<const Placed> placed, const QRectF& area) {
     // Along each screen axis, for any two things the one further along at scale 1 bounds the
     // scale: s * (a_i - a_j) + (far edge of i - near edge of j) must fit the area.
+    std::vector<QPointF> at;
+    at.reserve(placed.size());
+    for (const Placed& p : placed) at.push_back(Unscaled(view, p.anchor));
     double scale = std::numeric_limits<double>::max();
-    for (const Placed& i : placed) {
-        const QPointF ai = Unscaled(view, i.anchor);
-        for (const Placed& j : placed) {
-            const QPointF aj = Unscaled(view, j.anchor);
-            const double dx = ai.x() - aj.x();
-            const double dy = ai.y() - aj.y();
+    for (std::size_t a = 0; a < placed.size(); ++a) {
+        const Placed& i = placed[a];
+        for (std::size_t b = 0; b < placed.size(); ++b) {
+            const Placed& j = placed[b];
+            const double dx = at[a].x() - at[b].x();
+            const double dy = at[a].y() - at[b].y();
             if (dx > 1e-9)
                 scale = std::min(scale, (area.width() - (i.pixels.right() - j.pixels.left())) / dx);
             if (dy > 1e-9)
@@ -59,8 +63,8 @@ SurfaceProjection Fit(SurfaceProjection view, std::span<const Placed> placed, co
     // Points have empty rectangles, which QRectF::united would pass over.
     double left = std::numeric_limits<double>::max(), top = left;
     double right = -left, bottom = -left;
-    for (const Placed& p : placed) {
-        const QRectF r = p.pixels.translated(view.scale * Unscaled(view, p.anchor));
+    for (std::size_t a = 0; a < placed.size(); ++a) {
+        const QRectF r = placed[a].pixels.translated(view.scale * at[a]);
         left = std::min(left, r.left());
         right = std::max(right, r.right());
         top = std::min(top, r.top());
