@@ -14,6 +14,12 @@ namespace fenrola {
 
 namespace {
 
+std::optional<SurfaceSupport>& Asked() {
+    static std::optional<SurfaceSupport> asked;
+    return asked;
+}
+
+#ifdef FENROLA_SURFACE
 bool No3dAsked() {
     return !qEnvironmentVariableIsEmpty("FENROLA04_NO_3D");
 }
@@ -24,12 +30,6 @@ bool MemoryPlatform() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
-std::optional<SurfaceSupport>& Asked() {
-    static std::optional<SurfaceSupport> asked;
-    return asked;
-}
-
-#ifdef FENROLA_SURFACE
 // GL_RENDERER of a context made current on an offscreen surface, nullopt where it cannot be. The
 // surface is made on the GUI thread, as Qt requires of it.
 std::optional<QString> RendererOf(QOpenGLContext& context) {
@@ -147,7 +147,8 @@ SurfaceSupport SurfaceSupportHere() {
     return *Asked();
 }
 
-void AskSurfaceSupport(QObject* receiver, std::function<void(SurfaceSupport)> answer) {
+void AskSurfaceSupport([[maybe_unused]] QObject* receiver,
+                       std::function<void(SurfaceSupport)> answer) {
     if (const std::optional<SurfaceSupport> known = SurfaceSupportKnown()) {
         answer(*known);
         return;
