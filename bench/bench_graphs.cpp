@@ -1,12 +1,13 @@
 // What the graphs window costs the editor and the tick: an edit of a map cell followed by the
 // graph (what the undo history's news and the redraw it asks for run: the image read again and
-// the grid repainted), the same for the advance curve's chart, a tick (the marking noted, a
-// redraw asked for) and a redraw that finds nothing changed (the marking and the image compared,
-// nothing drawn). Before those, on the platform it runs on (the offscreen one without a
-// display; under Xvfb OpenGL is drawn in software), the window opened as the View menu opens it
-// and ticked as the tool ticks while the engine runs: how long the opening call takes, the
-// longest stall of the event loop after it, the longest tick and tick delay with the window open,
-// how often the map is drawn, and the memory the window took.
+// the grid repainted, or the surface painted where OpenGL is drawn in software), the same for the
+// advance curve's chart, a tick (the marking noted, a redraw asked for) and a redraw that finds
+// nothing changed (the marking and the image compared, nothing drawn). Before those, on the
+// platform it runs on (the offscreen one without a display; under Xvfb OpenGL is drawn in
+// software), the window opened as the View menu opens it and ticked as the tool ticks while the
+// engine runs: how long the opening call takes, the longest stall of the event loop after it, the
+// longest tick and tick delay with the window open, how often the map is drawn, and the memory
+// the window took.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -39,14 +40,16 @@ ParameterImage SomeSet() {
     return image;
 }
 
-// Draws of a fuel map: paints of the shaded grid and renders of the 3-D surface's window.
+// Draws of a fuel map: paints of the shaded grid and of the painted surface, and renders of the
+// OpenGL surface's window.
 class DrawCounter : public QObject {
   public:
     int draws = 0;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::Paint && watched->inherits("fenrola::MapGridView")) ||
+        if ((event->type() == QEvent::Paint && (watched->inherits("fenrola::MapGridView") ||
+                                                watched->inherits("fenrola::MapPaintedSurface"))) ||
             ((event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose) &&
              watched->inherits("QAbstract3DGraph")))
             ++draws;
@@ -157,6 +160,33 @@ void BM_MapCellEditFollowed(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapCellEditFollowed)->Unit(benchmark::kMicrosecond);
+
+// The same with the surface painted where OpenGL is drawn in software: a draw of every quad.
+void BM_MapCellEditFollowedOnPaintedSurface(benchmark::State& state) {
+    ParameterImage image = SomeSet();
+    const std::uint8_t language = 1;
+    MapGraphWindow window(image, language, nullptr, SurfaceSupport::Software);
+    window.SetChoice(GraphChoice::Tp14);
+    window.SetSurface(true);
+    window.show();
+    for (int i = 0; i < 20 && !window.SurfaceShown(); ++i) QApplication::processEvents();
+    auto* surface = window.findChild<QWidget*>(QStringLiteral("MapPaintedSurface"));
+    if (!surface) {
+        state.SkipWithError("no painted surface");
+        return;
+    }
+    Marking marking = NoMarking();
+    marking.tp14Cells[44] = StatusColour::Lime;
+    window.Follow(marking);
+    int k = 0;
+    for (auto _ : state) {
+        image[kJetTp + 55] = static_cast<std::uint8_t>(100 + (++k % 100));
+        window.Refresh();
+        window.RedrawNow();
+        surface->repaint();
+    }
+}
+BENCHMARK(BM_MapCellEditFollowedOnPaintedSurface)->Unit(benchmark::kMicrosecond);
 
 void BM_CurvePointEditFollowed(benchmark::State& state) {
     ParameterImage image = SomeSet();

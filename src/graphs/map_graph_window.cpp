@@ -17,6 +17,7 @@
 #include "editor/colours.h"
 #include "editor/language.h"
 #include "graphs/map_grid_view.h"
+#include "graphs/map_painted_surface.h"
 #include "graphs/surface_support.h"
 #include "link/qt_text.h"
 #ifdef FENROLA_SURFACE
@@ -138,7 +139,7 @@ bool MapGraphWindow::SetSurface(bool on) {
 }
 
 bool MapGraphWindow::SurfaceShown() const {
-    return surface_page_ && pages_->currentWidget() == surface_page_;
+    return surface_ && pages_->currentWidget() == surface_;
 }
 
 void MapGraphWindow::ShowPage() {
@@ -146,8 +147,8 @@ void MapGraphWindow::ShowPage() {
     map_.reset();
     if (!MapOfChoice(choice_)) {
         pages_->setCurrentWidget(chart_view_);
-    } else if (surface_wanted_ && surface_page_) {
-        pages_->setCurrentWidget(surface_page_);
+    } else if (surface_wanted_ && surface_) {
+        pages_->setCurrentWidget(surface_);
     } else {
         // The grid stands in until the surface is built, after the window has been drawn.
         pages_->setCurrentWidget(grid_);
@@ -158,14 +159,16 @@ void MapGraphWindow::ShowPage() {
     Draw();
 }
 
+// OpenGL's surface where a graphics processor draws it; where OpenGL is drawn in software, one
+// painted without it, as OpenGL's would block the window for up to a second and hold 80 MB.
 void MapGraphWindow::BuildSurface() {
-#ifdef FENROLA_SURFACE
     if (surface_ || !surface_wanted_ || !MapOfChoice(choice_) || !isVisible()) return;
-    surface_ = new MapSurfaceView(this);
-    surface_page_ = surface_;
+#ifdef FENROLA_SURFACE
+    if (support_ == SurfaceSupport::Hardware) surface_ = new MapSurfaceView(this);
+#endif
+    if (!surface_) surface_ = new MapPaintedSurface(this);
     pages_->addWidget(surface_);
     ShowPage();
-#endif
 }
 
 void MapGraphWindow::Refresh() {
@@ -212,10 +215,15 @@ void MapGraphWindow::paintEvent(QPaintEvent* event) {
 }
 
 void MapGraphWindow::AfterFirstPaint() {
-    if (!support_known_)
-        SetSupport(SurfaceSupportHere());  // builds the surface next, where it comes first
-    else
+    if (support_known_) {
         BuildSurface();
+        return;
+    }
+    // Answered later where the display must be asked; the grid meanwhile. Setting it builds the
+    // surface next, where it comes first.
+    AskSurfaceSupport(this, [this](SurfaceSupport support) {
+        if (!support_known_) SetSupport(support);
+    });
 }
 
 bool MapGraphWindow::ShowCurve(const CurveData& values) {
@@ -252,12 +260,10 @@ bool MapGraphWindow::ShowCurveMark() {
 
 bool MapGraphWindow::ShowMap(const MapData& values) {
     map_ = values;
-#ifdef FENROLA_SURFACE
     if (SurfaceShown()) {
         surface_->SetData(values);
         return true;
     }
-#endif
     grid_->SetData(values);
     return true;
 }
@@ -266,13 +272,11 @@ bool MapGraphWindow::ShowMapMark() {
     const std::optional<FuelMap> map = MapOfChoice(choice_);
     if (!map) return false;
     const std::optional<GraphMark> mark = MapMarkOf(marking_, *map);
-#ifdef FENROLA_SURFACE
     if (SurfaceShown()) {
         if (surface_->Mark() == mark) return false;
         surface_->SetMark(mark);
         return true;
     }
-#endif
     if (grid_->Mark() == mark) return false;
     grid_->SetMark(mark);
     return true;
@@ -311,13 +315,11 @@ void MapGraphWindow::SetTexts() {
     grid_->SetLocale(LanguageLocale(l));
     grid_->setAccessibleName(title);
     grid_->setAccessibleDescription(axes);
-#ifdef FENROLA_SURFACE
     if (surface_) {
         surface_->SetAxisTitles(speed, rows, Said(l, Msg::GraphCellAxis));
         surface_->setAccessibleName(title);
         surface_->setAccessibleDescription(axes);
     }
-#endif
 }
 
 CurveData MapGraphWindow::CurveShown() const {
@@ -342,17 +344,13 @@ std::optional<int> MapGraphWindow::CurveMarkShown() const {
 
 std::optional<MapData> MapGraphWindow::MapShown() const {
     if (!MapOfChoice(choice_)) return std::nullopt;
-#ifdef FENROLA_SURFACE
     if (SurfaceShown()) return surface_->Data();
-#endif
     return grid_->Data();
 }
 
 std::optional<GraphMark> MapGraphWindow::MapMarkShown() const {
     if (!MapOfChoice(choice_)) return std::nullopt;
-#ifdef FENROLA_SURFACE
     if (SurfaceShown()) return surface_->Mark();
-#endif
     return grid_->Mark();
 }
 

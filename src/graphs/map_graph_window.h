@@ -1,9 +1,10 @@
 #pragma once
 // The graphs window: the advance curve as a line of degrees over engine speed, or one fuel map as
 // a 3-D surface or, where no 3-D can be drawn, where it is drawn in software or where the
-// technician prefers it, as a shaded grid. It draws the image as the editor's controls show it,
-// follows every change (told by the undo history, and checked on every tick), and marks the
-// operating point where the tick's marking puts it. Changes are drawn by a timer, at most five
+// technician prefers it, as a shaded grid. Where OpenGL is drawn in software the surface is
+// painted without it, when the technician asks for it. It draws the image as the editor's controls
+// show it, follows every change (told by the undo history, and checked on every tick), and marks
+// the operating point where the tick's marking puts it. Changes are drawn by a timer, at most five
 // times a second and never within the tick or the edit that told of them: a tick only notes them.
 // The surface is built after the window is shown, so that opening it returns at once.
 
@@ -30,7 +31,7 @@ class QValueAxis;
 namespace fenrola {
 
 class MapGridView;
-class MapSurfaceView;
+class MapSurface;
 
 class MapGraphWindow : public QWidget {
     Q_OBJECT
@@ -39,7 +40,8 @@ class MapGraphWindow : public QWidget {
     static constexpr int kRedrawMs = 200;
 
     // `language` is the main window's, read whenever the texts are set; `support` what the
-    // display can draw of a surface, asked once the window is drawn where not known.
+    // display can draw of a surface, asked without waiting once the window is drawn where not
+    // known.
     MapGraphWindow(const ParameterImage& image, const std::uint8_t& language,
                    QWidget* parent = nullptr,
                    std::optional<SurfaceSupport> support = SurfaceSupportKnown());
@@ -115,9 +117,9 @@ class MapGraphWindow : public QWidget {
     QValueAxis* rpm_axis_;
     QValueAxis* degree_axis_;
     MapGridView* grid_;
-    // Made when first wanted, once the window shows, where it can be drawn; till then the grid.
-    MapSurfaceView* surface_ = nullptr;
-    QWidget* surface_page_ = nullptr;  // the same, as a page of the stack
+    // Made when first wanted, once the window shows, where it can be drawn, as a page of the
+    // stack; till then the grid.
+    MapSurface* surface_ = nullptr;
 };
 
 }  // namespace fenrola

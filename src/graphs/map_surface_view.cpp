@@ -16,7 +16,7 @@
 namespace fenrola {
 
 MapSurfaceView::MapSurfaceView(QWidget* parent)
-    : QWidget(parent), graph_(new Q3DSurface), series_(new QSurface3DSeries) {
+    : MapSurface(parent), graph_(new Q3DSurface), series_(new QSurface3DSeries) {
     setObjectName(QStringLiteral("MapSurfaceView"));
     QWidget* container = QWidget::createWindowContainer(graph_, this);
     container->setObjectName(QStringLiteral("MapSurfaceContainer"));
@@ -45,12 +45,8 @@ MapSurfaceView::MapSurfaceView(QWidget* parent)
     graph_->axisX()->setLabelFormat(QStringLiteral("%d"));
     graph_->axisY()->setLabelFormat(QStringLiteral("%d"));
     graph_->axisZ()->setLabelFormat(QStringLiteral("%d"));
-    // Cool to warm over the cells' range, as the heat map tints them, deeper so that the shading
-    // of the surface still shows the colour.
     QLinearGradient heat(0, 0, 1, 100);
-    heat.setColorAt(0.0, QColor(70, 120, 230));
-    heat.setColorAt(0.5, QColor(235, 235, 235));
-    heat.setColorAt(1.0, QColor(225, 85, 60));
+    heat.setStops(SurfaceGradient());
     series_->setBaseGradient(heat);
     series_->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
     series_->setDrawMode(QSurface3DSeries::DrawSurfaceAndWireframe);

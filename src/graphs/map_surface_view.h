@@ -2,30 +2,29 @@
 // A fuel map as a 3-D surface (Qt Data Visualization): engine speed across, the map's rows in
 // depth, the cell values as height, tinted from low to high; the operating point's cell is the
 // surface's selected point in the marking's colour. Built only where the package is, and made
-// only where SurfaceAvailable() says a context works.
+// only where a graphics processor draws OpenGL.
 
 #include <QString>
-#include <QWidget>
 #include <optional>
 
-#include "graphs/graph_data.h"
+#include "graphs/map_surface.h"
 
 class Q3DSurface;
 class QSurface3DSeries;
 
 namespace fenrola {
 
-class MapSurfaceView : public QWidget {
+class MapSurfaceView : public MapSurface {
     Q_OBJECT
   public:
     explicit MapSurfaceView(QWidget* parent = nullptr);
 
-    void SetData(const MapData& values);
-    void SetMark(std::optional<GraphMark> mark);
-    void SetAxisTitles(const QString& speeds, const QString& rows, const QString& cells);
+    void SetData(const MapData& values) override;
+    void SetMark(std::optional<GraphMark> mark) override;
+    void SetAxisTitles(const QString& speeds, const QString& rows, const QString& cells) override;
 
-    const MapData& Data() const { return data_; }
-    const std::optional<GraphMark>& Mark() const { return mark_; }
+    const MapData& Data() const override { return data_; }
+    const std::optional<GraphMark>& Mark() const override { return mark_; }
 
   private:
     Q3DSurface* graph_;

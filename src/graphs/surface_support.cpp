@@ -4,11 +4,22 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPointer>
+#include <QThread>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace fenrola {
 
 namespace {
 
+std::optional<SurfaceSupport>& Asked() {
+    static std::optional<SurfaceSupport> asked;
+    return asked;
+}
+
+#ifdef FENROLA_SURFACE
 bool No3dAsked() {
     return !qEnvironmentVariableIsEmpty("FENROLA04_NO_3D");
 }
@@ -19,17 +30,10 @@ bool MemoryPlatform() {
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
-std::optional<SurfaceSupport>& Asked() {
-    static std::optional<SurfaceSupport> asked;
-    return asked;
-}
-
-#ifdef FENROLA_SURFACE
-// GL_RENDERER of a context made current here, nullopt where none can be.
-std::optional<QString> RendererHere() {
-    if (MemoryPlatform()) return std::nullopt;
-    QOpenGLContext context;
-    if (!context.create()) return std::nullopt;
+// GL_RENDERER of a context made current on an offscreen surface, nullopt where it cannot be. The
+// surface is made on the GUI thread, as Qt requires of it.
+std::optional<QString> RendererOf(QOpenGLContext& context) {
+    if (!context.isValid()) return std::nullopt;
     QOffscreenSurface surface;
     surface.setFormat(context.format());
     surface.create();
@@ -38,6 +42,68 @@ std::optional<QString> RendererHere() {
     QString renderer = name ? QString::fromLatin1(reinterpret_cast<const char*>(name)) : QString();
     context.doneCurrent();
     return renderer;
+}
+
+std::optional<QString> RendererHere() {
+    QOpenGLContext context;
+    context.create();
+    return RendererOf(context);
+}
+
+// Making the first context loads the OpenGL driver: 50 to 300 ms where OpenGL is drawn in
+// software, the window frozen meanwhile. Made on a worker thread instead and handed to the GUI
+// thread, which reads its renderer in a few ms. Whether the platform lets a context be made
+// outside the GUI thread is known only once a driver is loaded, so the worker asks that too; where
+// not, it leaves the whole question to the GUI thread, which then finds the driver loaded.
+class RendererQuery : public QObject {
+  public:
+    explicit RendererQuery(QObject* parent) : QObject(parent) {
+        QThread* gui = thread();
+        worker_.reset(QThread::create([this, gui] {
+            if (!QOpenGLContext::supportsThreadedOpenGL()) return;
+            auto context = std::make_unique<QOpenGLContext>();
+            tried_ = true;
+            if (!context->create()) return;
+            context->moveToThread(gui);
+            made_ = std::move(context);
+        }));
+        connect(worker_.get(), &QThread::finished, this, &RendererQuery::Answer);
+        worker_->start();
+    }
+    ~RendererQuery() override { worker_->wait(); }
+
+    void Add(QObject* receiver, std::function<void(SurfaceSupport)> answer) {
+        waiting_.emplace_back(receiver, std::move(answer));
+    }
+    // The answer now, waiting for the worker if it has not finished.
+    void Finish() {
+        worker_->wait();
+        Answer();
+    }
+
+  private:
+    void Answer() {
+        if (Asked()) return;
+        // What the worker wrote is read after it has finished.
+        Asked() = SupportFor(false, made_    ? RendererOf(*made_)
+                                    : tried_ ? std::nullopt
+                                             : RendererHere());
+        made_.reset();
+        const auto waiting = std::exchange(waiting_, {});
+        for (const auto& [receiver, answer] : waiting)
+            if (receiver) answer(*Asked());
+        deleteLater();
+    }
+
+    std::unique_ptr<QThread> worker_;
+    bool tried_ = false;  // a context was made on the worker, or failed to be
+    std::unique_ptr<QOpenGLContext> made_;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(SurfaceSupport)>>> waiting_;
+};
+
+QPointer<RendererQuery>& Query() {
+    static QPointer<RendererQuery> query;
+    return query;
 }
 #endif
 
@@ -68,12 +134,29 @@ SurfaceSupport SurfaceSupportHere() {
 #ifdef FENROLA_SURFACE
         // Asked for no 3-D, no context is made at all.
         const bool no_3d = No3dAsked();
-        Asked() = SupportFor(no_3d, no_3d ? std::nullopt : RendererHere());
+        if (no_3d || MemoryPlatform())
+            Asked() = SupportFor(no_3d, std::nullopt);
+        else if (Query())
+            Query()->Finish();
+        else
+            Asked() = SupportFor(false, RendererHere());
 #else
         Asked() = SurfaceSupport::None;
 #endif
     }
     return *Asked();
+}
+
+void AskSurfaceSupport([[maybe_unused]] QObject* receiver,
+                       std::function<void(SurfaceSupport)> answer) {
+    if (const std::optional<SurfaceSupport> known = SurfaceSupportKnown()) {
+        answer(*known);
+        return;
+    }
+#ifdef FENROLA_SURFACE
+    if (!Query()) Query() = new RendererQuery(qApp);
+    Query()->Add(receiver, std::move(answer));
+#endif
 }
 
 std::optional<SurfaceSupport> SurfaceSupportKnown() {

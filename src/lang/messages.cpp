@@ -612,12 +612,12 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Prostorový graf zde není k dispozici (chybí OpenGL nebo Qt Data Visualization).",
      "No 3-D view here (no OpenGL or no Qt Data Visualization).",
      "Keine 3-D-Ansicht hier (kein OpenGL oder kein Qt Data Visualization)."},
-    {"OpenGL se zde kreslí bez grafického procesoru: prostorový graf je pomalý, proto se nejdřív "
-     "ukáže mřížka.",
-     "OpenGL is drawn without a graphics processor here: the 3-D view is slow, so the grid comes "
-     "first.",
-     "OpenGL wird hier ohne Grafikprozessor gezeichnet: die 3-D-Ansicht ist langsam, daher kommt "
-     "zuerst das Raster."},
+    {"OpenGL se zde kreslí bez grafického procesoru: nejdřív se ukáže mřížka a prostorový graf se "
+     "kreslí zjednodušeně, bez OpenGL.",
+     "OpenGL is drawn without a graphics processor here: the grid comes first, and the 3-D view is "
+     "drawn in a simpler way, without OpenGL.",
+     "OpenGL wird hier ohne Grafikprozessor gezeichnet: zuerst kommt das Raster, und die "
+     "3-D-Ansicht wird vereinfacht ohne OpenGL gezeichnet."},
     {"Předstih [°]", "Advance [°]", "Vorzündung [°]"},
     {"Vstřik [%]", "Injection [%]", "Einspritzung [%]"},
     {"&Kopírovat", "&Copy", "&Kopieren"},
