@@ -208,6 +208,10 @@ void WorkshopHistory::RecordTransfer(HistoryAction action, const ParameterImage*
     writer_->Record(std::move(event));
 }
 
+bool WorkshopHistory::Keeps() const {
+    return !writer_->Started() || writer_->Available();
+}
+
 void WorkshopHistory::RecordFile(HistoryAction action, const QString& path,
                                  const ParameterImage& set) {
     HistoryEvent event = HistoryEvent::Make(action);

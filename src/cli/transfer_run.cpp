@@ -41,27 +41,44 @@ std::string OpenFailure(const OpenError& e) {
 
 TransferTicks::TransferTicks(PortOpener& opener, const std::string& device, ParameterImage& image,
                              CliIo& io)
-    : device_(device), session_(image), link_(opener, ports_), io_(io), image_(image) {
+    : device_(device),
+      session_(image),
+      workflow_(session_, image, record_),
+      link_(opener, ports_),
+      io_(io),
+      image_(image) {
+    // The set comes whole from its file: there is no editor to take typed values from.
+    workflow_.Settle = [] {};
+    workflow_.Apply = [this](const SessionEffects& fx) { Apply(fx); };
+    // The restore point's texts belong to a program that reads it in its own connection.
+    workflow_.Say = [](const JobNote&) {};
     // The device is given directly: the environment's COM settings must not replace it.
     ports_.SetEnvironment([](const char*) -> const char* { return nullptr; });
     ports_.Load("COM1=" + device);
 }
 
-std::optional<TransferReport> TransferTicks::Start(TransferMode mode) {
+std::optional<TransferReport> TransferTicks::Start(TransferMode mode, bool restore_point) {
     if (!link_.Open(1)) {
         const OpenError e = link_.LastOpenError().value_or(OpenError{});
         return TransferReport{false, device_ + " " + OpenFailure(e), false, {}};
     }
     switch (mode) {
         case TransferMode::Read:
-            Apply(session_.StartRead());
+            action_ = restore_point ? HistoryAction::RestorePoint : HistoryAction::Read;
+            if (restore_point) {
+                workflow_.RestorePoint();
+            } else {
+                workflow_.Read();
+            }
             break;
         case TransferMode::Verify:
-            Apply(session_.StartVerify());
+            action_ = HistoryAction::Verify;
+            workflow_.Verify();
             break;
         case TransferMode::Program:
             program_ = true;
-            Apply(session_.StartProgram());
+            action_ = HistoryAction::Program;
+            workflow_.Program();
             break;
         case TransferMode::None:
             return TransferReport{false, "no transfer", false, {}};
@@ -81,6 +98,7 @@ void TransferTicks::Tick() {
     if (!transferring && Storing()) WatchStoring(received.monitor.has_value());
     Apply(received.transfer);
     Apply(session_.Step(TickInputs{}).step);
+    if (transferring && !session_.Transfer().Running()) workflow_.TransferEnded();
     ShowProgress();
 }
 
@@ -151,6 +169,10 @@ TransferReport TransferTicks::Finish() {
     TransferReport report = Ended();
     report.opened = true;
     report.outcome = session_.Transfer().Outcome();
+    // A transfer cut short before it ended is kept as the workflow would have kept it.
+    report.action = record_.Action().value_or(action_);
+    report.keeps_set =
+        record_.Action() ? record_.KeepsSet() : Workflow::KeepsSet(action_, report.outcome);
     return report;
 }
 
@@ -188,10 +210,10 @@ TransferReport TransferTicks::Ended() const {
 }
 
 TransferReport RunTransfer(const std::string& device, TransferMode mode, ParameterImage& image,
-                           CliIo& io) {
+                           CliIo& io, bool restore_point) {
     QtSerialPortOpener serial;
     TransferTicks ticks(io.line ? *io.line->opener : serial, device, image, io);
-    if (auto failed = ticks.Start(mode)) return *failed;
+    if (auto failed = ticks.Start(mode, restore_point)) return *failed;
     if (io.line) {
         // The caller's clock: each tick follows the last at once.
         while (ticks.Running()) {
