@@ -95,7 +95,9 @@ void TransferTicks::Tick() {
         answered_any_ = true;
     const bool transferring = session_.Transfer().Running();
     const ReceiveEffects received = session_.Receive(frame);
-    if (!transferring && Storing()) WatchStoring(received.monitor.has_value());
+    if (!transferring && Storing())
+        storing_.Tick(received.monitor ? std::optional(session_.Live().savingCountdown)
+                                       : std::nullopt);
     Apply(received.transfer);
     Apply(session_.Step(TickInputs{}).step);
     if (transferring && !session_.Transfer().Running()) workflow_.TransferEnded();
@@ -107,41 +109,10 @@ bool TransferTicks::Storing() const {
            session_.Transfer().Outcome() == Msg::VerifyOk;
 }
 
-void TransferTicks::WatchStoring(bool monitor_answer) {
-    ++storing_ticks_;
-    ++still_ticks_;
-    ++silent_ticks_;
-    if (!monitor_answer) return;
-    saw_monitor_ = true;
-    silent_ticks_ = 0;
-    const std::uint16_t countdown = session_.Live().savingCountdown;
-    if (countdown == 0) stored_ = true;
-    if (countdown != countdown_) still_ticks_ = 0;
-    countdown_ = countdown;
-}
-
 bool TransferTicks::Running() const {
     if (session_.Transfer().Running()) return true;
-    if (!Storing() || stored_ || lost_) return false;
-    return still_ticks_ < kStoringPatienceTicks && storing_ticks_ < kStoringLimitTicks;
-}
-
-// Why storing could not be confirmed, in English.
-std::string TransferTicks::Unconfirmed() const {
-    const auto seconds = [](int ticks) { return std::to_string(ticks * kTickMs / 1000) + " s"; };
-    if (lost_) return "the device went away";
-    if (!saw_monitor_) {
-        return "the unit did not answer a monitor request in " + seconds(storing_ticks_);
-    }
-    const std::string at = std::to_string(countdown_.value_or(0));
-    if (silent_ticks_ >= kStoringPatienceTicks) {
-        return "the unit stopped answering with its saving countdown at " + at;
-    }
-    if (still_ticks_ >= kStoringPatienceTicks) {
-        return "the unit's saving countdown stayed at " + at + " for " + seconds(still_ticks_);
-    }
-    return "the unit was still storing after " + seconds(storing_ticks_) + ", its countdown at " +
-           at;
+    if (!Storing() || lost_) return false;
+    return storing_.Waiting();
 }
 
 // What the window's ApplyEffects does with the link; the texts go into the report.
@@ -179,8 +150,8 @@ TransferReport TransferTicks::Finish() {
 TransferReport TransferTicks::Ended() const {
     const std::optional<Msg> outcome = session_.Transfer().Outcome();
     if (outcome == Msg::VerifyOk) {
-        if (!program_ || stored_) return {true, {}, stored_, {}};
-        return {true, {}, false, {}, Unconfirmed()};
+        if (!program_ || storing_.Stored()) return {true, {}, storing_.Stored(), {}};
+        return {true, {}, false, {}, storing_.Unconfirmed(lost_)};
     }
     if (!outcome) return {false, device_ + ": the transfer did not end", false, {}};
     std::string text = device_ + ": " + English(*outcome) + " (";

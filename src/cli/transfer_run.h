@@ -13,6 +13,7 @@
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "session/session.h"
+#include "workflow/storing_wait.h"
 #include "workflow/workflow.h"
 
 namespace fenrola::cli {
@@ -65,12 +66,6 @@ class TransferRecord : public JobRecorder {
     bool keeps_set_ = false;
 };
 
-// How long a programmed unit is waited for while it stores the set, in ticks: the whole wait,
-// and the longest stretch without a monitor answer that shows the countdown moving. The unit
-// stores in about 2.5 s; lost answers are asked for again every sixth tick.
-inline constexpr int kStoringLimitTicks = 546;    // 30 s
-inline constexpr int kStoringPatienceTicks = 91;  // 5 s
-
 // One transfer over image (a read fills it) on one device, tick by tick, keeping what the ticks
 // saw for the reason of a failure.
 class TransferTicks {
@@ -94,8 +89,6 @@ class TransferTicks {
     void Apply(const SessionEffects& fx);
     void ShowProgress();
     bool Storing() const;
-    void WatchStoring(bool monitor_answer);
-    std::string Unconfirmed() const;
 
     std::string device_;
     PortMap ports_;
@@ -108,16 +101,10 @@ class TransferTicks {
     const ParameterImage& image_;
     Msg phase_ = Msg::ReadStart;
     bool program_ = false;
-    bool saw_monitor_ = false;   // a monitor answer came after the transfer
     bool answered_any_ = false;  // a transfer's answer came at all
     bool lost_ = false;
     bool shown_progress_ = false;
-    // While the programmed unit stores the set.
-    bool stored_ = false;
-    std::optional<std::uint16_t> countdown_;  // as last answered
-    int storing_ticks_ = 0;
-    int still_ticks_ = 0;   // since the countdown last moved (or the wait began)
-    int silent_ticks_ = 0;  // since the last monitor answer
+    StoringWait storing_;  // while the programmed unit stores the set
 };
 
 // Runs a transfer on the real serial device in a local event loop with a precise 55 ms timer,
