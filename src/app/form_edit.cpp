@@ -14,6 +14,7 @@
 #include "editor/editor.h"
 #include "lang/ui_texts.h"
 #include "link/qt_text.h"
+#include "workflow/workflow.h"
 
 namespace fenrola {
 
@@ -77,30 +78,13 @@ bool TFormHlav::SetModified() const {
     return editor_->History().Modified();
 }
 
-// A Read is one step however it ended, since a failed one may have replaced part of the set; a
-// verification that found the unit equal makes the set the unit's.
+// The job's event is kept by the workflow; the undo history follows what it ended as.
 void TFormHlav::TransferEnded() {
-    if (compare_->Reading()) {
-        compare_->ReadEnded();  // the editor's set was not part of it
-        return;
-    }
-    RecordTransferEnd();
+    const std::optional<JobEnd> end = workflow_->TransferEnded();
+    if (!end) return;  // a read into a buffer: the editor's set was not part of it
     SetHistory& history = editor_->History();
-    if (reading_) {
-        reading_ = false;
-        history.Record(Msg::ChangeRead);
-    }
-    if (session_.Transfer().Outcome() == Msg::VerifyOk) history.MarkClean();
-}
-
-// The history keeps what the transfer read or sent: a read that did not come whole kept no set.
-// The unit is looked up before the read's own event is kept, so that the answer is its past.
-void TFormHlav::RecordTransferEnd() {
-    const std::optional<Msg> outcome = session_.Transfer().Outcome();
-    const bool whole = outcome == Msg::VerifyOk;
-    if (transfer_action_ == HistoryAction::Read && whole) history_->Recognise(image_);
-    const bool with_set = transfer_action_ != HistoryAction::Read || whole;
-    history_->RecordTransfer(transfer_action_, with_set ? &image_ : nullptr, outcome);
+    if (end->read) history.Record(Msg::ChangeRead);
+    if (end->verified) history.MarkClean();
 }
 
 // The tuning's run and the ride log as the tick leaves them.

@@ -39,6 +39,7 @@
 #include "model/validate.h"
 #include "monitor/monitor_frame.h"
 #include "session/connection_text.h"
+#include "workflow/workflow.h"
 
 namespace fenrola {
 
@@ -74,7 +75,6 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     BuildConnectionLabel();
     editor_ = std::make_unique<Editor>(
         this, EditorContext{image_, session_.Live(), session_.Point(), language_, *dialogs_});
-    editor_->ProgramOnChange = [this] { ProgramOnChange(); };
     editor_->Busy = [this] {
         return session_.Transfer().Running() || CheckBoxLadeniOn->isChecked();
     };

@@ -56,6 +56,8 @@ class RideReplay;
 class SetComparer;
 class SheetPrinter;
 class WorkshopHistory;
+class Workflow;
+struct JobNote;
 
 // What the window is built with; tests replace the port, the dialogs and the timer.
 struct FormOptions {
@@ -135,6 +137,8 @@ class TFormHlav : public QMainWindow {
     const RideLogWriter& RideLog() const;
     RideReplay& Replaying() { return *replay_; }
     WorkshopHistory& History() { return *history_; }
+    // The jobs started on the unit, shared with the command line.
+    Workflow& Jobs() { return *workflow_; }
     // File > Parameter sheet…: the editor's set on a printed sheet.
     SheetPrinter& Sheet() { return *sheet_; }
     HistoryWindow& HistoryView() { return *history_window_; }
@@ -226,16 +230,10 @@ class TFormHlav : public QMainWindow {
     void UpdateTitle();
     bool UndoRefused();
     void TransferEnded();
-    // The history: a transfer's event, the spans the tick watches, the restore point before
-    // Program when the unit's set is not known in this connection.
-    void RecordTransferEnd();
+    // The spans of the history the tick watches.
     void WatchHistory(bool tuning_on, bool tuning_moved);
-    bool NeedsRestorePoint() const;
-    // after_change: the Program that follows is programming after a change.
-    void ReadRestorePoint(bool after_change);
-    void RestorePointRead(std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome,
-                          bool after_change);
-    void StartProgramNow(bool after_change);
+    // A job's result text in the status bar, and in a box when it asks for one.
+    void SayJobNote(const JobNote& note);
     // The parts the window owns, each with its menu items; the window keeps the tick.
     PartContext MakePartContext();
     void WireParts();
@@ -253,7 +251,6 @@ class TFormHlav : public QMainWindow {
     void CheckTestFile();
     void ApplyEffects(const SessionEffects& effects);
     void MessageLater(const QString& text);
-    void ProgramOnChange();
 
     FormOptions options_;
     std::unique_ptr<PortOpener> own_opener_;
@@ -329,15 +326,13 @@ class TFormHlav : public QMainWindow {
     QList<QAction*> MenuComDevices;  // the present devices and the separator before them
     QAction* MenuUndo = nullptr;
     QAction* MenuRedo = nullptr;
-    bool reading_ = false;  // a Read runs: its end is a step of the undo history
-    HistoryAction transfer_action_ = HistoryAction::Read;  // what the last transfer started was
-    int restore_read_ = 0;  // the comparer's read number of the restore point's read
     // Gone before the session, the image and the editor they use.
     std::unique_ptr<RideRecording> recording_;
     std::unique_ptr<RideReplay> replay_;
     std::unique_ptr<SetComparer> compare_;
     std::unique_ptr<SheetPrinter> sheet_;
     std::unique_ptr<WorkshopHistory> history_;
+    std::unique_ptr<Workflow> workflow_;  // the jobs, recorded in history_: gone before it
     std::unique_ptr<HistoryWindow> history_window_;  // reads history_: gone before it
     std::unique_ptr<MessageList> messages_;
     QString result_;  // the result the status bar shows when no hint covers it

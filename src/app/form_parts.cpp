@@ -17,8 +17,10 @@
 #include "app/sheet_printer.h"
 #include "app/workshop_history.h"
 #include "editor/dialogs.h"
+#include "editor/editor.h"
 #include "editor/message_list.h"
 #include "session/ride_log_writer.h"
+#include "workflow/workflow.h"
 
 namespace fenrola {
 
@@ -85,15 +87,20 @@ void TFormHlav::WireParts() {
             if (!ReadingLog()) progress->hide();
         });
     }
-    compare_ = std::make_unique<SetComparer>(MakePartContext(), session_, image_, *editor_);
-    compare_->Refused = [this] { return replay_->Refuses(); };
-    compare_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };
-    compare_->LastFile = [this] { return ini_dir_; };
-    // A read for comparing is a read of the unit, kept with the set it found.
-    compare_->UnitRead = [this](const ParameterImage* unit, std::optional<Msg> outcome) {
-        if (unit) history_->UnitAnswered(*unit);
-        history_->RecordTransfer(HistoryAction::Read, unit, outcome);
+    workflow_ = std::make_unique<Workflow>(session_, image_, *history_);
+    workflow_->Settle = [this] { editor_->Settle(); };
+    workflow_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };
+    workflow_->Say = [this](const JobNote& note) { SayJobNote(note); };
+    // Each change of the editor's set; the next change after a replay programs what changed.
+    editor_->ProgramOnChange = [this] {
+        if (replay_->Running()) return;
+        auto* box = findChild<QCheckBox*>(QStringLiteral("CheckBoxProgHned"));
+        workflow_->ProgramOnChange(box && box->isChecked());
     };
+    compare_ =
+        std::make_unique<SetComparer>(MakePartContext(), session_, *workflow_, image_, *editor_);
+    compare_->Refused = [this] { return replay_->Refuses(); };
+    compare_->LastFile = [this] { return ini_dir_; };
     compare_->PortText = [this] {
         if (!chosen_device_.empty()) return QString::fromStdString(chosen_device_);
         return QStringLiteral("COM%1 (%2)")

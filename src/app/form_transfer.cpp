@@ -1,13 +1,11 @@
 // The window's side of the transfers: starting them and applying what each step asks for.
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
 #include <QLabel>
 #include <QTimer>
 
 #include "app/form_hlav.h"
 #include "app/ride_replay.h"
-#include "app/set_comparer.h"
 #include "app/workshop_history.h"
 #include "editor/colours.h"
 #include "editor/dialogs.h"
@@ -18,6 +16,7 @@
 #include "model/identity.h"
 #include "model/type_settings_words.h"
 #include "model/validate.h"
+#include "workflow/workflow.h"
 
 namespace fenrola {
 
@@ -40,98 +39,27 @@ void TFormHlav::WireTransfers() {
 
 void TFormHlav::MenuReadClick() {
     if (replay_->Refuses()) return;
-    compare_->Drop();  // a transfer started by hand replaces a compare read
     // The unit's set replaces the editor's; what was typed is not taken over.
     editor_->History().RecordPending();
-    reading_ = true;
-    transfer_action_ = HistoryAction::Read;
-    ApplyEffects(session_.StartRead());
+    workflow_->Read();
 }
 
-// Verify and program take the editor's values over, validated, as a step of their own.
 void TFormHlav::MenuVerifyClick() {
     if (replay_->Refuses()) return;
-    compare_->Drop();
-    editor_->Settle();
-    transfer_action_ = HistoryAction::Verify;
-    ApplyEffects(session_.StartVerify());
+    workflow_->Verify();
 }
 
 void TFormHlav::MenuProgramClick() {
     if (replay_->Refuses()) return;
-    compare_->Drop();
-    editor_->Settle();
-    if (NeedsRestorePoint()) {
-        ReadRestorePoint(false);
-        return;
-    }
-    transfer_action_ = HistoryAction::Program;
-    ApplyEffects(session_.StartProgram());
+    workflow_->Program();
 }
 
-// A unit whose set was read, verified or programmed in this connection is kept already.
-bool TFormHlav::NeedsRestorePoint() const {
-    return history_->RestorePointOn() && session_.UnitSet() == nullptr;
-}
-
-// The unit's set is read into a buffer of its own, the editor and its result line untouched;
-// Program follows once it is kept, as it would have started without the read.
-void TFormHlav::ReadRestorePoint(bool after_change) {
-    ShowResult(Said(language_, Msg::RestorePointReading));
-    restore_read_ = compare_->ReadUnit(
-        [this, after_change](std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
-            RestorePointRead(std::move(unit), outcome, after_change);
-        });
-}
-
-// Without the unit's set there is nothing to go back to: Program does not start.
-void TFormHlav::RestorePointRead(std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome,
-                                 bool after_change) {
-    if (!unit) {
-        // Kept as a failed restore point without a set: the history shows why Program did not run.
-        history_->RecordTransfer(HistoryAction::RestorePoint, nullptr, outcome);
-        const QString text = Said(language_, Msg::RestorePointFailed)
-                                 .arg(outcome ? Said(language_, *outcome) : QStringLiteral("?"));
-        ShowResult(text);
-        // A unit of another version has had its box already.
-        if (outcome != Msg::VersionRead)
-            QTimer::singleShot(0, this, [this, text] { dialogs_->Message(text); });
-        return;
-    }
-    history_->UnitAnswered(*unit);
-    history_->RecordTransfer(HistoryAction::RestorePoint, unit.get(), outcome);
-    const bool kept = !history_->Writer().Started() || history_->Writer().Available();
-    ShowResult(Said(language_, kept ? Msg::RestorePointKept : Msg::RestorePointNotKept));
-    StartProgramNow(after_change);
-}
-
-// The normal Program, with what was typed while the restore point was read. Programming after a
-// change keeps its own start: the first request goes out from the time-out rule, so page 0 gets
-// four sends, not five.
-void TFormHlav::StartProgramNow(bool after_change) {
-    editor_->Settle();
-    transfer_action_ = HistoryAction::Program;
-    ApplyEffects(after_change ? session_.StartProgramOnChange() : session_.StartProgram());
-}
-
-void TFormHlav::ProgramOnChange() {
-    if (replay_->Running()) return;  // the next change after the replay programs what changed
-    // The Program that follows the restore point's read takes this change along.
-    if (restore_read_ != 0 && compare_->ReadNumber() == restore_read_) return;
-    auto* box = findChild<QCheckBox*>(QStringLiteral("CheckBoxProgHned"));
-    const SessionEffects fx = session_.ProgramOnChange(box && box->isChecked());
-    // Programming after a change replaced a compare read that was still running.
-    if (!session_.ReadingIntoBuffer()) compare_->Drop();
-    if (fx.phase) {
-        transfer_action_ = HistoryAction::Program;
-        // Nothing has gone out yet: the restore point's read takes the transfer's place, and a
-        // Program started at once follows it.
-        if (NeedsRestorePoint()) {
-            ReadRestorePoint(true);
-            return;
-        }
-    }
-    ApplyEffects(fx);
+void TFormHlav::SayJobNote(const JobNote& note) {
+    QString text = Said(language_, note.text);
+    if (note.reason_given)
+        text = text.arg(note.reason ? Said(language_, *note.reason) : QStringLiteral("?"));
+    ShowResult(text);
+    if (note.box) QTimer::singleShot(0, this, [this, text] { dialogs_->Message(text); });
 }
 
 // "Verify error!" alone leaves a technician guessing when only the type settings differ, which
@@ -140,7 +68,7 @@ void TFormHlav::ExplainVerifyError() {
     const auto& mismatch = session_.Transfer().Mismatch();
     if (!mismatch) return;
     const std::string text =
-        VerifyMismatchText(language_, compare_->VerifiedSet(), mismatch->page, mismatch->unit);
+        VerifyMismatchText(language_, workflow_->VerifiedSet(), mismatch->page, mismatch->unit);
     if (!text.empty()) MessageLater(QString::fromStdString(text));
 }
 
@@ -153,7 +81,7 @@ void TFormHlav::MessageLater(const QString& text) {
 
 void TFormHlav::ApplyEffects(const SessionEffects& effects) {
     SessionEffects fx = effects;
-    compare_->Mask(fx);
+    workflow_->Mask(fx);
     if (fx.identity_changed) {
         history_->UnitAnswered(image_);
         const IdentityTexts t = BuildIdentityTexts(image_);

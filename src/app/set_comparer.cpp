@@ -15,16 +15,18 @@
 #include "link/qt_text.h"
 #include "model/parameter_file.h"
 #include "session/session.h"
+#include "workflow/workflow.h"
 
 namespace fenrola {
 
-SetComparer::SetComparer(PartContext context, Session& session, ParameterImage& image,
-                         Editor& editor, QObject* parent)
+SetComparer::SetComparer(PartContext context, Session& session, Workflow& workflow,
+                         ParameterImage& image, Editor& editor, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
       session_(session),
       image_(image),
-      editor_(editor) {}
+      editor_(editor),
+      workflow_(workflow) {}
 
 SetComparer::~SetComparer() = default;
 
@@ -54,23 +56,6 @@ void SetComparer::AddItems() {
         connect(MenuCompareFiles, &QAction::triggered, this, &SetComparer::MenuCompareFilesClick);
 }
 
-const ParameterImage& SetComparer::VerifiedSet() const {
-    return reading_ && buffer_ ? *buffer_ : image_;
-}
-
-void SetComparer::Mask(SessionEffects& fx) const {
-    if (!reading_) return;
-    fx.identity_changed = false;
-    fx.show_image = false;
-    fx.clear_file_name = false;
-    fx.phase.reset();
-    fx.progress_step = 0;
-    fx.progress_full = false;
-    fx.progress_cycle = false;
-    fx.show_gauge = false;
-    fx.result.reset();
-}
-
 void SetComparer::MenuCompareUnitClick() {
     if (Refused()) return;
     const int language = context_.Language();
@@ -80,33 +65,14 @@ void SetComparer::MenuCompareUnitClick() {
     }
     editor_.SettleTyped();
     context_.show_result(Said(language, Msg::CompareReading));
-    ReadUnit([this](std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
-        CompareWithUnit(std::move(unit), outcome);
-    });
-}
-
-int SetComparer::ReadUnit(ReadEnd ended) {
-    buffer_ = std::make_unique<ParameterImage>();
-    reading_ = true;
-    ended_ = std::move(ended);
-    ++read_number_;
-    const int number = read_number_;
-    Apply(session_.StartReadInto(*buffer_));
-    return number;
-}
-
-void SetComparer::ReadEnded() {
-    reading_ = false;
-    std::unique_ptr<ParameterImage> unit = std::move(buffer_);
-    const std::optional<Msg> outcome = session_.Transfer().Outcome();
-    if (outcome != Msg::VerifyOk) unit.reset();
-    // Whoever started it may start the next transfer from here.
-    if (ReadEnd ended = std::move(ended_)) ended(std::move(unit), outcome);
+    workflow_.ReadForComparing(
+        [this](std::unique_ptr<ParameterImage> unit, std::optional<Msg> outcome) {
+            CompareWithUnit(std::move(unit), outcome);
+        });
 }
 
 void SetComparer::CompareWithUnit(std::unique_ptr<ParameterImage> unit,
                                   std::optional<Msg> outcome) {
-    if (UnitRead) UnitRead(unit.get(), outcome);
     const int language = context_.Language();
     if (!unit) {
         context_.show_result(Said(language, Msg::CompareReadFailed)

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
-#include <QLocale>
 #include <QMenu>
 #include <algorithm>
 #include <array>
@@ -14,23 +13,11 @@
 #include "history/history_event.h"
 #include "history/ride_log_events.h"
 #include "link/qt_text.h"
-#include "model/identity.h"
+#include "workflow/unit_recognition.h"
 
 namespace fenrola {
 
 namespace {
-
-// How a kept set came, by the action of its event.
-constexpr std::array<std::pair<HistoryAction, Msg>, 8> kSetAs{{
-    {HistoryAction::Read, Msg::SetAsRead},
-    {HistoryAction::Verify, Msg::SetAsVerified},
-    {HistoryAction::Program, Msg::SetAsProgrammed},
-    {HistoryAction::Open, Msg::SetAsOpened},
-    {HistoryAction::Save, Msg::SetAsSaved},
-    {HistoryAction::Tuning, Msg::SetAsTuned},
-    {HistoryAction::RideLog, Msg::SetAsRidden},
-    {HistoryAction::RestorePoint, Msg::SetAsRestorePoint},
-}};
 
 constexpr std::array<std::pair<HistoryFault, Msg>, 9> kFaultTexts{{
     {HistoryFault::FolderUnavailable, Msg::HistoryFolderUnavailable},
@@ -43,11 +30,6 @@ constexpr std::array<std::pair<HistoryFault, Msg>, 9> kFaultTexts{{
     {HistoryFault::Unreachable, Msg::HistoryUnreachable},
     {HistoryFault::Full, Msg::HistoryFull},
 }};
-
-// The parameter pages; page 0 is the unit's identity, which a kept set does not hold.
-bool SameSet(const ParameterImage& a, const ParameterImage& b) {
-    return std::equal(a.bytes.begin() + kPageSize, a.bytes.end(), b.bytes.begin() + kPageSize);
-}
 
 qint64 Now() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -208,6 +190,10 @@ void WorkshopHistory::RecordTransfer(HistoryAction action, const ParameterImage*
     writer_->Record(std::move(event));
 }
 
+bool WorkshopHistory::Keeps() const {
+    return !writer_->Started() || writer_->Available();
+}
+
 void WorkshopHistory::RecordFile(HistoryAction action, const QString& path,
                                  const ParameterImage& set) {
     HistoryEvent event = HistoryEvent::Make(action);
@@ -283,28 +269,11 @@ void WorkshopHistory::Recognise(const ParameterImage& unit_set) {
 
 QString WorkshopHistory::RecognitionText(int language, const ParameterImage& unit_set,
                                          const std::optional<HistoryEvent>& last) {
-    const QString unit = Q(BuildIdentityTexts(unit_set).version).trimmed();
-    if (!last) return Said(language, Msg::UnitNotSeen).arg(unit);
-    const QString when = When(language, last->time_ms);
-    if (last->set && SameSet(*last->set, unit_set)) {
-        Msg how = Msg::SetAsRead;
-        for (const auto& [action, msg] : kSetAs)
-            if (action == last->action) how = msg;
-        return Said(language, Msg::UnitSeenSameSet).arg(unit, when, Said(language, how), when);
-    }
-    return Said(language, Msg::UnitSeenChangedSet).arg(unit, when, when);
+    return fenrola::RecognitionText(language, unit_set, last);
 }
 
 QString WorkshopHistory::When(int language, qint64 time_ms) {
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(time_ms).toLocalTime();
-    switch (language) {
-        case kCzech:
-            return QLocale(QLocale::Czech).toString(at, QStringLiteral("d. M. yyyy H:mm"));
-        case kGerman:
-            return QLocale(QLocale::German).toString(at, QStringLiteral("dd.MM.yyyy HH:mm"));
-        default:
-            return QLocale(QLocale::English).toString(at, QStringLiteral("d MMM yyyy HH:mm"));
-    }
+    return WhenText(language, time_ms);
 }
 
 QString WorkshopHistory::FaultText(int language, HistoryFault fault, const QString& reason) {

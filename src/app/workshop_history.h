@@ -15,12 +15,13 @@
 #include "lang/messages.h"
 #include "model/parameter_image.h"
 #include "model/settings_file.h"
+#include "workflow/job_recorder.h"
 
 class QAction;
 
 namespace fenrola {
 
-class WorkshopHistory : public QObject {
+class WorkshopHistory : public QObject, public JobRecorder {
     Q_OBJECT
   public:
     // `folder` empty: the history's own folder (the data folder).
@@ -61,20 +62,22 @@ class WorkshopHistory : public QObject {
     void AddPlaceItem();
     // The dialog that names the server; refused while Busy.
     void MenuHistoryDatabaseClick();
-    bool RestorePointOn() const;
+    bool RestorePointOn() const override;
     void SetRestorePointOn(bool on);
 
     // The unit on the line, as its identity page last came in this connection; events carry it.
     // Forgotten when the port opens or closes and when the connection is lost: whatever answers
     // next may be another unit.
-    void UnitAnswered(const ParameterImage& image);
+    void UnitAnswered(const ParameterImage& image) override;
     void UnitGone() { unit_.reset(); }
     const std::optional<UnitIdentity>& Unit() const { return unit_; }
 
     // A transfer that ended, with the set it read or sent (none for a read that did not come
     // whole) and how it ended.
     void RecordTransfer(HistoryAction action, const ParameterImage* set,
-                        std::optional<Msg> outcome);
+                        std::optional<Msg> outcome) override;
+    // The writer has not opened the store yet, or it is available.
+    bool Keeps() const override;
     // A parameter file opened or saved with this set.
     void RecordFile(HistoryAction action, const QString& path, const ParameterImage& set);
 
@@ -87,7 +90,7 @@ class WorkshopHistory : public QObject {
     // After a read that verified: the unit's newest kept event is looked up on the writer's
     // thread (call before the read's own event is recorded), and the status bar then says when
     // the unit was last seen and whether its set is the one kept.
-    void Recognise(const ParameterImage& unit_set);
+    void Recognise(const ParameterImage& unit_set) override;
     // The status bar's line for a unit read with this set, given its newest kept event.
     static QString RecognitionText(int language, const ParameterImage& unit_set,
                                    const std::optional<HistoryEvent>& last);

@@ -49,14 +49,14 @@ int RunRead(const CliArgs& args, CliIo& io) {
     if (!report.ok) {
         if (report.opened)
             CliHistory(io, HistoryPlaceOf(args.database))
-                .Record(TransferEvent(HistoryAction::Read, args.port, report, image, false));
+                .Record(TransferEvent(report.action, args.port, report, image, report.keeps_set));
         return Failed(io, report.error + "; " + args.output + " not written");
     }
     std::string error;
     const bool saved = SaveSet(args.output, image, false, &error);
     // The set read is kept even when the file could not be written.
     CliHistory(io, HistoryPlaceOf(args.database))
-        .Record(TransferEvent(HistoryAction::Read, args.port, report, image, true,
+        .Record(TransferEvent(report.action, args.port, report, image, report.keeps_set,
                               saved ? args.output : std::string()));
     if (!saved) return Failed(io, error);
     io.out << Visible(args.output) << ": read from " << Visible(args.port) << ", Verify OK\n";
@@ -68,13 +68,17 @@ int RunProgram(const CliArgs& args, CliIo& io) {
     std::optional<LoadedSet> set = LoadWholeSet(args.files[0], io);
     if (!set) return kExitFailed;
     CliHistory history(io, HistoryPlaceOf(args.database));
-    if (!args.no_backup) {
+    // The workflow's rule: a restore point first when the unit's set is not known in this
+    // connection. The program's connection is not even open: every program reads one, unless
+    // told not to.
+    if (Workflow::NeedsRestorePoint(!args.no_backup, nullptr)) {
         // The port is opened for this read alone; the program then opens it as it always did.
         ParameterImage unit_set;
-        const TransferReport backup = RunTransfer(args.port, TransferMode::Read, unit_set, io);
+        const TransferReport backup =
+            RunTransfer(args.port, TransferMode::Read, unit_set, io, /*restore_point=*/true);
         if (backup.opened)
             history.Record(
-                TransferEvent(HistoryAction::RestorePoint, args.port, backup, unit_set, backup.ok));
+                TransferEvent(backup.action, args.port, backup, unit_set, backup.keeps_set));
         if (!backup.ok)
             return Failed(io, backup.error +
                                   "; the unit's set could not be read to keep it as a restore "
@@ -83,7 +87,7 @@ int RunProgram(const CliArgs& args, CliIo& io) {
     }
     const TransferReport report = RunTransfer(args.port, TransferMode::Program, set->image, io);
     if (report.opened) {
-        history.Record(TransferEvent(HistoryAction::Program, args.port, report, set->image, true,
+        history.Record(TransferEvent(report.action, args.port, report, set->image, report.keeps_set,
                                      args.files[0]));
     }
     if (!report.ok) return Failed(io, report.error);
@@ -109,7 +113,7 @@ int RunVerify(const CliArgs& args, CliIo& io) {
     const TransferReport report = RunTransfer(args.port, TransferMode::Verify, set->image, io);
     if (report.opened) {
         CliHistory(io, HistoryPlaceOf(args.database))
-            .Record(TransferEvent(HistoryAction::Verify, args.port, report, set->image, true,
+            .Record(TransferEvent(report.action, args.port, report, set->image, report.keeps_set,
                                   args.files[0]));
     }
     if (!report.ok) {

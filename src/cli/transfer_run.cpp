@@ -41,27 +41,44 @@ std::string OpenFailure(const OpenError& e) {
 
 TransferTicks::TransferTicks(PortOpener& opener, const std::string& device, ParameterImage& image,
                              CliIo& io)
-    : device_(device), session_(image), link_(opener, ports_), io_(io), image_(image) {
+    : device_(device),
+      session_(image),
+      workflow_(session_, image, record_),
+      link_(opener, ports_),
+      io_(io),
+      image_(image) {
+    // The set comes whole from its file: there is no editor to take typed values from.
+    workflow_.Settle = [] {};
+    workflow_.Apply = [this](const SessionEffects& fx) { Apply(fx); };
+    // The restore point's texts belong to a program that reads it in its own connection.
+    workflow_.Say = [](const JobNote&) {};
     // The device is given directly: the environment's COM settings must not replace it.
     ports_.SetEnvironment([](const char*) -> const char* { return nullptr; });
     ports_.Load("COM1=" + device);
 }
 
-std::optional<TransferReport> TransferTicks::Start(TransferMode mode) {
+std::optional<TransferReport> TransferTicks::Start(TransferMode mode, bool restore_point) {
     if (!link_.Open(1)) {
         const OpenError e = link_.LastOpenError().value_or(OpenError{});
         return TransferReport{false, device_ + " " + OpenFailure(e), false, {}};
     }
     switch (mode) {
         case TransferMode::Read:
-            Apply(session_.StartRead());
+            action_ = restore_point ? HistoryAction::RestorePoint : HistoryAction::Read;
+            if (restore_point) {
+                workflow_.RestorePoint();
+            } else {
+                workflow_.Read();
+            }
             break;
         case TransferMode::Verify:
-            Apply(session_.StartVerify());
+            action_ = HistoryAction::Verify;
+            workflow_.Verify();
             break;
         case TransferMode::Program:
             program_ = true;
-            Apply(session_.StartProgram());
+            action_ = HistoryAction::Program;
+            workflow_.Program();
             break;
         case TransferMode::None:
             return TransferReport{false, "no transfer", false, {}};
@@ -78,9 +95,12 @@ void TransferTicks::Tick() {
         answered_any_ = true;
     const bool transferring = session_.Transfer().Running();
     const ReceiveEffects received = session_.Receive(frame);
-    if (!transferring && Storing()) WatchStoring(received.monitor.has_value());
+    if (!transferring && Storing())
+        storing_.Tick(received.monitor ? std::optional(session_.Live().savingCountdown)
+                                       : std::nullopt);
     Apply(received.transfer);
     Apply(session_.Step(TickInputs{}).step);
+    if (transferring && !session_.Transfer().Running()) workflow_.TransferEnded();
     ShowProgress();
 }
 
@@ -89,41 +109,10 @@ bool TransferTicks::Storing() const {
            session_.Transfer().Outcome() == Msg::VerifyOk;
 }
 
-void TransferTicks::WatchStoring(bool monitor_answer) {
-    ++storing_ticks_;
-    ++still_ticks_;
-    ++silent_ticks_;
-    if (!monitor_answer) return;
-    saw_monitor_ = true;
-    silent_ticks_ = 0;
-    const std::uint16_t countdown = session_.Live().savingCountdown;
-    if (countdown == 0) stored_ = true;
-    if (countdown != countdown_) still_ticks_ = 0;
-    countdown_ = countdown;
-}
-
 bool TransferTicks::Running() const {
     if (session_.Transfer().Running()) return true;
-    if (!Storing() || stored_ || lost_) return false;
-    return still_ticks_ < kStoringPatienceTicks && storing_ticks_ < kStoringLimitTicks;
-}
-
-// Why storing could not be confirmed, in English.
-std::string TransferTicks::Unconfirmed() const {
-    const auto seconds = [](int ticks) { return std::to_string(ticks * kTickMs / 1000) + " s"; };
-    if (lost_) return "the device went away";
-    if (!saw_monitor_) {
-        return "the unit did not answer a monitor request in " + seconds(storing_ticks_);
-    }
-    const std::string at = std::to_string(countdown_.value_or(0));
-    if (silent_ticks_ >= kStoringPatienceTicks) {
-        return "the unit stopped answering with its saving countdown at " + at;
-    }
-    if (still_ticks_ >= kStoringPatienceTicks) {
-        return "the unit's saving countdown stayed at " + at + " for " + seconds(still_ticks_);
-    }
-    return "the unit was still storing after " + seconds(storing_ticks_) + ", its countdown at " +
-           at;
+    if (!Storing() || lost_) return false;
+    return storing_.Waiting();
 }
 
 // What the window's ApplyEffects does with the link; the texts go into the report.
@@ -151,14 +140,18 @@ TransferReport TransferTicks::Finish() {
     TransferReport report = Ended();
     report.opened = true;
     report.outcome = session_.Transfer().Outcome();
+    // A transfer cut short before it ended is kept as the workflow would have kept it.
+    report.action = record_.Action().value_or(action_);
+    report.keeps_set =
+        record_.Action() ? record_.KeepsSet() : Workflow::KeepsSet(action_, report.outcome);
     return report;
 }
 
 TransferReport TransferTicks::Ended() const {
     const std::optional<Msg> outcome = session_.Transfer().Outcome();
     if (outcome == Msg::VerifyOk) {
-        if (!program_ || stored_) return {true, {}, stored_, {}};
-        return {true, {}, false, {}, Unconfirmed()};
+        if (!program_ || storing_.Stored()) return {true, {}, storing_.Stored(), {}};
+        return {true, {}, false, {}, storing_.Unconfirmed(lost_)};
     }
     if (!outcome) return {false, device_ + ": the transfer did not end", false, {}};
     std::string text = device_ + ": " + English(*outcome) + " (";
@@ -188,10 +181,10 @@ TransferReport TransferTicks::Ended() const {
 }
 
 TransferReport RunTransfer(const std::string& device, TransferMode mode, ParameterImage& image,
-                           CliIo& io) {
+                           CliIo& io, bool restore_point) {
     QtSerialPortOpener serial;
     TransferTicks ticks(io.line ? *io.line->opener : serial, device, image, io);
-    if (auto failed = ticks.Start(mode)) return *failed;
+    if (auto failed = ticks.Start(mode, restore_point)) return *failed;
     if (io.line) {
         // The caller's clock: each tick follows the last at once.
         while (ticks.Running()) {

@@ -1,6 +1,7 @@
 #pragma once
-// A read, verify or program on a serial device, driven as the window drives it: the session's
-// transfer machine on a 55 ms tick, each tick the link's frame first, then the session's step.
+// A read, verify or program on a serial device, driven as the window drives it: the workflow's
+// job on the session's transfer machine, on a 55 ms tick, each tick the link's frame first, then
+// the session's step.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,8 @@
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "session/session.h"
+#include "workflow/storing_wait.h"
+#include "workflow/workflow.h"
 
 namespace fenrola::cli {
 
@@ -35,13 +38,33 @@ struct TransferReport {
     // A failed verify had the unit's answers for a page and they differed from the set; otherwise
     // (silence, the device gone, not opened) nothing was compared.
     bool differs = false;
+    // The event the workflow keeps of it: its action and whether it keeps the set.
+    HistoryAction action = HistoryAction::Read;
+    bool keeps_set = false;
 };
 
-// How long a programmed unit is waited for while it stores the set, in ticks: the whole wait,
-// and the longest stretch without a monitor answer that shows the countdown moving. The unit
-// stores in about 2.5 s; lost answers are asked for again every sixth tick.
-inline constexpr int kStoringLimitTicks = 546;    // 30 s
-inline constexpr int kStoringPatienceTicks = 91;  // 5 s
+// What the workflow tells the history of one transfer, kept for the command: the command records
+// its event once the report is whole (a program's after the storing wait).
+class TransferRecord : public JobRecorder {
+  public:
+    void UnitAnswered(const ParameterImage&) override {}
+    void RecordTransfer(HistoryAction action, const ParameterImage* set,
+                        std::optional<Msg>) override {
+        action_ = action;
+        keeps_set_ = set != nullptr;
+    }
+    void Recognise(const ParameterImage&) override {}
+    bool Keeps() const override { return true; }
+    // A command opens a connection of its own per transfer: its restore point is read on one
+    // before the program's (see RunProgram), never inside the program's.
+    bool RestorePointOn() const override { return false; }
+    const std::optional<HistoryAction>& Action() const { return action_; }
+    bool KeepsSet() const { return keeps_set_; }
+
+  private:
+    std::optional<HistoryAction> action_;
+    bool keeps_set_ = false;
+};
 
 // One transfer over image (a read fills it) on one device, tick by tick, keeping what the ticks
 // saw for the reason of a failure.
@@ -50,7 +73,8 @@ class TransferTicks {
     TransferTicks(PortOpener& opener, const std::string& device, ParameterImage& image, CliIo& io);
 
     // Opens the device and sends the first request; a report when the device cannot be opened.
-    std::optional<TransferReport> Start(TransferMode mode);
+    // restore_point: the read is the restore point before a program.
+    std::optional<TransferReport> Start(TransferMode mode, bool restore_point = false);
     // One tick of the window's timer.
     void Tick();
     // The transfer runs, or a programmed unit is still storing the set: its monitor answers
@@ -65,32 +89,28 @@ class TransferTicks {
     void Apply(const SessionEffects& fx);
     void ShowProgress();
     bool Storing() const;
-    void WatchStoring(bool monitor_answer);
-    std::string Unconfirmed() const;
 
     std::string device_;
     PortMap ports_;
     Session session_;
+    TransferRecord record_;
+    Workflow workflow_;
+    HistoryAction action_ = HistoryAction::Read;
     SerialLink link_;
     CliIo& io_;
     const ParameterImage& image_;
     Msg phase_ = Msg::ReadStart;
     bool program_ = false;
-    bool saw_monitor_ = false;   // a monitor answer came after the transfer
     bool answered_any_ = false;  // a transfer's answer came at all
     bool lost_ = false;
     bool shown_progress_ = false;
-    // While the programmed unit stores the set.
-    bool stored_ = false;
-    std::optional<std::uint16_t> countdown_;  // as last answered
-    int storing_ticks_ = 0;
-    int still_ticks_ = 0;   // since the countdown last moved (or the wait began)
-    int silent_ticks_ = 0;  // since the last monitor answer
+    StoringWait storing_;  // while the programmed unit stores the set
 };
 
 // Runs a transfer on the real serial device in a local event loop with a precise 55 ms timer,
 // or on io.line's device and clock. Needs a QCoreApplication.
+// restore_point: the read is the restore point before a program.
 TransferReport RunTransfer(const std::string& device, TransferMode mode, ParameterImage& image,
-                           CliIo& io);
+                           CliIo& io, bool restore_point = false);
 
 }  // namespace fenrola::cli
