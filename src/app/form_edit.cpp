@@ -1,12 +1,9 @@
-// The window's side of the undo history: the Edit menu, refusing undo while the unit or the tuning
-// is writing, the steps of Read and Open, and the title with the file and the modified mark.
-#include <QAction>
+// The window's side of the undo history: the Edit menu wired, the steps of Read and Open, and the
+// title with the file and the modified mark.
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
 
+#include "app/edit_menu.h"
 #include "app/form_hlav.h"
 #include "app/ride_recording.h"
 #include "app/set_comparer.h"
@@ -19,59 +16,13 @@
 namespace fenrola {
 
 void TFormHlav::WireEdit() {
-    auto* menu = new QMenu(EnglishMenuCaption("MenuEdit"), this);
-    menu->setObjectName(QStringLiteral("MenuEdit"));
-    menu->menuAction()->setObjectName(QStringLiteral("MenuEdit"));
-    // After File, as in every editor.
-    const QList<QAction*> menus = menuBar()->actions();
-    menuBar()->insertMenu(menus.size() > 1 ? menus[1] : nullptr, menu);
-    MenuUndo = menu->addAction(QString());
-    MenuUndo->setObjectName(QStringLiteral("MenuUndo"));
-    MenuUndo->setShortcut(QKeySequence::Undo);
-    MenuRedo = menu->addAction(QString());
-    MenuRedo->setObjectName(QStringLiteral("MenuRedo"));
-    MenuRedo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    connect(MenuUndo, &QAction::triggered, this, &TFormHlav::MenuUndoClick);
-    connect(MenuRedo, &QAction::triggered, this, &TFormHlav::MenuRedoClick);
-    if (auto* tools = findChild<QMenu*>(QStringLiteral("MenuTools"))) {
-        tools->addSeparator();
-        QAction* heat_map = AddMenuItem(*tools, "MenuHeatMap", true);
-        connect(heat_map, &QAction::toggled, this, [this](bool on) { editor_->SetHeatMap(on); });
-    }
-    editor_->ShowStatus = [this](const QString& text) { ShowResult(text); };
-    connect(&editor_->History(), &SetHistory::Changed, this, [this] {
-        UpdateEditMenu();
-        UpdateTitle();
-    });
-    UpdateEditMenu();
-}
-
-void TFormHlav::UpdateEditMenu() {
-    if (!MenuUndo) return;
-    const SetHistory& history = editor_->History();
-    const auto item = [this](QAction* action, std::optional<Msg> step, Msg with, Msg without) {
-        action->setEnabled(step.has_value());
-        action->setText(step ? Said(language_, with).arg(Said(language_, *step))
-                             : Said(language_, without));
+    edit_menu_ = new EditMenu(MakePartContext(), *editor_);
+    edit_menu_->Busy = [this] {
+        return session_.Transfer().Running() || CheckBoxLadeniOn->isChecked();
     };
-    item(MenuUndo, history.UndoStep(), Msg::UndoItem, Msg::UndoNothing);
-    item(MenuRedo, history.RedoStep(), Msg::RedoItem, Msg::RedoNothing);
-}
-
-bool TFormHlav::UndoRefused() {
-    // Half the unit's set and half the editor's would be neither.
-    if (!session_.Transfer().Running() && !CheckBoxLadeniOn->isChecked()) return false;
-    ShowResult(Said(language_, Msg::UndoRefused));
-    return true;
-}
-
-void TFormHlav::MenuUndoClick() {
-    if (!UndoRefused()) editor_->Undo();
-}
-
-void TFormHlav::MenuRedoClick() {
-    if (!UndoRefused()) editor_->Redo();
+    edit_menu_->AddItems();
+    editor_->ShowStatus = [this](const QString& text) { ShowResult(text); };
+    connect(&editor_->History(), &SetHistory::Changed, this, &TFormHlav::UpdateTitle);
 }
 
 bool TFormHlav::SetModified() const {

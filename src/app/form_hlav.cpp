@@ -9,33 +9,36 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <algorithm>
 
 #include "app/app_paths.h"
+#include "app/com_menu.h"
 #include "app/history_window.h"
 #include "app/log.h"
+#include "app/map_graphs_part.h"
+#include "app/page_printer.h"
+#include "app/ports_file.h"
 #include "app/ride_recording.h"
 #include "app/ride_replay.h"
+#include "app/screen_placement.h"
 #include "app/set_comparer.h"
+#include "app/set_files.h"
 #include "app/sheet_printer.h"
 #include "app/workshop_history.h"
 #include "editor/colours.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/gauge.h"
+#include "editor/live_column.h"
 #include "editor/message_list.h"
-#include "graphs/map_graph_window.h"
 #include "lang/messages.h"
 #include "link/qt_serial_port.h"
 #include "link/qt_text.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
-#include "model/private_file.h"
+#include "model/parameters.h"
 #include "model/validate.h"
 #include "monitor/monitor_frame.h"
 #include "session/connection_text.h"
@@ -48,6 +51,14 @@ namespace {
 std::unique_ptr<PortOpener> RealOpenerUnless(PortOpener* given) {
     if (given) return nullptr;
     return std::make_unique<QtSerialPortOpener>();
+}
+
+// The map whose page is in front.
+std::optional<FuelMap> PageInFront(const QTabWidget* pages) {
+    for (const FuelMapDef& map : kFuelMapDefs) {
+        if (TabIndex(map.page) == pages->currentIndex()) return map.id;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -71,7 +82,21 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     config_dir_ = options_.config_dir.isEmpty() ? ConfigDir() : options_.config_dir;
     if (options_.environment) ports_.SetEnvironment(options_.environment);
     messages_ = std::make_unique<MessageList>();
-    BuildControls();
+    layout_ = new WindowLayout(*this);
+    PageControl1 = layout_->PageControl1;
+    LabelSpojeni = layout_->LabelSpojeni;
+    LabelVersion = layout_->LabelVersion;
+    LabelHlaseni = layout_->LabelHlaseni;
+    LabelEeDataErr = layout_->LabelEeDataErr;
+    CGaugeProgram = layout_->CGaugeProgram;
+    CheckBoxLadeniOn = layout_->CheckBoxLadeniOn;
+    placement_ = std::make_unique<ScreenPlacement>(*this, *layout_->ClientScroll);
+    result_line_ = new ResultLine(*this, *messages_, &language_);
+    com_menu_ = new ComMenu(*layout_->MenuCom, &language_, options_.serial_devices);
+    com_menu_->PortChosen = [this](int port) { MenuCom1Click(port); };
+    com_menu_->DeviceChosen = [this](const QString& device) { MenuComDeviceClick(device); };
+    connect(findChild<QAction*>(QStringLiteral("MenuExit")), &QAction::triggered, this,
+            &TFormHlav::MenuExitClick);
     BuildConnectionLabel();
     editor_ = std::make_unique<Editor>(
         this, EditorContext{image_, session_.Live(), session_.Point(), language_, *dialogs_});
@@ -80,14 +105,25 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     };
     editor_->CurrentFileCleared = [this] { SetCurrentFile(QString()); };
     WireTransfers();
-    WireFiles();
-    WirePrint();
+    page_printer_ =
+        new PagePrinter(MakePartContext(), *this, *layout_, *editor_, options_.print_pdf);
+    page_printer_->MessageShown = [this] { session_.RenewMessage(); };
+    page_printer_->AddItems();
     WireLive();
     WireHelp();
     WireEdit();
     WireParts();
-    WireMessages();
-    WireGraphs();
+    files_ = new SetFiles(MakePartContext(), session_, image_, *editor_, *history_);
+    files_->FileChanged = [this](const QString& path) { SetCurrentFile(path); };
+    files_->ExtMonitorChanged = [this] { ShowExtMonitor(); };
+    files_->OpenEnded = [this] {
+        LabelHlaseni->hide();
+        CGaugeProgram->hide();
+    };
+    files_->AddItems();
+    result_line_->AddItems();
+    graphs_ = new MapGraphsPart(MakePartContext(), image_, *editor_, *PageControl1);
+    graphs_->AddItems(*this);
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -97,32 +133,9 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
 
 TFormHlav::~TFormHlav() = default;
 
-// The ports file is created with the defaults at the first start so that it can be edited. It is
-// read as the other files are: a FIFO or a device under its name is neither read nor replaced,
-// and the defaults apply.
-void TFormHlav::LoadPortMap() {
-    const std::filesystem::path path = PortsFilePath(config_dir_).toStdString();
-    // A few lines; more than this is no ports file.
-    constexpr std::size_t kLongestPortsFile = std::size_t{64} * 1024;
-    std::error_code error;
-    const bool absent = std::filesystem::symlink_status(path, error).type() ==
-                        std::filesystem::file_type::not_found;
-    if (const std::optional<std::string> text = ReadRegularFile(path, kLongestPortsFile)) {
-        ports_.Load(*text);
-    } else if (absent && MakePrivateFolder(config_dir_.toStdString())) {
-        // Written whole or not at all, like the settings; a failure leaves the defaults in use.
-        ReplacePrivateFileContents(path, ports_.Save());
-    }
-    for (int n = 1; n <= PortMap::kPortCount; ++n) {
-        const QString caption =
-            n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
-        MenuComs[n - 1]->setText(caption + QLatin1Char('\t') +
-                                 QString::fromStdString(ports_.Device(n)));
-    }
-}
-
 void TFormHlav::FormCreate() {
-    LoadPortMap();
+    LoadPortsFile(ports_, config_dir_);
+    com_menu_->ShowDevices(ports_);
     // The grid tables are built with the editor; the application hint handler is Qt's status
     // tips, shown in StatusBar1.
     image_[kBike] = 12;
@@ -137,7 +150,7 @@ void TFormHlav::FormCreate() {
     ReadSettingsAndSnapshot();
     // Centring on a small screen and stored values alike may put the window out of reach.
     // The position is the frame's, so the title bar is what lands inside.
-    if (screen) PlaceOnScreen(pos(), size());
+    if (screen) placement_->Place(pos(), size());
     ApplyTypeSettings(image_);
     ApplyCommandLineLanguage();
     // A stored language outside the three applies no texts: the design-time texts stay, while
@@ -149,7 +162,7 @@ void TFormHlav::FormCreate() {
     // The environment names COM n's device for this run, over a device chosen before.
     if (ports_.FromEnvironment(com_port_)) chosen_device_.clear();
     OpenLink(true);
-    RefreshComDevices();
+    com_menu_->Refresh();
     CheckComMenu();
     if (known_language) {
         ApplyLanguage(language_);
@@ -161,57 +174,15 @@ void TFormHlav::FormCreate() {
     CGaugeProgram->hide();
     LabelEeDataErr->hide();
     CheckTestFile();
-    for (QLabel* l : LabelTests) l->setVisible(test_mode_);
+    for (QLabel* l : layout_->LabelTests) l->setVisible(test_mode_);
     // The set the program starts with is the one nothing is compared against yet.
     editor_->History().Start();
     UpdateTitle();
 }
 
-void TFormHlav::PlaceOnScreen(QPoint position, QSize size) {
-    const QScreen* on = QGuiApplication::primaryScreen();
-    if (!on) {
-        resize(size);
-        move(position);
-        return;
-    }
-    // The frame's decorations take their share of the room (known once the window exists).
-    const QSize frame = frameGeometry().size() - geometry().size();
-    QRect placed = Placement(on->availableGeometry(), position, size + frame);
-    // Lower than the design, the client scrolls up and down; a window of the design width gets
-    // the scroll bar's width too, so that it need not scroll sideways as well.
-    if (size.width() == kDesignWidth && placed.height() - frame.height() < kDesignHeight) {
-        const int bar = ClientScroll->verticalScrollBar()->sizeHint().width();
-        placed = Placement(on->availableGeometry(), position,
-                           QSize(kDesignWidth + bar, size.height()) + frame);
-    }
-    resize(placed.size() - frame);
-    move(placed.topLeft());
-}
-
 void TFormHlav::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // Only a shown window learns its frame, on some desktops only once it is mapped: placed
-    // without it, the window may reach past the screen's edge. Later shows leave it where the
-    // user put it.
-    if (frame_known_) return;
-    frame_known_ = frameGeometry() != geometry();
-    const QScreen* on = QGuiApplication::primaryScreen();
-    if (on && !on->availableGeometry().contains(frameGeometry())) PlaceOnScreen(pos(), size());
-}
-
-QRect TFormHlav::Placement(const QRect& available, QPoint position, QSize size) {
-    const auto fit = [](int wanted, int least, int room) {
-        return std::clamp(wanted, least, std::max(least, room));
-    };
-    const int w = fit(size.width(), kMinWidth, available.width());
-    const int h = fit(size.height(), kMinHeight, available.height());
-    // 64-bit, as stored positions can be anything an integer holds.
-    const auto place = [](int wanted, int low, int room, int extent) {
-        const qint64 high = std::max<qint64>(low, qint64{low} + room - extent);
-        return static_cast<int>(std::clamp<qint64>(wanted, low, high));
-    };
-    return QRect(place(position.x(), available.left(), available.width(), w),
-                 place(position.y(), available.top(), available.height(), h), w, h);
+    placement_->Shown();
 }
 
 void TFormHlav::ApplyCommandLineLanguage() {
@@ -247,6 +218,10 @@ void TFormHlav::FormClose() {
     editor_->GatherControls();
     ValidateImage(image_, language_, com_port_);
     WriteSettingsAndSnapshot();
+}
+
+void TFormHlav::ShowResult(const QString& text) {
+    result_line_->Show(text);
 }
 
 void TFormHlav::MenuExitClick() {
@@ -310,10 +285,7 @@ void TFormHlav::CloseLink() {
 }
 
 void TFormHlav::CheckComMenu() {
-    for (int n = 1; n <= MenuComs.size(); ++n)
-        MenuComs[n - 1]->setChecked(n == com_port_ && chosen_device_.empty());
-    for (QAction* a : MenuComDevices)
-        if (a->isCheckable()) a->setChecked(a->data().toString().toStdString() == chosen_device_);
+    com_menu_->Check(com_port_, chosen_device_);
 }
 
 void TFormHlav::MenuCom1Click(int port) {
@@ -376,11 +348,38 @@ void TFormHlav::ApplyStep(const StepEffects& fx) {
     }
     LabelSpojeni->setHidden(fx.connected);
     LabelVersion->setHidden(!LabelSpojeni->isHidden());
-    ShowLiveStale(!fx.connected);
+    live_->ShowStale(!fx.connected);
     editor_->ShowMarking(fx.marking);
-    if (graphs_) graphs_->Follow(fx.marking);
+    graphs_->Follow(fx.marking);
     connected_ = fx.connected;
     ShowConnection();
+}
+
+void TFormHlav::WireLive() {
+    live_ = std::make_unique<LiveColumn>(*this, &language_);
+    ext_monitor_ = findChild<QCheckBox*>(QStringLiteral("CheckBoxExtMonitor"));
+    if (ext_monitor_)
+        connect(ext_monitor_, &QCheckBox::clicked, this, &TFormHlav::CheckBoxExtMonitorClick);
+}
+
+// EXT_MON is the session's value; the check box shows it and the click changes it.
+void TFormHlav::CheckBoxExtMonitorClick() {
+    session_.SetExtMonitor(ext_monitor_->isChecked());
+    if (QLabel* count = live_->Label(QStringLiteral("LabelPocetProgramovani")))
+        count->setVisible(session_.ExtMonitor());
+}
+
+void TFormHlav::ShowExtMonitor() {
+    if (ext_monitor_) ext_monitor_->setChecked(session_.ExtMonitor());
+}
+
+TickInputs TFormHlav::ReadTickInputs() const {
+    return TickInputs{CheckBoxLadeniOn->isChecked(), PageInFront(PageControl1)};
+}
+
+void TFormHlav::ApplyReceive(const ReceiveEffects& fx) {
+    if (fx.monitor) live_->ShowMonitor(*fx.monitor);
+    ApplyEffects(fx.transfer);
 }
 
 }  // namespace fenrola

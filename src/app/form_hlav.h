@@ -1,23 +1,22 @@
 #pragma once
-// The main window: owns the program's state, runs the 55 ms tick through the session, and applies
-// what the session and the editor logic return to its controls.
+// The main window as a view: composes the controls and the parts that own the menus' jobs, runs the
+// 55 ms tick through the session, and applies what the session and the editor return to its
+// controls.
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "app/result_line.h"
+#include "app/window_layout.h"
 #include "app/window_part.h"
 #include "editor/message_list.h"
 #include "history/history_event.h"
@@ -27,7 +26,6 @@
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "model/settings_file.h"
-#include "monitor/status_colour.h"
 #include "session/connection_text.h"
 #include "session/log_analysis.h"
 #include "session/log_replay.h"
@@ -40,20 +38,27 @@ class QCheckBox;
 class QDialog;
 class QLabel;
 class QMenu;
-class QScrollArea;
 class QTabWidget;
 
 namespace fenrola {
 
+class ComMenu;
 class Dialogs;
+class EditMenu;
 class Editor;
 class Gauge;
+class HelpPart;
 class HistoryWindow;
+class LiveColumn;
 class LogViewer;
 class MapGraphWindow;
+class MapGraphsPart;
+class PagePrinter;
 class RideRecording;
 class RideReplay;
 class SetComparer;
+class ScreenPlacement;
+class SetFiles;
 class SheetPrinter;
 class WorkshopHistory;
 class Workflow;
@@ -83,8 +88,8 @@ struct FormOptions {
 class TFormHlav : public QMainWindow {
     Q_OBJECT
   public:
-    static constexpr int kDesignWidth = 976;
-    static constexpr int kDesignHeight = 858;
+    static constexpr int kDesignWidth = WindowLayout::kDesignWidth;
+    static constexpr int kDesignHeight = WindowLayout::kDesignHeight;
     static constexpr int kTickMs = fenrola::kTickMs;
 
     explicit TFormHlav(FormOptions options = {}, QWidget* parent = nullptr);
@@ -121,14 +126,9 @@ class TFormHlav : public QMainWindow {
     void MenuReadClick();
     void MenuVerifyClick();
     void MenuProgramClick();
-    void MenuOpenClick();
-    void MenuSaveClick();
-    void SpeedButtonPrintClick();
-    void MenuContensClick();
     // Undo and redo of the set; refused with a line in the status bar while a transfer or the
     // automatic tuning runs.
-    void MenuUndoClick();
-    void MenuRedoClick();
+    EditMenu& Edit() { return *edit_menu_; }
     // Whether the editor's set differs from the one last read, programmed, verified, opened or
     // saved; the title then carries a mark.
     bool SetModified() const;
@@ -149,52 +149,22 @@ class TFormHlav : public QMainWindow {
     void MenuReplayStepClick();
     // The viewer of ride logs, following the log being written when there is one.
     LogViewer* Viewer() const;
-    void MenuAboutClick();
     // A result in the status bar: it stays until the next one, and the message list keeps it.
     void ShowResult(const QString& text);
-    const QString& Result() const { return result_; }
+    const QString& Result() const { return result_line_->Text(); }
     const MessageList& Messages() const { return *messages_; }
     // The list of the last results with their time (View menu).
-    void MenuMessagesClick();
-    MessageListDialog* MessageDialog() const { return message_dialog_; }
+    MessageListDialog* MessageDialog() const { return result_line_->Dialog(); }
     // The graphs of the advance curve and the fuel maps (View menu); null until first opened.
-    void MenuMapGraphsClick();
     MapGraphWindow* Graphs() const;
-    // Where a window that wants this position and size goes on a screen's available area: no
-    // larger than the area and no smaller than a usable minimum, its top-left inside the area so
-    // that the title bar and the menu stay within reach.
-    static QRect Placement(const QRect& available, QPoint position, QSize size);
-    static constexpr int kMinWidth = 200;
-    static constexpr int kMinHeight = 150;
-    // The About text of a language: title, build date and time, version, closing lines.
-    static QString AboutText(int language, const QString& build_date, const QString& build_time);
-    // The manual of a language to open.
-    QString ManualPath(int language) const;
-    // Where the last print went when it went to a file.
-    const QString& LastPrint() const { return last_print_; }
-    // The parameter file last opened or saved, preset in the file dialogs.
-    const QString& LastFile() const { return ini_dir_; }
+    // File > Print: the page on show.
+    PagePrinter& PagePrint() { return *page_printer_; }
 
   protected:
-    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
-    void BuildControls();
-    void BuildToolBar(QWidget* central);
-    void BuildPages(QWidget* central);
-    void BuildLiveColumn(QWidget* central);
-    void BuildBottom(QWidget* central);
-    void BuildMenu();
-    // Pins the message line under the scroll area while the client does not show whole.
-    void UpdateResultPin();
-    void PinResultLine(bool pinned);
-    void LoadPortMap();
-    // Puts the window's frame at this position with this client size, or as near as the screen's
-    // available area allows.
-    void PlaceOnScreen(QPoint position, QSize size);
-
     void FormCreate();
     void FormClose();
     void ApplyCommandLineLanguage();
@@ -203,8 +173,6 @@ class TFormHlav : public QMainWindow {
     void OpenLink(bool at_start = false);
     void CloseLink();
     void CheckComMenu();
-    // The present devices listed under the numbered ports, read again whenever the menu opens.
-    void RefreshComDevices();
     // The device in use: the one chosen from the present ones, else COM n's.
     std::string CurrentDevice() const;
     LinkStatus CurrentLinkStatus() const;
@@ -213,22 +181,15 @@ class TFormHlav : public QMainWindow {
     void PortBack();
     void ApplyReceive(const ReceiveEffects& fx);
     void ApplyStep(const StepEffects& fx);
-    void ShowMonitor(const MonitorDisplay& shown);
-    void ShowAdvanceSource(QLabel* label, bool guessed);
-    void ShowLiveStale(bool stale);
     void ExplainVerifyError();
     void BuildConnectionLabel();
     void ShowConnection();
     void SetCurrentFile(const QString& path);
     void WireTransfers();
-    void WireFiles();
-    void WirePrint();
     void WireLive();
     void WireHelp();
     void WireEdit();
-    void UpdateEditMenu();
     void UpdateTitle();
-    bool UndoRefused();
     void TransferEnded();
     // The spans of the history the tick watches.
     void WatchHistory(bool tuning_on, bool tuning_moved);
@@ -238,13 +199,10 @@ class TFormHlav : public QMainWindow {
     PartContext MakePartContext();
     void WireParts();
     void PlayReplayed(const std::vector<Frame>& frames);
-    void WireMessages();
-    void WireGraphs();
     void ApplyLanguage(int language);
     void CheckBoxExtMonitorClick();
     void ShowExtMonitor();
     TickInputs ReadTickInputs() const;
-    void FileMessage(Msg text);
     Settings CurrentSettings() const;
     void ReadSettingsAndSnapshot();
     void WriteSettingsAndSnapshot();
@@ -258,34 +216,10 @@ class TFormHlav : public QMainWindow {
     PortOpener* opener_ = nullptr;
     Dialogs* dialogs_ = nullptr;
     QString config_dir_;
-    QString ini_dir_;
-    QString last_print_;
     QString current_file_;
-    QHash<QString, QLabel*> live_labels_;
-    QHash<QString, Gauge*> live_gauges_;
-    // What the tick last put on a live control: most frames repeat most values, and a control
-    // showing what the frame says is left alone.
-    struct LiveSlot {
-        QLabel* label = nullptr;
-        Gauge* gauge = nullptr;
-        std::optional<std::string> text;  // as the frame gave it
-        QString shown;                    // what went on the label for it
-        bool guessed = false;             // the advance marked as the editor's
-        std::uint8_t language = 0;
-        std::optional<StatusColour> colour;
-    };
-    struct NameHash {
-        using is_transparent = void;  // NOLINT(readability-identifier-naming): the library's name
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
-    std::unordered_map<std::string, LiveSlot, NameHash, std::equal_to<>> live_slots_;
-    LiveSlot& LiveSlotOf(std::string_view name);
-    QObject* palette_watch_ = nullptr;  // forgets a slot's colour when its palette changes
+    std::unique_ptr<LiveColumn> live_;
     QCheckBox* ext_monitor_ = nullptr;
-    bool live_stale_ = false;  // the live column greyed
-    bool connected_ = true;    // as the last tick said
+    bool connected_ = true;  // as the last tick said
 
     std::uint8_t language_ = 0;
     std::uint8_t com_port_ = 0;
@@ -297,22 +231,15 @@ class TFormHlav : public QMainWindow {
     PortMap ports_;
     SerialLink link_;
     bool closed_ = false;
-    bool frame_known_ = false;
 
     QString SavingText;
     QString ProgramHeaderText;
     QString VersionMismatchText;
 
     QTimer Timer1;
-    // The window's client: the scroll area and, inside it, the widget that holds the controls;
-    // the tool bar's strip above it and the strip under it that holds the pinned message line.
-    QScrollArea* ClientScroll = nullptr;
-    QWidget* FormHlavClient = nullptr;
-    QWidget* ToolBarStrip = nullptr;
-    QWidget* ResultStrip = nullptr;
-    std::array<QPoint, 2> result_line_at_;  // the message line and its gauge in the client
-    static constexpr int kToolBarHeight = 48;
-    static constexpr int kResultStripHeight = 28;
+    // The controls, built at the design size; the window applies effects to these.
+    WindowLayout* layout_ = nullptr;
+    std::unique_ptr<ScreenPlacement> placement_;
     QTabWidget* PageControl1 = nullptr;
     QLabel* LabelSpojeni = nullptr;
     QLabel* LabelVersion = nullptr;
@@ -321,11 +248,12 @@ class TFormHlav : public QMainWindow {
     QLabel* LabelConnection = nullptr;
     Gauge* CGaugeProgram = nullptr;
     QCheckBox* CheckBoxLadeniOn = nullptr;
-    QList<QLabel*> LabelTests;
-    QList<QAction*> MenuComs;
-    QList<QAction*> MenuComDevices;  // the present devices and the separator before them
-    QAction* MenuUndo = nullptr;
-    QAction* MenuRedo = nullptr;
+    ComMenu* com_menu_ = nullptr;
+    PagePrinter* page_printer_ = nullptr;
+    HelpPart* help_ = nullptr;
+    EditMenu* edit_menu_ = nullptr;
+    SetFiles* files_ = nullptr;
+    ResultLine* result_line_ = nullptr;
     // Gone before the session, the image and the editor they use.
     std::unique_ptr<RideRecording> recording_;
     std::unique_ptr<RideReplay> replay_;
@@ -335,9 +263,7 @@ class TFormHlav : public QMainWindow {
     std::unique_ptr<Workflow> workflow_;  // the jobs, recorded in history_: gone before it
     std::unique_ptr<HistoryWindow> history_window_;  // reads history_: gone before it
     std::unique_ptr<MessageList> messages_;
-    QString result_;  // the result the status bar shows when no hint covers it
-    QPointer<MessageListDialog> message_dialog_;
-    QPointer<MapGraphWindow> graphs_;
+    MapGraphsPart* graphs_ = nullptr;
 };
 
 }  // namespace fenrola

@@ -5,15 +5,17 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QStatusBar>
 #include <algorithm>
 
 #include "app/form_hlav.h"
 #include "app/history_window.h"
+#include "app/log_read_progress.h"
+#include "app/map_graphs_part.h"
 #include "app/ride_recording.h"
 #include "app/ride_replay.h"
 #include "app/set_comparer.h"
+#include "app/set_files.h"
 #include "app/sheet_printer.h"
 #include "app/workshop_history.h"
 #include "editor/dialogs.h"
@@ -69,24 +71,9 @@ void TFormHlav::WireParts() {
     replay_ = std::make_unique<RideReplay>(MakePartContext(), session_, recording_->Writer());
     replay_->StatusChanged = [this] { ShowConnection(); };
     replay_->Play = [this](const std::vector<Frame>& frames) { PlayReplayed(frames); };
-    // A long log read for the replay or the analysis shows how far it is.
-    auto* progress = new QProgressBar(this);
-    progress->setObjectName(QStringLiteral("LogReadProgress"));
-    progress->setRange(0, 1000);
-    progress->setTextVisible(false);
-    progress->setMaximumWidth(160);
-    progress->hide();
-    statusBar()->addPermanentWidget(progress);
-    for (LogLoader* loader : {&recording_->Loader(), &replay_->Loader()}) {
-        connect(loader, &LogLoader::Progressed, progress, [progress](double share) {
-            progress->setValue(static_cast<int>(std::clamp(share, 0.0, 1.0) * 1000));
-            progress->show();
-        });
-        // Before the dialog or the replay that the read log starts.
-        connect(loader, &LogLoader::Ended, progress, [this, progress] {
-            if (!ReadingLog()) progress->hide();
-        });
-    }
+    auto* progress = new LogReadProgress(*statusBar(), [this] { return ReadingLog(); });
+    progress->Follow(recording_->Loader());
+    progress->Follow(replay_->Loader());
     workflow_ = std::make_unique<Workflow>(session_, image_, *history_);
     workflow_->Settle = [this] { editor_->Settle(); };
     workflow_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };
@@ -100,7 +87,7 @@ void TFormHlav::WireParts() {
     compare_ =
         std::make_unique<SetComparer>(MakePartContext(), session_, *workflow_, image_, *editor_);
     compare_->Refused = [this] { return replay_->Refuses(); };
-    compare_->LastFile = [this] { return ini_dir_; };
+    compare_->LastFile = [this] { return files_->LastFile(); };
     compare_->PortText = [this] {
         if (!chosen_device_.empty()) return QString::fromStdString(chosen_device_);
         return QStringLiteral("COM%1 (%2)")
@@ -135,7 +122,7 @@ void TFormHlav::WireParts() {
     };
     history_window_->Refused = [this] { return replay_->Refuses(); };
     history_window_->Program = [this] { MenuProgramClick(); };
-    history_window_->LastFile = [this] { return ini_dir_; };
+    history_window_->LastFile = [this] { return files_->LastFile(); };
     history_window_->FileCleared = [this] { SetCurrentFile(QString()); };
     history_window_->AddItems();
     // A history moved by its setting is read where it now is.
@@ -159,6 +146,10 @@ const AnalysisLimits& TFormHlav::AnalysisLimitsSet() const {
 
 const RideLogWriter& TFormHlav::RideLog() const {
     return recording_->Writer();
+}
+
+MapGraphWindow* TFormHlav::Graphs() const {
+    return graphs_->Window();
 }
 
 LogViewer* TFormHlav::Viewer() const {

@@ -1,8 +1,5 @@
 // The port beyond the ten numbered ones: the serial devices present, listed in the Com menu and
 // chosen by their device, and a device of the open port that goes away and comes back.
-#include <QAction>
-#include <QMenu>
-
 #include "app/form_hlav.h"
 #include "app/workshop_history.h"
 #include "link/qt_text.h"
@@ -19,37 +16,6 @@ LinkStatus TFormHlav::CurrentLinkStatus() const {
     status.reopening = !link_.Awaited().empty();
     status.by_device = !chosen_device_.empty();
     return status;
-}
-
-void TFormHlav::RefreshComDevices() {
-    auto* menu = findChild<QMenu*>(QStringLiteral("MenuCom"));
-    if (!menu) return;
-    for (QAction* a : MenuComDevices) {
-        menu->removeAction(a);
-        delete a;
-    }
-    MenuComDevices.clear();
-    const std::vector<SerialDevice> devices =
-        options_.serial_devices ? options_.serial_devices() : PresentSerialDevices();
-    MenuComDevices << menu->addSeparator();
-    if (devices.empty()) {
-        QAction* none = menu->addAction(Said(language_, Msg::ComNoDevices));
-        none->setObjectName(QStringLiteral("MenuComNoDevices"));
-        none->setEnabled(false);
-        MenuComDevices << none;
-    }
-    int number = 0;
-    for (const SerialDevice& device : devices) {
-        const QString path = QString::fromStdString(device.path);
-        QAction* a = menu->addAction(SerialDeviceMenuText(language_, device));
-        a->setObjectName(QStringLiteral("MenuComDevice%1").arg(++number));
-        a->setData(path);
-        a->setCheckable(true);
-        a->setStatusTip(path);  // what is opened and kept, a stable link where there is one
-        connect(a, &QAction::triggered, this, [this, path] { MenuComDeviceClick(path); });
-        MenuComDevices << a;
-    }
-    CheckComMenu();
 }
 
 void TFormHlav::MenuComDeviceClick(const QString& device) {

@@ -157,4 +157,19 @@ QString UnusableLog(const RideLogTable& table, int language) {
     return table.problem.empty() ? Said(language, Msg::LogNoFrames) : table.problem.Text(language);
 }
 
+SettingsSection AnalysisSettings(const AnalysisLimits& limits) {
+    return {"ANALYSIS",
+            {{"MaxChangePercent", limits.maxChangePercent},
+             {"MinSamples", limits.minSamples},
+             {"MinCoolantC", limits.minCoolantC},
+             {"MaxThrottleRate", limits.maxThrottleRate}}};
+}
+
+AnalysisLimits AnalysisLimitsOf(const SettingsSection& section) {
+    return Bounded({.maxChangePercent = section.values[0].second,
+                    .minSamples = section.values[1].second,
+                    .minCoolantC = section.values[2].second,
+                    .maxThrottleRate = section.values[3].second});
+}
+
 }  // namespace fenrola

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/window_part.h"
+#include "model/settings_file.h"
 #include "session/log_analysis.h"
 #include "session/ride_log_writer.h"
 #include "session/session.h"
@@ -76,5 +77,10 @@ class RideRecording : public QObject {
     QAction* MenuLogViewer = nullptr;
     QAction* MenuAnalysis = nullptr;
 };
+
+// The log analysis' limits in a section of their own of the settings file, so that the window's
+// keys keep their order.
+SettingsSection AnalysisSettings(const AnalysisLimits& limits);
+AnalysisLimits AnalysisLimitsOf(const SettingsSection& section);
 
 }  // namespace fenrola

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "app/screen_placement.h"
 #include "editor/colours.h"
 #include "editor/gauge.h"
 #include "form_fixture.h"
@@ -86,7 +87,7 @@ TEST(WindowPlacement, titleBarAndMenuStayOnTheAvailableArea) {
          {0, 0, 200, 150}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TFormHlav::Placement(c.available, c.position, c.size), c.placed) << c.what;
+        EXPECT_EQ(ScreenPlacement::Placement(c.available, c.position, c.size), c.placed) << c.what;
 }
 
 TEST_F(Shell, absurdStoredGeometry_broughtOntoTheScreen) {

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTabWidget>
 
+#include "app/help_part.h"
 #include "form_fixture.h"
 #include "model/image_layout.h"
 
@@ -107,16 +108,16 @@ TEST_F(Help, contentsWithoutViewer_namesTheManualInABox) {
 }
 
 TEST_F(Help, aboutText_linesPerLanguage) {
-    const QStringList en = TFormHlav::AboutText(1, "Jan 18 2006", "06:48:59").split('\n');
+    const QStringList en = HelpPart::AboutText(1, "Jan 18 2006", "06:48:59").split('\n');
     ASSERT_GE(en.size(), 7);
     EXPECT_EQ(en[0], "Programm for setting of ignition" + QString(12, ' '));
     EXPECT_EQ(en.mid(1, 6), (QStringList{"", "Jan 18 2006", "", "06:48:59", "", "Version - 38"}));
-    EXPECT_EQ(TFormHlav::AboutText(0, "d", "t").split('\n')[0],
+    EXPECT_EQ(HelpPart::AboutText(0, "d", "t").split('\n')[0],
               "Program pro nastavování zapalování" + QString(11, ' '));
-    EXPECT_EQ(TFormHlav::AboutText(0, "d", "t").split('\n')[6], "Verze - 38");
-    EXPECT_EQ(TFormHlav::AboutText(2, "d", "t").split('\n')[0],
+    EXPECT_EQ(HelpPart::AboutText(0, "d", "t").split('\n')[6], "Verze - 38");
+    EXPECT_EQ(HelpPart::AboutText(2, "d", "t").split('\n')[0],
               "Program für der Adjustierung der Zündung" + QString(8, ' '));
-    EXPECT_EQ(TFormHlav::AboutText(3, "d", "t"), "");
+    EXPECT_EQ(HelpPart::AboutText(3, "d", "t"), "");
     Create({"ENGLISH"});
     form->findChild<QAction*>("MenuAbout")->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1);

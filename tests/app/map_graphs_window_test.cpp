@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/edit_menu.h"
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/up_down.h"
@@ -169,10 +170,10 @@ TEST_F(MapGraphs, typedCellAndItsUndo_reachTheGraphWithTheNextRedraw) {
     EXPECT_EQ(graphs->MapShown()->Cell(3, 4), before) << "not drawn within the edit";
     EXPECT_TRUE(redrawn());
     EXPECT_EQ(graphs->MapShown()->Cell(3, 4), typed);
-    form->MenuUndoClick();
+    form->Edit().MenuUndoClick();
     EXPECT_TRUE(redrawn());
     EXPECT_EQ(graphs->MapShown()->Cell(3, 4), before);
-    form->MenuRedoClick();
+    form->Edit().MenuRedoClick();
     EXPECT_TRUE(redrawn());
     EXPECT_EQ(graphs->MapShown()->Cell(3, 4), typed);
     // A change the history is not told of (as the tuning's) follows with the next tick.

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "app/page_printer.h"
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "form_fixture.h"
@@ -166,7 +167,7 @@ TEST_F(MarkingAfterPrint, rowLabelsShowTheMarkingAgainAtOnce) {
     Marking m = AllIn(StatusColour::Window);
     m.tpRowLabels[3] = StatusColour::Lime;
     form->EditorPart().ShowMarking(m);
-    form->SpeedButtonPrintClick();
+    form->PagePrint().SpeedButtonPrintClick();
     form->EditorPart().ShowMarking(m);
     for (const char* name : {"LabelTps4", "LabelTps4i"})
         EXPECT_EQ(Colour(form->findChild<QWidget*>(QLatin1String(name))).name(),

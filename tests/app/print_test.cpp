@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include "app/page_printer.h"
 #include "editor/colours.h"
 #include "editor/editor.h"
 #include "editor/printing.h"
@@ -225,7 +226,7 @@ TEST_F(Printing, print_toPdfWithHeaderAndCoupledAdjustersHiddenAfterwards) {
         EXPECT_TRUE(Shown("LabelHlaseni"));
         EXPECT_FALSE(Shown("CGaugeProgram"));
         EXPECT_EQ(form->SessionPart().MessageLifetime(), 200);
-        EXPECT_EQ(form->LastPrint(), pdf);
+        EXPECT_EQ(form->PagePrint().LastPrint(), pdf);
         EXPECT_TRUE(Control<QLabel>("LabelHlaseni")->text().endsWith("PDF: " + pdf));  // says where
         EXPECT_FALSE(VisibleIn("UpDown50i", "GroupBoxTpsi"));
         EXPECT_FALSE(VisibleIn("CSpinButton1i", "GroupBoxTpsi"));

@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include "app/edit_menu.h"
 #include "app/workshop_history.h"
 #include "editor/editor.h"
 #include "form_fixture.h"
@@ -372,7 +373,7 @@ TEST_F(WorkshopHistoryWindow, undoWhileTheRestorePointIsRead_isRefusedAsDuringPr
     Action("MenuProgram")->trigger();
     ASSERT_TRUE(form->SessionPart().Transfer().Running());
     const ParameterImage before = form->Image();
-    form->MenuUndoClick();
+    form->Edit().MenuUndoClick();
     EXPECT_TRUE(SamePages(form->Image(), before));
     EXPECT_EQ(StatusBar(), Said(kEnglish, Msg::UndoRefused));
 }

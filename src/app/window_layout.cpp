@@ -1,8 +1,10 @@
-// Builds the main window's controls at the design size; every control carries its name.
+#include "app/window_layout.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -15,12 +17,10 @@
 #include <functional>
 #include <iterator>
 
-#include "app/form_hlav.h"
 #include "editor/colours.h"
 #include "editor/gauge.h"
 #include "editor/hints.h"
 #include "editor/page_builder.h"
-#include "link/port_map.h"
 
 namespace fenrola {
 
@@ -157,10 +157,10 @@ const char* const kPages[][2] = {
 
 }  // namespace
 
-void TFormHlav::BuildControls() {
-    setObjectName(QStringLiteral("FormHlav"));
-    setWindowTitle(QStringLiteral("Programming of Fenrola 04 unit"));
-    resize(kDesignWidth, kDesignHeight);
+WindowLayout::WindowLayout(QMainWindow& window) : QObject(&window), window_(window) {
+    window_.setObjectName(QStringLiteral("FormHlav"));
+    window_.setWindowTitle(QStringLiteral("Programming of Fenrola 04 unit"));
+    window_.resize(kDesignWidth, kDesignHeight);
     // The tool bar stands above the client, which scrolls on a screen lower or narrower than the
     // design instead of being cut off; under it the message line is pinned while the client is
     // cut, so that a transfer's result stays in sight (see UpdateResultPin).
@@ -183,12 +183,12 @@ void TFormHlav::BuildControls() {
     column->addWidget(ToolBarStrip);
     column->addWidget(ClientScroll, 1);
     column->addWidget(ResultStrip);
-    setCentralWidget(frame);
+    window_.setCentralWidget(frame);
     auto* central = new QWidget;
     central->setObjectName(QStringLiteral("FormHlavClient"));
     ClientScroll->setWidget(central);
     FormHlavClient = central;
-    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    window_.statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     BuildToolBar(ToolBarStrip);
     BuildPages(central);
     BuildLiveColumn(central);
@@ -201,19 +201,19 @@ void TFormHlav::BuildControls() {
     }
     central->setMinimumSize(extent.right() + 1, extent.bottom() + 1 + kClientMargin);
     result_line_at_ = {LabelHlaseni->pos(), CGaugeProgram->pos()};
-    frame->installEventFilter(new ResizeWatch(frame, [this] { UpdateResultPin(); }));
+    frame->installEventFilter(new ResizeWatch(this, [this] { UpdateResultPin(); }));
     BuildMenu();
 }
 
-void TFormHlav::UpdateResultPin() {
-    const int room = centralWidget()->height() - ToolBarStrip->height();
+void WindowLayout::UpdateResultPin() {
+    const int room = window_.centralWidget()->height() - ToolBarStrip->height();
     const bool cut = room < FormHlavClient->minimumHeight();
     if (cut != ResultStrip->isVisible()) PinResultLine(cut);
 }
 
 // The message line and its gauge move between the client, where the design puts them, and the
 // strip under the scroll area; each keeps being shown or hidden as it was.
-void TFormHlav::PinResultLine(bool pinned) {
+void WindowLayout::PinResultLine(bool pinned) {
     QWidget* const parts[] = {LabelHlaseni, CGaugeProgram};
     const int top = (kResultStripHeight - LabelHlaseni->height()) / 2;
     for (std::size_t i = 0; i < std::size(parts); ++i) {
@@ -227,7 +227,7 @@ void TFormHlav::PinResultLine(bool pinned) {
     ResultStrip->setVisible(pinned);
 }
 
-void TFormHlav::BuildToolBar(QWidget* central) {
+void WindowLayout::BuildToolBar(QWidget* central) {
     auto* bar = Make<QGroupBox>(central, "GroupBoxToolBar", QRect(0, 0, kDesignWidth, 44));
     struct IconButton {
         const char* name;
@@ -243,7 +243,7 @@ void TFormHlav::BuildToolBar(QWidget* central) {
     };
     for (const IconButton& b : icons) {
         auto* button = Make<QToolButton>(bar, b.name, QRect(b.x, 7, 32, 30));
-        button->setIcon(style()->standardIcon(b.icon));
+        button->setIcon(window_.style()->standardIcon(b.icon));
         button->setAutoRaise(true);
         SetHint(button, QString::fromUtf8(b.hint));
     }
@@ -272,7 +272,7 @@ void TFormHlav::BuildToolBar(QWidget* central) {
     SetColour(LabelSpojeni, kRed);
 }
 
-void TFormHlav::BuildPages(QWidget* central) {
+void WindowLayout::BuildPages(QWidget* central) {
     PageControl1 = Make<QTabWidget>(central, "PageControl1", QRect(4, 48, 716, 566));
     QList<QWidget*> sheets;
     for (const auto& page : kPages) {
@@ -289,7 +289,7 @@ void TFormHlav::BuildPages(QWidget* central) {
     BuildTuningPage(sheets[7]);
 }
 
-void TFormHlav::BuildLiveColumn(QWidget* central) {
+void WindowLayout::BuildLiveColumn(QWidget* central) {
     const int x = 728, w = 244;
     struct Row {
         const char* name;
@@ -323,7 +323,7 @@ void TFormHlav::BuildLiveColumn(QWidget* central) {
         QLabel* l = MakeLabel(central, r.name, QRect(x, r.y, w, 18), QString::fromUtf8(r.text));
         SetColour(l, ButtonFace());
     }
-    findChild<QLabel*>(QStringLiteral("LabelPocetProgramovani"))->hide();
+    central->findChild<QLabel*>(QStringLiteral("LabelPocetProgramovani"))->hide();
     struct GaugeRow {
         const char* name;
         int y;
@@ -344,7 +344,7 @@ void TFormHlav::BuildLiveColumn(QWidget* central) {
     end->setAlignment(Qt::AlignRight);
 }
 
-void TFormHlav::BuildBottom(QWidget* central) {
+void WindowLayout::BuildBottom(QWidget* central) {
     LabelHlaseni = MakeLabel(central, "LabelHlaseni", QRect(4, 620, 356, 24), QString());
     QFont bold = LabelHlaseni->font();
     bold.setBold(true);
@@ -396,8 +396,8 @@ void TFormHlav::BuildBottom(QWidget* central) {
     }
 }
 
-void TFormHlav::BuildMenu() {
-    QMenuBar* bar = menuBar();
+void WindowLayout::BuildMenu() {
+    QMenuBar* bar = window_.menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     for (const MenuDef& m : kMenus) {
         QMenu* menu = bar->addMenu(QString::fromUtf8(m.caption));
@@ -414,24 +414,9 @@ void TFormHlav::BuildMenu() {
             if (*item.hint) SetHint(a, QString::fromUtf8(item.hint));
             a->setCheckable(item.checkable);
         }
-        if (QLatin1String(m.name) == QLatin1String("MenuCom")) {
-            for (int n = 1; n <= PortMap::kPortCount; ++n) {
-                // "Com &1" .. "Com 1&0"; the device shows in the shortcut column.
-                QString caption =
-                    n < 10 ? QStringLiteral("Com &%1").arg(n) : QStringLiteral("Com 1&0");
-                QAction* a = menu->addAction(caption);
-                a->setObjectName(QStringLiteral("MenuCom%1").arg(n));
-                a->setCheckable(true);
-                SetHint(a, QStringLiteral("Set com %1").arg(n));
-                connect(a, &QAction::triggered, this, [this, n] { MenuCom1Click(n); });
-                MenuComs << a;
-            }
-            connect(menu, &QMenu::aboutToShow, this, &TFormHlav::RefreshComDevices);
-        }
+        if (QLatin1String(m.name) == QLatin1String("MenuCom")) MenuCom = menu;
     }
-    findChild<QAction*>(QStringLiteral("MenuTpNormal"))->setChecked(true);
-    connect(findChild<QAction*>(QStringLiteral("MenuExit")), &QAction::triggered, this,
-            &TFormHlav::MenuExitClick);
+    bar->findChild<QAction*>(QStringLiteral("MenuTpNormal"))->setChecked(true);
 }
 
 }  // namespace fenrola

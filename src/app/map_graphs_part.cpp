@@ -1,38 +1,44 @@
-// The graphs of the advance curve and the fuel maps: a View menu item opens one window, which
-// follows the set through the undo history's news and the tick's marking. Opening it returns at
-// once: a 3-D surface is built after the window is shown.
+#include "app/map_graphs_part.h"
+
 #include <QAction>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 
-#include "app/form_hlav.h"
 #include "editor/editor.h"
-#include "graphs/map_graph_window.h"
 
 namespace fenrola {
 
-void TFormHlav::WireGraphs() {
+MapGraphsPart::MapGraphsPart(PartContext context, const ParameterImage& image, Editor& editor,
+                             const QTabWidget& pages)
+    : QObject(context.window),
+      context_(std::move(context)),
+      image_(image),
+      editor_(editor),
+      pages_(pages) {}
+
+void MapGraphsPart::AddItems(QMainWindow& window) {
     QMenu* view = nullptr;
-    for (QAction* a : menuBar()->actions())
+    for (QAction* a : window.menuBar()->actions())
         if (a->menu() && a->menu()->objectName() == QLatin1String("MenuView")) view = a->menu();
     if (!view) return;
     connect(AddMenuItem(*view, "MenuMapGraphs"), &QAction::triggered, this,
-            &TFormHlav::MenuMapGraphsClick);
+            &MapGraphsPart::MenuMapGraphsClick);
 }
 
-void TFormHlav::MenuMapGraphsClick() {
+void MapGraphsPart::MenuMapGraphsClick() {
     if (!graphs_) {
-        graphs_ = new MapGraphWindow(image_, language_, this);
+        graphs_ = new MapGraphWindow(image_, *context_.language, context_.window);
         graphs_->setAttribute(Qt::WA_DeleteOnClose);
         // An edit, an undo, a read or an open tells the history; the tuning's corrections and
         // anything else are noted by the next tick. Either is drawn by the window's own timer, a
         // fifth of a second later at most, so that neither the edit nor the tick waits on it.
-        connect(&editor_->History(), &SetHistory::Changed, graphs_.data(),
-                &MapGraphWindow::Refresh);
+        connect(&editor_.History(), &SetHistory::Changed, graphs_.data(), &MapGraphWindow::Refresh);
         // The page in front picks the graph to start with.
         for (const GraphChoice choice : kGraphChoices) {
             const std::optional<FuelMap> map = MapOfChoice(choice);
-            if (map && TabIndex(MapDef(*map).page) == PageControl1->currentIndex())
+            if (map && TabIndex(MapDef(*map).page) == pages_.currentIndex())
                 graphs_->SetChoice(choice);
         }
     }
@@ -41,8 +47,12 @@ void TFormHlav::MenuMapGraphsClick() {
     graphs_->activateWindow();
 }
 
-MapGraphWindow* TFormHlav::Graphs() const {
-    return graphs_;
+void MapGraphsPart::Follow(const Marking& marking) {
+    if (graphs_) graphs_->Follow(marking);
+}
+
+void MapGraphsPart::LanguageChanged() {
+    if (graphs_) graphs_->LanguageChanged();
 }
 
 }  // namespace fenrola
