@@ -74,7 +74,7 @@ void ReportOpenAndTicks(const char* what, bool ask_surface, double seconds) {
     QElapsedTimer clock;
     clock.start();
     auto window = std::make_unique<MapGraphWindow>(image, language);
-    window->SetChoice(GraphChoice::Tp14);
+    window->SetChoice(EditTable::Tp14);
     if (ask_surface) window->SetSurface(true);
     window->show();
     const double open_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -145,7 +145,7 @@ void BM_MapCellEditFollowed(benchmark::State& state) {
     ParameterImage image = SomeSet();
     const std::uint8_t language = 1;
     MapGraphWindow window(image, language);
-    window.SetChoice(GraphChoice::Tp14);
+    window.SetChoice(EditTable::Tp14);
     window.show();
     QApplication::processEvents();
     int k = 0;
@@ -178,7 +178,7 @@ void BM_TickWithNothingChanged(benchmark::State& state) {
     ParameterImage image = SomeSet();
     const std::uint8_t language = 1;
     MapGraphWindow window(image, language);
-    window.SetChoice(GraphChoice::Tp14);
+    window.SetChoice(EditTable::Tp14);
     window.show();
     Marking marking = NoMarking();
     marking.tp14Cells[44] = StatusColour::Lime;
@@ -192,7 +192,7 @@ void BM_RedrawWithNothingChanged(benchmark::State& state) {
     ParameterImage image = SomeSet();
     const std::uint8_t language = 1;
     MapGraphWindow window(image, language);
-    window.SetChoice(GraphChoice::Tp14);
+    window.SetChoice(EditTable::Tp14);
     window.show();
     Marking marking = NoMarking();
     marking.tp14Cells[44] = StatusColour::Lime;

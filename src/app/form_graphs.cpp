@@ -30,8 +30,8 @@ void TFormHlav::MenuMapGraphsClick() {
         connect(&editor_->History(), &SetHistory::Changed, graphs_.data(),
                 &MapGraphWindow::Refresh);
         // The page in front picks the graph to start with.
-        for (const GraphChoice choice : kGraphChoices) {
-            const std::optional<FuelMap> map = MapOfChoice(choice);
+        for (const EditTable choice : kGraphChoices) {
+            const std::optional<FuelMap> map = MapOf(choice);
             if (map && TabIndex(MapDef(*map).page) == PageControl1->currentIndex())
                 graphs_->SetChoice(choice);
         }
