@@ -18,7 +18,7 @@
 
 #include "ride_log_gen.h"
 #include "session/log_analysis.h"
-#include "session/ride_log_reader.h"
+#include "session/ride_log_cache.h"
 
 namespace fenrola {
 namespace {

@@ -77,7 +77,7 @@ void ReportOpenAndTicks(const char* what, bool ask_surface, double seconds) {
     QElapsedTimer clock;
     clock.start();
     auto window = std::make_unique<MapGraphWindow>(image, language);
-    window->SetChoice(GraphChoice::Tp14);
+    window->SetChoice(EditTable::Tp14);
     if (ask_surface) window->SetSurface(true);
     window->show();
     const double open_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -148,7 +148,7 @@ void BM_MapCellEditFollowed(benchmark::State& state) {
     ParameterImage image = SomeSet();
     const std::uint8_t language = 1;
     MapGraphWindow window(image, language);
-    window.SetChoice(GraphChoice::Tp14);
+    window.SetChoice(EditTable::Tp14);
     window.show();
     QApplication::processEvents();
     int k = 0;
@@ -166,7 +166,7 @@ void BM_MapCellEditFollowedOnPaintedSurface(benchmark::State& state) {
     ParameterImage image = SomeSet();
     const std::uint8_t language = 1;
     MapGraphWindow window(image, language, nullptr, SurfaceSupport::Software);
-    window.SetChoice(GraphChoice::Tp14);
+    window.SetChoice(EditTable::Tp14);
     window.SetSurface(true);
     window.show();
     for (int i = 0; i < 20 && !window.SurfaceShown(); ++i) QApplication::processEvents();
@@ -208,7 +208,7 @@ void BM_TickWithNothingChanged(benchmark::State& state) {
     ParameterImage image = SomeSet();
     const std::uint8_t language = 1;
     MapGraphWindow window(image, language);
-    window.SetChoice(GraphChoice::Tp14);
+    window.SetChoice(EditTable::Tp14);
     window.show();
     Marking marking = NoMarking();
     marking.tp14Cells[44] = StatusColour::Lime;
@@ -222,7 +222,7 @@ void BM_RedrawWithNothingChanged(benchmark::State& state) {
     ParameterImage image = SomeSet();
     const std::uint8_t language = 1;
     MapGraphWindow window(image, language);
-    window.SetChoice(GraphChoice::Tp14);
+    window.SetChoice(EditTable::Tp14);
     window.show();
     Marking marking = NoMarking();
     marking.tp14Cells[44] = StatusColour::Lime;

@@ -36,7 +36,7 @@
 #include "ride_log_gen.h"
 #include "session/log_analysis.h"
 #include "session/log_replay.h"
-#include "session/ride_log_reader.h"
+#include "session/ride_log_cache.h"
 #include "viewer/log_viewer.h"
 #include "viewer/ride_chart_view.h"
 #ifdef FENROLA_SIM_EXE

@@ -8,7 +8,7 @@
 #include "app/command_line.h"
 #include "app/form_hlav.h"
 #include "app/unix_signals.h"
-#include "session/ride_log_reader.h"
+#include "session/ride_log_cache.h"
 
 int main(int argc, char* argv[]) {
     // --help and --version are answered before QApplication exists: it would need a display.

@@ -36,8 +36,8 @@ void MapGraphsPart::MenuMapGraphsClick() {
         // fifth of a second later at most, so that neither the edit nor the tick waits on it.
         connect(&editor_.History(), &SetHistory::Changed, graphs_.data(), &MapGraphWindow::Refresh);
         // The page in front picks the graph to start with.
-        for (const GraphChoice choice : kGraphChoices) {
-            const std::optional<FuelMap> map = MapOfChoice(choice);
+        for (const EditTable choice : kGraphChoices) {
+            const std::optional<FuelMap> map = MapOf(choice);
             if (map && TabIndex(MapDef(*map).page) == pages_.currentIndex())
                 graphs_->SetChoice(choice);
         }

@@ -32,20 +32,6 @@ std::optional<GraphMark> MarkIn(const std::array<StatusColour, N>& colours) {
 
 }  // namespace
 
-std::optional<FuelMap> MapOfChoice(GraphChoice choice) {
-    switch (choice) {
-        case GraphChoice::Advance:
-            return std::nullopt;
-        case GraphChoice::Tp14:
-            return FuelMap::Tp14;
-        case GraphChoice::Tp23:
-            return FuelMap::Tp23;
-        case GraphChoice::Iap:
-            return FuelMap::Iap;
-    }
-    return std::nullopt;
-}
-
 CurveData AdvanceCurveOf(const ParameterImage& image) {
     const CurveDef& curve = CurveDefOf(Curve::Advance);
     return {ShownOf<kAxisLength>(image, curve.speeds), ShownOf<kAxisLength>(image, curve.values)};

@@ -14,13 +14,10 @@
 
 namespace fenrola {
 
-// The graphs there are to choose from, in the order the window offers them.
-enum class GraphChoice : std::uint8_t { Advance, Tp14, Tp23, Iap };
-inline constexpr std::array<GraphChoice, 4> kGraphChoices = {
-    GraphChoice::Advance, GraphChoice::Tp14, GraphChoice::Tp23, GraphChoice::Iap};
-
-// The map a choice shows; none for the curve.
-std::optional<FuelMap> MapOfChoice(GraphChoice choice);
+// The tables there are graphs of, in the order the window offers them: the advance curve and the
+// fuel maps. MapOf() tells the map a graph shows, none for the curve.
+inline constexpr std::array<EditTable, 4> kGraphChoices = {EditTable::Curve, EditTable::Tp14,
+                                                           EditTable::Tp23, EditTable::Iap};
 
 // A marked point or cell and the colour the marking gives it.
 struct GraphMark {

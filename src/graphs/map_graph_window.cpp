@@ -28,8 +28,6 @@ namespace fenrola {
 
 namespace {
 
-constexpr Msg kChoiceTitles[] = {Msg::TableCurve, Msg::TableTp14, Msg::TableTp23, Msg::TableIap};
-
 // The smallest multiple of `step` at or above `value`, at least one step.
 int RoundUp(int value, int step) {
     return std::max(step, (value + step - 1) / step * step);
@@ -58,7 +56,7 @@ MapGraphWindow::MapGraphWindow(const ParameterImage& image, const std::uint8_t& 
     grid_box_->setObjectName(QStringLiteral("GraphGridBox"));
     chart_view_->setObjectName(QStringLiteral("GraphChart"));
     choice_label_->setBuddy(choice_box_);
-    for (std::size_t i = 0; i < std::size(kChoiceTitles); ++i) choice_box_->addItem(QString());
+    for (std::size_t i = 0; i < kGraphChoices.size(); ++i) choice_box_->addItem(QString());
 
     line_->setPointsVisible(true);
     point_->setMarkerSize(14);
@@ -112,7 +110,9 @@ MapGraphWindow::MapGraphWindow(const ParameterImage& image, const std::uint8_t& 
 
 MapGraphWindow::~MapGraphWindow() = default;
 
-void MapGraphWindow::SetChoice(GraphChoice choice) {
+void MapGraphWindow::SetChoice(EditTable choice) {
+    // The servo curve has no graph.
+    if (std::ranges::find(kGraphChoices, choice) == kGraphChoices.end()) return;
     choice_ = choice;
     choice_box_->setCurrentIndex(static_cast<int>(choice));
     ShowPage();
@@ -145,7 +145,7 @@ bool MapGraphWindow::SurfaceShown() const {
 void MapGraphWindow::ShowPage() {
     curve_.reset();
     map_.reset();
-    if (!MapOfChoice(choice_)) {
+    if (!MapOf(choice_)) {
         pages_->setCurrentWidget(chart_view_);
     } else if (surface_wanted_ && surface_) {
         pages_->setCurrentWidget(surface_);
@@ -162,7 +162,7 @@ void MapGraphWindow::ShowPage() {
 // OpenGL's surface where a graphics processor draws it; where OpenGL is drawn in software, one
 // painted without it, as OpenGL's would block the window for up to a second and hold 80 MB.
 void MapGraphWindow::BuildSurface() {
-    if (surface_ || !surface_wanted_ || !MapOfChoice(choice_) || !isVisible()) return;
+    if (surface_ || !surface_wanted_ || !MapOf(choice_) || !isVisible()) return;
 #ifdef FENROLA_SURFACE
     if (support_ == SurfaceSupport::Hardware) surface_ = new MapSurfaceView(this);
 #endif
@@ -188,7 +188,7 @@ void MapGraphWindow::RedrawNow() {
 
 bool MapGraphWindow::Draw() {
     bool changed = false;
-    if (const std::optional<FuelMap> map = MapOfChoice(choice_)) {
+    if (const std::optional<FuelMap> map = MapOf(choice_)) {
         const MapData shown = MapDataOf(image_, *map);
         if (map_ != shown) changed = ShowMap(shown);
     } else {
@@ -245,7 +245,7 @@ bool MapGraphWindow::ShowCurve(const CurveData& values) {
 }
 
 bool MapGraphWindow::ShowCurveMark() {
-    if (MapOfChoice(choice_) || !curve_) return false;
+    if (MapOf(choice_) || !curve_) return false;
     const std::optional<GraphMark> mark = CurveMarkOf(marking_);
     QList<QPointF> points;
     if (mark) {
@@ -269,7 +269,7 @@ bool MapGraphWindow::ShowMap(const MapData& values) {
 }
 
 bool MapGraphWindow::ShowMapMark() {
-    const std::optional<FuelMap> map = MapOfChoice(choice_);
+    const std::optional<FuelMap> map = MapOf(choice_);
     if (!map) return false;
     const std::optional<GraphMark> mark = MapMarkOf(marking_, *map);
     if (SurfaceShown()) {
@@ -290,8 +290,8 @@ void MapGraphWindow::SetTexts() {
     const int l = language_;
     setWindowTitle(Said(l, Msg::GraphTitle));
     choice_label_->setText(Said(l, Msg::GraphChoice));
-    for (std::size_t i = 0; i < std::size(kChoiceTitles); ++i)
-        choice_box_->setItemText(static_cast<int>(i), Said(l, kChoiceTitles[i]));
+    for (std::size_t i = 0; i < kGraphChoices.size(); ++i)
+        choice_box_->setItemText(static_cast<int>(i), Said(l, TitleOf(kGraphChoices[i])));
     grid_box_->setText(Said(l, Msg::GraphGrid));
     grid_box_->setToolTip(!support_known_                        ? QString()
                           : support_ == SurfaceSupport::None     ? Said(l, Msg::GraphNo3d)
@@ -299,7 +299,7 @@ void MapGraphWindow::SetTexts() {
                                                                  : QString());
     rpm_axis_->setTitleText(Said(l, Msg::SheetSpeed));
     degree_axis_->setTitleText(Said(l, Msg::GraphAdvanceAxis));
-    const std::optional<FuelMap> map = MapOfChoice(choice_);
+    const std::optional<FuelMap> map = MapOf(choice_);
     chart_->setTitle(Said(l, Msg::TableCurve));
     // A screen reader names a graph by what it shows and tells its axes.
     const QString speed = Said(l, Msg::SheetSpeed);
@@ -309,7 +309,7 @@ void MapGraphWindow::SetTexts() {
     if (!map) return;
     const QString rows = Said(l, MapDef(*map).load == MapLoad::Throttle ? Msg::SheetThrottleRows
                                                                         : Msg::SheetPressureRows);
-    const QString title = Said(l, kChoiceTitles[static_cast<std::size_t>(choice_)]);
+    const QString title = Said(l, TitleOf(choice_));
     const QString axes = rows + QStringLiteral(" / ") + speed;
     grid_->SetAxisTitles(speed, rows);
     grid_->SetLocale(LanguageLocale(l));
@@ -343,13 +343,13 @@ std::optional<int> MapGraphWindow::CurveMarkShown() const {
 }
 
 std::optional<MapData> MapGraphWindow::MapShown() const {
-    if (!MapOfChoice(choice_)) return std::nullopt;
+    if (!MapOf(choice_)) return std::nullopt;
     if (SurfaceShown()) return surface_->Data();
     return grid_->Data();
 }
 
 std::optional<GraphMark> MapGraphWindow::MapMarkShown() const {
-    if (!MapOfChoice(choice_)) return std::nullopt;
+    if (!MapOf(choice_)) return std::nullopt;
     if (SurfaceShown()) return surface_->Mark();
     return grid_->Mark();
 }

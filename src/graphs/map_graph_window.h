@@ -47,8 +47,9 @@ class MapGraphWindow : public QWidget {
                    std::optional<SurfaceSupport> support = SurfaceSupportKnown());
     ~MapGraphWindow() override;
 
-    GraphChoice Choice() const { return choice_; }
-    void SetChoice(GraphChoice choice);
+    EditTable Choice() const { return choice_; }
+    // One of kGraphChoices; any other table has no graph and is ignored.
+    void SetChoice(EditTable choice);
     // The surface instead of the grid for the maps; refused (false) where none can be drawn.
     bool SetSurface(bool on);
     bool SurfaceWanted() const { return surface_wanted_; }
@@ -96,7 +97,7 @@ class MapGraphWindow : public QWidget {
     const std::uint8_t& language_;
     SurfaceSupport support_ = SurfaceSupport::None;  // the grid till known
     bool support_known_ = false;
-    GraphChoice choice_ = GraphChoice::Advance;
+    EditTable choice_ = EditTable::Curve;
     bool surface_wanted_ = false;
     Marking marking_ = NoMarking();
     std::optional<CurveData> curve_;  // what the chart shows

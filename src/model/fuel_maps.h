@@ -177,4 +177,30 @@ constexpr const CurveDef& CurveDefOf(Curve curve) {
     return kCurveDefs[static_cast<std::size_t>(curve)];
 }
 
+// The tables of the editor, each a curve or a fuel map above: the advance curve, the three fuel
+// maps and the servo curve, each with its - / + buttons. The graphs show the first four.
+enum class EditTable : std::uint8_t { Curve, Tp14, Tp23, Iap, Servo };
+
+inline constexpr EditTable kEditTables[] = {EditTable::Curve, EditTable::Tp14, EditTable::Tp23,
+                                            EditTable::Iap, EditTable::Servo};
+
+// The fuel map a table is, none for the curves; and the table of a fuel map.
+std::optional<FuelMap> MapOf(EditTable table);
+EditTable TableOf(FuelMap map);
+
+// The editor's - / + buttons of a table and its "All" box.
+struct TableButtons {
+    std::string_view minus, plus, all;
+};
+TableButtons ButtonsOf(EditTable table);
+
+// The grid of the values a table's - / + move.
+Grid ValuesOf(EditTable table);
+
+// The table's name in messages.
+Msg TitleOf(EditTable table);
+
+// The table whose - / + the Tools menu presses on a page of the editor, if that page has one.
+std::optional<EditTable> TableOfPage(int page_index);
+
 }  // namespace fenrola

@@ -15,22 +15,6 @@
 
 namespace fenrola {
 
-// The tables that have - / + buttons: the advance curve, the three fuel maps, the servo curve.
-enum class EditTable { Curve, Tp14, Tp23, Iap, Servo };
-
-inline constexpr EditTable kEditTables[] = {EditTable::Curve, EditTable::Tp14, EditTable::Tp23,
-                                            EditTable::Iap, EditTable::Servo};
-
-// The fuel map a table is, none for the curves; and the table of a fuel map.
-std::optional<FuelMap> MapOf(EditTable table);
-EditTable TableOf(FuelMap map);
-
-// The editor's - / + buttons of a table and its "All" box.
-struct TableButtons {
-    std::string_view minus, plus, all;
-};
-TableButtons ButtonsOf(EditTable table);
-
 // Direction of a one-unit adjustment.
 enum class Step { Minus, Plus };
 
@@ -49,12 +33,6 @@ void AdjustTable(ParameterImage& image, EditTable table, Step step, bool all,
 // outside 0..9 change nothing.
 void AdjustColumn(ParameterImage& image, EditTable map, int column, Step step);
 
-// The grid of the values a table's - / + move.
-Grid ValuesOf(EditTable table);
-
-// The table's name in messages.
-Msg TitleOf(EditTable table);
-
 // What an adjustment did to a table's values, in the units the editor shows.
 struct TableChange {
     int count = 0;          // values that changed
@@ -66,9 +44,6 @@ struct TableChange {
 // Compares a table's values before and after a change.
 TableChange CompareTable(const ParameterImage& before, const ParameterImage& after,
                          EditTable table);
-
-// The table whose - / + the Tools menu presses on a page of the editor, if that page has one.
-std::optional<EditTable> TableOfPage(int page_index);
 
 // Live throttle-sensor voltage as the 0 % point; accepted 300..2500 mV. Returns whether stored.
 bool CalibrateTps0(ParameterImage& image, int millivolts);

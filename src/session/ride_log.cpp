@@ -4,6 +4,7 @@
 
 #include "model/image_layout.h"
 #include "model/operating_point.h"
+#include "session/ride_log_csv.h"
 
 namespace fenrola {
 namespace {
@@ -15,7 +16,7 @@ struct CsvRow {
 };
 
 void Field(CsvRow& row, std::string_view text) {
-    if (row.started) row.text += ',';
+    if (row.started) row.text += kRideLogSeparator;
     row.started = true;
     row.text += text;
 }
@@ -112,20 +113,8 @@ std::string FrameHex(const Frame& frame) {
 }
 
 std::optional<Frame> FrameFromHex(std::string_view hex) {
-    if (hex.size() != kFrameSize * 2) return std::nullopt;
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
     Frame frame{};
-    for (std::size_t i = 0; i < kFrameSize; ++i) {
-        const int high = digit(hex[2 * i]);
-        const int low = digit(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        frame[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
+    if (!DecodeFrameHex(hex, frame)) return std::nullopt;
     return frame;
 }
 

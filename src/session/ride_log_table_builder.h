@@ -5,9 +5,11 @@
 #include <cstddef>
 
 #include "session/ride_log_columns.h"
-#include "session/ride_log_reader.h"
+#include "session/ride_log_table.h"
 
 namespace fenrola {
+
+class LogColumnData;
 
 class RideLogTableBuilder {
   public:

@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "session/ride_log_cache.h"
+
 namespace fenrola {
 namespace {
 

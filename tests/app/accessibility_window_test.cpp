@@ -179,11 +179,11 @@ TEST_F(AccessibilityWindow, mapGraphs_nameTheGraphOnShow) {
     ASSERT_NE(choice, nullptr);
     for (const char* language : {"MenuCzech", "MenuGerman"}) {
         Language(language);
-        for (const GraphChoice c : kGraphChoices) {
+        for (const EditTable c : kGraphChoices) {
             SCOPED_TRACE(static_cast<int>(c));
             graphs->SetChoice(c);
-            QWidget* view = MapOfChoice(c) ? static_cast<QWidget*>(graphs->Grid())
-                                           : static_cast<QWidget*>(graphs->ChartView());
+            QWidget* view = MapOf(c) ? static_cast<QWidget*>(graphs->Grid())
+                                     : static_cast<QWidget*>(graphs->ChartView());
             EXPECT_EQ(S(Name(view)), S(choice->currentText()));
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
             ASSERT_NE(iface, nullptr);

@@ -65,7 +65,7 @@ TEST_F(MapGraphs, viewMenu_opensOneWindowOnTheMapInFront) {
     MapGraphWindow* graphs = Open();
     ASSERT_NE(graphs, nullptr);
     EXPECT_TRUE(graphs->isVisible());
-    EXPECT_EQ(graphs->Choice(), GraphChoice::Iap);
+    EXPECT_EQ(graphs->Choice(), EditTable::Iap);
     EXPECT_EQ(graphs->windowTitle(), "Map graphs");
     EXPECT_EQ(Open(), graphs) << "raised again, not opened twice";
     Control<QAction>("MenuGerman")->trigger();
@@ -75,7 +75,7 @@ TEST_F(MapGraphs, viewMenu_opensOneWindowOnTheMapInFront) {
 
 TEST_F(MapGraphs, curve_equalsTheEditorsUpDownsForEachSet) {
     MapGraphWindow* graphs = Open();
-    graphs->SetChoice(GraphChoice::Advance);
+    graphs->SetChoice(EditTable::Curve);
     struct Case {
         const char* what;
         std::function<void(ParameterImage&)> set;
@@ -129,8 +129,8 @@ TEST_F(MapGraphs, shadedGrid_captionsReadAsTheEditorShowsThem) {
     editor().ShowImage();
     for (const char* language : {"MenuEnglish", "MenuCzech", "MenuGerman"}) {
         Control<QAction>(language)->trigger();
-        for (const auto& [choice, map] : {std::pair{GraphChoice::Tp14, FuelMap::Tp14},
-                                          std::pair{GraphChoice::Iap, FuelMap::Iap}}) {
+        for (const auto& [choice, map] :
+             {std::pair{EditTable::Tp14, FuelMap::Tp14}, std::pair{EditTable::Iap, FuelMap::Iap}}) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(static_cast<int>(map)));
             graphs->SetChoice(choice);
             TickAndRedraw();
@@ -155,7 +155,7 @@ TEST_F(MapGraphs, shadedGrid_captionsReadAsTheEditorShowsThem) {
 
 TEST_F(MapGraphs, typedCellAndItsUndo_reachTheGraphWithTheNextRedraw) {
     MapGraphWindow* graphs = Open();
-    graphs->SetChoice(GraphChoice::Tp14);
+    graphs->SetChoice(EditTable::Tp14);
     const int before = graphs->MapShown()->Cell(3, 4);
     const int typed = before == 177 ? 178 : 177;
     QLineEdit* edit = editor().Grids().Edits(Grid::Tp14Cells)[34];
@@ -184,7 +184,7 @@ TEST_F(MapGraphs, typedCellAndItsUndo_reachTheGraphWithTheNextRedraw) {
 
 TEST_F(MapGraphs, operatingPoint_markedWhereTheEditorMarksItAndFollowingTheFrames) {
     MapGraphWindow* graphs = Open();
-    graphs->SetChoice(GraphChoice::Tp14);
+    graphs->SetChoice(EditTable::Tp14);
     struct Case {
         int column, tp_percent;
         int row;  // the throttle row of tp_percent
@@ -201,13 +201,13 @@ TEST_F(MapGraphs, operatingPoint_markedWhereTheEditorMarksItAndFollowingTheFrame
         EXPECT_EQ(Colour(cell), kLime);
     }
     // The curve marks its own axis' point for the same frame.
-    graphs->SetChoice(GraphChoice::Advance);
+    graphs->SetChoice(EditTable::Curve);
     MonitorValues v = RunningAt(0, 20);
     v.rpm = static_cast<std::uint16_t>(100 * form->Image()[kRpmAdv + 5]);
     FeedAndTick(v);
     EXPECT_EQ(graphs->CurveMarkShown(), 5);
     // A map the unit ignores is not marked, nor are the TP maps while the IAP map is active.
-    graphs->SetChoice(GraphChoice::Tp14);
+    graphs->SetChoice(EditTable::Tp14);
     v = RunningAt(4, 20);
     v.mapInactive = 1;
     FeedAndTick(v);
@@ -216,7 +216,7 @@ TEST_F(MapGraphs, operatingPoint_markedWhereTheEditorMarksItAndFollowingTheFrame
     v.tpLoad = 0;
     FeedAndTick(v);
     EXPECT_EQ(graphs->MapMarkShown(), std::nullopt);
-    graphs->SetChoice(GraphChoice::Iap);
+    graphs->SetChoice(EditTable::Iap);
     EXPECT_NE(graphs->MapMarkShown(), std::nullopt) << "the IAP map's cell instead";
 }
 

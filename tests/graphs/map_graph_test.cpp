@@ -158,7 +158,7 @@ class GraphWindow : public ::testing::Test {
 };
 
 TEST_F(GraphWindow, curve_followsTheImageAndTheMarking) {
-    ASSERT_EQ(window->Choice(), GraphChoice::Advance);
+    ASSERT_EQ(window->Choice(), EditTable::Curve);
     EXPECT_EQ(window->CurveShown(), AdvanceCurveOf(image));
     EXPECT_EQ(window->CurveShown().rpm[0], 800);
     image[kAdvance + 4] = 40;
@@ -244,7 +244,7 @@ TEST_F(GraphWindow, offscreen_theGridStandsInForTheSurface) {
     EXPECT_FALSE(grid_box->isEnabled());
     EXPECT_FALSE(grid_box->toolTip().isEmpty()) << "says why";
     EXPECT_FALSE(window->SetSurface(true));
-    window->SetChoice(GraphChoice::Tp23);
+    window->SetChoice(EditTable::Tp23);
     EXPECT_FALSE(window->SurfaceShown());
     EXPECT_TRUE(window->Grid()->isVisible());
     EXPECT_EQ(window->MapShown(), MapDataOf(image, FuelMap::Tp23));
@@ -254,7 +254,7 @@ TEST_F(GraphWindow, offscreen_theGridStandsInForTheSurface) {
 // fifth of a second at least) draws the newest image and marking once, and a redraw with nothing
 // new draws nothing.
 TEST_F(GraphWindow, changes_coalescedIntoOneRedrawByTheTimer) {
-    window->SetChoice(GraphChoice::Tp23);
+    window->SetChoice(EditTable::Tp23);
     const auto* timer = window->findChild<QTimer*>(QStringLiteral("GraphRedrawTimer"));
     ASSERT_NE(timer, nullptr);
     EXPECT_GE(timer->interval(), 200);
@@ -350,7 +350,7 @@ TEST_F(GraphWindow, gridBox_byWhatTheDisplayDraws) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.support));
         MapGraphWindow opened(image, language, nullptr, c.support);
-        opened.SetChoice(GraphChoice::Tp14);
+        opened.SetChoice(EditTable::Tp14);
         opened.show();
         const auto* box = opened.findChild<QCheckBox*>(QStringLiteral("GraphGridBox"));
         ASSERT_NE(box, nullptr);
@@ -372,7 +372,7 @@ TEST_F(GraphWindow, gridBox_byWhatTheDisplayDraws) {
 // has been drawn (offscreen: nothing).
 TEST_F(GraphWindow, supportUnknown_askedAfterTheWindowIsDrawn) {
     MapGraphWindow opened(image, language, nullptr, std::nullopt);
-    opened.SetChoice(GraphChoice::Tp14);
+    opened.SetChoice(EditTable::Tp14);
     opened.show();
     const auto* box = opened.findChild<QCheckBox*>(QStringLiteral("GraphGridBox"));
     ASSERT_NE(box, nullptr);
@@ -387,7 +387,7 @@ TEST_F(GraphWindow, supportUnknown_askedAfterTheWindowIsDrawn) {
 }
 
 TEST_F(GraphWindow, grid_paintsEveryCellByValueAndTheMarkedCellInItsColour) {
-    window->SetChoice(GraphChoice::Tp23);
+    window->SetChoice(EditTable::Tp23);
     Marking m = NoMarking();
     m.tp23Cells[57] = StatusColour::Fuchsia;
     m.tp14Cells[12] = StatusColour::Lime;  // another map's cell

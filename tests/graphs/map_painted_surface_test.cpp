@@ -220,7 +220,7 @@ TEST(PaintedSurfaceWindow, softwareRenderer_paintedSurfaceWhenTheGridIsUnticked)
     for (int i = 0; i < kMapSize; ++i) image[kJetTpi + i] = static_cast<std::uint8_t>(60 + i);
     const std::uint8_t language = 1;
     MapGraphWindow window(image, language, nullptr, SurfaceSupport::Software);
-    window.SetChoice(GraphChoice::Tp23);
+    window.SetChoice(EditTable::Tp23);
     window.show();
     auto* box = window.findChild<QCheckBox*>(QStringLiteral("GraphGridBox"));
     ASSERT_NE(box, nullptr);

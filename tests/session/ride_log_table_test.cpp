@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "session/ride_log.h"
-#include "session/ride_log_reader.h"
+#include "session/ride_log_cache.h"
 
 namespace fenrola {
 namespace {

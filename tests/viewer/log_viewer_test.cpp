@@ -27,6 +27,7 @@
 #include <mutex>
 
 #include "ride_log_fixture.h"
+#include "session/ride_log_cache.h"
 #include "viewer/ride_chart_view.h"
 
 namespace fenrola {
