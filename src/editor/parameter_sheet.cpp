@@ -411,7 +411,7 @@ void KeepTogetherOnPages(QTextDocument& document, double room) {
     const auto at_page_top = [page, &page_end](double top) {
         return page_end(top) - top >= page - 1;
     };
-    const auto break_before = [](QTextBlock block) {
+    const auto break_before = [](const QTextBlock& block) {
         QTextBlockFormat format = block.blockFormat();
         format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(block).setBlockFormat(format);
