@@ -189,8 +189,8 @@ class SheetBuilder {
     SheetTable& TableFor(SheetSection& section, const QString& group, bool series,
                          const ParameterDef& def) {
         const auto key = std::make_pair(section.title + QLatin1Char('\n') + group, series);
-        for (std::size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i].first == key) return section.tables[keys_[i].second];
+        for (const auto& [known, index] : keys_)
+            if (known == key) return section.tables[index];
         SheetTable table{group, {}, {}, {}};
         if (series) {
             const bool temperatures = KindOf(def.grid) == GridKind::kTemperaturePoint;
