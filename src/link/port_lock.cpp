@@ -110,7 +110,8 @@ std::optional<LockHolder> FindLockHolder(const std::string& device,
     const std::vector<std::string> names = LockFileNames(device);
     for (const std::string& folder : folders) {
         for (const std::string& name : names) {
-            const std::string file = folder + "/" + name;
+            std::string file = folder;
+            file.append("/").append(name);
             const std::optional<std::string> content = ReadSmallFile(file);
             if (!content) continue;
             const std::optional<int> pid = LockFilePid(*content);
