@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <ranges>
 #include <system_error>
 #include <vector>
 
@@ -105,10 +104,10 @@ bool MakePrivateFolder(const fs::path& dir) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0) break;
         if (errno != ENOENT) return false;
-        missing.push_back(path);
+        missing.insert(missing.begin(), path);  // outermost first
         if (!path.has_parent_path() || path.parent_path() == path) break;
     }
-    for (const fs::path& folder : std::views::reverse(missing)) {
+    for (const fs::path& folder : missing) {
         if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
             if (errno == EEXIST) continue;  // made meanwhile by another: judged by who uses it
             return false;
