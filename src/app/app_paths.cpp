@@ -7,7 +7,7 @@
 namespace fenrola {
 
 QString ConfigDir() {
-    const QString env = qEnvironmentVariable("FENROLA04_CONFIG_DIR");
+    QString env = qEnvironmentVariable("FENROLA04_CONFIG_DIR");
     if (!env.isEmpty()) return env;
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }

@@ -445,24 +445,25 @@ void HistoryWindow::WithSets(const std::vector<int>& rows,
         ids << model_->Event(row).id;
     }
     fetching_ = true;
-    Reader().SetsOf(ids, this, [this, ids, then = std::move(then)](HistoryReader::Sets answer) {
-        fetching_ = false;
-        // Closed, or another choice made meanwhile: the command is no longer wanted.
-        if (!dialog_ || !dialog_->isVisible() || ChosenIds() != ids) return;
-        std::vector<ParameterImage> sets;
-        for (const std::optional<ParameterImage>& set : answer.sets) {
-            if (set) {
-                sets.push_back(*set);
-                continue;
+    Reader().SetsOf(
+        ids, this, [this, ids, then = std::move(then)](const HistoryReader::Sets& answer) {
+            fetching_ = false;
+            // Closed, or another choice made meanwhile: the command is no longer wanted.
+            if (!dialog_ || !dialog_->isVisible() || ChosenIds() != ids) return;
+            std::vector<ParameterImage> sets;
+            for (const std::optional<ParameterImage>& set : answer.sets) {
+                if (set) {
+                    sets.push_back(*set);
+                    continue;
+                }
+                const int now = context_.Language();
+                context_.show_result(answer.reason.isEmpty()
+                                         ? Said(now, Msg::HistoryNoSet)
+                                         : Said(now, Msg::HistoryUnavailable).arg(answer.reason));
+                return;
             }
-            const int now = context_.Language();
-            context_.show_result(answer.reason.isEmpty()
-                                     ? Said(now, Msg::HistoryNoSet)
-                                     : Said(now, Msg::HistoryUnavailable).arg(answer.reason));
-            return;
-        }
-        then(sets);
-    });
+            then(sets);
+        });
 }
 
 QString HistoryWindow::EventName(int row) const {

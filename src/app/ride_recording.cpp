@@ -25,8 +25,8 @@ RideRecording::RideRecording(PartContext context, ParameterImage& image, Editor&
     writer_ = std::make_unique<RideLogWriter>(options);
     analysis_log_ = new LogLoader(this);
     connect(analysis_log_, &LogLoader::Done, this,
-            [this](const QString&, std::shared_ptr<const RideLogTable> table) {
-                Analyse(std::move(table));
+            [this](const QString&, const std::shared_ptr<const RideLogTable>& table) {
+                Analyse(table);
             });
 }
 
@@ -129,7 +129,7 @@ void RideRecording::MenuAnalysisClick() {
     analysis_log_->Start(path);
 }
 
-void RideRecording::Analyse(std::shared_ptr<const RideLogTable> table) {
+void RideRecording::Analyse(const std::shared_ptr<const RideLogTable>& table) {
     QApplication::restoreOverrideCursor();
     const int language = context_.Language();
     if (table->Empty()) {

@@ -58,7 +58,7 @@ class RideRecording : public QObject {
 
   private:
     // The log to analyse is read: the dialog, or why there is nothing to analyse.
-    void Analyse(std::shared_ptr<const RideLogTable> table);
+    void Analyse(const std::shared_ptr<const RideLogTable>& table);
     void SayFailures();
     void Failed();
 

@@ -31,9 +31,9 @@ RideReplay::RideReplay(PartContext context, Session& session, RideLogWriter& log
       log_(log),
       loader_(new LogLoader(this)) {
     connect(loader_, &LogLoader::Done, this,
-            [this](const QString& path, std::shared_ptr<const RideLogTable> table) {
+            [this](const QString& path, const std::shared_ptr<const RideLogTable>& table) {
                 QApplication::restoreOverrideCursor();
-                Begin(path, std::move(table));
+                Begin(path, table);
             });
 }
 
@@ -89,7 +89,7 @@ bool RideReplay::Start(const QString& path) {
     return Begin(path, loader_->ReadNow(path));
 }
 
-bool RideReplay::Begin(const QString& path, std::shared_ptr<const RideLogTable> shared) {
+bool RideReplay::Begin(const QString& path, const std::shared_ptr<const RideLogTable>& shared) {
     const RideLogTable& table = *shared;
     auto replay = std::make_unique<LogReplay>(shared);
     const int language = context_.Language();

@@ -53,7 +53,7 @@ class RideReplay : public QObject {
     LogLoader& Loader() const { return *loader_; }
 
   private:
-    bool Begin(const QString& path, std::shared_ptr<const RideLogTable> shared);
+    bool Begin(const QString& path, const std::shared_ptr<const RideLogTable>& shared);
     void UpdateItems();
     void PlayAndEnd(const std::vector<Frame>& frames);
 

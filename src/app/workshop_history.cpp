@@ -40,10 +40,10 @@ qint64 Now() {
 WorkshopHistory::WorkshopHistory(PartContext context, const QString& folder, QObject* parent)
     : WorkshopHistory(std::move(context), HistoryPlace::InFolder(folder), parent) {}
 
-WorkshopHistory::WorkshopHistory(PartContext context, const HistoryPlace& place, QObject* parent)
+WorkshopHistory::WorkshopHistory(PartContext context, HistoryPlace place, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
-      place_(place),
+      place_(std::move(place)),
       writer_(std::make_unique<HistoryWriter>(place_)) {
     if (place_.folder.isEmpty()) place_.folder = HistoryFolder();
 }

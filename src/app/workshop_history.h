@@ -27,7 +27,7 @@ class WorkshopHistory : public QObject, public JobRecorder {
     // `folder` empty: the history's own folder (the data folder).
     WorkshopHistory(PartContext context, const QString& folder, QObject* parent = nullptr);
     // The history where `place` says: a server, or the file in its folder.
-    WorkshopHistory(PartContext context, const HistoryPlace& place, QObject* parent = nullptr);
+    WorkshopHistory(PartContext context, HistoryPlace place, QObject* parent = nullptr);
     ~WorkshopHistory() override;
 
     const QString& Folder() const { return place_.folder; }

@@ -454,7 +454,7 @@ ParseResult ParseArgs(std::span<const std::string> args) {
             return Fail("unknown " + out.command + " command '" + Shown(arg) + "'" +
                             DidYouMean(arg, subcommands),
                         row);
-        out.files.push_back(std::string(arg));
+        out.files.emplace_back(arg);
     }
     if (row->port && out.port.empty()) return Fail(out.command + " needs --port DEVICE", row);
     if (row->output && out.output.empty()) return Fail(out.command + " needs -o FILE", row);

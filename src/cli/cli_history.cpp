@@ -50,7 +50,7 @@ std::string OneLine(const QString& text) {
 }  // namespace
 
 QString SettingsFolder() {
-    const QString env = qEnvironmentVariable("FENROLA04_CONFIG_DIR");
+    QString env = qEnvironmentVariable("FENROLA04_CONFIG_DIR");
     if (!env.isEmpty()) return env;
     // The window's configuration location, which is named after the window, not after this tool.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +

@@ -330,7 +330,7 @@ bool BlockSelection::Key(const Place& place, QEvent* event) {
     return true;
 }
 
-void BlockSelection::Run(Command command, BlockOp op) {
+void BlockSelection::Run(Command command, BlockOp op) const {
     const std::optional<Chosen> chosen = Current();
     if (!chosen) return;
     switch (command) {

@@ -75,7 +75,7 @@ class BlockSelection : public QObject {
     void ShowFrame();
     bool Key(const Place& place, QEvent* event);
     QLineEdit* EditAt(Grid grid, int row, int column) const;
-    void Run(Command command, BlockOp op = BlockOp::kSet);
+    void Run(Command command, BlockOp op = BlockOp::kSet) const;
 
     const GridControls& grids_;
     const std::uint8_t& language_;

@@ -37,13 +37,13 @@ QTableWidgetItem* Cell(const QString& text) {
 
 }  // namespace
 
-CompareDialog::CompareDialog(int language, SetComparison comparison, const QString& a_name,
-                             const QString& b_name, Dialogs& dialogs, QWidget* parent)
+CompareDialog::CompareDialog(int language, SetComparison comparison, QString a_name, QString b_name,
+                             Dialogs& dialogs, QWidget* parent)
     : QDialog(parent),
       language_(language),
       comparison_(std::move(comparison)),
-      a_name_(a_name),
-      b_name_(b_name),
+      a_name_(std::move(a_name)),
+      b_name_(std::move(b_name)),
       dialogs_(dialogs) {
     setObjectName(QStringLiteral("CompareDialog"));
     setWindowTitle(Said(language_, Msg::CompareTitle).arg(a_name_, b_name_));

@@ -19,8 +19,8 @@ class Dialogs;
 class CompareDialog : public QDialog {
     Q_OBJECT
   public:
-    CompareDialog(int language, SetComparison comparison, const QString& a_name,
-                  const QString& b_name, Dialogs& dialogs, QWidget* parent = nullptr);
+    CompareDialog(int language, SetComparison comparison, QString a_name, QString b_name,
+                  Dialogs& dialogs, QWidget* parent = nullptr);
 
     const SetComparison& Comparison() const { return comparison_; }
     // A line above the summary: what was read, when and where.

@@ -327,7 +327,7 @@ void Editor::Restored(Msg what, bool undone) {
     if (format && name) Status(Q(*format).arg(Q(*name)));
 }
 
-void Editor::Status(const QString& text) {
+void Editor::Status(const QString& text) const {
     if (ShowStatus) ShowStatus(text);
 }
 

@@ -165,7 +165,7 @@ class Editor : public QObject {
     Dialogs::Answer AskDefaults();
     void NewSet(Msg what);
     void Restored(Msg what, bool undone);
-    void Status(const QString& text);
+    void Status(const QString& text) const;
     void FinishBlock(Grid grid, const BlockResult& result);
     QString Describe(EditTable table, const TableChange& change) const;
     void ApplyCoupling();

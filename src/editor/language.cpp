@@ -150,7 +150,7 @@ QStringList ApplyLanguageTexts(QWidget* form, int language) {
     // The common routine.
     apply.LanguageChecks();
     apply.ControlCaptionsOf(CommonTexts());
-    const QStringList missing = apply.Missing();
+    QStringList missing = apply.Missing();
     // A text table naming a control the window lacks: the control keeps its old caption.
     if (!missing.isEmpty()) qCWarning(lcEditor) << "no control for the texts of" << missing;
     return missing;

@@ -34,10 +34,12 @@ std::vector<QColor> HeatOf(const ParameterImage& image, Grid grid) {
     const ParameterDef* def = ParameterOfGrid(grid);
     if (!def) return {};
     std::vector<int> values;
+    values.reserve(static_cast<std::size_t>(def->count));
     for (int e = 0; e < def->count; ++e)
         values.push_back(ToShown(*def, image[ElementIndex(*def, e)]));
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     std::vector<QColor> tints;
+    tints.reserve(values.size());
     for (const int v : values) tints.push_back(HeatColour(v, *low, *high));
     return tints;
 }

@@ -189,8 +189,8 @@ class SheetBuilder {
     SheetTable& TableFor(SheetSection& section, const QString& group, bool series,
                          const ParameterDef& def) {
         const auto key = std::make_pair(section.title + QLatin1Char('\n') + group, series);
-        for (std::size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i].first == key) return section.tables[keys_[i].second];
+        for (const auto& [known, index] : keys_)
+            if (known == key) return section.tables[index];
         SheetTable table{group, {}, {}, {}};
         if (series) {
             const bool temperatures = KindOf(def.grid) == GridKind::kTemperaturePoint;
@@ -411,7 +411,7 @@ void KeepTogetherOnPages(QTextDocument& document, double room) {
     const auto at_page_top = [page, &page_end](double top) {
         return page_end(top) - top >= page - 1;
     };
-    const auto break_before = [](QTextBlock block) {
+    const auto break_before = [](const QTextBlock& block) {
         QTextBlockFormat format = block.blockFormat();
         format.setPageBreakPolicy(format.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
         QTextCursor(block).setBlockFormat(format);

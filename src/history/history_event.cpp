@@ -95,7 +95,7 @@ QString DescribeEvent(const HistoryEvent& event) {
 }
 
 QString HistoryFolder() {
-    const QString data = qEnvironmentVariable("FENROLA04_DATA_DIR");
+    QString data = qEnvironmentVariable("FENROLA04_DATA_DIR");
     if (!data.isEmpty()) return data;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/fenrola04");

@@ -54,7 +54,7 @@ struct HistoryEvent {
     void TakeImage(const ParameterImage& image);
     // How a transfer ended: the result's English text is kept (it reads the same in every
     // version), the code is 0 for a result that is not a failure.
-    void TakeResult(Msg result, bool failed);
+    void TakeResult(Msg msg, bool failed);
     bool Failed() const { return result_code != 0; }
 };
 

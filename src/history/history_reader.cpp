@@ -7,8 +7,8 @@
 
 namespace fenrola {
 
-HistoryReader::HistoryReader(const HistoryPlace& place, int busy_timeout_ms, int connect_timeout_s)
-    : place_(place),
+HistoryReader::HistoryReader(HistoryPlace place, int busy_timeout_ms, int connect_timeout_s)
+    : place_(std::move(place)),
       busy_timeout_ms_(busy_timeout_ms),
       connect_timeout_s_(connect_timeout_s),
       thread_([this] { Run(); }) {}
@@ -162,7 +162,7 @@ HistoryReader::Sets HistoryReader::ReadSets(const QStringList& ids) {
                 sets.reason = history.Reason();
             Checked(history, failed_before);
         }
-        sets.sets.push_back(std::move(set));
+        sets.sets.push_back(set);
     }
     return sets;
 }

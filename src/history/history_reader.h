@@ -47,7 +47,7 @@ class HistoryReader {
     };
 
     // `busy_timeout_ms` bounds a read behind a writer, `connect_timeout_s` a server's answer.
-    explicit HistoryReader(const HistoryPlace& place, int busy_timeout_ms,
+    explicit HistoryReader(HistoryPlace place, int busy_timeout_ms,
                            int connect_timeout_s = HistoryStore::kConnectTimeoutS);
     // Drops what has not begun, lets a running job end (a connection attempt ends within the
     // connect timeout) and closes the stores.

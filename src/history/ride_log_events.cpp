@@ -91,7 +91,7 @@ std::vector<HistoryEvent> UnrecordedRideLogs(HistoryStore& store, const QStringL
         if (!event.file.isEmpty()) files.insert(Cleaned(event.file));
     }
     for (const QString& log : logs)
-        if (!ids.count(RideLogEventId(log)) && !files.count(Cleaned(log)))
+        if (!ids.contains(RideLogEventId(log)) && !files.contains(Cleaned(log)))
             events.push_back(LeftRideLogEvent(log));
     return events;
 }

@@ -1,7 +1,7 @@
 #include "link/port_lock.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill() is POSIX, not <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,7 +110,8 @@ std::optional<LockHolder> FindLockHolder(const std::string& device,
     const std::vector<std::string> names = LockFileNames(device);
     for (const std::string& folder : folders) {
         for (const std::string& name : names) {
-            const std::string file = folder + "/" + name;
+            std::string file = folder;
+            file.append("/").append(name);
             const std::optional<std::string> content = ReadSmallFile(file);
             if (!content) continue;
             const std::optional<int> pid = LockFilePid(*content);

@@ -22,7 +22,7 @@ inline QString Said(int language, Msg id) {
 // A message with what fills its places. A filling that holds "%2" itself stays as it is.
 inline QString FilledMessage(int language, Msg id, const QString& first = {},
                              const QString& second = {}) {
-    const QString form = Said(language, id);
+    QString form = Said(language, id);
     if (form.contains(QLatin1String("%2"))) return form.arg(first, second);
     if (form.contains(QLatin1String("%1"))) return form.arg(first);
     return form;

@@ -43,7 +43,7 @@ QString SerialDeviceMenuText(int language, const SerialDevice& device) {
     if (!device.manufacturer.empty()) about << Q(device.manufacturer);
     if (!device.serial_number.empty())
         about << FilledMessage(language, Msg::ComSerialNumber, Q(device.serial_number));
-    const QString node = Q(device.location.empty() ? device.path : device.location);
+    QString node = Q(device.location.empty() ? device.path : device.location);
     QString caption = Q(device.description);
     if (caption.isEmpty() && about.isEmpty()) return node;
     if (caption.isEmpty()) {

@@ -304,8 +304,8 @@ BlockResult PasteBlock(ParameterImage& image, Grid grid, int row, int column,
     std::vector<std::vector<double>> turned;
     if ((one_row && shape.columns == 1) || (one_column && shape.rows == 1)) {
         turned.resize(pasted.front().size());
-        for (std::size_t r = 0; r < pasted.size(); ++r)
-            for (std::size_t c = 0; c < pasted[r].size(); ++c) turned[c].push_back(pasted[r][c]);
+        for (const std::vector<double>& line : pasted)
+            for (std::size_t c = 0; c < line.size(); ++c) turned[c].push_back(line[c]);
     }
     const std::vector<std::vector<double>>& values = turned.empty() ? pasted : turned;
     const int rows = static_cast<int>(values.size());

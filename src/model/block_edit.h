@@ -99,7 +99,7 @@ BlockResult ApplyBlock(ParameterImage& image, Grid grid, const CellBlock& block,
 // line of values pasted into a grid that is a single line goes along it: the advance curve
 // stands as a column and the speed lines as rows, and either is copied into the other.
 BlockResult PasteBlock(ParameterImage& image, Grid grid, int row, int column,
-                       const std::vector<std::vector<double>>& values);
+                       const std::vector<std::vector<double>>& pasted);
 
 // The block's shown values as tab-separated text, each row ended by '\n', as spreadsheets put
 // them on the clipboard; empty for a block the grid does not hold.

@@ -104,16 +104,16 @@ bool MakePrivateFolder(const fs::path& dir) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0) break;
         if (errno != ENOENT) return false;
-        missing.push_back(path);
+        missing.insert(missing.begin(), path);  // outermost first
         if (!path.has_parent_path() || path.parent_path() == path) break;
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), kPrivateFolderMode) != 0) {
+    for (const fs::path& folder : missing) {
+        if (::mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
             if (errno == EEXIST) continue;  // made meanwhile by another: judged by who uses it
             return false;
         }
         // The umask may have taken more than the others' bits.
-        ::chmod(it->c_str(), kPrivateFolderMode);
+        ::chmod(folder.c_str(), kPrivateFolderMode);
     }
     struct stat info {};
     return ::stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -144,12 +144,12 @@ bool Replace(const fs::path& requested, std::string_view text, bool private_file
 
 }  // namespace
 
-bool ReplaceFileContents(const fs::path& requested, std::string_view text) {
-    return Replace(requested, text, false);
+bool ReplaceFileContents(const fs::path& path, std::string_view text) {
+    return Replace(path, text, false);
 }
 
-bool ReplacePrivateFileContents(const fs::path& requested, std::string_view text) {
-    return Replace(requested, text, true);
+bool ReplacePrivateFileContents(const fs::path& path, std::string_view text) {
+    return Replace(path, text, true);
 }
 
 void RemoveStrayTemporaries(const fs::path& path) {

@@ -13,6 +13,7 @@
 
 #include "link/frame.h"
 #include "model/operating_point.h"
+#include "monitor/live_reading.h"
 #include "monitor/monitor_frame.h"
 #include "session/ride_log.h"
 #include "session/session.h"
@@ -88,6 +89,12 @@ std::optional<std::pair<int, int>> CellOfRow(const TableRow& row, std::string_vi
     if (map_row < 0 || map_row >= kMapRows || column < 0 || column >= kMapColumns)
         return std::nullopt;
     return std::pair{map_row, column};
+}
+
+// A lambda reading a unit can report, its converter's 16 bits in millivolts; a damaged log may
+// hold any number, and the mean of such would not fit its integer.
+bool IsReportable(double lambda_mv) {
+    return lambda_mv >= 0 && lambda_mv <= Millivolts(0xFFFF);
 }
 
 enum class RowTrust { Usable, Cold, Unsteady };
@@ -303,7 +310,7 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
             continue;
         }
         ++c.usable;
-        if (const std::optional<double> mv = NumberAt(row, at.lambda)) {
+        if (const std::optional<double> mv = NumberAt(row, at.lambda); mv && IsReportable(*mv)) {
             lambda_sum[index] += std::llround(*mv);
             ++lambda_count[index];
         }
@@ -313,6 +320,7 @@ LogAnalysis AnalyseRideLog(const RideLogTable& log, const ParameterImage& image,
 
     for (std::size_t i = 0; i < out.cells.size(); ++i) {
         CellAnalysis& c = out.cells[i];
+        // A mean of reportable readings only: it fits.
         if (lambda_count[i] > 0)
             c.meanLambdaMv = static_cast<int>((2 * lambda_sum[i] + lambda_count[i]) /
                                               (2 * std::int64_t{lambda_count[i]}));

@@ -225,17 +225,20 @@ TEST(LogAnalysis, damagedLogIsAnalysedUpToTheDamage) {
     ExpectOnlyCells(a, 2, read);
 }
 
+// A log of one usable row in row 4 of throttle map 14 with one field replaced. The fields of the
+// row: time_ms first, lambda_mV sixth, map_row and map_col 21st and 22nd.
+std::string OneRowLogWith(const ParameterImage& image, int field, const std::string& value) {
+    std::string text = LogText({Running(20, kLean599)}, image).substr(RideLogHeader().size());
+    std::size_t start = 0;
+    for (int i = 0; i < field; ++i) start = text.find(',', start) + 1;
+    text.replace(start, text.find(',', start) - start, value);
+    return RideLogHeader() + text;
+}
+
 TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
     const ParameterImage image = AnalysisImage();
-    const std::string good = LogText({Running(20, kLean599)}, image);
-    const std::string row = good.substr(RideLogHeader().size());
-    // The fields of the row: time_ms first, lambda_mV sixth, map_row and map_col 21st and 22nd.
     const auto with = [&](int field, const std::string& value) {
-        std::string text = row;
-        std::size_t start = 0;
-        for (int i = 0; i < field; ++i) start = text.find(',', start) + 1;
-        text.replace(start, text.find(',', start) - start, value);
-        return RideLogHeader() + text;
+        return OneRowLogWith(image, field, value);
     };
     const struct {
         int field;
@@ -260,6 +263,32 @@ TEST(LogAnalysis, numbersNoWriterMakesLeaveTheRowOutsideTheMap) {
         EXPECT_EQ(a.summary.rowsRead, 0);
         EXPECT_EQ(a.summary.badLine, std::optional<std::size_t>(2));
         EXPECT_TRUE(a.summary.problem.Text().contains(QStringLiteral("out of the range")));
+    }
+}
+
+// The mean lambda is taken only of readings a unit can report (its converter's 16 bits in
+// millivolts); a larger one, which a damaged log may hold, would not fit the mean's integer.
+TEST(LogAnalysis, lambdaNoUnitReportsLeavesTheRowUsedButGivesNoMean) {
+    const ParameterImage image = AnalysisImage();
+    const struct {
+        std::string lambda;
+        std::optional<int> mean;
+    } cases[] = {
+        {"0", 0},
+        {std::to_string(Millivolts(0xFFFF)), Millivolts(0xFFFF)},
+        {std::to_string(Millivolts(0xFFFF) + 1), std::nullopt},
+        {"3000000000", std::nullopt},
+        {"1e12", std::nullopt},
+        {"-1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lambda);
+        const RideLogTable log = ReadRideLogText(OneRowLogWith(image, 5, c.lambda));
+        ASSERT_EQ(log.RowCount(), 1u) << log.problem;
+        const LogAnalysis a = AnalyseRideLog(log, image, FuelMap::Tp14, kEveryRow);
+        EXPECT_EQ(a.summary.rowsUsed, 1);
+        EXPECT_EQ(a.Cell(4, 2).usable, 1);
+        EXPECT_EQ(a.Cell(4, 2).meanLambdaMv, c.mean);
     }
 }
 
