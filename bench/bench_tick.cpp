@@ -243,7 +243,7 @@ void BM_UndoRedo(benchmark::State& state) {
             std::ofstream out(dialogs.file_answer.toStdString(), std::ios::binary);
             WriteParameterFile(out, other, false);
         }
-        form.MenuOpenClick();
+        form.findChild<QAction*>(QStringLiteral("MenuOpen"))->trigger();
     } else {
         const ParameterDef& cells = *ParameterOfGrid(Grid::Tp14Cells);
         auto* edit = form.findChild<QLineEdit*>(QString::fromStdString(EditName(cells, 45)));
@@ -252,13 +252,11 @@ void BM_UndoRedo(benchmark::State& state) {
         form.EditorPart().Settle();
     }
     if (!form.EditorPart().History().CanUndo()) state.SkipWithError("the change was no step");
+    QAction* undo_item = form.findChild<QAction*>(QStringLiteral("MenuUndo"));
+    QAction* redo_item = form.findChild<QAction*>(QStringLiteral("MenuRedo"));
     bool undo = true;
     for (auto _ : state) {
-        if (undo) {
-            form.MenuUndoClick();
-        } else {
-            form.MenuRedoClick();
-        }
+        (undo ? undo_item : redo_item)->trigger();
         undo = !undo;
     }
 }
