@@ -35,6 +35,8 @@ constexpr AboutTexts kAbout[] = {
 HelpPart::HelpPart(PartContext context, std::function<bool(const QUrl&)> open_url)
     : QObject(context.window), context_(std::move(context)), open_url_(std::move(open_url)) {}
 
+// Connects this part's slots: not an act to call on a const part.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void HelpPart::AddItems() {
     if (auto* a = context_.window->findChild<QAction*>(QStringLiteral("MenuContens")))
         connect(a, &QAction::triggered, this, &HelpPart::MenuContensClick);

@@ -18,6 +18,8 @@ MapGraphsPart::MapGraphsPart(PartContext context, const ParameterImage& image, E
       editor_(editor),
       pages_(pages) {}
 
+// Connects this part's slots: not an act to call on a const part.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void MapGraphsPart::AddItems(QMainWindow& window) {
     QMenu* view = nullptr;
     for (QAction* a : window.menuBar()->actions())

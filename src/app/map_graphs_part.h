@@ -15,7 +15,7 @@ class QTabWidget;
 namespace fenrola {
 
 class Editor;
-class ParameterImage;
+struct ParameterImage;
 
 class MapGraphsPart : public QObject {
   public:

@@ -53,6 +53,8 @@ SetFiles::SetFiles(PartContext context, Session& session, ParameterImage& image,
       editor_(editor),
       history_(history) {}
 
+// Connects this part's slots: not an act to call on a const part.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void SetFiles::AddItems() {
     struct Command {
         const char* action;

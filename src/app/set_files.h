@@ -12,7 +12,7 @@
 namespace fenrola {
 
 class Editor;
-class ParameterImage;
+struct ParameterImage;
 class Session;
 class WorkshopHistory;
 

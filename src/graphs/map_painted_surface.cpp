@@ -167,15 +167,17 @@ MapPaintedSurface::Scene MapPaintedSurface::Layout() const {
     axes[0].outwards = QVector3D(0, 0, near_z);
     axes[0].title = speed_title_;
     for (const int t : Ticks(0, 100, 20))
-        axes[1].ticks.emplace_back(QVector3D(near_x, 0, -1.0f + 2.0f * t / 100.0f),
-                                   QString::number(t));
+        axes[1].ticks.emplace_back(
+            QVector3D(near_x, 0, -1.0f + 2.0f * static_cast<float>(t) / 100.0f),
+            QString::number(t));
     axes[1].middle = QVector3D(near_x, 0, 0);
     axes[1].outwards = QVector3D(near_x, 0, 0);
     axes[1].title = row_title_;
     const int top = CellTop();
     for (const int t : Ticks(0, top, 50))
-        axes[2].ticks.emplace_back(corner + QVector3D(0, kBoxHeight * t / top, 0),
-                                   QString::number(t));
+        axes[2].ticks.emplace_back(
+            corner + QVector3D(0, kBoxHeight * static_cast<float>(t) / static_cast<float>(top), 0),
+            QString::number(t));
     axes[2].middle = corner + QVector3D(0, kBoxHeight / 2, 0);
     axes[2].outwards = corner;
     axes[2].title = cell_title_;
@@ -257,13 +259,13 @@ void MapPaintedSurface::PaintWalls(QPainter& p, const SurfaceProjection& view) c
         }
     }
     for (const int t : Ticks(0, 100, 20)) {
-        const float z = -1.0f + 2.0f * t / 100.0f;
+        const float z = -1.0f + 2.0f * static_cast<float>(t) / 100.0f;
         line({-1, 0, z}, {1, 0, z});
         line({far_x, 0, z}, {far_x, h, z});
     }
     const int top = CellTop();
     for (const int t : Ticks(50, top, 50)) {
-        const float y = h * t / top;
+        const float y = h * static_cast<float>(t) / static_cast<float>(top);
         line({far_x, y, -1}, {far_x, y, 1});
         line({-1, y, far_z}, {1, y, far_z});
     }
@@ -285,7 +287,7 @@ void MapPaintedSurface::PaintSurface(QPainter& p, const SurfaceProjection& view)
         double depth, value;
     };
     std::vector<Corner> corners;
-    corners.reserve(kRows * kColumns);
+    corners.reserve(static_cast<std::size_t>(kRows) * kColumns);
     for (int i = 0; i < kRows; ++i) {
         for (int j = 0; j < kColumns; ++j) {
             const double row = static_cast<double>(i) / kPieces;
