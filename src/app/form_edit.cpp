@@ -41,7 +41,11 @@ void TFormHlav::TransferEnded() {
 // The tuning's run and the ride log as the tick leaves them.
 void TFormHlav::WatchHistory(bool tuning_on, bool tuning_moved) {
     const RideLogWriter& log = recording_->Writer();
-    history_->Watch(tuning_on, tuning_moved, log.Started(), log.FilePath(), log.JournalPath(),
+    history_->Watch({.tuning_on = tuning_on,
+                     .tuning_moved = tuning_moved,
+                     .log_started = log.Started(),
+                     .log_file = log.FilePath(),
+                     .journal_file = log.JournalPath()},
                     image_);
 }
 

@@ -44,7 +44,10 @@ WorkshopHistory::WorkshopHistory(PartContext context, HistoryPlace place, QObjec
     : QObject(parent),
       context_(std::move(context)),
       place_(std::move(place)),
-      writer_(std::make_unique<HistoryWriter>(place_)) {
+      writer_(std::make_unique<HistoryWriter>(place_)),
+      spans_([this](HistoryEvent event) { writer_->Record(std::move(event)); }, Now,
+             [this] { return Port ? Port() : QString(); },
+             [this] { return Device ? Device() : QString(); }) {
     if (place_.folder.isEmpty()) place_.folder = HistoryFolder();
 }
 
@@ -203,51 +206,8 @@ void WorkshopHistory::RecordFile(HistoryAction action, const QString& path,
     writer_->Record(std::move(event));
 }
 
-void WorkshopHistory::Watch(bool tuning_on, bool tuning_moved, bool log_started,
-                            const QString& log_file, const QString& journal_file,
-                            const ParameterImage& set) {
-    // The port the span began on: a log ends when the port is changed.
-    const auto span = [this, &set](HistoryAction action, const Span& s) {
-        HistoryEvent event = HistoryEvent::Make(action);
-        event.port = s.port;
-        event.device = s.device;
-        event.TakeImage(set);
-        event.unit = s.unit;
-        event.file = s.file;
-        event.span_start_ms = s.start_ms;
-        event.span_length_ms = std::max<qint64>(0, event.time_ms - s.start_ms);
-        // A log's event is the same whoever makes it: this, or the next start after a kill.
-        if (action == HistoryAction::RideLog) event.id = RideLogEventId(s.file);
-        writer_->Record(std::move(event));
-    };
-    const auto begin = [this] {
-        return Span{Now(), Port ? Port() : QString(), Device ? Device() : QString(), {}, unit_};
-    };
-    // A log ends when its port closes, after the unit is forgotten: it keeps the unit it saw.
-    for (std::optional<Span>* s : {&tuning_, &log_})
-        if (*s && unit_) (*s)->unit = unit_;
-    if (tuning_on && !tuning_) {
-        tuning_ = begin();
-        tuning_moved_ = false;
-    }
-    if (tuning_) {
-        tuning_moved_ = tuning_moved_ || tuning_moved;
-        // The journal's name comes from the log's own thread, maybe after the first move.
-        if (!journal_file.isEmpty()) tuning_->file = journal_file;
-        if (!tuning_on) {
-            if (tuning_moved_) span(HistoryAction::Tuning, *tuning_);
-            tuning_.reset();
-        }
-    }
-    if (log_started && !log_) log_ = begin();
-    if (log_) {
-        if (!log_file.isEmpty()) log_->file = log_file;
-        if (!log_started) {
-            // A log whose file never opened left nothing to keep.
-            if (!log_->file.isEmpty()) span(HistoryAction::RideLog, *log_);
-            log_.reset();
-        }
-    }
+void WorkshopHistory::Watch(const SpanState& state, const ParameterImage& set) {
+    spans_.Tick(state, unit_, set);
 }
 
 void WorkshopHistory::Recognise(const ParameterImage& unit_set) {

@@ -16,6 +16,7 @@
 #include "model/parameter_image.h"
 #include "model/settings_file.h"
 #include "workflow/job_recorder.h"
+#include "workflow/span_watch.h"
 
 class QAction;
 
@@ -84,8 +85,7 @@ class WorkshopHistory : public QObject, public JobRecorder {
     // Each tick: a tuning run ends when the tuning is switched off, and is kept when it moved a
     // cell, with the journal its rows went to; a ride log is kept when it closes. Both with the
     // editor's set at their end.
-    void Watch(bool tuning_on, bool tuning_moved, bool log_started, const QString& log_file,
-               const QString& journal_file, const ParameterImage& set);
+    void Watch(const SpanState& state, const ParameterImage& set);
 
     // After a read that verified: the unit's newest kept event is looked up on the writer's
     // thread (call before the read's own event is recorded), and the status bar then says when
@@ -136,17 +136,7 @@ class WorkshopHistory : public QObject, public JobRecorder {
     // Ticks since what waits for the server was last tried again; about every 10 s.
     int ticks_since_retry_ = 0;
     static constexpr int kRetryTicks = 182;
-    // A tuning run or a ride log being watched: when (UTC ms) and where it began, its file.
-    struct Span {
-        qint64 start_ms = 0;
-        QString port;
-        QString device;
-        QString file;
-        std::optional<UnitIdentity> unit;  // the unit that answered while it ran
-    };
-    std::optional<Span> tuning_;
-    bool tuning_moved_ = false;
-    std::optional<Span> log_;
+    SpanWatch spans_;
 };
 
 // The history's keys in the window's settings file: [HISTORY] RestorePoint (1 or 0) and Database
