@@ -22,12 +22,17 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "link/frame.h"
+#include "link/qt_serial_port.h"
 #include "monitor/monitor_frame.h"
 #include "sim/fuel_cell.h"
 #include "sim/sim_unit.h"
 #include "wideband/mts_decoder.h"
 #include "wideband/text_line_decoder.h"
+#include "wideband/wideband_input.h"
 
 namespace fenrola {
 namespace {
@@ -255,6 +260,56 @@ TEST(PtySim, widebandLink_sendsTheHeldCellsLambdaInEachFormat) {
         EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link is removed at exit";
         rmdir(folder);
     }
+}
+
+// The tool's side on the real port: the input reads the controller on its tick, goes stale when
+// the simulator stops (its terminal hangs up and the link goes away), tries the name again every
+// second, and reads the next simulator's controller under the same name.
+TEST(PtySim, widebandInput_readsTheRealPortAndFindsTheControllerAgainAfterARestart) {
+    int argc = 1;
+    char name[] = "test_sim";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    char folder[] = "/tmp/fenrola-wideband-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string link = std::string(folder) + "/wideband";
+    const std::vector<std::string> args = {"--hold", "3000:20:40",        "--wideband",
+                                           link,     "--wideband-format", "mts"};
+    QtSerialPortOpener opener({}, 19200);
+    WidebandInput input(opener);
+    QElapsedTimer clock;
+    clock.start();
+    // Ticks of 20 ms until the condition holds or the time is up.
+    const auto tickUntil = [&](auto done, std::int64_t forMs) {
+        const std::int64_t end = clock.elapsed() + forMs;
+        while (!done() && clock.elapsed() < end) {
+            QCoreApplication::processEvents();
+            input.Tick(clock.elapsed());
+            usleep(20000);
+        }
+        return done();
+    };
+    const auto lambdaFresh = [&] { return input.Reading(clock.elapsed()).Lambda().has_value(); };
+
+    auto sim = std::make_unique<SimProcess>(args);
+    ASSERT_FALSE(sim->ReadLine(5000).empty());
+    ASSERT_TRUE(input.Open(link, std::make_unique<MtsDecoder>(), clock.elapsed()));
+    ASSERT_TRUE(tickUntil(lambdaFresh, 3000));
+
+    EXPECT_EQ(sim->StopWith(SIGTERM, 3000), 0);
+    sim.reset();
+    EXPECT_TRUE(tickUntil([&] { return !input.IsOpen(); }, 3000)) << "the hang-up is noticed";
+    EXPECT_TRUE(input.Awaited());
+    EXPECT_TRUE(tickUntil([&] { return !input.Reading(clock.elapsed()).fresh; }, 2000));
+
+    sim = std::make_unique<SimProcess>(args);
+    ASSERT_FALSE(sim->ReadLine(5000).empty());
+    EXPECT_TRUE(tickUntil(lambdaFresh, 4000)) << "found again under the same name";
+    EXPECT_TRUE(input.IsOpen());
+    input.Close();
+    EXPECT_EQ(sim->StopWith(SIGTERM, 3000), 0);
+    rmdir(folder);
 }
 
 TEST(PtySim, badOption_exitsWith2AndPrintsNothing) {
