@@ -11,6 +11,7 @@ namespace fenrola {
 bool WidebandInput::Open(const std::string& device, std::unique_ptr<WidebandDecoder> decoder,
                          std::int64_t nowMs, std::string* error) {
     Close();
+    if (device.empty()) return false;  // no controller chosen: nothing to try
     device_ = device;
     decoder_ = std::move(decoder);
     if (TryOpen(nowMs, error)) return true;

@@ -40,7 +40,8 @@ class WidebandInput {
     explicit WidebandInput(PortOpener& opener) : opener_(opener) {}
 
     // Opens the device and reads it with this decoder from now on. False with the reason when it
-    // cannot be opened; it is then tried again from the next tick on, about once a second.
+    // cannot be opened; it is then tried again from the next tick on, about once a second. An
+    // empty device closes the input and is not tried.
     bool Open(const std::string& device, std::unique_ptr<WidebandDecoder> decoder,
               std::int64_t nowMs, std::string* error = nullptr);
     // Closes the port, stops trying it, and forgets the last reading.

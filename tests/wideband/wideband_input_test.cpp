@@ -152,6 +152,16 @@ TEST_F(WidebandInputTest, deviceMissingAtOpen_failsWithTheReasonAndIsWaitedFor) 
     EXPECT_FALSE(input_.Awaited());
 }
 
+TEST_F(WidebandInputTest, noDevice_nothingOpenedOrTried) {
+    OpenText();
+    EXPECT_FALSE(input_.Open("", std::make_unique<TextLineDecoder>(false, 14.7), 0));
+    EXPECT_FALSE(input_.IsOpen());
+    EXPECT_FALSE(input_.Awaited());
+    opener_.opened.clear();
+    for (std::int64_t t = 0; t < 3000; t += 55) input_.Tick(t);
+    EXPECT_TRUE(opener_.opened.empty());
+}
+
 TEST_F(WidebandInputTest, flood_aTickTakesItsShareAndTheRestWaits) {
     OpenText();
     std::string flood = "\n";
