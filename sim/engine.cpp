@@ -63,7 +63,8 @@ int CurveAdvanceDegrees(const ParameterImage& memory, int rpm) {
     return static_cast<int>(std::lround(Interpolate(hundreds, memory, kAdvance, rpm / 100.0)));
 }
 
-EngineModel::EngineModel(std::uint32_t seed) : probe_(seed) {
+// Its own noise, so that the narrowband probe's readings stay those of the seed.
+EngineModel::EngineModel(std::uint32_t seed) : probe_(seed), wideband_(seed ^ 0x5eedu) {
     need_.fill(static_cast<std::uint8_t>(kDefaultNeed));
 }
 
@@ -80,6 +81,7 @@ void EngineModel::SetRide(Ride ride) {
 void EngineModel::Stop() {
     running_ = false;
     fresh_ = true;
+    widebandFresh_ = true;
 }
 
 void EngineModel::SetNeed(int value) {
@@ -129,6 +131,20 @@ void EngineModel::Update(std::int64_t elapsedMs, const ParameterImage& memory) {
     }
     probe_.Advance(elapsedMs, s.lambdaTargetMv);
     s.lambdaMv = probe_.ReadingMv();
+
+    wideband_.SetLagMs(probe_.LagMs());
+    wideband_.SetNoise(probe_.NoiseMv() * kWidebandNoisePerMv);
+    s.lambdaWidebandTarget =
+        turning ? TrueLambda(CellValue(memory, s.probeCell), Need(s.probeCell)) : 1.0;
+    if (!turning) {
+        s.lambdaWideband.reset();
+        widebandFresh_ = true;
+    } else {
+        if (widebandFresh_) wideband_.Reset(s.lambdaWidebandTarget, lastMs_);
+        widebandFresh_ = false;
+        wideband_.Advance(lastMs_, s.lambdaWidebandTarget);
+        s.lambdaWideband = wideband_.Reading();
+    }
 
     const double coolantGoal = turning ? kWarmCoolantCelsius : ambientCelsius_;
     const double tau = turning ? kWarmingTimeConstantMs : kCoolingTimeConstantMs;

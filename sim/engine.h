@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "model/parameter_image.h"
 #include "monitor/monitor_frame.h"
 #include "sim/fuel_cell.h"
 #include "sim/lambda_probe.h"
 #include "sim/ride.h"
+#include "sim/wideband_probe.h"
 
 namespace fenrola::sim {
 
@@ -32,6 +34,10 @@ struct EngineState {
     FuelCell probeCell;       // the cell whose mixture the probe sees
     int lambdaTargetMv = kLambdaStandingMv;
     int lambdaMv = kLambdaStandingMv;  // lag and noise included
+    // The wideband sensor's lambda, delay, lag and noise included; none while the engine stands
+    // (no exhaust). Its target is the need over the cell's value at this moment.
+    std::optional<double> lambdaWideband;
+    double lambdaWidebandTarget = 1.0;
     double coolantCelsius = kDefaultAmbientCelsius;
     int airCelsius = kDefaultAmbientCelsius;
     int batteryMv = 12600;
@@ -78,6 +84,8 @@ class EngineModel {
     int Need(const FuelCell& cell) const;
 
     LambdaProbe& probe() { return probe_; }
+    // The wideband sensor; it takes the narrowband probe's lag and noise at each Advance.
+    WidebandProbe& wideband() { return wideband_; }
 
     void SetAmbientCelsius(int celsius);
     void SetCoolantCelsius(double celsius) { state_.coolantCelsius = celsius; }
@@ -88,7 +96,8 @@ class EngineModel {
     Ride ride_;
     bool running_ = false;
     bool rideStarting_ = false;
-    bool fresh_ = true;  // the probe starts at its target instead of lagging up to it
+    bool fresh_ = true;          // the probe starts at its target instead of lagging up to it
+    bool widebandFresh_ = true;  // likewise the wideband sensor, when the engine starts
     std::int64_t rideStartMs_ = 0;
     std::int64_t lastMs_ = 0;
 
@@ -98,6 +107,7 @@ class EngineModel {
     int ambientCelsius_ = kDefaultAmbientCelsius;
 
     LambdaProbe probe_;
+    WidebandProbe wideband_;
     EngineState state_;
 };
 

@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
     }
     SimUnit unit(options->seed);
     ApplySimOptions(*options, unit);
-    return RunOnPty(unit, options->linkPath);
+    return RunOnPty(unit, *options);
 }

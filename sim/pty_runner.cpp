@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "sim/log.h"
+#include "sim/wideband_sender.h"
 
 namespace fenrola::sim {
 namespace {
@@ -47,14 +49,13 @@ bool MakeRaw(int fd) {
     return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-// Descriptors and signal dispositions held for the run, released in reverse order.
-class PtySession {
+// The wake pipe and the signal dispositions held for the run, released in reverse order.
+class StopSignals {
   public:
-    ~PtySession() {
-        if (!linkPath_.empty()) RemoveLink();
+    ~StopSignals() {
         for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &saved_[sig == SIGTERM ? 0 : 1], nullptr);
         g_wakeWrite = -1;
-        for (int fd : {slave_, master_, wake_[0], wake_[1]}) {
+        for (int fd : {wake_[0], wake_[1]}) {
             if (fd >= 0) close(fd);
         }
     }
@@ -67,7 +68,30 @@ class PtySession {
         sigemptyset(&sa.sa_mask);
         sigaction(SIGTERM, &sa, &saved_[0]);
         sigaction(SIGINT, &sa, &saved_[1]);
+        return true;
+    }
 
+    int wake() const { return wake_[0]; }
+
+  private:
+    int wake_[2] = {-1, -1};
+    struct sigaction saved_[2]{};
+};
+
+// One pseudo-terminal and the symlink to it, held for the run.
+class PtyDevice {
+  public:
+    PtyDevice() = default;
+    PtyDevice(const PtyDevice&) = delete;
+    PtyDevice& operator=(const PtyDevice&) = delete;
+    ~PtyDevice() {
+        if (!linkPath_.empty()) RemoveLink();
+        for (int fd : {slave_, master_}) {
+            if (fd >= 0) close(fd);
+        }
+    }
+
+    bool Open() {
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ < 0) return Fail("posix_openpt");
         if (grantpt(master_) != 0 || unlockpt(master_) != 0) return Fail("grantpt");
@@ -95,7 +119,6 @@ class PtySession {
     }
 
     int master() const { return master_; }
-    int wake() const { return wake_[0]; }
     const std::string& slaveName() const { return slaveName_; }
 
   private:
@@ -108,12 +131,37 @@ class PtySession {
         }
     }
 
-    int wake_[2] = {-1, -1};
     int master_ = -1;
     int slave_ = -1;
     std::string slaveName_;
     std::string linkPath_;
-    struct sigaction saved_[2]{};
+};
+
+// The simulated wideband controller on its own pty: the sender's readings, written as the line
+// takes them. Nobody may be reading: what the line does not take is dropped after a while, as a
+// controller sends on whether anyone listens.
+class WidebandLine {
+  public:
+    WidebandLine(const PtyDevice& pty, WidebandFormat format, bool afr)
+        : pty_(pty), sender_(format, afr) {}
+
+    void Serve(SimUnit& unit, std::int64_t nowMs) {
+        if (sender_.IsDue(nowMs)) {
+            unit.Update(nowMs);
+            const std::vector<std::uint8_t> reading = sender_.Due(nowMs, unit.engine());
+            constexpr std::size_t kMostPending = 1024;
+            if (out_.size() + reading.size() > kMostPending) out_.clear();
+            out_.insert(out_.end(), reading.begin(), reading.end());
+        }
+        if (out_.empty()) return;
+        const ssize_t n = write(pty_.master(), out_.data(), out_.size());
+        if (n > 0) out_.erase(out_.begin(), out_.begin() + n);
+    }
+
+  private:
+    const PtyDevice& pty_;
+    WidebandSender sender_;
+    std::vector<std::uint8_t> out_;
 };
 
 // Says which faults the unit injected, and which bad requests it saw, since the last look.
@@ -140,8 +188,8 @@ class FaultLog {
     std::uint32_t resyncs_ = 0;
 };
 
-// Serves the unit until a stop signal arrives.
-void Serve(SimUnit& unit, const PtySession& pty) {
+// Serves the unit (and the wideband controller, when there is one) until a stop signal arrives.
+void Serve(SimUnit& unit, const PtyDevice& pty, const StopSignals& stop, WidebandLine* wideband) {
     const auto start = std::chrono::steady_clock::now();
     const auto nowMs = [start] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -154,7 +202,7 @@ void Serve(SimUnit& unit, const PtySession& pty) {
     FaultLog faults;
     std::uint8_t buf[4096];
     while (true) {
-        pollfd fds[2] = {{pty.master(), POLLIN, 0}, {pty.wake(), POLLIN, 0}};
+        pollfd fds[2] = {{pty.master(), POLLIN, 0}, {stop.wake(), POLLIN, 0}};
         if (poll(fds, 2, kPollTimeoutMs) < 0 && errno != EINTR) {
             Fail("poll");
             return;
@@ -178,6 +226,7 @@ void Serve(SimUnit& unit, const PtySession& pty) {
             const ssize_t n = write(pty.master(), out.data(), out.size());
             if (n > 0) out.erase(out.begin(), out.begin() + n);
         }
+        if (wideband) wideband->Serve(unit, nowMs());
         faults.Check(unit.counters(), nowMs());
     }
 }
@@ -190,11 +239,20 @@ std::uint32_t PageRequests(const SimCounters& c, std::uint8_t base) {
 
 }  // namespace
 
-int RunOnPty(SimUnit& unit, const std::string& linkPath) {
+int RunOnPty(SimUnit& unit, const SimOptions& options) {
+    const std::string& linkPath = options.linkPath;
     std::signal(SIGPIPE, SIG_IGN);
-    PtySession pty;
+    StopSignals stop;
+    if (!stop.Open()) return 1;
+    PtyDevice pty;
     if (!pty.Open()) return 1;
     if (!linkPath.empty() && !pty.MakeLink(linkPath)) return 1;
+    PtyDevice widebandPty;
+    std::optional<WidebandLine> wideband;
+    if (!options.widebandLink.empty()) {
+        if (!widebandPty.Open() || !widebandPty.MakeLink(options.widebandLink)) return 1;
+        wideband.emplace(widebandPty, options.widebandFormat, options.widebandAfr);
+    }
 
     std::printf("%s\n", pty.slaveName().c_str());
     std::fflush(stdout);
@@ -202,7 +260,13 @@ int RunOnPty(SimUnit& unit, const std::string& linkPath) {
     qCDebug(lcSim).nospace() << "pty " << pty.slaveName().c_str() << ", raw at 57600 baud"
                              << (linkPath.empty() ? "" : ", linked as ") << linkPath.c_str();
 
-    Serve(unit, pty);
+    if (wideband) {
+        std::fprintf(stderr, "fenrola04-sim: wideband controller (%s) on %s\n",
+                     std::string(FormatName(options.widebandFormat)).c_str(),
+                     widebandPty.slaveName().c_str());
+    }
+
+    Serve(unit, pty, stop, wideband ? &*wideband : nullptr);
 
     const SimCounters& c = unit.counters();
     std::fprintf(stderr,

@@ -90,12 +90,17 @@ struct SwitchOption {
     void (*apply)(SimOptions&);
 };
 
-constexpr std::array<SwitchOption, 4> kSwitches = {{
+constexpr std::array<SwitchOption, 5> kSwitches = {{
     {"help", "h", [](SimOptions& o) { o.help = true; }},
     {"pace", "", [](SimOptions& o) { o.faults.pace = true; }},
     {"iap-map", "", [](SimOptions& o) { o.iapMap = true; }},
     {"engine-demo", "", [](SimOptions& o) { o.ride = DemoRide(); }},
+    {"wideband-afr", "", [](SimOptions& o) { o.widebandAfr = true; }},
 }};
+
+// Options of the wideband controller, which mean nothing without it.
+constexpr std::array<std::string_view, 3> kWidebandOptions = {"--wideband-format", "--wideband-afr",
+                                                              "--wideband-delay-ms"};
 
 // One option that takes a value: its name and how the value is stored.
 struct ValueOption {
@@ -206,6 +211,14 @@ const std::vector<ValueOption>& ValueOptions() {
         IntOption("--lambda-noise", &SimOptions::lambdaNoiseMv, 0, 1000),
         IntOption("--lambda-lag-ms", &SimOptions::lambdaLagMs, 0, 60000),
         IntOption("--reference-angle", &SimOptions::referenceAngle, 10, 125),
+        {"--wideband",
+         [](std::string_view t, SimOptions& o) {
+             o.widebandLink = std::string(t);
+             return !t.empty();
+         }},
+        {"--wideband-format",
+         [](std::string_view t, SimOptions& o) { return ParseFormatName(t, &o.widebandFormat); }},
+        IntOption("--wideband-delay-ms", &SimOptions::widebandDelayMs, 0, 5000),
     };
     return options;
 }
@@ -321,6 +334,20 @@ std::optional<SimOptions> ParseSimOptions(std::span<const std::string_view> args
                  ": the engine sets it";
         return std::nullopt;
     }
+    for (std::string_view name : kWidebandOptions) {
+        if (options.widebandLink.empty() && parser.isSet(ToQString(NameOf(name)))) {
+            *error = std::string(name) + " needs --wideband";
+            return std::nullopt;
+        }
+    }
+    if (options.widebandAfr && options.widebandFormat == WidebandFormat::kMts) {
+        *error = "--wideband-afr is for --wideband-format text: the MTS protocol sends lambda";
+        return std::nullopt;
+    }
+    if (!options.widebandLink.empty() && options.widebandLink == options.linkPath) {
+        *error = "--wideband and --link cannot name the same path";
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -337,6 +364,7 @@ void ApplySimOptions(const SimOptions& options, SimUnit& unit) {
     for (const NeedCellOption& n : options.needCells) engine.SetNeedCell(n.cell, n.value);
     if (options.lambdaNoiseMv) engine.probe().SetNoiseMv(*options.lambdaNoiseMv);
     if (options.lambdaLagMs) engine.probe().SetLagMs(*options.lambdaLagMs);
+    if (options.widebandDelayMs) engine.wideband().SetDelayMs(*options.widebandDelayMs);
     if (options.ride) {
         if (options.coolantC) engine.SetCoolantCelsius(*options.coolantC);
         if (options.airC) engine.SetAmbientCelsius(*options.airC);
@@ -413,6 +441,18 @@ as set above):
   With a ride, --coolant is the coolant's starting temperature (it warms to 85 C within about
   a minute) and --air the ambient temperature; --rpm, --tp, --iap, --lambda-mv and --voltage-mv
   are the engine's and cannot be given.
+Wideband controller (a second pseudo-terminal that sends the engine's true lambda 12.5 times a
+second: the need of a cell over its value, so that a cell at its need reads 1.00, with the lambda
+probe's lag, its noise at 0.0005 per mV, and a transport delay; while no ride runs or the engine
+stands there is no exhaust: text lines stop, the MTS protocol says "warming up"):
+  --wideband PATH           make the controller's terminal and PATH a symlink to it (removed at
+                            exit); its device is also named on standard error
+  --wideband-format text|mts
+                            one reading a line as text (default), or MTS serial protocol packets
+                            of an LC-1/LC-2-style controller
+  --wideband-afr            text lines carry the air-fuel ratio of petrol (14.7 at lambda 1.00)
+                            instead of lambda
+  --wideband-delay-ms MS    transport delay of the exhaust to the sensor (default 100)
   --help                    this text
 )";
 }

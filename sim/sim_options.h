@@ -11,6 +11,7 @@
 
 #include "sim/engine.h"
 #include "sim/sim_unit.h"
+#include "wideband/wideband_settings.h"
 
 namespace fenrola::sim {
 
@@ -48,6 +49,12 @@ struct SimOptions {
 
     // A unit programmed otherwise: its reference angle (a type setting) is not its type's.
     std::optional<int> referenceAngle;
+
+    // A wideband controller on a pseudo-terminal of its own, behind this symlink; none when empty.
+    std::string widebandLink;
+    WidebandFormat widebandFormat = WidebandFormat::kText;
+    bool widebandAfr = false;  // text lines carry AFR
+    std::optional<int> widebandDelayMs;
 };
 
 // Parses the arguments after the program name; on a bad option returns nothing and says why.

@@ -63,7 +63,7 @@ OpenError::Kind ClassifyOpenError(QSerialPort::SerialPortError error, bool exist
 }
 
 bool QtSerialPort::Open(const std::string& device, OpenError* error,
-                        const std::vector<std::string>& lock_folders) {
+                        const std::vector<std::string>& lock_folders, int baud) {
     // Before QSerialPort's own lock, which would take over a running program's lock by its age.
     if (const std::optional<LockHolder> holder = FindLockHolder(device, lock_folders)) {
         if (error) {
@@ -84,10 +84,10 @@ bool QtSerialPort::Open(const std::string& device, OpenError* error,
         }
         return false;
     }
-    const bool configured =
-        port_.setBaudRate(QSerialPort::Baud57600) && port_.setDataBits(QSerialPort::Data8) &&
-        port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
-        port_.setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured = port_.setBaudRate(baud) && port_.setDataBits(QSerialPort::Data8) &&
+                            port_.setParity(QSerialPort::NoParity) &&
+                            port_.setStopBits(QSerialPort::OneStop) &&
+                            port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         if (error) {
             *error = OpenError{OpenError::Kind::Other, device, port_.errorString().toStdString()};
@@ -135,7 +135,7 @@ void QtSerialPort::WriteAndDrain(std::span<const std::uint8_t> data) {
 
 std::unique_ptr<Port> QtSerialPortOpener::Open(const std::string& device, OpenError* error) {
     auto port = std::make_unique<QtSerialPort>();
-    if (!port->Open(device, error, lock_folders_)) return nullptr;
+    if (!port->Open(device, error, lock_folders_, baud_)) return nullptr;
     return port;
 }
 

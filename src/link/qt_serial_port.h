@@ -1,6 +1,7 @@
 #pragma once
-// The real serial port: QSerialPort at 57600 baud, 8 data bits, no parity, 1 stop bit, no flow
-// control; writes wait until the line has sent them.
+// The real serial port: QSerialPort at 57600 baud (the unit's line; another speed where asked, as
+// for a wideband controller), 8 data bits, no parity, 1 stop bit, no flow control; writes wait
+// until the line has sent them.
 
 #include <QSerialPort>
 
@@ -13,6 +14,9 @@
 
 namespace fenrola {
 
+// The unit's line speed.
+inline constexpr int kUnitBaud = 57600;
+
 class QtSerialPort : public Port {
   public:
     QtSerialPort();
@@ -20,7 +24,8 @@ class QtSerialPort : public Port {
     // A device that a running program holds by its lock file in one of lock_folders is refused
     // before the port is tried, its lock left as it is.
     bool Open(const std::string& device, OpenError* error,
-              const std::vector<std::string>& lock_folders = DefaultLockFolders());
+              const std::vector<std::string>& lock_folders = DefaultLockFolders(),
+              int baud = kUnitBaud);
 
     std::size_t BytesWaiting() override;
     std::size_t Read(std::span<std::uint8_t> dst) override;
@@ -33,15 +38,21 @@ class QtSerialPort : public Port {
     bool lost_ = false;
 };
 
-// Opens QtSerialPorts, looking for other programs' lock files in the folders given.
+// Opens QtSerialPorts at a line speed, looking for other programs' lock files in the folders
+// given.
 class QtSerialPortOpener : public PortOpener {
   public:
-    explicit QtSerialPortOpener(std::vector<std::string> lock_folders = DefaultLockFolders())
-        : lock_folders_(std::move(lock_folders)) {}
+    explicit QtSerialPortOpener(std::vector<std::string> lock_folders = DefaultLockFolders(),
+                                int baud = kUnitBaud)
+        : lock_folders_(std::move(lock_folders)), baud_(baud) {}
     std::unique_ptr<Port> Open(const std::string& device, OpenError* error) override;
+    // For the ports opened from now on (a controller's speed changed in its settings).
+    void SetBaud(int baud) { baud_ = baud; }
+    int Baud() const { return baud_; }
 
   private:
     std::vector<std::string> lock_folders_;
+    int baud_;
 };
 
 // What a failed QSerialPort::open means. Qt reports a device held by another program as a

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,31 @@ TEST_F(QtSerialPortOpenerTest, hungUpLine_foundLostWithoutBeingPolled) {
     while (!port->Lost() && clock.elapsed() < 2000) QCoreApplication::processEvents();
     EXPECT_TRUE(port->Lost());
     EXPECT_EQ(port->BytesWaiting(), 0u);
+}
+
+// The unit's line keeps 57600 baud; a wideband controller's port is opened at its own speed.
+TEST_F(QtSerialPortOpenerTest, lineSpeed_theUnitsByDefaultAndAControllersWhenAsked) {
+    const struct {
+        std::optional<int> baud;
+        speed_t speed;
+    } cases[] = {{std::nullopt, B57600}, {9600, B9600}, {19200, B19200}, {115200, B115200}};
+    for (const auto& c : cases) {
+        Pty pty;
+        ASSERT_FALSE(pty.slave().empty());
+        QtSerialPortOpener opener;
+        if (c.baud) opener.SetBaud(*c.baud);
+        OpenError error;
+        auto port = opener.Open(pty.slave(), &error);
+        ASSERT_NE(port, nullptr) << error.detail;
+        // The speed belongs to the terminal, whoever looks at it.
+        const int fd = open(pty.slave().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(fd, &t), 0);
+        EXPECT_EQ(cfgetispeed(&t), c.speed) << c.baud.value_or(0);
+        EXPECT_EQ(cfgetospeed(&t), c.speed) << c.baud.value_or(0);
+        close(fd);
+    }
 }
 
 TEST_F(QtSerialPortOpenerTest, discardInput_dropsWhatTheLineDelivered) {

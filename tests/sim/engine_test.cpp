@@ -364,6 +364,87 @@ TEST(LambdaProbeNoise, twoUnitsWithTheSameSeed_reportTheSameLambda) {
     EXPECT_NE(run(9), run(10));
 }
 
+// --- The wideband sensor -------------------------------------------------------------------------
+
+// Lambda is the need over the cell's value: 1.00 at the need, the narrowband probe at 800 mV there.
+TEST_F(EngineTest, wideband_isTheNeedOverTheCellBesideTheNarrowbandReading) {
+    unit.engine().wideband().SetDelayMs(0);
+    unit.engine().Hold(3000, 10, 40);
+    unit.Update(now);
+    const FuelCell cell = unit.engine().state().probeCell;
+    const struct {
+        int cell, need;
+        double lambda;
+        int mv;
+    } cases[] = {
+        {130, 130, 1.0, 800}, {100, 130, 1.3, 200},         {130, 100, 100.0 / 130, 1000},
+        {112, 112, 1.0, 800}, {110, 112, 112.0 / 110, 760}, {0, 112, kLeanestLambda, 100},
+    };
+    for (const auto& c : cases) {
+        Cell(unit.memory(), cell) = static_cast<std::uint8_t>(c.cell);
+        unit.engine().SetNeedCell(cell, c.need);
+        EXPECT_EQ(LambdaAt(now + 55), c.mv) << c.cell << " for " << c.need;
+        ASSERT_TRUE(unit.engine().state().lambdaWideband);
+        EXPECT_NEAR(*unit.engine().state().lambdaWideband, c.lambda, 1e-12)
+            << c.cell << " for " << c.need;
+    }
+}
+
+// A cell changed: the sensor sees the old mixture for the transport delay, then follows with the
+// probe's lag.
+TEST_F(EngineTest, wideband_followsACellChangeAfterTheDelayWithTheLag) {
+    unit.engine().wideband().SetDelayMs(100);
+    unit.engine().probe().SetLagMs(200);
+    unit.engine().Hold(3000, 10, 40);
+    unit.Update(now);
+    const FuelCell cell = unit.engine().state().probeCell;
+    unit.engine().SetNeedCell(cell, 120);
+    Cell(unit.memory(), cell) = 120;
+    unit.Update(now);  // the engine takes the change in at its next step
+    unit.Update(now += 5000);
+    EXPECT_NEAR(*unit.engine().state().lambdaWideband, 1.0, 1e-9) << "settled";
+    Cell(unit.memory(), cell) = 100;  // lean: 1.2
+    const std::int64_t changed = now;
+    for (std::int64_t t = changed; t < changed + 100; t += 10) {
+        unit.Update(t);
+        EXPECT_NEAR(*unit.engine().state().lambdaWideband, 1.0, 1e-9) << "on its way at " << t;
+    }
+    unit.Update(changed + 100);
+    EXPECT_LT(*unit.engine().state().lambdaWideband, 1.02) << "arrived, no jump";
+    // One time constant after it arrived (the lag starts within the last step of 10 ms).
+    unit.Update(changed + 300);
+    EXPECT_NEAR(*unit.engine().state().lambdaWideband, 1.2 - 0.2 * std::exp(-1.0), 0.005);
+    unit.Update(changed + 3000);
+    EXPECT_NEAR(*unit.engine().state().lambdaWideband, 1.2, 1e-6);
+}
+
+TEST_F(EngineTest, wideband_noiseIsBoundedByTheProbesNoise) {
+    unit.engine().probe().SetNoiseMv(10);
+    unit.engine().Hold(3000, 10, 40);
+    unit.Update(now);
+    const FuelCell cell = unit.engine().state().probeCell;
+    Cell(unit.memory(), cell) = kDefaultNeed;
+    unit.Update(now);
+    unit.Update(now += 1000);  // the change has reached the sensor
+    std::set<double> readings;
+    for (int i = 0; i < 500; ++i) {
+        unit.Update(now += 10);
+        readings.insert(*unit.engine().state().lambdaWideband);
+    }
+    EXPECT_GT(readings.size(), 20u) << "the noise is on";
+    EXPECT_GE(*readings.begin(), 1.0 - 10 * kWidebandNoisePerMv - 1e-12);
+    EXPECT_LE(*readings.rbegin(), 1.0 + 10 * kWidebandNoisePerMv + 1e-12);
+}
+
+TEST_F(EngineTest, wideband_noneWhileTheEngineStands) {
+    unit.engine().Hold(0, 0, 100);
+    unit.Update(now);
+    EXPECT_FALSE(unit.engine().state().lambdaWideband);
+    unit.engine().Hold(1200, 0, 30);
+    unit.Update(now + 55);
+    EXPECT_TRUE(unit.engine().state().lambdaWideband);
+}
+
 // --- Standing engine and the other live values ---------------------------------------------------
 
 TEST_F(EngineTest, standingEngine_runsNoMapAndHasNoPickUps) {

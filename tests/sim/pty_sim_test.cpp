@@ -1,8 +1,9 @@
 // The simulated unit's executable on a real pseudo-terminal: it announces the device as its only
 // stdout line, answers a monitor request written to that device with a correct monitor frame, keeps
 // the --link symlink while running, paces its answer like the line when asked, and removes it on
-// SIGTERM, exits 0 on SIGTERM, exits 2 on a bad option, and reports a held engine point. Built
-// only when the build names the executable in FENROLA_SIM_EXE.
+// SIGTERM, exits 0 on SIGTERM, exits 2 on a bad option, reports a held engine point, and sends
+// its lambda on the wideband controller's own terminal. Built only when the build names the
+// executable in FENROLA_SIM_EXE.
 #ifdef FENROLA_SIM_EXE
 
 #include <fcntl.h>
@@ -16,11 +17,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include "link/frame.h"
+#include "link/qt_serial_port.h"
 #include "monitor/monitor_frame.h"
+#include "sim/fuel_cell.h"
+#include "sim/sim_unit.h"
+#include "wideband/mts_decoder.h"
+#include "wideband/text_line_decoder.h"
+#include "wideband/wideband_input.h"
 
 namespace fenrola {
 namespace {
@@ -189,6 +201,115 @@ TEST(PtySim, heldEnginePoint_isReportedWithTheMapInUse) {
     EXPECT_EQ(v.mapInactive, 0);
     EXPECT_EQ(v.tpLoad, 0);
     EXPECT_EQ(sim.StopWith(SIGTERM, 3000), 0);
+}
+
+// The wideband controller's terminal behind its link: a held cell's lambda, the need over the
+// cell's value, read back by the tool's decoders as lambda and as AFR lines and as MTS packets.
+TEST(PtySim, widebandLink_sendsTheHeldCellsLambdaInEachFormat) {
+    // The factory cell the held point runs on, as the simulator's own unit has it.
+    sim::SimUnit reference;
+    reference.engine().Hold(3000, 20, 40);
+    reference.Update(0);
+    const int cell = sim::CellValue(reference.memory(), reference.engine().state().probeCell);
+    const double lambda = 130.0 / cell;
+    ASSERT_TRUE(LambdaInRange(lambda)) << cell;
+
+    const struct {
+        std::vector<std::string> options;
+        bool mts, afr;
+    } cases[] = {
+        {{}, false, false},
+        {{"--wideband-afr"}, false, true},
+        {{"--wideband-format", "mts"}, true, false},
+    };
+    for (const auto& c : cases) {
+        char folder[] = "/tmp/fenrola-wideband-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const std::string link = std::string(folder) + "/wideband";
+        std::vector<std::string> args = {"--hold",         "3000:20:40", "--need",     "130",
+                                         "--lambda-noise", "0",          "--wideband", link};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SimProcess sim(args);
+        ASSERT_FALSE(sim.ReadLine(5000).empty());
+        const int fd = OpenRaw(link);
+        ASSERT_GE(fd, 0) << link;
+        tcflush(fd, TCIFLUSH);  // what came while nobody read, as the real port drops it
+
+        std::unique_ptr<WidebandDecoder> decoder;
+        if (c.mts) {
+            decoder = std::make_unique<MtsDecoder>();
+        } else {
+            decoder = std::make_unique<TextLineDecoder>(c.afr, 14.7);
+        }
+        std::vector<WidebandSample> out;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+        while (out.size() < 5 && std::chrono::steady_clock::now() < deadline) {
+            if (!SimProcess::WaitReadable(fd, 50)) continue;
+            std::uint8_t buf[256];
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0) decoder->Feed(std::span(buf, static_cast<std::size_t>(n)), out);
+        }
+        close(fd);
+        ASSERT_GE(out.size(), 5u) << "mts " << c.mts << " afr " << c.afr;
+        for (const WidebandSample& s : out) {
+            EXPECT_EQ(s.status, WidebandStatus::kLambda);
+            EXPECT_NEAR(s.lambda, lambda, c.afr ? 0.001 : 0.0006) << "mts " << c.mts;
+        }
+        EXPECT_EQ(sim.StopWith(SIGTERM, 3000), 0);
+        struct stat st {};
+        EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link is removed at exit";
+        rmdir(folder);
+    }
+}
+
+// The tool's side on the real port: the input reads the controller on its tick, goes stale when
+// the simulator stops (its terminal hangs up and the link goes away), tries the name again every
+// second, and reads the next simulator's controller under the same name.
+TEST(PtySim, widebandInput_readsTheRealPortAndFindsTheControllerAgainAfterARestart) {
+    int argc = 1;
+    char name[] = "test_sim";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    char folder[] = "/tmp/fenrola-wideband-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string link = std::string(folder) + "/wideband";
+    const std::vector<std::string> args = {"--hold", "3000:20:40",        "--wideband",
+                                           link,     "--wideband-format", "mts"};
+    QtSerialPortOpener opener({}, 19200);
+    WidebandInput input(opener);
+    QElapsedTimer clock;
+    clock.start();
+    // Ticks of 20 ms until the condition holds or the time is up.
+    const auto tickUntil = [&](auto done, std::int64_t forMs) {
+        const std::int64_t end = clock.elapsed() + forMs;
+        while (!done() && clock.elapsed() < end) {
+            QCoreApplication::processEvents();
+            input.Tick(clock.elapsed());
+            usleep(20000);
+        }
+        return done();
+    };
+    const auto lambdaFresh = [&] { return input.Reading(clock.elapsed()).Lambda().has_value(); };
+
+    auto sim = std::make_unique<SimProcess>(args);
+    ASSERT_FALSE(sim->ReadLine(5000).empty());
+    ASSERT_TRUE(input.Open(link, std::make_unique<MtsDecoder>(), clock.elapsed()));
+    ASSERT_TRUE(tickUntil(lambdaFresh, 3000));
+
+    EXPECT_EQ(sim->StopWith(SIGTERM, 3000), 0);
+    sim.reset();
+    EXPECT_TRUE(tickUntil([&] { return !input.IsOpen(); }, 3000)) << "the hang-up is noticed";
+    EXPECT_TRUE(input.Awaited());
+    EXPECT_TRUE(tickUntil([&] { return !input.Reading(clock.elapsed()).fresh; }, 2000));
+
+    sim = std::make_unique<SimProcess>(args);
+    ASSERT_FALSE(sim->ReadLine(5000).empty());
+    EXPECT_TRUE(tickUntil(lambdaFresh, 4000)) << "found again under the same name";
+    EXPECT_TRUE(input.IsOpen());
+    input.Close();
+    EXPECT_EQ(sim->StopWith(SIGTERM, 3000), 0);
+    rmdir(folder);
 }
 
 TEST(PtySim, badOption_exitsWith2AndPrintsNothing) {

@@ -258,13 +258,61 @@ TEST(SimOptions, lineShape_isCheckedBeforeTheValues) {
     EXPECT_TRUE(ended->faults.pace);
 }
 
+TEST(SimOptions, wideband_isReadAndReachesTheEngine) {
+    const auto none = Parse({});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->widebandLink.empty());
+    const auto o = Parse({"--hold", "3000:20:40", "--wideband", "/tmp/wb", "--wideband-format=mts",
+                          "--wideband-delay-ms", "250"});
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->widebandLink, "/tmp/wb");
+    EXPECT_EQ(o->widebandFormat, WidebandFormat::kMts);
+    EXPECT_FALSE(o->widebandAfr);
+    EXPECT_EQ(o->widebandDelayMs, 250);
+    SimUnit unit;
+    ApplySimOptions(*o, unit);
+    EXPECT_EQ(unit.engine().wideband().DelayMs(), 250);
+    const auto text = Parse({"--wideband=/tmp/wb", "--wideband-afr", "--wideband-format", "text"});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->widebandFormat, WidebandFormat::kText);
+    EXPECT_TRUE(text->widebandAfr);
+}
+
+TEST(SimOptions, wideband_badValuesAndConflicts_areRefusedWithAReason) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--wideband", ""}, "bad value for --wideband: "},
+        {{"--wideband", "/tmp/wb", "--wideband-format", "csv"},
+         "bad value for --wideband-format: csv"},
+        {{"--wideband", "/tmp/wb", "--wideband-delay-ms", "-5"},
+         "bad value for --wideband-delay-ms: -5"},
+        {{"--wideband-format", "mts"}, "--wideband-format needs --wideband"},
+        {{"--wideband-afr"}, "--wideband-afr needs --wideband"},
+        {{"--wideband-delay-ms", "50"}, "--wideband-delay-ms needs --wideband"},
+        {{"--wideband", "/tmp/wb", "--wideband-format", "mts", "--wideband-afr"},
+         "--wideband-afr is for --wideband-format text: the MTS protocol sends lambda"},
+        {{"--wideband", "/tmp/x", "--link", "/tmp/x"},
+         "--wideband and --link cannot name the same path"},
+        {{"--wideband-afr=1"}, "unknown option --wideband-afr=1"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(SimOptions, help_isRecognised) {
     const auto o = Parse({"--help"});
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->help);
     for (const char* name :
          {"--late-ms", "--ride", "--hold", "--engine-demo", "--need", "--need-cell", "--iap-map",
-          "--probe", "--lambda-noise", "--lambda-lag-ms", "--reference-angle"}) {
+          "--probe", "--lambda-noise", "--lambda-lag-ms", "--reference-angle", "--wideband PATH",
+          "--wideband-format text|mts", "--wideband-afr", "--wideband-delay-ms"}) {
         EXPECT_NE(SimUsage().find(name), std::string::npos) << name;
     }
 }

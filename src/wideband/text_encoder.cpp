@@ -1,0 +1,11 @@
+#include "wideband/text_encoder.h"
+
+#include "wideband/decimal_text.h"
+
+namespace fenrola {
+
+std::string EncodeTextReading(double lambda, bool asAfr, double stoich) {
+    return (asAfr ? Decimal(lambda * stoich, 2) : Decimal(lambda, 3)) + "\r\n";
+}
+
+}  // namespace fenrola
