@@ -12,6 +12,7 @@
 #include "app/ride_recording.h"
 #include "app/screen_placement.h"
 #include "app/set_files.h"
+#include "app/wideband_part.h"
 #include "app/workshop_history.h"
 #include "link/qt_text.h"
 #include "model/private_file.h"
@@ -79,6 +80,7 @@ void TFormHlav::ReadSettingsAndSnapshot() {
             .values[0]
             .second != 0);
     chosen_device_ = ReadSettingsSection(dir, PortSettings(chosen_device_)).texts[0].second;
+    wideband_->Load(dir);
     ReadSnapshot(dir, image_);
     // A run killed while it wrote its files left temporaries beside them.
     RemoveStrayConfigTemporaries(dir);
@@ -96,7 +98,7 @@ void TFormHlav::WriteSettingsAndSnapshot() {
     const SettingsSection more[] = {
         AnalysisSettings(recording_->Limits()),
         HistorySettings(history_->RestorePointOn(), history_->Setting()),
-        PortSettings(chosen_device_)};
+        PortSettings(chosen_device_), wideband_->Section()};
     WriteSettings(dir, CurrentSettings(), more);
     WriteSnapshot(dir, image_);
 }

@@ -26,6 +26,7 @@
 #include "app/set_comparer.h"
 #include "app/set_files.h"
 #include "app/sheet_printer.h"
+#include "app/wideband_part.h"
 #include "app/workshop_history.h"
 #include "editor/colours.h"
 #include "editor/dialogs.h"
@@ -299,6 +300,7 @@ void TFormHlav::MenuCom1Click(int port) {
 // --- Tick ---------------------------------------------------------------------------------
 
 void TFormHlav::Tick() {
+    wideband_->Tick();
     if (replay_->Running()) {
         // Nothing is read while a replay runs, but a device that went away is let go, and
         // taken again when it is back.

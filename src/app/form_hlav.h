@@ -60,6 +60,7 @@ class SetComparer;
 class ScreenPlacement;
 class SetFiles;
 class SheetPrinter;
+class WidebandPart;
 class WorkshopHistory;
 class Workflow;
 struct JobNote;
@@ -83,6 +84,7 @@ struct FormOptions {
     std::function<void(QDialog&)> dialog_open;
     // The serial devices present, for the Com menu; null: the system's.
     std::function<std::vector<SerialDevice>()> serial_devices;
+    PortOpener* wideband_opener = nullptr;  // null: real serial ports at the controller's baud
 };
 
 class TFormHlav : public QMainWindow {
@@ -264,6 +266,7 @@ class TFormHlav : public QMainWindow {
     std::unique_ptr<HistoryWindow> history_window_;  // reads history_: gone before it
     std::unique_ptr<MessageList> messages_;
     MapGraphsPart* graphs_ = nullptr;
+    WidebandPart* wideband_ = nullptr;
 };
 
 }  // namespace fenrola

@@ -17,6 +17,7 @@
 #include "app/set_comparer.h"
 #include "app/set_files.h"
 #include "app/sheet_printer.h"
+#include "app/wideband_part.h"
 #include "app/workshop_history.h"
 #include "editor/dialogs.h"
 #include "editor/editor.h"
@@ -74,6 +75,10 @@ void TFormHlav::WireParts() {
     auto* progress = new LogReadProgress(*statusBar(), [this] { return ReadingLog(); });
     progress->Follow(recording_->Loader());
     progress->Follow(replay_->Loader());
+    wideband_ = new WidebandPart(MakePartContext(), *centralWidget(), options_.wideband_opener,
+                                 options_.serial_devices);
+    wideband_->AddItem(*layout_->MenuCom);
+    wideband_->SettingChanged = [this] { WriteSettingsAndSnapshot(); };
     workflow_ = std::make_unique<Workflow>(session_, image_, *history_);
     workflow_->Settle = [this] { editor_->Settle(); };
     workflow_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };

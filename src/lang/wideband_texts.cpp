@@ -36,6 +36,7 @@ constexpr std::array<Text3, static_cast<std::size_t>(WidebandMsg::Count_)> kWide
     {"&Zobrazit jako:", "&Show as:", "&Anzeigen als:"},
     {"λ (lambda)", "λ (lambda)", "λ (Lambda)"},
     {"AFR (vzduch : palivo)", "AFR (air : fuel)", "AFR (Luft : Kraftstoff)"},
+    {"Š&irokopásmová lambda…", "&Wideband controller…", "&Breitband-Lambdaregler…"},
 }};
 
 }  // namespace

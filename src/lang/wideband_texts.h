@@ -37,6 +37,8 @@ enum class WidebandMsg : std::uint8_t {
     ShowAs,
     ShowLambda,
     ShowAfr,
+    // The Com menu's item that opens the settings.
+    MenuItem,
     Count_,
 };
 
