@@ -145,7 +145,8 @@ void BM_RideLogRow(benchmark::State& state) {
                                .reading = reading,
                                .cell = {FuelMap::Tp14, 4, 5},
                                .tuning = false,
-                               .frameHex = FrameHex(BusyMonitorFrame())};
+                               .frameHex = FrameHex(BusyMonitorFrame()),
+                               .wideband = {}};
     for (auto _ : state) benchmark::DoNotOptimize(RideLogRow(sample));
 }
 BENCHMARK(BM_RideLogRow)->Unit(benchmark::kMicrosecond);
