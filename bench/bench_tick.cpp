@@ -206,7 +206,7 @@ void BM_ReplayTickAt4x(benchmark::State& state) {
     for (int i = 0; i < rows; ++i) {
         text += std::to_string(i * 330) +
                 ",2026-12-13T05:40:12.250+01:00,0,,,0,,,,0.0,0,0,0,0,0.0,0.0,0.0,0.0,0,none,,,0," +
-                FrameHex(frames[i % 2]) + ",\n";
+                FrameHex(frames[i % 2]) + ",,\n";
     }
     const QString path = config.filePath(QStringLiteral("ride.csv"));
     {
