@@ -142,16 +142,27 @@ class RowFilter {
 };
 
 // Lambda at a moment, between the rows around it; walks from the last place asked, so that asking
-// in about the log's order costs little.
+// in about the log's order costs little. A log whose times go back (damage) has no moment to
+// walk to: each row reads its own lambda there.
 class LambdaAt {
   public:
-    LambdaAt(const RideLogTable& log, const Columns& at) : log_(log), at_(at) {}
+    LambdaAt(const RideLogTable& log, const Columns& at) : log_(log), at_(at) {
+        double last = -1;
+        for (std::size_t i = 0; i < log.RowCount() && ordered_; ++i) {
+            const double t = Time(i);
+            ordered_ = !(t < last);  // NaN: a row without a time, stepped over
+            if (t >= last) last = t;
+        }
+    }
 
-    double Read(double time) {
+    // Lambda `delay` after row `row`.
+    double Read(std::size_t row, double delay) {
+        if (!ordered_) return At(log_, row, at_.lambda);
         const std::size_t rows = log_.RowCount();
-        if (rows == 0 || std::isnan(time)) return kNaN;
+        const double time = Time(row) + delay;
+        if (std::isnan(time)) return kNaN;
         while (k_ > 0 && !(Time(k_) <= time)) --k_;
-        while (k_ + 1 < rows && Time(k_ + 1) <= time) ++k_;
+        while (k_ + 1 < rows && !(Time(k_ + 1) > time)) ++k_;
         const double t0 = Time(k_);
         const double v0 = At(log_, k_, at_.lambda);
         if (!(t0 <= time) || std::isnan(v0)) return kNaN;
@@ -168,6 +179,7 @@ class LambdaAt {
 
     const RideLogTable& log_;
     const Columns& at_;
+    bool ordered_ = true;
     std::size_t k_ = 0;
 };
 
@@ -255,7 +267,7 @@ bool GatherTargetSamples(const RideLogTable& log, const ParameterImage& image, F
         }
         const double rpm = At(log, i, at.rpm);
         // The fuel given now shows at the sensor a transport delay later.
-        double value = lambda_at.Read(time + TransportDelayMs(rpm, limits));
+        double value = lambda_at.Read(i, TransportDelayMs(rpm, limits));
         if (std::isnan(value)) {
             ++summary.rowsNoReading;
             continue;

@@ -232,6 +232,22 @@ TEST(TargetAnalysis, transportDelayShiftsLambdaBackToItsFuel) {
     }
 }
 
+// Times that go back (a damaged log) give no moment to shift to: each row keeps its own lambda.
+TEST(TargetAnalysis, timesThatGoBackLeaveEachRowItsOwnLambda) {
+    std::vector<Row> rows;
+    Hold(rows, Wideband(1.0), 0, 20);
+    Row full = Wideband(1.2);
+    full.tp = 80;
+    Hold(rows, full, 500, 20);  // back to 0.5 s after 1.9 s
+    const TargetAnalysisLimits limits{
+        .maxThrottleRate = 1000, .delayMsRpm = 0, .delayConstantMs = 300};
+    const TargetAnalysis a = Analyse(rows, limits);
+    EXPECT_EQ(a.summary.rowsUsed, 39);  // the row where the time goes back has no throttle rate
+    EXPECT_EQ(a.summary.rowsUnsteady, 1);
+    EXPECT_NEAR(*a.Cell(kRow, kColumn).lambda, 1.0, 1e-9);
+    EXPECT_NEAR(*a.Cell(8, kColumn).lambda, 1.2, 1e-9);
+}
+
 TEST(TargetAnalysis, samplesBetweenCellsCountForTheNeighboursByDistance) {
     const ParameterImage image = AnalysisImage();
     const struct {
