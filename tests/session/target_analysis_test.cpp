@@ -412,7 +412,7 @@ TEST(TargetAnalysis, targetAsProbeMillivoltsCentresOnTheSetsBand) {
 // Without a controller: the probe of the simulated engine, which reads 20 mV per step from its
 // need. A cell held for 30 s moves toward the need and never past it, whatever the need.
 TEST(TargetAnalysis, stepwiseWithoutControllerMovesTowardTheNeedNeverPast) {
-    for (const int need : {60, 95, 97, 103, 110, 130, 180}) {
+    for (const int need : {60, 92, 95, 97, 103, 108, 110, 130, 180}) {
         SCOPED_TRACE(need);
         Row row;
         row.lambdaMv = sim::LambdaTargetMv(100, need);
