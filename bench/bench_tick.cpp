@@ -145,7 +145,8 @@ void BM_RideLogRow(benchmark::State& state) {
                                .reading = reading,
                                .cell = {FuelMap::Tp14, 4, 5},
                                .tuning = false,
-                               .frameHex = FrameHex(BusyMonitorFrame())};
+                               .frameHex = FrameHex(BusyMonitorFrame()),
+                               .wideband = {}};
     for (auto _ : state) benchmark::DoNotOptimize(RideLogRow(sample));
 }
 BENCHMARK(BM_RideLogRow)->Unit(benchmark::kMicrosecond);
@@ -205,7 +206,7 @@ void BM_ReplayTickAt4x(benchmark::State& state) {
     for (int i = 0; i < rows; ++i) {
         text += std::to_string(i * 330) +
                 ",2026-12-13T05:40:12.250+01:00,0,,,0,,,,0.0,0,0,0,0,0.0,0.0,0.0,0.0,0,none,,,0," +
-                FrameHex(frames[i % 2]) + ",\n";
+                FrameHex(frames[i % 2]) + ",,\n";
     }
     const QString path = config.filePath(QStringLiteral("ride.csv"));
     {

@@ -2,7 +2,8 @@
 // Ride logs of any length for the benchmarks, three rows a second as the recording writes them:
 // a ride that idles, pulls through the gears and cruises, warming up as it goes, with the lambda
 // probe swinging around its target. Each row carries a real monitor frame and the cell the unit
-// would use, so that analysis and replay do their whole work on it.
+// would use, so that analysis and replay do their whole work on it; with a wideband controller,
+// its lambda wanders around 1 as the probe swings.
 
 #include <QDate>
 #include <QDateTime>
@@ -36,7 +37,7 @@ inline ParameterImage RideImage() {
 }
 
 // Row `i` of the ride (from 0).
-inline RideLogSample RideRow(int i, const ParameterImage& image) {
+inline RideLogSample RideRow(int i, const ParameterImage& image, bool wideband = false) {
     static const QDateTime start(QDate(2026, 6, 14), QTime(9, 30));
     const double t = i * kRowMs / 1000.0;
     const double pull = std::fmod(t, 40.0) / 40.0;  // one gear's pull every 40 s
@@ -69,13 +70,15 @@ inline RideLogSample RideRow(int i, const ParameterImage& image) {
     s.cell = ActiveMapCell(live, image, std::nullopt);
     s.tuning = !idle && i % 2 == 0;
     s.frameHex = FrameHex(EncodeMonitorFrame(m));
+    if (wideband) s.wideband.lambda = 1.0 + 0.1 * std::sin(t * 2.3 + 0.4) * std::cos(t * 0.31);
     return s;
 }
 
 // Rows [from, to) as the lines of a log.
-inline std::string RideRowsText(int from, int to, const ParameterImage& image) {
+inline std::string RideRowsText(int from, int to, const ParameterImage& image,
+                                bool wideband = false) {
     std::string text;
-    for (int i = from; i < to; ++i) text += RideLogRow(RideRow(i, image));
+    for (int i = from; i < to; ++i) text += RideLogRow(RideRow(i, image, wideband));
     return text;
 }
 
@@ -91,14 +94,15 @@ inline std::string HourLog() {
 
 // Writes a log of `rows` rows to a file a piece at a time, so that a long one never sits in memory
 // whole; the file's size in bytes, 0 when it could not be written.
-inline std::uintmax_t WriteRideLog(const std::string& path, int rows) {
+inline std::uintmax_t WriteRideLog(const std::string& path, int rows, bool wideband = false) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const ParameterImage image = RideImage();
     out << RideLogHeader();
     std::uintmax_t size = RideLogHeader().size();
     constexpr int kPiece = 2000;
     for (int from = 0; from < rows && out; from += kPiece) {
-        const std::string piece = RideRowsText(from, std::min(rows, from + kPiece), image);
+        const std::string piece =
+            RideRowsText(from, std::min(rows, from + kPiece), image, wideband);
         out << piece;
         size += piece.size();
     }

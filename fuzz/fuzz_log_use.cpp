@@ -1,5 +1,6 @@
 // Fuzz targets for what is done with a ride log once read: the replay, played at both speeds,
-// paused and a frame at a time, and the analysis of each map against a type's defaults. Both take
+// paused and a frame at a time, and the analyses of each map against a type's defaults, the
+// stepwise replay and the one toward the default targets (estimates applied too). Both take
 // the table the reader makes of any bytes, so times, numbers and frames are whatever a damaged or
 // crafted file holds.
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "session/log_replay.h"
 #elif defined(FUZZ_ANALYSIS)
 #include "session/log_analysis.h"
+#include "session/target_analysis.h"
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,6 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ParameterImage applied = ApplyAnalysis(image, analysis);
     for (const CellChange& c : analysis.changes)
         if (applied[MapCell(MapDef(c.map).first_cell, c.row, c.column)] != c.newValue) std::abort();
+    const TargetAnalysis toward = AnalyseTowardTarget(*table, image, DefaultTargets(), map);
+    const TargetSummary& ts = toward.summary;
+    if (ts.rowsRead != static_cast<int>(table->RowCount()) || ts.rowsUsed > ts.rowsRead)
+        std::abort();
+    const ParameterImage corrected = ApplyTargetAnalysis(image, toward, steer & 1);
+    for (const CellChange& c : TargetChanges(toward, image, steer & 1)) {
+        if (corrected[MapCell(MapDef(c.map).first_cell, c.row, c.column)] != c.newValue ||
+            c.newValue < 0 || c.newValue > kCellMax)
+            std::abort();
+    }
 #else
 #error "choose a use"
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "cli/cli_history.h"
@@ -56,6 +57,24 @@ constexpr CommandRow kCommands[] = {
               "again every second, with a pause row, and the set read again once it is back.\n"
               "Only --seconds, Ctrl-C or SIGTERM end the command, with status 0.\n",
      .run = RunMonitor},
+    {.name = "analyse",
+     .synopsis = "analyse LOG --set FILE -o FILE [--map tp14|tp23|iap] [--target-lambda X] "
+                 "[--max-change PERCENT]",
+     .summary = "correct a fuel map of a set toward its target lambda from a ride log",
+     .output = true, .files = 1, .set = true, .analysis = true, .operands = "LOG",
+     .notes = "With the wideband controller's column (lambda_wb) in LOG a cell moves in\n"
+              "proportion: new = old x measured lambda / target lambda, the unit's logged\n"
+              "corrections taken out; without it, the automatic tuning's steps toward the\n"
+              "target's probe voltage, never further than the probe vouches for. Rows of a\n"
+              "cold engine, a moving throttle, acceleration enrichment, overrun, the first\n"
+              "30 s after a start and readings outside the sensor's range are left out;\n"
+              "lambda is taken a transport delay after its fuel (150000 / rpm + 50 ms); a row\n"
+              "between cells counts for its neighbours by distance. A cell needs 10 samples;\n"
+              "cells without enough are left as they are. Each changed cell is printed, named\n"
+              "by its throttle or pressure and speed, with its old and new value; coupled\n"
+              "TP Map 23 follows TP Map 14. FILE (-o) gets the corrected set, whole or not at\n"
+              "all. A log damaged part-way is analysed up to the damage, with a warning.\n",
+     .run = RunAnalyse},
     {.name = "history",
      .synopsis = "history [--unit TEXT] [--type CODE] [--action NAME] [--since DATE] [--limit N]",
      .summary = "list the events of the history, newest first, one a line",
@@ -113,6 +132,23 @@ std::optional<int> ParseSeconds(std::string_view text) {
     return value;
 }
 
+// A lambda of 0.500..1.500 as thousandths.
+std::optional<int> ParseLambda(std::string_view text) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    const long milli = std::lround(value * 1000);
+    if (!(value >= 0.5 && value <= 1.5)) return std::nullopt;
+    return static_cast<int>(milli);
+}
+
+// A whole percentage of 1..100.
+std::optional<int> ParsePercent(std::string_view text) {
+    const std::optional<int> value = ParseSeconds(text);
+    if (!value || *value > 100) return std::nullopt;
+    return value;
+}
+
 // A whole number of events, at least 1.
 std::optional<int> ParseLimit(std::string_view text) {
     return ParseSeconds(text);
@@ -162,6 +198,7 @@ std::vector<std::string_view> OptionNames(const CommandRow& row) {
     if (row.no_backup) names.push_back("--no-backup");
     if (row.filters) names.insert(names.end(), {"--unit", "--action", "--since", "--limit"});
     if (row.database) names.push_back("--database");
+    if (row.analysis) names.insert(names.end(), {"--map", "--target-lambda", "--max-change"});
     return names;
 }
 
@@ -244,6 +281,24 @@ std::string TakeFilter(std::string_view name, const std::string& value, CliArgs&
     return {};
 }
 
+// One of the analysis' options, checked; the reason when its value is wrong.
+std::string TakeAnalysisOption(std::string_view name, const std::string& value, CliArgs& out) {
+    if (name == "--map") {
+        if (value != "tp14" && value != "tp23" && value != "iap")
+            return "--map wants tp14, tp23 or iap, not '" + value + "'";
+        out.map = value;
+    } else if (name == "--target-lambda") {
+        out.target_lambda_milli = ParseLambda(value);
+        if (!out.target_lambda_milli)
+            return "--target-lambda wants a lambda of 0.5 to 1.5, not '" + value + "'";
+    } else if (name == "--max-change") {
+        out.max_change = ParsePercent(value);
+        if (!out.max_change)
+            return "--max-change wants a whole percentage of 1 to 100, not '" + value + "'";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::optional<std::string_view> Nearest(std::string_view word,
@@ -313,8 +368,19 @@ std::string CommandUsage(const CommandRow& row) {
     if (row.port || row.output || row.type || row.seconds || row.set || row.no_read ||
         row.no_backup || row.filters || row.may_output || row.database)
         text += "\n";
+    if (row.analysis) {
+        text += "  --set FILE          the parameter file to correct\n";
+        text += "  -o, --output FILE   the parameter file to write the corrected set to\n";
+        text += "  --map MAP           the fuel map to correct: tp14 (default), tp23 or iap\n";
+        text += "  --target-lambda X   the target lambda of every cell, 0.5..1.5 (default: 1.00\n";
+        text += "                      at part load, richer toward full load, to 0.87)\n";
+        text += "  --max-change PERCENT\n";
+        text += "                      the largest change of a cell, in percent of its value\n";
+        text += "                      (default 25 with the controller's column, else 10)\n";
+    }
     if (row.port) text += "  --port DEVICE       the unit's serial device, e.g. /dev/ttyUSB0\n";
-    if (row.output || row.may_output) text += "  -o, --output FILE   the parameter file to write\n";
+    if ((row.output || row.may_output) && !row.analysis)
+        text += "  -o, --output FILE   the parameter file to write\n";
     if (row.type) text += "  --type CODE         the motorcycle type, 0..28 (see: types)\n";
     if (row.no_backup)
         text += "  --no-backup         do not read and keep the unit's set before programming\n";
@@ -331,7 +397,7 @@ std::string CommandUsage(const CommandRow& row) {
     }
     if (row.seconds)
         text += "  --seconds N         stop after N seconds (default: until interrupted)\n";
-    if (row.set)
+    if (row.set && !row.analysis)
         text += "  --set FILE          the parameter file whose map axes name the map cell\n";
     if (row.no_read) text += "  --no-read           do not read the unit's set first\n";
     if (row.database) {
@@ -401,10 +467,14 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         const bool is_seconds = name == "--seconds" && row->seconds;
         const bool is_set = name == "--set" && row->set;
         const bool is_database = name == "--database" && row->database;
+        const bool is_analysis =
+            (name == "--map" || name == "--target-lambda" || name == "--max-change") &&
+            row->analysis;
         const bool is_filter =
             (name == "--unit" || name == "--action" || name == "--since" || name == "--limit") &&
             row->filters;
-        if (is_port || is_output || is_type || is_seconds || is_set || is_filter || is_database) {
+        if (is_port || is_output || is_type || is_seconds || is_set || is_filter || is_database ||
+            is_analysis) {
             if (!has_inline_value) {
                 if (i + 1 >= args.size()) return Fail(std::string(name) + " needs a value", row);
                 value = args[++i];
@@ -412,6 +482,11 @@ ParseResult ParseArgs(std::span<const std::string> args) {
             if (value.empty()) return Fail(std::string(name) + " needs a value", row);
             if (is_filter) {
                 if (const std::string error = TakeFilter(name, value, out); !error.empty())
+                    return Fail(error, row);
+                continue;
+            }
+            if (is_analysis) {
+                if (const std::string error = TakeAnalysisOption(name, value, out); !error.empty())
                     return Fail(error, row);
                 continue;
             }
@@ -459,6 +534,7 @@ ParseResult ParseArgs(std::span<const std::string> args) {
     if (row->port && out.port.empty()) return Fail(out.command + " needs --port DEVICE", row);
     if (row->output && out.output.empty()) return Fail(out.command + " needs -o FILE", row);
     if (row->type && !out.type) return Fail(out.command + " needs --type CODE", row);
+    if (row->analysis && out.set.empty()) return Fail(out.command + " needs --set FILE", row);
     if (static_cast<int>(out.files.size()) != row->files)
         return Fail(OperandCountError(*row, out.command, static_cast<int>(out.files.size())), row);
     // An empty ID would be the beginning of every id.

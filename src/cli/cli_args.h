@@ -31,7 +31,11 @@ struct CliArgs {
     std::optional<std::int64_t> since_ms;  // --since DATE
     std::optional<int> limit;              // --limit N
     std::string database;                  // --database ADDRESS: the history's server, checked
-    std::vector<std::string> files;        // the files, or the operands a command names
+    // The analysis of a ride log.
+    std::string map = "tp14";                // --map tp14|tp23|iap
+    std::optional<int> target_lambda_milli;  // --target-lambda X, in thousandths
+    std::optional<int> max_change;           // --max-change PERCENT
+    std::vector<std::string> files;          // the files, or the operands a command names
     bool help = false;
     bool version = false;  // --version: the tool's version, nothing else
 };
@@ -52,6 +56,7 @@ struct CommandRow {
     bool filters = false;     // the history's filters allowed, --type among them
     bool may_output = false;  // -o FILE allowed
     bool database = false;    // --database ADDRESS allowed: the command uses the history
+    bool analysis = false;    // --set FILE required; --map, --target-lambda, --max-change
     // Operands that are not files, as the synopsis names them ("ID TEXT"); `files` counts them.
     std::string_view operands = {};
     std::string_view notes = {};  // the end of the command's help

@@ -13,6 +13,7 @@ int RunDiff(const CliArgs& args, CliIo& io);
 int RunDefaults(const CliArgs& args, CliIo& io);
 int RunTypes(const CliArgs& args, CliIo& io);
 int RunMonitor(const CliArgs& args, CliIo& io);
+int RunAnalyse(const CliArgs& args, CliIo& io);
 int RunHistory(const CliArgs& args, CliIo& io);
 int RunHistoryShow(const CliArgs& args, CliIo& io);
 int RunHistoryNote(const CliArgs& args, CliIo& io);

@@ -155,7 +155,8 @@ void MonitorTicks::Tick() {
             .reading = *received.monitor->reading,
             .cell = ActiveMapCell(received.monitor->live, image_, std::nullopt),
             .tuning = false,
-            .frameHex = FrameHex(*frame)};
+            .frameHex = FrameHex(*frame),
+            .wideband = {}};
         // Flushed per row: a reader on a pipe sees each row as it comes.
         io_.out << RideLogRow(sample) << std::flush;
         row_since_pause_ = true;

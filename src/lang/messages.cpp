@@ -206,6 +206,8 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
     {"Sloupec mapy", "Map column", "Kartenspalte"},
     {"Automatické ladění", "Automatic tuning", "Automatische Abstimmung"},
     {"Rámec (hex)", "Frame (hex)", "Rahmen (hex)"},
+    {"Lambda širokopásmové sondy (λ)", "Wideband lambda (λ)", "Breitband-Lambda (λ)"},
+    {"Poměr vzduch/palivo (AFR)", "Air-fuel ratio (AFR)", "Luft-Kraftstoff-Verhältnis (AFR)"},
     {"&Uložit jako text…", "&Save as text…", "Als Text &speichern…"},
     {"Porovnání: %1 – %2", "Comparison: %1 – %2", "Vergleich: %1 – %2"},
     {"Shodné", "Identical", "Identisch"},

@@ -162,6 +162,8 @@ enum class Msg : std::uint16_t {
     ColumnMapCol,
     ColumnTuning,
     ColumnFrame,
+    ColumnLambdaWb,
+    ColumnAfrWb,
     // Comparing sets; %1 and %2 name the two sides.
     CompareSave,
     CompareTitle,

@@ -1,6 +1,10 @@
 #include "session/ride_log.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <system_error>
 
 #include "model/image_layout.h"
 #include "model/operating_point.h"
@@ -32,6 +36,13 @@ void Field(CsvRow& row, const std::optional<int>& value) {
 }
 void Decimal(CsvRow& row, double value) {
     Field(row, std::string_view(OneDecimal(value)));
+}
+// A number with `decimals` places and a decimal point whatever the locale.
+void Fixed(CsvRow& row, double value, int decimals) {
+    std::array<char, 32> text{};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
+                                            std::chars_format::fixed, decimals);
+    Field(row, error == std::errc() ? std::string_view(text.data(), end) : std::string_view());
 }
 
 std::string Line(const auto& names) {
@@ -90,15 +101,8 @@ std::string WallTimeText(const QDateTime& time) {
     return text + cache.zone;
 }
 
-std::string RideLogVersionColumn() {
-    return std::string(kRideLogVersionPrefix) + std::to_string(kRideLogVersion);
-}
-
 std::string RideLogHeader() {
-    CsvRow line;
-    for (std::string_view name : kRideLogColumns) Field(line, name);
-    Field(line, std::string_view(RideLogVersionColumn()));
-    return line.text + '\n';
+    return Line(kRideLogColumns);
 }
 
 std::string FrameHex(const Frame& frame) {
@@ -136,6 +140,15 @@ void SampleField(CsvRow& row, LogColumnId column, const RideLogSample& s) {
             return Field(row, r.iapPercent);
         case LogColumnId::Lambda:
             return Field(row, std::int64_t{r.lambdaMv});
+        case LogColumnId::LambdaWb:
+        case LogColumnId::AfrWb: {
+            // A controller that sends nothing usable leaves both empty, never a made-up value.
+            const std::optional<double>& lambda = s.wideband.lambda;
+            if (!lambda || !std::isfinite(*lambda) || *lambda <= 0 || *lambda > 100)
+                return Field(row, std::string_view());
+            if (column == LogColumnId::LambdaWb) return Fixed(row, *lambda, 3);
+            return Fixed(row, *lambda * s.wideband.stoich, 2);
+        }
         case LogColumnId::Coolant:
             return Field(row, r.coolantC);
         case LogColumnId::Air:
@@ -184,7 +197,6 @@ void SampleField(CsvRow& row, LogColumnId column, const RideLogSample& s) {
 std::string RideLogRow(const RideLogSample& sample) {
     CsvRow row;
     for (const RideLogColumn& column : kRideLogColumnTable) SampleField(row, column.id, sample);
-    Field(row, std::string_view());  // the version column
     return row.text + '\n';
 }
 
@@ -205,7 +217,6 @@ std::string RideLogGapRow(std::int64_t time_ms, const QDateTime& wall) {
                 Field(row, std::string_view());
         }
     }
-    Field(row, std::string_view());  // the version column
     return row.text + '\n';
 }
 

@@ -3,8 +3,9 @@
 // frame, numbers as the live labels show them with a decimal point whatever the locale; a reading
 // the label shows as a fault is an empty field, and so is the advance while the unit's set (whose
 // reference angle it is counted from) is not known. The first line is the column names, so that a
-// spreadsheet or a plain CSV reader takes it as the header; the format's version is the name of
-// the last column, whose fields stay empty. Logs of version 1 began with a format line instead.
+// spreadsheet or a plain CSV reader takes it as the header, and the columns tell the version: from
+// version 3 on the wideband controller's `lambda_wb` is among them. Version 2 named itself in an
+// always-empty last column, version 1 in a format line before the names.
 
 #include <QDateTime>
 #include <array>
@@ -23,8 +24,8 @@
 
 namespace fenrola {
 
-inline constexpr int kRideLogVersion = 2;
-// The name of the last column: this prefix and the version.
+inline constexpr int kRideLogVersion = 3;
+// Version 2's last column: this prefix and the version.
 inline constexpr std::string_view kRideLogVersionPrefix = "fenrola04_ride_log_v";
 // Version 1: a format line of this prefix and the version came before the column names.
 inline constexpr std::string_view kRideLogFormatPrefix = "# fenrola04 ride log v";
@@ -54,11 +55,17 @@ struct MapCellRef {
 MapCellRef ActiveMapCell(const LiveValues& live, const ParameterImage& image,
                          std::optional<FuelMap> page);
 
-// The name of the version column, "fenrola04_ride_log_v2".
-std::string RideLogVersionColumn();
+// The stoichiometric air-fuel ratio of petrol: a controller's lambda as AFR when none is told.
+inline constexpr double kRideLogPetrolStoich = 14.7;
 
-// One row's contents; the last column is the unit's frame as it came, in hex, so that a replay runs
-// through the same decoding as live frames.
+// A wideband controller's reading for a row: none without a controller or while it is stale.
+struct RideLogWideband {
+    std::optional<double> lambda;
+    double stoich = kRideLogPetrolStoich;  // of the fuel, for the AFR column
+};
+
+// One row's contents; the frame column is the unit's frame as it came, in hex, so that a replay
+// runs through the same decoding as live frames.
 struct RideLogSample {
     std::int64_t timeMs = 0;  // since the log's start
     QDateTime wallTime;
@@ -66,6 +73,7 @@ struct RideLogSample {
     MapCellRef cell;
     bool tuning = false;
     std::string frameHex;  // the frame's bytes in hex, upper case
+    RideLogWideband wideband;
 };
 
 // A frame's bytes as upper-case hex, and back; nothing for a text that is not a whole frame.

@@ -42,6 +42,8 @@ enum class LogUnit : std::uint8_t {
     Volt,
     Degree,
     Microsecond,
+    Lambda,  // of a wideband controller: 1 is the stoichiometric mixture
+    Afr,     // air-fuel ratio: lambda times the fuel's stoichiometric ratio
 };
 
 // The columns in the log's order.
@@ -70,6 +72,8 @@ enum class LogColumnId : std::uint8_t {
     MapCol,
     Tuning,
     FrameHex,
+    LambdaWb,  // from version 3: after the columns of older logs, which keep their places
+    AfrWb,
     Count_
 };
 
@@ -120,6 +124,8 @@ inline constexpr RideLogColumn kTable[] = {
     {C::MapCol, "map_col", MapCell, None, Msg::ColumnMapCol, false, 0},
     {C::Tuning, "tuning", Flag, None, Msg::ColumnTuning, false, 0},
     {C::FrameHex, "frame", Hex, None, Msg::ColumnFrame, false, 0},
+    {C::LambdaWb, "lambda_wb", Number, Lambda, Msg::ColumnLambdaWb, false, 0x00a087},
+    {C::AfrWb, "afr_wb", Number, Afr, Msg::ColumnAfrWb, false, 0x6f8f00},
 };
 
 constexpr bool InIdOrder() {
@@ -146,6 +152,19 @@ inline constexpr std::array<std::string_view, kRideLogColumnTable.size()> kRideL
 
 constexpr const RideLogColumn& RideLogColumnOf(LogColumnId id) {
     return kRideLogColumnTable[static_cast<std::size_t>(id)];
+}
+
+// The first version of the log that has the column: a log of an earlier version lacks it.
+constexpr int FirstVersionOf(LogColumnId id) {
+    return id == LogColumnId::LambdaWb || id == LogColumnId::AfrWb ? 3 : 1;
+}
+
+// The columns a log of a version this program knows has, all of them and no other.
+constexpr std::size_t ColumnCountOfVersion(int version) {
+    std::size_t count = 0;
+    for (const RideLogColumn& c : kRideLogColumnTable)
+        if (FirstVersionOf(c.id) <= version) ++count;
+    return count;
 }
 
 // A column by its name in the header, or null.

@@ -51,4 +51,11 @@ int HeaderLineVersion(std::string_view line) {
     return VersionOf(last.substr(kRideLogVersionPrefix.size()), 2);
 }
 
+int HeaderColumnsVersion(std::string_view line) {
+    const std::string_view marker = RideLogColumnOf(LogColumnId::LambdaWb).name;
+    for (const std::string_view field : LogFields(line))
+        if (field == marker) return FirstVersionOf(LogColumnId::LambdaWb);
+    return 0;
+}
+
 }  // namespace fenrola

@@ -184,4 +184,8 @@ int FormatLineVersion(std::string_view line);
 // none; below 2 names none, the header line having replaced the format line in version 2.
 int HeaderLineVersion(std::string_view line);
 
+// The version a header line without a version column tells by its columns: 3 when the wideband
+// controller's column is among them, 0 otherwise (no log of ours).
+int HeaderColumnsVersion(std::string_view line);
+
 }  // namespace fenrola

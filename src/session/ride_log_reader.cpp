@@ -293,12 +293,14 @@ class Reader {
             if (!NextLogLine(rest, line, cut) || cut) return Bad(2, {Msg::LogNoColumnNames});
             names = 2;
         } else {
-            // The names this program writes, cut short before the version column.
+            // The names this program writes, cut short.
             if (cut && RideLogHeader().starts_with(line)) return Bad(1, {Msg::LogNoColumnNames});
+            // Version 2 names itself in a last column; from version 3 the columns tell.
             t_.version = HeaderLineVersion(line);
+            version_field_ = t_.version != 0;
+            if (!version_field_) t_.version = HeaderColumnsVersion(line);
             if (t_.version == 0) return Bad(1, {Msg::LogNotARideLog});
             if (cut) return Bad(1, {Msg::LogNoColumnNames});
-            version_field_ = true;
         }
         t_.headerLines = names;
         if (t_.version > kRideLogVersion) {
@@ -326,6 +328,9 @@ class Reader {
         for (std::size_t i = 0; i < named; ++i) {
             const std::string_view name = fields[i];
             const RideLogColumn* column = FindRideLogColumn(name);
+            // A column of a later version in a log of a version without it is none of ours.
+            if (column && known_version && FirstVersionOf(column->id) > t_.version)
+                column = nullptr;
             if (!column) {
                 if (known_version) {
                     Bad(number, {Msg::LogUnknownColumn, std::string(name)});
@@ -342,7 +347,7 @@ class Reader {
             b_.AddColumn(column->kind);
             layout_.kinds.push_back(column->kind);
         }
-        if (known_version && t_.columns.size() != kRideLogColumnTable.size()) {
+        if (known_version && t_.columns.size() != ColumnCountOfVersion(t_.version)) {
             Bad(number, {Msg::LogColumnsMissing});
             return false;
         }

@@ -193,14 +193,15 @@ void RideLogWriter::Open(std::uint64_t generation, const QDateTime& start) {
 }
 
 bool RideLogWriter::Record(const LiveReading& reading, const MapCellRef& cell, bool tuning,
-                           const std::string& frame_hex) {
+                           const std::string& frame_hex, const RideLogWideband& wideband) {
     if (!IsRecording()) return false;
     RideLogSample sample{.timeMs = ElapsedMs(),
                          .wallTime = clock_.wall(),
                          .reading = reading,
                          .cell = cell,
                          .tuning = tuning,
-                         .frameHex = frame_hex};
+                         .frameHex = frame_hex,
+                         .wideband = wideband};
     thread_.Post([this, sample = std::move(sample)] {
         Write(RideLogRow(sample), sample.timeMs, sample.wallTime);
     });
@@ -232,10 +233,11 @@ void RideLogWriter::Write(const std::string& line, std::int64_t time_ms, const Q
 }
 
 bool RideLogWriter::Record(const MonitorDisplay& shown, const ParameterImage& image,
-                           const TickInputs& inputs, const Frame& frame) {
+                           const TickInputs& inputs, const Frame& frame,
+                           const RideLogWideband& wideband) {
     if (!shown.accepted || !shown.reading) return false;
     return Record(*shown.reading, ActiveMapCell(shown.live, image, inputs.page_in_front),
-                  inputs.tuning_on, FrameHex(frame));
+                  inputs.tuning_on, FrameHex(frame), wideband);
 }
 
 bool RideLogWriter::RecordCorrections(const StepEffects& step) {

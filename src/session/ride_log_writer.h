@@ -121,13 +121,14 @@ class RideLogWriter {
     // (`-2`, `-3`... when the name is taken) and writes the header. Rows may come at once; when
     // the start fails, IsRecording() turns false with Failure() set.
     void Start();
-    // Hands over a row for one accepted monitor frame; false once the log has stopped.
+    // Hands over a row for one accepted monitor frame, with the wideband controller's reading at
+    // that moment (none without a controller); false once the log has stopped.
     bool Record(const LiveReading& reading, const MapCellRef& cell, bool tuning,
-                const std::string& frame_hex = {});
+                const std::string& frame_hex = {}, const RideLogWideband& wideband = {});
     // The row of a shown monitor frame, with the cell at its operating point; nothing for a
     // dropped frame.
     bool Record(const MonitorDisplay& shown, const ParameterImage& image, const TickInputs& inputs,
-                const Frame& frame);
+                const Frame& frame, const RideLogWideband& wideband = {});
     // Hands over a row that marks a pause of the connection: the log goes on when the frames
     // come back.
     bool RecordGap();

@@ -26,6 +26,10 @@ std::string UnitText(LogUnit unit, int language) {
             return "µs";
         case Millisecond:
             return "ms";
+        case Lambda:
+            return "λ";
+        case Afr:
+            return "AFR";
         case None:
             break;
     }

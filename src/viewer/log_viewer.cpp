@@ -529,8 +529,11 @@ void LogViewer::RebuildChart() {
         if (!axis) {
             axis = new QValueAxis(chart_);
             axis->setTickCount(6);
-            axis->setLabelFormat(channel.info->unit == LogUnit::Volt ? QStringLiteral("%.1f")
-                                                                     : QStringLiteral("%.0f"));
+            const LogUnit unit = channel.info->unit;
+            axis->setLabelFormat(unit == LogUnit::Lambda ? QStringLiteral("%.2f")
+                                 : unit == LogUnit::Volt || unit == LogUnit::Afr
+                                     ? QStringLiteral("%.1f")
+                                     : QStringLiteral("%.0f"));
             chart_->addAxis(axis, value_axes_.size() == 1 ? Qt::AlignLeft : Qt::AlignRight);
         }
         series->attachAxis(axis);

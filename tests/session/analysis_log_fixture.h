@@ -108,7 +108,8 @@ inline std::string LogText(const std::vector<MonitorValues>& rows, const Paramet
                             .reading = ComputeLiveReading(m, image),
                             .cell = ActiveMapCell(live, image, std::nullopt),
                             .tuning = false,
-                            .frameHex = with_frames ? FrameHex(frame) : std::string()});
+                            .frameHex = with_frames ? FrameHex(frame) : std::string(),
+                            .wideband = {}});
     }
     return text;
 }

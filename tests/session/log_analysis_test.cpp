@@ -177,8 +177,8 @@ TEST(LogAnalysis, aFrameThatIsNotAMonitorAnswerIsCountedButNotReplayed) {
     // Row 5's frame (line 6) gets a wrong check byte: the session would drop it too.
     std::size_t line_start = 0;
     for (int line = 1; line < 6; ++line) line_start = text.find('\n', line_start) + 1;
-    // The frame's last digit, before the empty version field.
-    const std::size_t digit = text.find('\n', line_start) - 2;
+    // The frame's last digit, before the controller's two empty fields.
+    const std::size_t digit = text.find('\n', line_start) - 3;
     text[digit] = text[digit] == '0' ? '1' : '0';
     const LogAnalysis a = AnalyseRideLog(ReadRideLogText(text), image, FuelMap::Tp14, kEveryRow);
     EXPECT_EQ(a.summary.rowsBadFrame, 1);

@@ -30,7 +30,7 @@ RideLogTable Table(std::initializer_list<int> times, std::initializer_list<int> 
         const bool hole = std::find(holes.begin(), holes.end(), n) != holes.end();
         text += std::to_string(t) +
                 ",2026-12-13T05:40:12.250+01:00,0,,,0,,,,0.0,0,0,0,0,0.0,0.0,0.0,0.0,0,none,,,0," +
-                (hole ? std::string() : FrameHex(f)) + ",\n";
+                (hole ? std::string() : FrameHex(f)) + ",,\n";
         ++n;
     }
     return ReadRideLogText(text);
@@ -135,7 +135,8 @@ TEST(LogReplay, aPauseOfTheConnectionIsWaitedOut) {
                            .reading = {},
                            .cell = {},
                            .tuning = false,
-                           .frameHex = FrameHex(f)});
+                           .frameHex = FrameHex(f),
+                           .wideband = {}});
     };
     text += row(0, 0) + RideLogGapRow(1300, {}) + row(3000, 1);
     LogReplay replay(Shared(ReadRideLogText(text)));

@@ -58,7 +58,7 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
     ASSERT_TRUE(writer.Record(fault, {}, false));
     steady = 385;
     const std::string frame = FrameHex(MakeFrame(command::kMonitorAnswer));
-    ASSERT_TRUE(writer.Record(running, {FuelMap::Iap, 3, 9}, true, frame));
+    ASSERT_TRUE(writer.Record(running, {FuelMap::Iap, 3, 9}, true, frame, {0.9, 9.8}));
     writer.Stop();
     writer.Drain();
 
@@ -89,6 +89,54 @@ TEST(ReadRideLog, recordedLogComesBackWithColumnsNumbersAndTexts) {
     EXPECT_EQ(t.Text(1, wall).size(), std::string("2026-12-13T05:40:12.250+01:00").size());
     EXPECT_EQ(t.Text(0, hex), "");
     EXPECT_EQ(t.Text(1, hex), frame);
+    // The controller's lambda and its AFR for the fuel; nothing without a reading.
+    EXPECT_TRUE(std::isnan(at(0, "lambda_wb")));
+    EXPECT_TRUE(std::isnan(at(0, "afr_wb")));
+    EXPECT_DOUBLE_EQ(at(1, "lambda_wb"), 0.9);
+    EXPECT_DOUBLE_EQ(at(1, "afr_wb"), 8.82);
+}
+
+// Every version ever written reads, each with its own columns: version 1 with its format line,
+// version 2 with its empty version column, version 3 told by its columns alone.
+TEST(ReadRideLog, everyVersionReadsWithItsColumns) {
+    const std::string names_v2 =
+        "time_ms,wall_time,rpm,tp_pct,iap_pct,lambda_mV,coolant_C,air_C,ap_kPa,supply_V,"
+        "advance_deg,inj14_us,inj23_us,duty_pct,corr_tw_pct,corr_at_pct,corr_ap_pct,"
+        "corr_start_pct,corr_u_us,map,map_row,map_col,tuning,frame";
+    const std::string row_v2 =
+        "330,2026-12-13T05:40:12.580+01:00,3000,20,50,855,85,25,101.3,14.8,25,4500,4800,12,"
+        "100.5,98.7,100.0,125.0,-100,TP23,5,6,1,0A0B";
+    const struct {
+        const char* name;
+        std::string text;
+        int version;
+        std::size_t columns;
+        double lambda_wb;  // NaN: no such column
+    } cases[] = {
+        {"version 1", kHeader + kRow1 + kRow2, 1, 24, NAN},
+        {"version 2", names_v2 + ",fenrola04_ride_log_v2\n" + row_v2 + ",\n", 2, 24, NAN},
+        {"version 3", names_v2 + ",lambda_wb,afr_wb\n" + row_v2 + ",0.987,14.51\n", 3, 26, 0.987},
+        {"version 3, the controller's columns first",
+         "lambda_wb,afr_wb," + names_v2 + "\n0.987,14.51," + row_v2 + "\n", 3, 26, 0.987},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RideLogTable t = ReadRideLogText(c.text);
+        EXPECT_TRUE(t.Complete()) << t.problem;
+        EXPECT_TRUE(t.notice.empty()) << t.notice;
+        EXPECT_EQ(t.version, c.version);
+        EXPECT_EQ(t.columns.size(), c.columns);
+        ASSERT_GE(t.RowCount(), 1u);
+        const std::size_t last = t.RowCount() - 1;
+        EXPECT_EQ(t.Number(last, t.Column(LogColumnId::Rpm)), 3000);
+        EXPECT_EQ(t.Text(last, t.Column(LogColumnId::Map)), "TP23");
+        if (std::isnan(c.lambda_wb)) {
+            EXPECT_EQ(t.Column(LogColumnId::LambdaWb), -1);
+        } else {
+            EXPECT_EQ(t.Number(last, t.Column(LogColumnId::LambdaWb)), c.lambda_wb);
+            EXPECT_EQ(t.Number(last, t.Column(LogColumnId::AfrWb)), 14.51);
+        }
+    }
 }
 
 // A damaged or foreign file and what is read of it.
@@ -176,11 +224,11 @@ TEST(ReadRideLog, windowsLineEndsAreRead) {
 
 TEST(ReadRideLog, newerVersionIsReadByTheColumnsKnownHereAndSaysSo) {
     const RideLogTable t = ReadRideLogText(
-        "time_ms,gear,rpm,map,wall_time,fenrola04_ride_log_v3\n"
+        "time_ms,gear,rpm,map,wall_time,fenrola04_ride_log_v4\n"
         "0,1,1200,IAP,2026-12-13T05:40:12.250+01:00,\n"
         "55,2,1300,none,2026-12-13T05:40:12.305+01:00,\n");
-    EXPECT_EQ(t.version, 3);
-    EXPECT_TRUE(t.notice.Text().contains(QStringLiteral("version 3"))) << t.notice;
+    EXPECT_EQ(t.version, 4);
+    EXPECT_TRUE(t.notice.Text().contains(QStringLiteral("version 4"))) << t.notice;
     EXPECT_TRUE(t.Complete()) << t.problem;
     EXPECT_EQ(t.columns, (std::vector<std::string>{"time_ms", "rpm", "map", "wall_time"}));
     ASSERT_EQ(t.RowCount(), 2u);
@@ -189,21 +237,22 @@ TEST(ReadRideLog, newerVersionIsReadByTheColumnsKnownHereAndSaysSo) {
               (std::vector<std::string>{"none", "2026-12-13T05:40:12.305+01:00"}));
 }
 
-// The log as written now: the column names first, the version as the name of a last, empty
-// column, so that a plain CSV reader takes the first line as the header and every row fits it.
+// The log as written now: the column names first and nothing else, so that a plain CSV reader
+// takes the first line as the header and every row fits it.
 std::string Row(std::int64_t time_ms) {
     return RideLogRow({.timeMs = time_ms,
                        .wallTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000),
                        .reading = {},
                        .cell = {},
                        .tuning = false,
-                       .frameHex = FrameHex(MakeFrame(command::kMonitorAnswer))});
+                       .frameHex = FrameHex(MakeFrame(command::kMonitorAnswer)),
+                       .wideband = {}});
 }
 
 TEST(ReadRideLog, currentLogBeginsWithTheColumnNamesThatEveryRowFits) {
     const std::string header = RideLogHeader();
     EXPECT_EQ(header.substr(0, header.find(',')), "time_ms") << "no line before the names";
-    EXPECT_TRUE(header.ends_with(",frame,fenrola04_ride_log_v2\n")) << header;
+    EXPECT_TRUE(header.ends_with(",frame,lambda_wb,afr_wb\n")) << header;
     const std::string gap = RideLogGapRow(700, QDateTime::fromMSecsSinceEpoch(1'700'000'000'000));
     const auto fields = [](const std::string& line) {
         return std::count(line.begin(), line.end(), ',');
@@ -212,9 +261,9 @@ TEST(ReadRideLog, currentLogBeginsWithTheColumnNamesThatEveryRowFits) {
 
     const RideLogTable t = ReadRideLogText(header + Row(0) + Row(330) + gap + Row(1400));
     EXPECT_TRUE(t.Complete()) << t.problem;
-    EXPECT_EQ(t.version, 2);
+    EXPECT_EQ(t.version, 3);
     EXPECT_TRUE(t.notice.empty()) << t.notice;
-    EXPECT_EQ(t.columns.size(), kRideLogColumns.size()) << "the version column holds no data";
+    EXPECT_EQ(t.columns.size(), kRideLogColumns.size());
     ASSERT_EQ(t.RowCount(), 4u);
     EXPECT_EQ(t.gaps, std::vector<std::size_t>{2});
     EXPECT_TRUE(t.IsGap(2));
@@ -232,7 +281,7 @@ TEST(ReadRideLog, textColumnsKeepTheirTextAndEveryOtherColumnIsANumber) {
                                            "330,2026-12-13T05:40:12.580+01:00,"
                                            "3000,20,50,855,85,25,101.3,14.8,25,"
                                            "4500,4800,12,100.5,98.7,100.0,125.0,"
-                                           "-100,TP23,5,6,1,0A0B,\n");
+                                           "-100,TP23,5,6,1,0A0B,0.987,14.51\n");
     ASSERT_TRUE(t.Complete()) << t.problem;
     ASSERT_EQ(t.RowCount(), 1u);
     const struct {
@@ -252,6 +301,7 @@ TEST(ReadRideLog, textColumnsKeepTheirTextAndEveryOtherColumnIsANumber) {
         {"corr_u_us", -100, nullptr},    {"map", NAN, "TP23"},
         {"map_row", 5, nullptr},         {"map_col", 6, nullptr},
         {"tuning", 1, nullptr},          {"frame", NAN, "0A0B"},
+        {"lambda_wb", 0.987, nullptr},   {"afr_wb", 14.51, nullptr},
     };
     ASSERT_EQ(t.columns.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -281,8 +331,11 @@ TEST(ReadRideLog, currentLogDamageNamesTheLineAndWhy) {
          "not a ride log"},
         {"an unknown column", "time_ms,gear,fenrola04_ride_log_v2\n", 0, 1, "gear"},
         {"a column missing", "time_ms,rpm,fenrola04_ride_log_v2\n", 0, 1, "missing"},
-        {"a row without the version field", header + row.substr(0, row.size() - 2) + "\n", 0, 2,
-         "24 fields instead of 25"},
+        {"a row without its last field", header + row.substr(0, row.size() - 2) + "\n", 0, 2,
+         "25 fields instead of 26"},
+        {"version 2 with the controller's column", "time_ms,lambda_wb,fenrola04_ride_log_v2\n", 0,
+         1, "lambda_wb"},
+        {"the controller's column alone", "lambda_wb\n", 0, 1, "missing"},
         {"a negative time", header + row + "-1" + after_time, 1, 3, "-1 ms is out of the range"},
         {"a time beyond any ride", header + row + "1000000000001" + after_time, 1, 3,
          "out of the range 0 to 1000000000000"},

@@ -145,14 +145,14 @@ TEST_F(SimRide, framesOfKnownValuesBecomeOneRowEachInOrder) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE("row " + std::to_string(i + 1));
         const std::vector<std::string> fields = Split(lines[i], ',');
-        ASSERT_EQ(fields.size(), kRideLogColumns.size() + 1);  // and the empty version field
+        ASSERT_EQ(fields.size(), kRideLogColumns.size());
         const std::int64_t ms = std::stoll(fields[0]);
         EXPECT_GT(ms, previous_ms);
         EXPECT_EQ(ms % 55, 0);  // a tick's time, since the start
         previous_ms = ms;
-        // The numbers as the labels show them, then the very frame that came.
+        // The numbers as the labels show them, then the very frame that came; no controller.
         EXPECT_EQ(lines[i].substr(lines[i].find(',', fields[0].size() + 1) + 1),
-                  expected[i] + "," + FrameHex(accepted[i]) + ",");
+                  expected[i] + "," + FrameHex(accepted[i]) + ",,");
     }
 }
 

@@ -42,7 +42,7 @@ const std::vector<std::string> kFields = {"330",   "2026-12-13T05:40:12.580+01:0
                                           "-100",  "TP23",
                                           "5",     "6",
                                           "1",     kFrameHex,
-                                          ""};
+                                          "0.987", "14.51"};
 constexpr std::size_t kAp = 8, kFrame = 23;
 
 std::string Row(std::size_t field = 0, std::string_view value = "330", std::int64_t time = 330) {

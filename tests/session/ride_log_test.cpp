@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <cmath>
 #include <string>
 
 #include "model/image_layout.h"
@@ -31,11 +32,13 @@ ParameterImage AxesImage() {
 
 const QDateTime kWall(QDate(2026, 12, 13), QTime(5, 40, 12, 345), QTimeZone(3600));
 
-TEST(RideLogHeader, namesEveryColumnWithItsUnitThenTheFormat) {
+// Version 3: the wideband controller's columns after those of version 2, which keep their
+// places, and no version column: lambda_wb tells the version.
+TEST(RideLogHeader, namesEveryColumnWithItsUnitTheControllersLast) {
     EXPECT_EQ(RideLogHeader(),
               "time_ms,wall_time,rpm,tp_pct,iap_pct,lambda_mV,coolant_C,air_C,ap_kPa,supply_V,"
               "advance_deg,inj14_us,inj23_us,duty_pct,corr_tw_pct,corr_at_pct,corr_ap_pct,"
-              "corr_start_pct,corr_u_us,map,map_row,map_col,tuning,frame,fenrola04_ride_log_v2\n");
+              "corr_start_pct,corr_u_us,map,map_row,map_col,tuning,frame,lambda_wb,afr_wb\n");
 }
 
 TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
@@ -68,10 +71,11 @@ TEST(RideLogRow, healthyFrameGivesTheNumbersTheLabelsShow) {
                                .reading = ComputeLiveReading(v, image, &image),
                                .cell = ActiveMapCell(live, image, FuelMap::Tp14),
                                .tuning = true,
-                               .frameHex = {}};
+                               .frameHex = {},
+                               .wideband = {}};
     EXPECT_EQ(RideLogRow(sample), "1234," + WallTimeText(kWall) +
                                       ",3000,20,50,855,85,25,101.3,14.8,25,4500,4800,12,100.5,"
-                                      "98.7,100.0,125.0,-100,TP14,5,3,1,,\n");
+                                      "98.7,100.0,125.0,-100,TP14,5,3,1,,,\n");
 }
 
 // An advance counted from the editor's reference angle, the unit's set not known, is one too.
@@ -87,12 +91,13 @@ TEST(RideLogRow, faultsAreEmptyFieldsAndNoMapLeavesTheCellEmpty) {
                                .reading = ComputeLiveReading(v, AxesImage()),
                                .cell = {},
                                .tuning = false,
-                               .frameHex = {}};
+                               .frameHex = {},
+                               .wideband = {}};
     EXPECT_EQ(RideLogRow(sample), "0," + WallTimeText(kWall) +
-                                      ",0,,,0,,,,0.0,,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0,,\n");
+                                      ",0,,,0,,,,0.0,,0,0,0,0.0,0.0,0.0,0.0,-1000,none,,,0,,,\n");
 }
 
-TEST(RideLogRow, frameGoesLastBeforeTheEmptyVersionFieldInHexAndComesBackWhole) {
+TEST(RideLogRow, frameGoesBeforeTheControllersFieldsInHexAndComesBackWhole) {
     Frame frame = MakeFrame(command::kMonitorAnswer);
     frame[1] = 0xAB;
     frame[2] = 0x0C;
@@ -104,19 +109,49 @@ TEST(RideLogRow, frameGoesLastBeforeTheEmptyVersionFieldInHexAndComesBackWhole) 
                                .reading = {},
                                .cell = {},
                                .tuning = false,
-                               .frameHex = hex};
+                               .frameHex = hex,
+                               .wideband = {}};
     const std::string row = RideLogRow(sample);
-    EXPECT_TRUE(row.ends_with("," + hex + ",\n")) << row;
+    EXPECT_TRUE(row.ends_with("," + hex + ",,\n")) << row;
     EXPECT_EQ(FrameFromHex(hex), frame);
     EXPECT_EQ(FrameFromHex(QString::fromStdString(hex).toLower().toStdString()), frame);
     for (const std::string& bad : {hex.substr(2), hex + "00", std::string(), "G" + hex.substr(1)})
         EXPECT_FALSE(FrameFromHex(bad).has_value()) << bad;
 }
 
+// The controller's lambda with three decimals and its AFR for the fuel with two; a controller
+// that is absent, stale or sends nonsense leaves both empty, never a made-up value.
+TEST(RideLogRow, widebandFieldsHoldLambdaAndAfrOrNothing) {
+    const struct {
+        const char* name;
+        RideLogWideband wideband;
+        const char* fields;
+    } cases[] = {
+        {"no controller", {}, ","},
+        {"petrol", {0.98, 14.7}, "0.980,14.41"},
+        {"E85, rounded", {1.0216, 9.8}, "1.022,10.01"},
+        {"not a number", {std::nan(""), 14.7}, ","},
+        {"zero", {0.0, 14.7}, ","},
+        {"negative", {-0.9, 14.7}, ","},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RideLogSample sample{.timeMs = 0,
+                                   .wallTime = kWall,
+                                   .reading = {},
+                                   .cell = {},
+                                   .tuning = false,
+                                   .frameHex = "0A0B",
+                                   .wideband = c.wideband};
+        EXPECT_TRUE(RideLogRow(sample).ends_with(std::string(",0A0B,") + c.fields + "\n"))
+            << RideLogRow(sample);
+    }
+}
+
 // A pause keeps its times and says "no map"; every other field, the tuning flag too, is empty.
 TEST(RideLogGapRow, holdsTheTimesAndNoMapAndNothingElse) {
     EXPECT_EQ(RideLogGapRow(700, kWall),
-              "700," + WallTimeText(kWall) + ",,,,,,,,,,,,,,,,,,none,,,,,\n");
+              "700," + WallTimeText(kWall) + ",,,,,,,,,,,,,,,,,,none,,,,,,\n");
 }
 
 TEST(WallTimeText, isLocalIso8601WithMillisecondsAndOffset) {

@@ -60,7 +60,8 @@ class RideLogWriterTest : public ::testing::Test {
                            .reading = Reading(rpm),
                            .cell = cell,
                            .tuning = tuning,
-                           .frameHex = {}});
+                           .frameHex = {},
+                           .wideband = {}});
     }
 
     QTemporaryDir temp;

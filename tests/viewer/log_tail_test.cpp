@@ -30,22 +30,25 @@ class RideLogTailTest : public ::testing::Test {
 };
 
 TEST_F(RideLogTailTest, HeaderInPiecesIsWaitedForThenRowsCome) {
+    // Version 1 had the columns up to the frame, without the controller's two.
     std::string v1_names = RideLogHeader();
-    v1_names = v1_names.substr(0, v1_names.rfind(',')) + "\n";
+    v1_names = v1_names.substr(0, v1_names.find(",lambda_wb")) + "\n";
     const struct {
         const char* name;
         std::string header;
         std::size_t first_piece;  // bytes of the header in the first write
+        std::size_t columns;
     } cases[] = {
-        {"current", RideLogHeader(), 20},
-        {"version 1, format line alone", "# fenrola04 ride log v1\n" + v1_names, 24},
+        {"current", RideLogHeader(), 20, kRideLogColumns.size()},
+        {"version 1, format line alone", "# fenrola04 ride log v1\n" + v1_names, 24,
+         kRideLogColumns.size() - 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tail_ = RideLogTail(std::filesystem::path(Path().toStdString()));
         table_ = {};
         std::string row = LogRow(0, "1200", "0", "450");
-        if (c.header.starts_with("#")) row.erase(row.size() - 2, 1);  // no version field
+        if (c.header.starts_with("#")) row.erase(row.size() - 3, 2);  // no controller's fields
         WriteFile(dir_, "ride.csv", c.header.substr(0, c.first_piece));
         EXPECT_EQ(Read().added, 0u);
         EXPECT_TRUE(table_.Complete()) << table_.problem;
@@ -55,7 +58,7 @@ TEST_F(RideLogTailTest, HeaderInPiecesIsWaitedForThenRowsCome) {
         EXPECT_TRUE(table_.Complete()) << table_.problem;
         AppendFile(Path(), c.header.substr(c.first_piece + 20));
         EXPECT_EQ(Read().added, 0u);
-        EXPECT_EQ(table_.columns.size(), kRideLogColumns.size());
+        EXPECT_EQ(table_.columns.size(), c.columns);
         AppendFile(Path(), row + row);
         EXPECT_EQ(Read().added, 2u);
         EXPECT_EQ(table_.RowCount(), 2u);

@@ -387,6 +387,8 @@ TEST_F(LogViewerTest, EveryColumnIsCaptionedAsItselfWithTheAxisOfItsUnit) {
         {"map_col", "Map column", ""},
         {"tuning", "Automatic tuning", ""},
         {"frame", "Frame (hex)", ""},
+        {"lambda_wb", "Wideband lambda (λ)", "λ"},
+        {"afr_wb", "Air-fuel ratio (AFR)", "AFR"},
     };
     const auto* panel = viewer_.findChild<QTableWidget*>(QStringLiteral("CursorValues"));
     ASSERT_NE(panel, nullptr);

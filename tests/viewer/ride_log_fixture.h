@@ -21,7 +21,7 @@ inline std::string LogRow(int time_ms, std::string_view rpm, std::string_view tp
     return std::to_string(time_ms) + ",2026-12-13T06:00:00.000+01:00," + std::string(rpm) + "," +
            std::string(tp) + ",35," + std::string(lambda) +
            ",80,25,98.5,13.8,10,2100,2150,8,0.0,1.5,0.0,0.0,120," + std::string(map) + "," +
-           std::string(cell) + ",0," + std::string(frame) + ",\n";
+           std::string(cell) + ",0," + std::string(frame) + ",,\n";
 }
 
 // Four rows a second apart; the third has no lambda reading.

@@ -1,0 +1,89 @@
+#include "cli/analyse_run.h"
+
+#include <optional>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/set_files.h"
+#include "cli/visible_text.h"
+#include "lang/messages.h"
+#include "model/fuel_maps.h"
+#include "model/target_tables.h"
+#include "session/ride_log_reader.h"
+#include "session/target_analysis.h"
+
+namespace fenrola::cli {
+
+namespace {
+
+int Failed(CliIo& io, const std::string& message) {
+    io.err << "fenrola04-cli: " << Visible(message) << "\n";
+    return kExitFailed;
+}
+
+FuelMap MapOfName(const std::string& name) {
+    if (name == "tp23") return FuelMap::Tp23;
+    if (name == "iap") return FuelMap::Iap;
+    return FuelMap::Tp14;
+}
+
+TargetSet Flat(int milli) {
+    TargetSet targets;
+    for (TargetTable& t : targets.tables) t.milli.fill(static_cast<std::uint16_t>(milli));
+    return targets;
+}
+
+}  // namespace
+
+std::string Grouped(int value) {
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return (value < 0 ? "-" : "") + digits;
+}
+
+std::string ChangeLine(const CellChange& c, const ParameterImage& image) {
+    const FuelMapDef& def = MapDef(c.map);
+    const int rpm = image[def.speed_axis + c.column] * 100;
+    return std::string(MessageText(def.title).en) + ", " + std::to_string(RowValue(c.map, c.row)) +
+           " %, " + Grouped(rpm) + " rpm: " + std::to_string(c.oldValue) + " -> " +
+           std::to_string(c.newValue);
+}
+
+// Reads the log and the set, analyses the map toward the targets, prints each change and writes
+// the corrected set. A log damaged part-way is analysed up to the damage, as the window does.
+int RunAnalyse(const CliArgs& args, CliIo& io) {
+    const std::string& log_path = args.files[0];
+    const RideLogTable log = ReadRideLog(log_path);
+    if (log.badLine && (*log.badLine <= 1 || log.Empty()))
+        return Failed(io, log_path + ": " + log.problem.Text().toStdString());
+    std::string error;
+    const std::optional<LoadedSet> set = LoadSet(args.set, &error);
+    if (!set) return Failed(io, error);
+    if (!set->missing_keys.empty()) return Failed(io, args.set + ": " + MissingKeysText(*set));
+    if (log.badLine)
+        io.err << "fenrola04-cli: warning: " << Visible(log_path) << ": analysed up to line "
+               << *log.badLine << ": " << log.problem.Text().toStdString() << "\n";
+
+    TargetAnalysisLimits limits;
+    if (args.max_change)
+        limits.maxChangePercent = limits.maxChangeWidebandPercent = *args.max_change;
+    const TargetSet targets =
+        args.target_lambda_milli ? Flat(*args.target_lambda_milli) : DefaultTargets();
+    const FuelMap map = MapOfName(args.map);
+    const TargetAnalysis analysis = AnalyseTowardTarget(log, set->image, targets, map, limits);
+    const std::vector<CellChange> changes = TargetChanges(analysis, set->image);
+    for (const CellChange& c : changes) io.out << ChangeLine(c, set->image) << "\n";
+
+    const ParameterImage corrected = ApplyTargetAnalysis(set->image, analysis);
+    if (!SaveSet(args.output, corrected, set->ext_monitor, &error)) return Failed(io, error);
+    const TargetSummary& s = analysis.summary;
+    io.err << "fenrola04-cli: " << Visible(log_path) << ": " << s.rowsRead << " rows, "
+           << s.rowsUsed << " used ("
+           << (analysis.source == TargetSource::Wideband ? "wideband lambda" : "lambda probe")
+           << "); " << changes.size() << (changes.size() == 1 ? " cell" : " cells") << " changed, "
+           << s.cellsLimited << " limited; " << Visible(args.output) << " written\n";
+    return kExitOk;
+}
+
+}  // namespace fenrola::cli
