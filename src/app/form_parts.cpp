@@ -69,6 +69,9 @@ void TFormHlav::WireParts() {
     history_->SettingChanged = [this] { WriteSettingsAndSnapshot(); };
     recording_ =
         std::make_unique<RideRecording>(MakePartContext(), image_, *editor_, options_.log_opener);
+    recording_->Wideband = [this] {
+        return RideLogWideband{wideband_->Lambda(), wideband_->Settings().Stoich()};
+    };
     replay_ = std::make_unique<RideReplay>(MakePartContext(), session_, recording_->Writer());
     replay_->StatusChanged = [this] { ShowConnection(); };
     replay_->Play = [this](const std::vector<Frame>& frames) { PlayReplayed(frames); };

@@ -57,7 +57,8 @@ void RideRecording::Record(const ReceiveEffects& received, const std::optional<F
     if (received.monitor && frame && MenuRecord->isChecked() && !failed_) {
         // Started, not recording: a log the writing thread could not open is not begun again.
         if (!writer_->Started()) writer_->Start();
-        writer_->Record(*received.monitor, image_, inputs, *frame);
+        writer_->Record(*received.monitor, image_, inputs, *frame,
+                        Wideband ? Wideband() : RideLogWideband{});
     }
     writer_->RecordCorrections(step);  // nothing while no log is recorded
     if (connected_ && !step.connected) writer_->RecordGap();

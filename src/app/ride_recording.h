@@ -4,6 +4,7 @@
 // analysed for a map, applied as one step of the undo history.
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,8 @@ class RideRecording : public QObject {
     // connection marked; `link_open` false stops the log.
     void Record(const ReceiveEffects& received, const std::optional<Frame>& frame,
                 const TickInputs& inputs, const StepEffects& step, bool link_open);
+    // Set by the window: the wideband controller's reading for a row (none without one).
+    std::function<RideLogWideband()> Wideband;
     // The port closed: the log ends with it.
     void LinkClosed();
 

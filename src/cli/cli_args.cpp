@@ -9,6 +9,7 @@
 #include "cli/cli_history.h"
 #include "cli/commands.h"
 #include "model/bike_types.h"
+#include "wideband/wideband_settings.h"
 
 namespace fenrola::cli {
 
@@ -41,9 +42,10 @@ constexpr CommandRow kCommands[] = {
     {.name = "types", .synopsis = "types",
      .summary = "list the motorcycle types: code and name", .run = RunTypes},
     {.name = "monitor",
-     .synopsis = "monitor --port DEVICE [--seconds N] [--set FILE] [--no-read]",
+     .synopsis = "monitor --port DEVICE [--seconds N] [--set FILE] [--no-read] "
+                 "[--wideband DEVICE [--wideband-format text|mts]]",
      .summary = "write the unit's live values as CSV rows of the ride log to standard output",
-     .port = true, .seconds = true, .set = true, .no_read = true,
+     .port = true, .seconds = true, .set = true, .no_read = true, .wideband = true,
      .notes = "The unit's set is read first (as read does, about 0.6 s), and again whenever\n"
               "the unit answers after \"no connection\": advance_deg is counted from its\n"
               "reference angle, and is left empty while the set is not known (--no-read, or a\n"
@@ -55,7 +57,12 @@ constexpr CommandRow kCommands[] = {
               "reported on standard error (\"no connection\", and again when it answers again)\n"
               "and waited for; so is a device that goes away (an adapter pulled out), tried\n"
               "again every second, with a pause row, and the set read again once it is back.\n"
-              "Only --seconds, Ctrl-C or SIGTERM end the command, with status 0.\n",
+              "Only --seconds, Ctrl-C or SIGTERM end the command, with status 0.\n"
+              "With --wideband, lambda_wb and afr_wb hold the controller's reading of the\n"
+              "moment (empty while it sends none, or nothing valid, for half a second); its\n"
+              "line speed, the AFR of text lines and the fuel's ratio are the window's\n"
+              "([WIDEBAND] in Fenrola04.ini), and a controller that goes away is tried again\n"
+              "every second.\n",
      .run = RunMonitor},
     {.name = "analyse",
      .synopsis = "analyse LOG --set FILE -o FILE [--map tp14|tp23|iap] [--target-lambda X] "
@@ -199,6 +206,7 @@ std::vector<std::string_view> OptionNames(const CommandRow& row) {
     if (row.filters) names.insert(names.end(), {"--unit", "--action", "--since", "--limit"});
     if (row.database) names.push_back("--database");
     if (row.analysis) names.insert(names.end(), {"--map", "--target-lambda", "--max-change"});
+    if (row.wideband) names.insert(names.end(), {"--wideband", "--wideband-format"});
     return names;
 }
 
@@ -366,7 +374,7 @@ std::string CommandUsage(const CommandRow& row) {
     if (!summary.empty()) summary[0] = static_cast<char>(std::toupper(summary[0]));
     text += summary + ".\n";
     if (row.port || row.output || row.type || row.seconds || row.set || row.no_read ||
-        row.no_backup || row.filters || row.may_output || row.database)
+        row.no_backup || row.filters || row.may_output || row.database || row.wideband)
         text += "\n";
     if (row.analysis) {
         text += "  --set FILE          the parameter file to correct\n";
@@ -400,6 +408,12 @@ std::string CommandUsage(const CommandRow& row) {
     if (row.set && !row.analysis)
         text += "  --set FILE          the parameter file whose map axes name the map cell\n";
     if (row.no_read) text += "  --no-read           do not read the unit's set first\n";
+    if (row.wideband) {
+        text += "  --wideband DEVICE   the wideband lambda controller's serial device\n";
+        text += "  --wideband-format FORMAT\n";
+        text += "                      what it sends: text (a reading a line) or mts (default:\n";
+        text += "                      the window's setting, else text)\n";
+    }
     if (row.database) {
         text += "  --database ADDRESS  the history's server, postgresql://user@host:port/dbname;\n";
         text +=
@@ -470,11 +484,13 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         const bool is_analysis =
             (name == "--map" || name == "--target-lambda" || name == "--max-change") &&
             row->analysis;
+        const bool is_wideband =
+            (name == "--wideband" || name == "--wideband-format") && row->wideband;
         const bool is_filter =
             (name == "--unit" || name == "--action" || name == "--since" || name == "--limit") &&
             row->filters;
         if (is_port || is_output || is_type || is_seconds || is_set || is_filter || is_database ||
-            is_analysis) {
+            is_analysis || is_wideband) {
             if (!has_inline_value) {
                 if (i + 1 >= args.size()) return Fail(std::string(name) + " needs a value", row);
                 value = args[++i];
@@ -489,6 +505,14 @@ ParseResult ParseArgs(std::span<const std::string> args) {
                 if (const std::string error = TakeAnalysisOption(name, value, out); !error.empty())
                     return Fail(error, row);
                 continue;
+            }
+            if (name == "--wideband-format" && is_wideband) {
+                WidebandFormat format{};
+                if (!ParseFormatName(value, &format))
+                    return Fail("--wideband-format wants text or mts, not '" + value + "'", row);
+                out.wideband_format = value;
+            } else if (is_wideband) {
+                out.wideband = value;
             }
             if (is_port) out.port = value;
             if (is_output) out.output = value;
@@ -535,6 +559,8 @@ ParseResult ParseArgs(std::span<const std::string> args) {
     if (row->output && out.output.empty()) return Fail(out.command + " needs -o FILE", row);
     if (row->type && !out.type) return Fail(out.command + " needs --type CODE", row);
     if (row->analysis && out.set.empty()) return Fail(out.command + " needs --set FILE", row);
+    if (out.wideband_format && out.wideband.empty())
+        return Fail("--wideband-format needs --wideband DEVICE", row);
     if (static_cast<int>(out.files.size()) != row->files)
         return Fail(OperandCountError(*row, out.command, static_cast<int>(out.files.size())), row);
     // An empty ID would be the beginning of every id.

@@ -35,7 +35,10 @@ struct CliArgs {
     std::string map = "tp14";                // --map tp14|tp23|iap
     std::optional<int> target_lambda_milli;  // --target-lambda X, in thousandths
     std::optional<int> max_change;           // --max-change PERCENT
-    std::vector<std::string> files;          // the files, or the operands a command names
+    // The wideband controller beside the unit.
+    std::string wideband;                        // --wideband DEVICE
+    std::optional<std::string> wideband_format;  // --wideband-format text|mts
+    std::vector<std::string> files;              // the files, or the operands a command names
     bool help = false;
     bool version = false;  // --version: the tool's version, nothing else
 };
@@ -57,6 +60,7 @@ struct CommandRow {
     bool may_output = false;  // -o FILE allowed
     bool database = false;    // --database ADDRESS allowed: the command uses the history
     bool analysis = false;    // --set FILE required; --map, --target-lambda, --max-change
+    bool wideband = false;    // --wideband DEVICE and --wideband-format allowed
     // Operands that are not files, as the synopsis names them ("ID TEXT"); `files` counts them.
     std::string_view operands = {};
     std::string_view notes = {};  // the end of the command's help

@@ -14,6 +14,7 @@
 #include "model/set_compare.h"
 #include "model/type_settings_words.h"
 #include "model/validate.h"
+#include "wideband/wideband_settings.h"
 
 namespace fenrola::cli {
 
@@ -187,8 +188,15 @@ int RunMonitor(const CliArgs& args, CliIo& io) {
     if (args.no_read)
         io.err << "fenrola04-cli: advance_deg stays empty: the unit's set is not read "
                   "(--no-read)\n";
-    return RunMonitorLoop(args.port, args.seconds, image, ext_monitor,
-                          {.read_unit_set = !args.no_read, .keep_image = !args.set.empty()}, io);
+    MonitorOptions options{.read_unit_set = !args.no_read, .keep_image = !args.set.empty()};
+    if (!args.wideband.empty()) {
+        // The controller's line speed, fuel and text lines as the window keeps them.
+        options.wideband =
+            ReadWidebandSettings(std::filesystem::path(SettingsFolder().toStdString()));
+        options.wideband.device = args.wideband;
+        if (args.wideband_format) ParseFormatName(*args.wideband_format, &options.wideband.format);
+    }
+    return RunMonitorLoop(args.port, args.seconds, image, ext_monitor, options, io);
 }
 
 }  // namespace fenrola::cli

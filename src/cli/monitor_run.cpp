@@ -84,6 +84,22 @@ std::optional<std::string> MonitorTicks::Start() {
     if (!link_.Open(1))
         return Visible(device_) + " " + OpenFailure(link_.LastOpenError().value_or(OpenError{}));
     io_.out << RideLogHeader() << std::flush;
+    if (!options_.wideband.device.empty()) {
+        PortOpener* opener = options_.wideband_opener;
+        if (!opener) {
+            wideband_own_opener_ =
+                std::make_unique<QtSerialPortOpener>(DefaultLockFolders(), options_.wideband.baud);
+            opener = wideband_own_opener_.get();
+        }
+        wideband_ = std::make_unique<WidebandInput>(*opener);
+        // A controller not there yet is awaited as the unit's device is; its rows stay empty.
+        if (!wideband_->Open(options_.wideband.device, MakeWidebandDecoder(options_.wideband),
+                             clock_.elapsed_ms())) {
+            io_.err << "fenrola04-cli: wideband controller " << Visible(options_.wideband.device)
+                    << " " << OpenFailure(wideband_->LastOpenError().value_or(OpenError{}))
+                    << "; tried again every second\n";
+        }
+    }
     if (options_.read_unit_set) StartUnitRead();
     return std::nullopt;
 }
@@ -148,6 +164,7 @@ void MonitorTicks::Tick() {
     const std::optional<Frame> frame = link_.Poll();
     if (link_.LostOnLastPoll()) DeviceGone();
     const ReceiveEffects received = session_.Receive(frame);
+    if (wideband_) wideband_->Tick(clock_.elapsed_ms());
     if (received.monitor && received.monitor->accepted && received.monitor->reading && frame) {
         const RideLogSample sample{
             .timeMs = clock_.elapsed_ms(),
@@ -156,7 +173,9 @@ void MonitorTicks::Tick() {
             .cell = ActiveMapCell(received.monitor->live, image_, std::nullopt),
             .tuning = false,
             .frameHex = FrameHex(*frame),
-            .wideband = {}};
+            .wideband = {
+                wideband_ ? wideband_->Reading(clock_.elapsed_ms()).Lambda() : std::nullopt,
+                options_.wideband.Stoich()}};
         // Flushed per row: a reader on a pipe sees each row as it comes.
         io_.out << RideLogRow(sample) << std::flush;
         row_since_pause_ = true;

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "session/session.h"
+#include "wideband/wideband_input.h"
+#include "wideband/wideband_settings.h"
 
 namespace fenrola::cli {
 
@@ -32,6 +35,10 @@ struct MonitorOptions {
     bool read_unit_set = false;
     // The map cells follow the image given; otherwise the unit's set, once read, replaces it.
     bool keep_image = false;
+    // The wideband controller beside the unit (its device empty: none), opened with
+    // wideband_opener (null: the real serial port at the settings' line speed).
+    WidebandSettings wideband{};
+    PortOpener* wideband_opener = nullptr;
 };
 
 // One monitoring session on one device, tick by tick; rows to io.out, connection notes to io.err.
@@ -75,6 +82,8 @@ class MonitorTicks {
     bool read_wanted_ = false;  // read it once the unit answers again
     bool connected_ = true;
     bool row_since_pause_ = false;  // a pause is marked once, and only after a row
+    std::unique_ptr<PortOpener> wideband_own_opener_;
+    std::unique_ptr<WidebandInput> wideband_;  // none without a controller
 };
 
 // Monitors the real serial device until `seconds` have passed (none: until SIGINT or SIGTERM),

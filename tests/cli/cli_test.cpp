@@ -122,7 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "unknown option '--seconds' for read"},
         UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "a.ign"}, "monitor takes no file, not 1"},
         UsageCase{{"read", "--port", "/dev/ttyUSB0", "-o", "x.ign", "--no-read"},
-                  "unknown option '--no-read' for read"}));
+                  "unknown option '--no-read' for read"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--wideband"}, "--wideband needs a value"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--wideband-format", "mts"},
+                  "--wideband-format needs --wideband DEVICE"},
+        UsageCase{{"monitor", "--port", "/dev/ttyUSB0", "--wideband", "/dev/ttyACM0",
+                   "--wideband-format", "csv"},
+                  "--wideband-format wants text or mts, not 'csv'"},
+        UsageCase{{"read", "--port", "/dev/ttyUSB0", "-o", "x.ign", "--wideband", "/dev/ttyACM0"},
+                  "unknown option '--wideband' for read"}));
 
 // A mistyped command or option: the reason names what was typed and, when one known name is
 // near it, that name.
@@ -226,6 +234,12 @@ TEST(CliArgs, optionsInBothFormsAndFilesInAnyOrder) {
     const ParseResult r6 = ParseArgs(args6);
     ASSERT_TRUE(r6.args) << r6.error;
     EXPECT_TRUE(r6.args->no_read);
+    const std::vector<std::string> args7 = {"monitor",    "--port",       "/dev/ttyUSB2",
+                                            "--wideband", "/dev/ttyACM0", "--wideband-format=mts"};
+    const ParseResult r7 = ParseArgs(args7);
+    ASSERT_TRUE(r7.args) << r7.error;
+    EXPECT_EQ(r7.args->wideband, "/dev/ttyACM0");
+    EXPECT_EQ(r7.args->wideband_format, "mts");
     const std::vector<std::string> args5 = {"monitor", "--port", "/dev/ttyUSB2"};
     const ParseResult r5 = ParseArgs(args5);
     ASSERT_TRUE(r5.args) << r5.error;

@@ -248,6 +248,63 @@ TEST_F(CliMonitor, deviceGoneAndBack_pauseRowThenTheRowsGoOn) {
               "fenrola04-cli: /dev/ttyUSB0: connection back\n");
 }
 
+// The controller's reading of the moment goes into lambda_wb and afr_wb (the fuel's ratio given);
+// once it falls silent for half a second they stay empty. One that cannot be opened is said once
+// and tried again; the unit's rows go on without it.
+TEST_F(CliMonitor, widebandReadingsInTheirColumnsAndEmptyOnceSilent) {
+    unit.SetRpm(4000);
+    MemoryPortOpener controller;
+    CliIo io{out, err, false};
+    MonitorOptions options{.wideband = {.device = "/dev/ttyACM0", .fuel = WidebandFuel::kE85},
+                           .wideband_opener = &controller};
+    MonitorTicks ticks(opener, "/dev/ttyUSB0", image, io, Clock(), options);
+    ASSERT_FALSE(ticks.Start().has_value());
+    ASSERT_NE(controller.last, nullptr);
+    MemoryPort* port = controller.last;
+    const std::string line = "0.950\r\n";
+    // Readings for 3 s, then silence for 3 s.
+    Run(ticks, 110, [&](int tick) {
+        if (tick < 55)
+            port->Feed({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+    });
+    ticks.Finish();
+    const RideLogTable t = ReadRideLogText(out.str());
+    ASSERT_TRUE(t.Complete()) << t.problem;
+    const int lambda = Column(t, "lambda_wb"), afr = Column(t, "afr_wb"),
+              time = Column(t, "time_ms");
+    int read = 0, empty = 0;
+    for (std::size_t r = 0; r < t.RowCount(); ++r) {
+        if (t.Number(r, time) <= 55 * 55) {
+            EXPECT_DOUBLE_EQ(t.Number(r, lambda), 0.95);
+            EXPECT_NEAR(t.Number(r, afr), 0.95 * kStoichE85, 0.005);
+            ++read;
+        } else if (t.Number(r, time) > 55 * 55 + 500) {
+            EXPECT_TRUE(std::isnan(t.Number(r, lambda))) << r;
+            EXPECT_TRUE(std::isnan(t.Number(r, afr))) << r;
+            ++empty;
+        }
+    }
+    EXPECT_GE(read, 8);
+    EXPECT_GE(empty, 8);
+    EXPECT_TRUE(err.str().empty()) << err.str();
+
+    // Not there: said once, tried again about every second, the rows empty.
+    out.str({});
+    MemoryPortOpener absent;
+    absent.missing = {"/dev/ttyACM0"};
+    options.wideband_opener = &absent;
+    MonitorTicks without(opener, "/dev/ttyUSB0", image, io, Clock(), options);
+    ASSERT_FALSE(without.Start().has_value());
+    Run(without, 60);
+    without.Finish();
+    EXPECT_NE(err.str().find("wideband controller /dev/ttyACM0"), std::string::npos) << err.str();
+    EXPECT_GE(absent.opened.size(), 3U);
+    const RideLogTable rows = ReadRideLogText(out.str());
+    ASSERT_GE(rows.RowCount(), 5U);
+    for (std::size_t r = 0; r < rows.RowCount(); ++r)
+        EXPECT_TRUE(std::isnan(rows.Number(r, rows.Column("lambda_wb"))));
+}
+
 TEST_F(CliMonitor, deviceThatCannotBeOpened_namedWithReasonNothingWritten) {
     opener.refused["/dev/ttyUSB0"] = OpenError::Kind::Busy;
     CliIo io{out, err, false};
