@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the checks of .clang-tidy (and sim/.clang-tidy) over the sources of the tool
 # and of the simulated unit, src and sim, as the build's compile database compiles them; prints
-# the findings and exits non-zero when there is any. Changes nothing.
+# the findings and exits non-zero when there is any. Changes nothing in the sources. Sources whose
+# preprocessed text, compile command and checks are those of an earlier clean pass are not checked
+# again (scripts/tidy_cache.py; the keys are kept in ~/.cache/fenrola04-tidy, FENROLA_TIDY_CACHE=off
+# checks everything).
 #   scripts/tidy.sh [build directory, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,11 +14,26 @@ command -v run-clang-tidy >/dev/null || { echo "clang-tidy is missing (scripts/d
 # includes what the build generates.
 [ -f "$build/compile_commands.json" ] ||
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-root=$(printf '%s' "$PWD" | sed 's/[][\.*^$+?(){}|]/\\&/g')
+escape() { printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g'; }
+root=$(escape "$PWD")
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+keys=$(mktemp)
+pending=$(mktemp)
+trap 'rm -f "$log" "$keys" "$pending"' EXIT
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/fenrola04-tidy
+patterns=("^$root/(src|sim)/.*\.cpp\$")
+if [ "${FENROLA_TIDY_CACHE:-on}" != off ]; then
+  python3 scripts/tidy_cache.py pending "$build" "$PWD" "$cache" "$keys" >"$pending"
+  mapfile -t todo <"$pending"
+  if [ "${#todo[@]}" -eq 0 ]; then
+    echo "clang-tidy: every source as in an earlier clean pass, no findings."
+    exit 0
+  fi
+  patterns=()
+  for file in "${todo[@]}"; do patterns+=("^$(escape "$file")\$"); done
+fi
 status=0
-run-clang-tidy -p "$build" -j "$(nproc)" -quiet "^$root/(src|sim)/.*\.cpp\$" >"$log" 2>&1 || status=$?
+run-clang-tidy -p "$build" -j "$(nproc)" -quiet "${patterns[@]}" >"$log" 2>&1 || status=$?
 files=$(grep -c -E '^clang-tidy(-[0-9]+)? ' "$log" || true)
 # Only the findings: run-clang-tidy also names each file it starts and counts warnings in headers
 # that are not ours.
@@ -28,4 +46,5 @@ if [ "$status" -ne 0 ]; then
   echo "clang-tidy: findings above, or it could not run (checked $files files; see .clang-tidy)" >&2
   exit 1
 fi
+[ ! -s "$keys" ] || python3 scripts/tidy_cache.py record "$keys" "$cache"
 echo "clang-tidy: $files files, no findings."

@@ -4,8 +4,8 @@
 
 namespace fenrola {
 
-std::string EncodeTextReading(double lambda, bool asAfr, double stoich) {
-    return (asAfr ? Decimal(lambda * stoich, 2) : Decimal(lambda, 3)) + "\r\n";
+std::string EncodeTextReading(double lambda, bool as_afr, double stoich) {
+    return (as_afr ? Decimal(lambda * stoich, 2) : Decimal(lambda, 3)) + "\r\n";
 }
 
 }  // namespace fenrola

@@ -5,8 +5,8 @@
 
 namespace fenrola {
 
-// "0.981\r\n" (three decimals), or with asAfr the ratio for this stoichiometric ratio,
+// "0.981\r\n" (three decimals), or with as_afr the ratio for this stoichiometric ratio,
 // "14.42\r\n" (two decimals); always with a decimal point, whatever the locale.
-std::string EncodeTextReading(double lambda, bool asAfr, double stoich);
+std::string EncodeTextReading(double lambda, bool as_afr, double stoich);
 
 }  // namespace fenrola

@@ -58,8 +58,8 @@ std::optional<double> Number(std::string_view word) {
 
 std::optional<double> ParseReadingLine(std::string_view line) {
     std::optional<double> number;
-    int labelsBefore = 0;
-    int labelsAfter = 0;
+    int labels_before = 0;
+    int labels_after = 0;
     std::size_t at = 0;
     while (at < line.size()) {
         if (IsSeparator(line[at])) {
@@ -75,7 +75,7 @@ std::optional<double> ParseReadingLine(std::string_view line) {
             number = Number(word);
             if (!number) return std::nullopt;
         } else if (IsLabel(word)) {
-            int& labels = number ? labelsAfter : labelsBefore;
+            int& labels = number ? labels_after : labels_before;
             if (++labels > 1) return std::nullopt;
         } else {
             return std::nullopt;
@@ -118,7 +118,7 @@ void TextLineDecoder::EndLine(std::vector<WidebandSample>& out) {
         return;
     }
     // A ratio of 0 (no valid setting) makes every number out of range rather than infinite.
-    const double lambda = !sendsAfr_ ? *number : stoich_ > 0 ? *number / stoich_ : 0.0;
+    const double lambda = !sends_afr_ ? *number : stoich_ > 0 ? *number / stoich_ : 0.0;
     out.push_back(LambdaSample(lambda));
 }
 

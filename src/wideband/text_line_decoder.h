@@ -20,8 +20,8 @@ class TextLineDecoder : public WidebandDecoder {
     // Longer lines are no readings: dropped up to their end.
     static constexpr std::size_t kLongestLine = 64;
 
-    // With sendsAfr the numbers are air-fuel ratios for this stoichiometric ratio.
-    TextLineDecoder(bool sendsAfr, double stoich) : sendsAfr_(sendsAfr), stoich_(stoich) {}
+    // With sends_afr the numbers are air-fuel ratios for this stoichiometric ratio.
+    TextLineDecoder(bool sends_afr, double stoich) : sends_afr_(sends_afr), stoich_(stoich) {}
 
     void Feed(std::span<const std::uint8_t> bytes, std::vector<WidebandSample>& out) override;
     void Reset() override;
@@ -30,7 +30,7 @@ class TextLineDecoder : public WidebandDecoder {
   private:
     void EndLine(std::vector<WidebandSample>& out);
 
-    bool sendsAfr_;
+    bool sends_afr_;
     double stoich_;
     std::string line_;
     bool started_ = false;  // line_ began right after a line end

@@ -9,28 +9,28 @@
 namespace fenrola {
 
 bool WidebandInput::Open(const std::string& device, std::unique_ptr<WidebandDecoder> decoder,
-                         std::int64_t nowMs, std::string* error) {
+                         std::int64_t now_ms, std::string* error) {
     Close();
     if (device.empty()) return false;  // no controller chosen: nothing to try
     device_ = device;
     decoder_ = std::move(decoder);
-    if (TryOpen(nowMs, error)) return true;
+    if (TryOpen(now_ms, error)) return true;
     qCWarning(lcLink).noquote() << "wideband controller: cannot open" << Q(device) << "-"
-                                << KindName(lastOpenError_->kind) << "-"
-                                << Q(lastOpenError_->detail) << "- trying it every second";
+                                << KindName(last_open_error_->kind) << "-"
+                                << Q(last_open_error_->detail) << "- trying it every second";
     return false;
 }
 
-bool WidebandInput::TryOpen(std::int64_t nowMs, std::string* error) {
+bool WidebandInput::TryOpen(std::int64_t now_ms, std::string* error) {
     OpenError reason{OpenError::Kind::Other, device_, {}};
     port_ = opener_.Open(device_, &reason);
     if (!port_) {
         if (error) *error = reason.detail;
-        lastOpenError_ = std::move(reason);
-        reopenAtMs_ = nowMs + kReopenMs;
+        last_open_error_ = std::move(reason);
+        reopen_at_ms_ = now_ms + kReopenMs;
         return false;
     }
-    lastOpenError_.reset();
+    last_open_error_.reset();
     if (decoder_) decoder_->Reset();
     taken_ = 0;
     return true;
@@ -39,20 +39,20 @@ bool WidebandInput::TryOpen(std::int64_t nowMs, std::string* error) {
 void WidebandInput::Close() {
     port_.reset();
     device_.clear();
-    lastOpenError_.reset();
+    last_open_error_.reset();
     last_ = {};
-    lastAtMs_ = -1;
+    last_at_ms_ = -1;
 }
 
-void WidebandInput::Tick(std::int64_t nowMs) {
+void WidebandInput::Tick(std::int64_t now_ms) {
     if (port_ && port_->Lost()) {
         port_.reset();
-        reopenAtMs_ = nowMs + kReopenMs;
+        reopen_at_ms_ = now_ms + kReopenMs;
         qCWarning(lcLink).noquote() << "wideband controller:" << Q(device_)
                                     << "went away; port closed, trying it again every second";
     }
-    if (!port_ && !device_.empty() && nowMs >= reopenAtMs_) {
-        if (!TryOpen(nowMs, nullptr)) return;
+    if (!port_ && !device_.empty() && now_ms >= reopen_at_ms_) {
+        if (!TryOpen(now_ms, nullptr)) return;
         qCInfo(lcLink).noquote() << "wideband controller:" << Q(device_) << "open";
     }
     if (!port_ || !decoder_) return;
@@ -71,15 +71,15 @@ void WidebandInput::Tick(std::int64_t nowMs) {
     if (samples_.empty()) return;
     // Read at one tick, so all came by now; the newest stands.
     last_ = samples_.back();
-    lastAtMs_ = nowMs;
+    last_at_ms_ = now_ms;
     taken_ += samples_.size();
 }
 
-WidebandReading WidebandInput::Reading(std::int64_t nowMs) const {
+WidebandReading WidebandInput::Reading(std::int64_t now_ms) const {
     WidebandReading reading;
     reading.sample = last_;
-    reading.atMs = lastAtMs_;
-    reading.fresh = lastAtMs_ >= 0 && nowMs - lastAtMs_ <= staleMs_;
+    reading.atMs = last_at_ms_;
+    reading.fresh = last_at_ms_ >= 0 && now_ms - last_at_ms_ <= stale_ms_;
     return reading;
 }
 

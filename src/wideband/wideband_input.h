@@ -43,7 +43,7 @@ class WidebandInput {
     // cannot be opened; it is then tried again from the next tick on, about once a second. An
     // empty device closes the input and is not tried.
     bool Open(const std::string& device, std::unique_ptr<WidebandDecoder> decoder,
-              std::int64_t nowMs, std::string* error = nullptr);
+              std::int64_t now_ms, std::string* error = nullptr);
     // Closes the port, stops trying it, and forgets the last reading.
     void Close();
     bool IsOpen() const { return port_ != nullptr; }
@@ -51,33 +51,33 @@ class WidebandInput {
     const std::string& Device() const { return device_; }
     // True while the device is tried again (it went away or did not open).
     bool Awaited() const { return !device_.empty() && !port_; }
-    const std::optional<OpenError>& LastOpenError() const { return lastOpenError_; }
+    const std::optional<OpenError>& LastOpenError() const { return last_open_error_; }
 
     // Once per tick of the caller: closes a port whose device went away, tries an awaited one
     // again when its second has passed, and takes in what the port holds without waiting.
-    void Tick(std::int64_t nowMs);
+    void Tick(std::int64_t now_ms);
 
-    // The latest reading as it stands at nowMs.
-    WidebandReading Reading(std::int64_t nowMs) const;
-    void SetStaleMs(std::int64_t ms) { staleMs_ = ms; }
-    std::int64_t StaleMs() const { return staleMs_; }
+    // The latest reading as it stands at now_ms.
+    WidebandReading Reading(std::int64_t now_ms) const;
+    void SetStaleMs(std::int64_t ms) { stale_ms_ = ms; }
+    std::int64_t StaleMs() const { return stale_ms_; }
 
     // Readings taken since the port was opened (for diagnostics and tests).
     std::uint64_t ReadingsTaken() const { return taken_; }
     const WidebandDecoder* Decoder() const { return decoder_.get(); }
 
   private:
-    bool TryOpen(std::int64_t nowMs, std::string* error);
+    bool TryOpen(std::int64_t now_ms, std::string* error);
 
     PortOpener& opener_;
     std::unique_ptr<Port> port_;
     std::unique_ptr<WidebandDecoder> decoder_;
     std::string device_;
-    std::optional<OpenError> lastOpenError_;
-    std::int64_t reopenAtMs_ = 0;
-    std::int64_t staleMs_ = kDefaultStaleMs;
+    std::optional<OpenError> last_open_error_;
+    std::int64_t reopen_at_ms_ = 0;
+    std::int64_t stale_ms_ = kDefaultStaleMs;
     WidebandSample last_;
-    std::int64_t lastAtMs_ = -1;
+    std::int64_t last_at_ms_ = -1;
     std::uint64_t taken_ = 0;
     std::vector<WidebandSample> samples_;  // of one tick, kept to spare an allocation per tick
 };

@@ -21,19 +21,19 @@ std::string Filled(int language, WidebandMsg id, const std::string& value) {
 
 }  // namespace
 
-std::string WidebandValueText(double lambda, double stoich, bool afrFirst) {
+std::string WidebandValueText(double lambda, double stoich, bool afr_first) {
     const std::string l = "λ " + Decimal(lambda, 2);
     const std::string afr = "AFR " + Decimal(lambda * stoich, 1);
-    return afrFirst ? afr + " (" + l + ")" : l + " (" + afr + ")";
+    return afr_first ? afr + " (" + l + ")" : l + " (" + afr + ")";
 }
 
-std::string WidebandLabel(const WidebandReading& reading, double stoich, bool afrFirst,
+std::string WidebandLabel(const WidebandReading& reading, double stoich, bool afr_first,
                           int language) {
     if (!reading.fresh) return Said(language, WidebandMsg::Stale);
     const WidebandSample& s = reading.sample;
     switch (s.status) {
         case WidebandStatus::kLambda:
-            return WidebandValueText(s.lambda, stoich, afrFirst);
+            return WidebandValueText(s.lambda, stoich, afr_first);
         case WidebandStatus::kOutOfRange:
             return Said(language, WidebandMsg::OutOfRange);
         case WidebandStatus::kWarmingUp:

@@ -9,12 +9,12 @@
 
 namespace fenrola {
 
-// A lambda with its AFR for the stoichiometric ratio; AFR first with afrFirst.
-std::string WidebandValueText(double lambda, double stoich, bool afrFirst);
+// A lambda with its AFR for the stoichiometric ratio; AFR first with afr_first.
+std::string WidebandValueText(double lambda, double stoich, bool afr_first);
 
 // The label for a reading: its value while fresh, the controller's status while it says why it
 // gives none, the stale text otherwise. English for a language outside 0..2.
-std::string WidebandLabel(const WidebandReading& reading, double stoich, bool afrFirst,
+std::string WidebandLabel(const WidebandReading& reading, double stoich, bool afr_first,
                           int language);
 
 }  // namespace fenrola

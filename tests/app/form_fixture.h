@@ -48,6 +48,7 @@ class FormFixture : public ::testing::Test {
             return nullptr;
         };
         options.serial_devices = serial_devices;
+        options.wideband_opener = &wideband;
         options.print_pdf = print_pdf;
         options.data_dir = config.filePath(QStringLiteral("logs"));
         options.history_dir = config.filePath(QStringLiteral("history"));
@@ -124,6 +125,7 @@ class FormFixture : public ::testing::Test {
     sim::SimUnit unit;
     std::int64_t now_ms = 0;
     MemoryPortOpener opener;
+    MemoryPortOpener wideband;  // the wideband controller's ports
     sim::SimulatedPort* sim_port = nullptr;
     QStringList devices;
     RecordingDialogs dialogs;
