@@ -179,7 +179,10 @@ void WorkshopHistory::RecordTransfer(HistoryAction action, const ParameterImage*
     HistoryEvent event = HistoryEvent::Make(action);
     event.port = Port ? Port() : QString();
     event.device = Device ? Device() : QString();
-    if (set) event.TakeImage(*set);
+    if (set) {
+        event.TakeImage(*set);
+        if (Targets) event.targets = Targets();
+    }
     // The set's own page 0 may be older than this connection: the unit is the one that answered.
     event.unit = unit_;
     if (outcome) {
@@ -195,9 +198,10 @@ bool WorkshopHistory::Keeps() const {
 }
 
 void WorkshopHistory::RecordFile(HistoryAction action, const QString& path,
-                                 const ParameterImage& set) {
+                                 const ParameterImage& set, const TargetSet& targets) {
     HistoryEvent event = HistoryEvent::Make(action);
     event.TakeImage(set);
+    event.targets = targets;
     event.unit.reset();  // a file is no unit
     event.file = path;
     writer_->Record(std::move(event));
@@ -212,6 +216,7 @@ void WorkshopHistory::Watch(bool tuning_on, bool tuning_moved, bool log_started,
         event.port = s.port;
         event.device = s.device;
         event.TakeImage(set);
+        if (Targets) event.targets = Targets();
         event.unit = s.unit;
         event.file = s.file;
         event.span_start_ms = s.start_ms;
