@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench_clock.h"
 #include "ride_log_gen.h"
 #include "session/ride_log_reader.h"
 #include "session/target_analysis.h"
@@ -19,16 +20,8 @@
 namespace fenrola {
 namespace {
 
-// CPU seconds of the calling thread: the machine may be busy with other work.
-double CpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::CpuNow;
+using bench::Since;
 
 int Run(int hours, const char* keep) {
     QTemporaryDir dir;

@@ -14,6 +14,7 @@
 #include "link/port_map.h"
 #include "model/parameter_file.h"
 #include "model/settings_file.h"
+#include "model/target_file.h"
 #if defined(FUZZ_RIDE_LOG)
 #include "session/ride_log_reader.h"
 #endif
@@ -60,6 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ports.SetEnvironment([](const char*) -> const char* { return nullptr; });
     ports.Load(text);
     for (int n = 1; n <= PortMap::kPortCount; ++n) ports.Device(n);
+#elif defined(FUZZ_TARGET_FILE)
+    // Whatever it takes is whole and in range, and reads back the same once written.
+    const ParsedTargets parsed = ParseTargetFile(text);
+    if (parsed.ok) {
+        for (const TargetTable& table : parsed.targets.tables)
+            for (const int milli : table.milli)
+                if (milli < kTargetLambdaMin || milli > kTargetLambdaMax) std::abort();
+        const ParsedTargets again = ParseTargetFile(FormatTargetFile(parsed.targets));
+        if (!again.ok || !(again.targets == parsed.targets)) std::abort();
+    }
 #elif defined(FUZZ_RIDE_LOG)
     const RideLogTable table = ReadRideLogText(text);
     // Every number the reader keeps is finite and lies within its column's range.

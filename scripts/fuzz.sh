@@ -13,7 +13,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
 cmake --build build-fuzz -j "$(nproc)" --target fuzzers
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(parameter_file settings_file snapshot test_file ports_file receive ride_log replay analysis
-  block_text wideband)
+  block_text wideband target_file)
 mkdir -p build-fuzz/findings
 status=0
 for t in "${targets[@]}"; do

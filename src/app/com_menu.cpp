@@ -57,9 +57,19 @@ void ComMenu::Refresh() {
     }
     MenuComDevices.clear();
     const std::vector<SerialDevice> devices = devices_ ? devices_() : PresentSerialDevices();
-    MenuComDevices << menu_.addSeparator();
+    // Right under the numbered ports, before what other parts put at the menu's end.
+    const QList<QAction*> items = menu_.actions();
+    const qsizetype last_port = items.indexOf(MenuComs.isEmpty() ? nullptr : MenuComs.last());
+    QAction* before =
+        last_port >= 0 && last_port + 1 < items.size() ? items[last_port + 1] : nullptr;
+    const auto add = [this, before](const QString& text) {
+        auto* a = new QAction(text, &menu_);
+        menu_.insertAction(before, a);
+        return a;
+    };
+    MenuComDevices << menu_.insertSeparator(before);
     if (devices.empty()) {
-        QAction* none = menu_.addAction(Said(*language_, Msg::ComNoDevices));
+        QAction* none = add(Said(*language_, Msg::ComNoDevices));
         none->setObjectName(QStringLiteral("MenuComNoDevices"));
         none->setEnabled(false);
         MenuComDevices << none;
@@ -67,7 +77,7 @@ void ComMenu::Refresh() {
     int number = 0;
     for (const SerialDevice& device : devices) {
         const QString path = QString::fromStdString(device.path);
-        QAction* a = menu_.addAction(SerialDeviceMenuText(*language_, device));
+        QAction* a = add(SerialDeviceMenuText(*language_, device));
         a->setObjectName(QStringLiteral("MenuComDevice%1").arg(++number));
         a->setData(path);
         a->setCheckable(true);

@@ -16,7 +16,9 @@
 #include "app/workshop_history.h"
 #include "link/qt_text.h"
 #include "model/private_file.h"
+#include "model/safe_file.h"
 #include "model/settings_file.h"
+#include "model/target_file.h"
 
 namespace fenrola {
 
@@ -82,13 +84,18 @@ void TFormHlav::ReadSettingsAndSnapshot() {
     chosen_device_ = ReadSettingsSection(dir, PortSettings(chosen_device_)).texts[0].second;
     wideband_->Load(dir);
     ReadSnapshot(dir, image_);
+    // The targets of the snapshot's set, beside it as beside a parameter file; a damaged file
+    // gives the defaults, as a damaged snapshot gives the image it could read.
+    targets_ = ReadTargetFile(TargetFilePath(SnapshotFilePath(dir))).targets;
     // A run killed while it wrote its files left temporaries beside them.
     RemoveStrayConfigTemporaries(dir);
+    RemoveStrayTemporaries(TargetFilePath(SnapshotFilePath(dir)));
     RemoveStrayTemporaries(PathOf(PortsFilePath(config_dir_)));
     if (!s.ini_dir.empty()) RemoveStrayTemporaries(s.ini_dir);
     // Files an older version left readable by everyone are the user's alone from now on.
     for (const std::filesystem::path& file :
-         {SettingsFilePath(dir), SnapshotFilePath(dir), PathOf(PortsFilePath(config_dir_))})
+         {SettingsFilePath(dir), SnapshotFilePath(dir), TargetFilePath(SnapshotFilePath(dir)),
+          PathOf(PortsFilePath(config_dir_))})
         NarrowToPrivate(file);
 }
 
@@ -100,7 +107,9 @@ void TFormHlav::WriteSettingsAndSnapshot() {
         HistorySettings(history_->RestorePointOn(), history_->Setting()),
         PortSettings(chosen_device_), wideband_->Section()};
     WriteSettings(dir, CurrentSettings(), more);
-    WriteSnapshot(dir, image_);
+    if (WriteSnapshot(dir, image_))
+        ReplacePrivateFileContents(TargetFilePath(SnapshotFilePath(dir)),
+                                   FormatTargetFile(targets_));
 }
 
 void TFormHlav::SetCurrentFile(const QString& path) {

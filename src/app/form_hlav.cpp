@@ -99,8 +99,8 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     connect(findChild<QAction*>(QStringLiteral("MenuExit")), &QAction::triggered, this,
             &TFormHlav::MenuExitClick);
     BuildConnectionLabel();
-    editor_ = std::make_unique<Editor>(
-        this, EditorContext{image_, session_.Live(), session_.Point(), language_, *dialogs_});
+    editor_ = std::make_unique<Editor>(this, EditorContext{image_, targets_, session_.Live(),
+                                                           session_.Point(), language_, *dialogs_});
     editor_->Busy = [this] {
         return session_.Transfer().Running() || CheckBoxLadeniOn->isChecked();
     };

@@ -26,6 +26,7 @@
 #include "link/serial_link.h"
 #include "model/parameter_image.h"
 #include "model/settings_file.h"
+#include "model/target_tables.h"
 #include "session/connection_text.h"
 #include "session/log_analysis.h"
 #include "session/log_replay.h"
@@ -105,6 +106,8 @@ class TFormHlav : public QMainWindow {
     Session& SessionPart() { return session_; }
     const LiveValues& Live() const { return session_.Live(); }
     ParameterImage& Image() { return image_; }
+    // The target lambdas of the editor's set (the editor's Targets()).
+    TargetSet& Targets() { return targets_; }
     const PortMap& Ports() const { return ports_; }
     bool LinkOpen() const { return link_.IsOpen(); }
     Editor& EditorPart() { return *editor_; }
@@ -228,6 +231,7 @@ class TFormHlav : public QMainWindow {
     std::string chosen_device_;  // a present device chosen instead of COM n
     bool test_mode_ = false;
     ParameterImage image_;
+    TargetSet targets_ = DefaultTargets();
     Session session_{image_};
     std::unique_ptr<Editor> editor_;
     PortMap ports_;

@@ -62,6 +62,7 @@ void TFormHlav::WireParts() {
                                       : QString::fromStdString(chosen_device_);
     };
     history_->Device = [this] { return QString::fromStdString(CurrentDevice()); };
+    history_->Targets = [this] { return targets_; };
     history_->Busy = [this] {
         return session_.Transfer().Running() || CheckBoxLadeniOn->isChecked();
     };

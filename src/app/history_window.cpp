@@ -36,6 +36,7 @@
 #include "model/parameter_file.h"
 #include "model/safe_file.h"
 #include "model/set_compare.h"
+#include "model/target_file.h"
 #include "session/session.h"
 
 namespace fenrola {
@@ -429,8 +430,9 @@ void HistoryWindow::ChoiceChanged() {
     note_->setText(one ? model_->Event(*one).note : QString());
 }
 
-void HistoryWindow::WithSets(const std::vector<int>& rows,
-                             std::function<void(const std::vector<ParameterImage>&)> then) {
+void HistoryWindow::WithSets(
+    const std::vector<int>& rows,
+    std::function<void(const std::vector<ParameterImage>&, const Targets&)> then) {
     const int language = context_.Language();
     if (fetching_) {
         context_.show_result(Said(language, Msg::HistoryStillReading));
@@ -462,7 +464,7 @@ void HistoryWindow::WithSets(const std::vector<int>& rows,
                                          : Said(now, Msg::HistoryUnavailable).arg(answer.reason));
                 return;
             }
-            then(sets);
+            then(sets, answer.targets);
         });
 }
 
@@ -482,7 +484,7 @@ void HistoryWindow::ShowComparison(const ParameterImage& a, const ParameterImage
 void HistoryWindow::CompareWithEditor() {
     const std::optional<int> row = ChosenRow();
     if (!row) return;
-    WithSets({*row}, [this](const std::vector<ParameterImage>& sets) {
+    WithSets({*row}, [this](const std::vector<ParameterImage>& sets, const Targets&) {
         editor_.SettleTyped();
         ShowComparison(image_, sets[0], Said(context_.Language(), Msg::CompareEditor),
                        EventName(*ChosenRow()));
@@ -493,7 +495,7 @@ void HistoryWindow::CompareWithEditor() {
 void HistoryWindow::CompareEvents() {
     const std::vector<int> rows = ChosenRows();
     if (rows.size() != 2) return;
-    WithSets(rows, [this](const std::vector<ParameterImage>& sets) {
+    WithSets(rows, [this](const std::vector<ParameterImage>& sets, const Targets&) {
         const std::vector<int> chosen = ChosenRows();
         ShowComparison(sets[1], sets[0], EventName(chosen[1]), EventName(chosen[0]));
     });
@@ -505,13 +507,15 @@ bool HistoryWindow::RefusedWhileBusy() {
     return true;
 }
 
-// The kept set replaces the editor's parameter pages; the unit's identity stays. What was typed
-// is not taken over, as with Open. A transfer begun while the set was read refuses it too.
-bool HistoryWindow::Put(const ParameterImage& set) {
+// The kept set replaces the editor's parameter pages, and its targets the editor's; the unit's
+// identity stays, and so do the editor's targets for a set kept before targets were. What was
+// typed is not taken over, as with Open. A transfer begun while the set was read refuses it too.
+bool HistoryWindow::Put(const ParameterImage& set, const std::optional<TargetSet>& targets) {
     if (RefusedWhileBusy()) return false;
     SetHistory& history = editor_.History();
     history.RecordPending();
     std::copy(set.bytes.begin() + kPageSize, set.bytes.end(), image_.bytes.begin() + kPageSize);
+    if (targets) editor_.Targets() = *targets;
     editor_.ShowImage();
     history.Record(Msg::HistoryStep);
     if (FileCleared) FileCleared();
@@ -521,14 +525,18 @@ bool HistoryWindow::Put(const ParameterImage& set) {
 void HistoryWindow::PutIntoEditor() {
     const std::optional<int> row = ChosenRow();
     if (!row || RefusedWhileBusy()) return;
-    WithSets({*row}, [this](const std::vector<ParameterImage>& sets) { Put(sets[0]); });
+    WithSets({*row}, [this](const std::vector<ParameterImage>& sets, const Targets& targets) {
+        Put(sets[0], targets[0]);
+    });
 }
 
 void HistoryWindow::SaveAsFile() {
     const std::optional<int> row = ChosenRow();
     if (!row) return;
-    WithSets({*row}, [this](const std::vector<ParameterImage>& sets) {
+    WithSets({*row}, [this](const std::vector<ParameterImage>& sets, const Targets& kept) {
         const ParameterImage& set = sets[0];
+        // A set kept before targets were gets the defaults, as a file without targets opens.
+        const TargetSet targets = kept[0].value_or(DefaultTargets());
         // The list may be read again while the file dialog is open.
         const HistoryEvent source = model_->Event(*ChosenRow());
         const QString path = context_.dialogs->SaveFileName(LastFile ? LastFile() : QString());
@@ -536,7 +544,7 @@ void HistoryWindow::SaveAsFile() {
         std::ostringstream text;
         WriteParameterFile(text, set, session_.ExtMonitor());
         const int language = context_.Language();
-        if (!ReplaceFileContents(std::filesystem::path(path.toStdString()), text.str())) {
+        if (!WriteSetFiles(std::filesystem::path(path.toStdString()), text.str(), targets)) {
             context_.tell(Said(language, Msg::OpenFileError));
             return;
         }
@@ -546,6 +554,7 @@ void HistoryWindow::SaveAsFile() {
         saved.unit = source.unit;
         saved.bike_type = source.bike_type;
         saved.set = set;
+        saved.targets = targets;
         saved.file = path;
         history_.Writer().Record(std::move(saved));
     });
@@ -558,9 +567,9 @@ void HistoryWindow::ProgramSet() {
     if (!context_.dialogs->Confirm(
             Said(context_.Language(), Msg::HistoryProgramConfirm).arg(EventName(*row))))
         return;
-    WithSets({*row}, [this](const std::vector<ParameterImage>& sets) {
+    WithSets({*row}, [this](const std::vector<ParameterImage>& sets, const Targets& targets) {
         if (Refused && Refused()) return;
-        if (Put(sets[0]) && Program) Program();
+        if (Put(sets[0], targets[0]) && Program) Program();
     });
 }
 

@@ -22,6 +22,7 @@
 #include "history/history_event.h"
 #include "history/history_store.h"
 #include "model/parameter_image.h"
+#include "model/target_tables.h"
 
 class QAction;
 class QComboBox;
@@ -106,11 +107,13 @@ class HistoryWindow : public QObject {
     // Reads the sets of the chosen rows on the reader's thread and runs `then` with them, in the
     // order of the rows, if the window is still open on the same choice. Refused while an earlier
     // command's sets are on their way.
+    // `then` also gets the targets kept with each set (none for an event kept without).
+    using Targets = std::vector<std::optional<TargetSet>>;
     void WithSets(const std::vector<int>& rows,
-                  std::function<void(const std::vector<ParameterImage>&)> then);
+                  std::function<void(const std::vector<ParameterImage>&, const Targets&)> then);
     QString EventName(int row) const;
     bool RefusedWhileBusy();
-    bool Put(const ParameterImage& set);
+    bool Put(const ParameterImage& set, const std::optional<TargetSet>& targets);
     void ShowComparison(const ParameterImage& a, const ParameterImage& b, const QString& a_name,
                         const QString& b_name);
 

@@ -16,6 +16,7 @@
 #include "model/bike_types.h"
 #include "model/parameter_file.h"
 #include "model/safe_file.h"
+#include "model/target_file.h"
 #include "model/validate.h"
 #include "session/session.h"
 
@@ -85,9 +86,9 @@ void SetFiles::MenuSaveClick() {
     ValidateImage(image_);
     std::ostringstream text;
     WriteParameterFile(text, image_, session_.ExtMonitor());
-    // Written whole or not at all into an existing folder: a failed save leaves any earlier file
-    // as it was and says so.
-    if (!ReplaceFileContents(PathOf(path), text.str())) {
+    // Written whole or not at all into an existing folder, the targets beside: a failed save
+    // leaves any earlier files as they were and says so.
+    if (!WriteSetFiles(PathOf(path), text.str(), editor_.Targets())) {
         image_ = before;
         FileMessage(Msg::OpenFileError);
         return;
@@ -97,7 +98,7 @@ void SetFiles::MenuSaveClick() {
     editor_.History().MarkClean();
     FileChanged(path);
     last_file_ = path;
-    history_.RecordFile(HistoryAction::Save, path, image_);
+    history_.RecordFile(HistoryAction::Save, path, image_, editor_.Targets());
 }
 
 void SetFiles::MenuOpenClick() {
@@ -122,13 +123,22 @@ void SetFiles::MenuOpenClick() {
                     ExtMonitorChanged();
                 }
                 ApplyTypeSettings(image_);
+                // The targets come from their own file; a damaged one is said and left alone,
+                // and the set opens with the defaults rather than with half of a file.
+                const std::filesystem::path targets_path = TargetFilePath(PathOf(path));
+                const TargetFileRead targets = ReadTargetFile(targets_path);
+                editor_.Targets() = targets.targets;
+                if (targets.state == TargetFileState::Damaged) {
+                    if (const auto t = Pick(context_.Language(), Msg::TargetsFileDamaged))
+                        context_.tell(Q(*t).arg(Q(targets_path.string())));
+                }
                 editor_.AfterEdit();
                 context_.show_result(MissingKeysLine(context_.Language(), result));
                 editor_.History().Record(Msg::ChangeOpen);
                 editor_.History().MarkClean();
                 FileChanged(path);
                 last_file_ = path;
-                history_.RecordFile(HistoryAction::Open, path, image_);
+                history_.RecordFile(HistoryAction::Open, path, image_, editor_.Targets());
             }
         }
         // A file refused half-way may have changed part of the set: that too can be undone.

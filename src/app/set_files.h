@@ -1,6 +1,7 @@
 #pragma once
-// File > Open and Save with their buttons: the editor's set from and to a parameter file, each a
-// step of the undo history and an event of the history of sets.
+// File > Open and Save with their buttons: the editor's set from and to a parameter file, with its
+// targets in the file beside it (NAME.ign.targets), each a step of the undo history and an event
+// of the history of sets.
 
 #include <QObject>
 #include <QString>

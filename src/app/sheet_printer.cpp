@@ -76,6 +76,7 @@ void SheetPrinter::MenuSheetClick() {
 
     SheetInput input;
     input.image = &image_;
+    input.targets = &editor_.Targets();
     // The identity as the window shows it: known once a unit answered in this session.
     QString* identity[] = {&input.unit_version, &input.unit_date, &input.unit_time};
     for (int i = 0; i < 3; ++i) {

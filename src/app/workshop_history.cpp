@@ -45,9 +45,13 @@ WorkshopHistory::WorkshopHistory(PartContext context, HistoryPlace place, QObjec
       context_(std::move(context)),
       place_(std::move(place)),
       writer_(std::make_unique<HistoryWriter>(place_)),
-      spans_([this](HistoryEvent event) { writer_->Record(std::move(event)); }, Now,
-             [this] { return Port ? Port() : QString(); },
-             [this] { return Device ? Device() : QString(); }) {
+      spans_(
+          [this](HistoryEvent event) {
+              if (Targets) event.targets = Targets();
+              writer_->Record(std::move(event));
+          },
+          Now, [this] { return Port ? Port() : QString(); },
+          [this] { return Device ? Device() : QString(); }) {
     if (place_.folder.isEmpty()) place_.folder = HistoryFolder();
 }
 
@@ -182,7 +186,10 @@ void WorkshopHistory::RecordTransfer(HistoryAction action, const ParameterImage*
     HistoryEvent event = HistoryEvent::Make(action);
     event.port = Port ? Port() : QString();
     event.device = Device ? Device() : QString();
-    if (set) event.TakeImage(*set);
+    if (set) {
+        event.TakeImage(*set);
+        if (Targets) event.targets = Targets();
+    }
     // The set's own page 0 may be older than this connection: the unit is the one that answered.
     event.unit = unit_;
     if (outcome) {
@@ -198,9 +205,10 @@ bool WorkshopHistory::Keeps() const {
 }
 
 void WorkshopHistory::RecordFile(HistoryAction action, const QString& path,
-                                 const ParameterImage& set) {
+                                 const ParameterImage& set, const TargetSet& targets) {
     HistoryEvent event = HistoryEvent::Make(action);
     event.TakeImage(set);
+    event.targets = targets;
     event.unit.reset();  // a file is no unit
     event.file = path;
     writer_->Record(std::move(event));

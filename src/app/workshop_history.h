@@ -15,6 +15,7 @@
 #include "lang/messages.h"
 #include "model/parameter_image.h"
 #include "model/settings_file.h"
+#include "model/target_tables.h"
 #include "workflow/job_recorder.h"
 #include "workflow/span_watch.h"
 
@@ -38,6 +39,9 @@ class WorkshopHistory : public QObject, public JobRecorder {
     // Set by the window: the port in use ("COM1") and the device behind it.
     std::function<QString()> Port;
     std::function<QString()> Device;
+    // Set by the window: the editor's targets, kept with the set of each event that keeps one
+    // (the unit holds none: a read keeps the targets the editor has).
+    std::function<TargetSet()> Targets;
     // Set by the window: a transfer or the tuning runs (the place is not changed then); and
     // the settings file to be written after the setting changed.
     std::function<bool()> Busy;
@@ -79,8 +83,9 @@ class WorkshopHistory : public QObject, public JobRecorder {
                         std::optional<Msg> outcome) override;
     // The writer has not opened the store yet, or it is available.
     bool Keeps() const override;
-    // A parameter file opened or saved with this set.
-    void RecordFile(HistoryAction action, const QString& path, const ParameterImage& set);
+    // A parameter file opened or saved with this set and these targets.
+    void RecordFile(HistoryAction action, const QString& path, const ParameterImage& set,
+                    const TargetSet& targets);
 
     // Each tick: a tuning run ends when the tuning is switched off, and is kept when it moved a
     // cell, with the journal its rows went to; a ride log is kept when it closes. Both with the

@@ -1,5 +1,6 @@
 #include "cli/analyse_run.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "cli/visible_text.h"
 #include "lang/messages.h"
 #include "model/fuel_maps.h"
+#include "model/target_file.h"
 #include "model/target_tables.h"
 #include "session/ride_log_reader.h"
 #include "session/target_analysis.h"
@@ -68,15 +70,29 @@ int RunAnalyse(const CliArgs& args, CliIo& io) {
     TargetAnalysisLimits limits;
     if (args.max_change)
         limits.maxChangePercent = limits.maxChangeWidebandPercent = *args.max_change;
-    const TargetSet targets =
-        args.target_lambda_milli ? Flat(*args.target_lambda_milli) : DefaultTargets();
+    // One target for all cells, else a targets file, else the set's own (the defaults without).
+    TargetSet targets = set->targets;
+    if (args.target_lambda_milli) {
+        targets = Flat(*args.target_lambda_milli);
+    } else if (!args.targets.empty()) {
+        const TargetFileRead read = ReadTargetFile(std::filesystem::path(args.targets));
+        if (read.state == TargetFileState::Missing)
+            return Failed(io, args.targets + ": no such file");
+        if (read.state == TargetFileState::Damaged)
+            return Failed(io, args.targets + ": " + read.error);
+        targets = read.targets;
+    } else {
+        WarnOfTargets(*set, io);
+    }
     const FuelMap map = MapOfName(args.map);
     const TargetAnalysis analysis = AnalyseTowardTarget(log, set->image, targets, map, limits);
     const std::vector<CellChange> changes = TargetChanges(analysis, set->image);
     for (const CellChange& c : changes) io.out << ChangeLine(c, set->image) << "\n";
 
     const ParameterImage corrected = ApplyTargetAnalysis(set->image, analysis);
-    if (!SaveSet(args.output, corrected, set->ext_monitor, &error)) return Failed(io, error);
+    // The set's targets go with it unchanged: the analysis moves cells, not targets.
+    if (!SaveSet(args.output, corrected, set->ext_monitor, set->targets, &error))
+        return Failed(io, error);
     const TargetSummary& s = analysis.summary;
     io.err << "fenrola04-cli: " << Visible(log_path) << ": " << s.rowsRead << " rows, "
            << s.rowsUsed << " used ("

@@ -66,7 +66,7 @@ constexpr CommandRow kCommands[] = {
      .run = RunMonitor},
     {.name = "analyse",
      .synopsis = "analyse LOG --set FILE -o FILE [--map tp14|tp23|iap] [--target-lambda X] "
-                 "[--max-change PERCENT]",
+                 "[--targets FILE] [--max-change PERCENT]",
      .summary = "correct a fuel map of a set toward its target lambda from a ride log",
      .output = true, .files = 1, .set = true, .analysis = true, .operands = "LOG",
      .notes = "With the wideband controller's column (lambda_wb) in LOG a cell moves in\n"
@@ -205,7 +205,8 @@ std::vector<std::string_view> OptionNames(const CommandRow& row) {
     if (row.no_backup) names.push_back("--no-backup");
     if (row.filters) names.insert(names.end(), {"--unit", "--action", "--since", "--limit"});
     if (row.database) names.push_back("--database");
-    if (row.analysis) names.insert(names.end(), {"--map", "--target-lambda", "--max-change"});
+    if (row.analysis)
+        names.insert(names.end(), {"--map", "--target-lambda", "--targets", "--max-change"});
     if (row.wideband) names.insert(names.end(), {"--wideband", "--wideband-format"});
     return names;
 }
@@ -299,6 +300,8 @@ std::string TakeAnalysisOption(std::string_view name, const std::string& value, 
         out.target_lambda_milli = ParseLambda(value);
         if (!out.target_lambda_milli)
             return "--target-lambda wants a lambda of 0.5 to 1.5, not '" + value + "'";
+    } else if (name == "--targets") {
+        out.targets = value;
     } else if (name == "--max-change") {
         out.max_change = ParsePercent(value);
         if (!out.max_change)
@@ -382,9 +385,11 @@ std::string CommandUsage(const CommandRow& row) {
         text += "  --map MAP           the fuel map to correct: tp14 (default), tp23 or iap\n";
         text += "  --target-lambda X   the target lambda of every cell, 0.5..1.5 (default: 1.00\n";
         text += "                      at part load, richer toward full load, to 0.87)\n";
+        text += "  --targets FILE      the target lambda of each cell from a targets file\n";
+        text += "                      (default: the set's own, FILE.ign.targets beside it)\n";
         text += "  --max-change PERCENT\n";
         text += "                      the largest change of a cell, in percent of its value\n";
-        text += "                      (default 25 with the controller's column, else 10)\n";
+        text += "                      (default 35 with the controller's column, else 10)\n";
     }
     if (row.port) text += "  --port DEVICE       the unit's serial device, e.g. /dev/ttyUSB0\n";
     if ((row.output || row.may_output) && !row.analysis)
@@ -481,9 +486,9 @@ ParseResult ParseArgs(std::span<const std::string> args) {
         const bool is_seconds = name == "--seconds" && row->seconds;
         const bool is_set = name == "--set" && row->set;
         const bool is_database = name == "--database" && row->database;
-        const bool is_analysis =
-            (name == "--map" || name == "--target-lambda" || name == "--max-change") &&
-            row->analysis;
+        const bool is_analysis = (name == "--map" || name == "--target-lambda" ||
+                                  name == "--targets" || name == "--max-change") &&
+                                 row->analysis;
         const bool is_wideband =
             (name == "--wideband" || name == "--wideband-format") && row->wideband;
         const bool is_filter =
@@ -559,6 +564,8 @@ ParseResult ParseArgs(std::span<const std::string> args) {
     if (row->output && out.output.empty()) return Fail(out.command + " needs -o FILE", row);
     if (row->type && !out.type) return Fail(out.command + " needs --type CODE", row);
     if (row->analysis && out.set.empty()) return Fail(out.command + " needs --set FILE", row);
+    if (out.target_lambda_milli && !out.targets.empty())
+        return Fail("--target-lambda and --targets name the targets twice; give one", row);
     if (out.wideband_format && out.wideband.empty())
         return Fail("--wideband-format needs --wideband DEVICE", row);
     if (static_cast<int>(out.files.size()) != row->files)

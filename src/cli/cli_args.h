@@ -35,6 +35,7 @@ struct CliArgs {
     std::string map = "tp14";                // --map tp14|tp23|iap
     std::optional<int> target_lambda_milli;  // --target-lambda X, in thousandths
     std::optional<int> max_change;           // --max-change PERCENT
+    std::string targets;                     // --targets FILE
     // The wideband controller beside the unit.
     std::string wideband;                        // --wideband DEVICE
     std::optional<std::string> wideband_format;  // --wideband-format text|mts

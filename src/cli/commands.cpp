@@ -12,6 +12,7 @@
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
 #include "model/set_compare.h"
+#include "model/target_tables.h"
 #include "model/type_settings_words.h"
 #include "model/validate.h"
 #include "wideband/wideband_settings.h"
@@ -39,26 +40,41 @@ std::optional<LoadedSet> LoadWholeSet(const std::string& path, CliIo& io) {
         Failed(io, path + ": " + MissingKeysText(*set));
         return std::nullopt;
     }
+    WarnOfTargets(*set, io);
     return set;
+}
+
+// An event's set is kept with the targets that go with it (a read's: those beside its file).
+HistoryEvent WithTargets(HistoryEvent event, const TargetSet& targets) {
+    if (event.set) event.targets = targets;
+    return event;
 }
 
 }  // namespace
 
 int RunRead(const CliArgs& args, CliIo& io) {
     ParameterImage image;
+    // The unit holds no targets: those beside the file stay, as the window's Read keeps the
+    // editor's; a damaged file's are the defaults, said.
+    LoadedSet beside;
+    beside.targets = LoadTargets(args.output, &beside.targets_error);
     const TransferReport report = RunTransfer(args.port, TransferMode::Read, image, io);
     if (!report.ok) {
         if (report.opened)
             CliHistory(io, HistoryPlaceOf(args.database))
-                .Record(TransferEvent(report.action, args.port, report, image, report.keeps_set));
+                .Record(WithTargets(
+                    TransferEvent(report.action, args.port, report, image, report.keeps_set),
+                    beside.targets));
         return Failed(io, report.error + "; " + args.output + " not written");
     }
+    WarnOfTargets(beside, io);
     std::string error;
-    const bool saved = SaveSet(args.output, image, false, &error);
+    const bool saved = SaveSet(args.output, image, false, beside.targets, &error);
     // The set read is kept even when the file could not be written.
     CliHistory(io, HistoryPlaceOf(args.database))
-        .Record(TransferEvent(report.action, args.port, report, image, report.keeps_set,
-                              saved ? args.output : std::string()));
+        .Record(WithTargets(TransferEvent(report.action, args.port, report, image, report.keeps_set,
+                                          saved ? args.output : std::string()),
+                            beside.targets));
     if (!saved) return Failed(io, error);
     io.out << Visible(args.output) << ": read from " << Visible(args.port) << ", Verify OK\n";
     WarnOfTypeSettingsLost(args.output, image, io);
@@ -78,8 +94,9 @@ int RunProgram(const CliArgs& args, CliIo& io) {
         const TransferReport backup =
             RunTransfer(args.port, TransferMode::Read, unit_set, io, /*restore_point=*/true);
         if (backup.opened)
-            history.Record(
-                TransferEvent(backup.action, args.port, backup, unit_set, backup.keeps_set));
+            history.Record(WithTargets(
+                TransferEvent(backup.action, args.port, backup, unit_set, backup.keeps_set),
+                set->targets));
         if (!backup.ok)
             return Failed(io, backup.error +
                                   "; the unit's set could not be read to keep it as a restore "
@@ -88,8 +105,9 @@ int RunProgram(const CliArgs& args, CliIo& io) {
     }
     const TransferReport report = RunTransfer(args.port, TransferMode::Program, set->image, io);
     if (report.opened) {
-        history.Record(TransferEvent(report.action, args.port, report, set->image, report.keeps_set,
-                                     args.files[0]));
+        history.Record(WithTargets(TransferEvent(report.action, args.port, report, set->image,
+                                                 report.keeps_set, args.files[0]),
+                                   set->targets));
     }
     if (!report.ok) return Failed(io, report.error);
     if (report.saved) {
@@ -114,8 +132,9 @@ int RunVerify(const CliArgs& args, CliIo& io) {
     const TransferReport report = RunTransfer(args.port, TransferMode::Verify, set->image, io);
     if (report.opened) {
         CliHistory(io, HistoryPlaceOf(args.database))
-            .Record(TransferEvent(report.action, args.port, report, set->image, report.keeps_set,
-                                  args.files[0]));
+            .Record(WithTargets(TransferEvent(report.action, args.port, report, set->image,
+                                              report.keeps_set, args.files[0]),
+                                set->targets));
     }
     if (!report.ok) {
         // Only answers that came and differed tell another set; silence compares nothing.
@@ -159,7 +178,7 @@ int RunDefaults(const CliArgs& args, CliIo& io) {
     LoadDefaults(image);
     ValidateImage(image);
     std::string error;
-    if (!SaveSet(args.output, image, false, &error)) return Failed(io, error);
+    if (!SaveSet(args.output, image, false, DefaultTargets(), &error)) return Failed(io, error);
     return kExitOk;
 }
 

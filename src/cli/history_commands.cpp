@@ -93,7 +93,9 @@ int RunHistoryShow(const CliArgs& args, CliIo& io) {
                               args.output + " not written");
     // Page 0 of a kept set is zeros; the file keeps nothing of page 0, so it is written as is.
     std::string error;
-    if (!SaveSet(args.output, *set, false, &error)) return Failed(io, error);
+    // A set kept before targets were gets the defaults, as a file without targets opens.
+    const TargetSet targets = store.TargetsOf(event->id).value_or(DefaultTargets());
+    if (!SaveSet(args.output, *set, false, targets, &error)) return Failed(io, error);
     io.out << Visible(args.output) << ": the set of event " << Visible(event->id.toStdString())
            << " (" << HistoryActionName(event->action) << ")\n";
     WarnOfTypeSettingsLost(args.output, *set, io);

@@ -13,6 +13,7 @@
 #include "model/parameter_file.h"
 #include "model/set_compare.h"
 #include "model/settings_file.h"
+#include "model/target_file.h"
 #include "model/type_settings_words.h"
 #include "model/validate.h"
 
@@ -75,14 +76,29 @@ std::optional<LoadedSet> LoadSet(const std::string& path, std::string* error) {
     set.ext_monitor = result.ext_monitor.value_or(false);
     set.missing_keys = result.missing_keys;
     set.ended_early = result.ended_early;
+    set.targets = LoadTargets(path, &set.targets_error);
     return set;
 }
 
+TargetSet LoadTargets(const std::string& path, std::string* error) {
+    const std::filesystem::path file = TargetFilePath(std::filesystem::path(path));
+    TargetFileRead read = ReadTargetFile(file);
+    error->clear();
+    if (read.state == TargetFileState::Damaged) *error = file.string() + ": " + read.error;
+    return read.targets;
+}
+
+void WarnOfTargets(const LoadedSet& set, CliIo& io) {
+    if (set.targets_error.empty()) return;
+    io.err << "fenrola04-cli: warning: " << Visible(set.targets_error)
+           << "; the set's targets are the defaults\n";
+}
+
 bool SaveSet(const std::string& path, const ParameterImage& image, bool ext_monitor,
-             std::string* error) {
+             const TargetSet& targets, std::string* error) {
     std::ostringstream text;
     WriteParameterFile(text, image, ext_monitor);
-    if (ReplaceFileContents(std::filesystem::path(path), text.str())) return true;
+    if (WriteSetFiles(std::filesystem::path(path), text.str(), targets)) return true;
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
     const bool folder_exists = std::filesystem::is_directory(folder, ec);

@@ -9,6 +9,7 @@
 
 #include "cli/cli_io.h"
 #include "model/parameter_image.h"
+#include "model/target_tables.h"
 
 namespace fenrola::cli {
 
@@ -18,6 +19,10 @@ struct LoadedSet {
     bool ext_monitor = false;
     std::vector<std::string_view> missing_keys;  // keys the file did not give whole
     bool ended_early = false;                    // cut short, rather than whole without some keys
+    // The targets from the file beside it (NAME.ign.targets); the defaults when there is none or
+    // it is damaged, and then `targets_error` says why (empty for a missing file).
+    TargetSet targets = DefaultTargets();
+    std::string targets_error;
 };
 
 // The file's values over an image of zeros, then, as Open does, the type settings of its BIKE and
@@ -25,9 +30,17 @@ struct LoadedSet {
 // names the file and the reason.
 std::optional<LoadedSet> LoadSet(const std::string& path, std::string* error);
 
-// Written whole or not at all; an existing file is replaced only by a whole new one.
+// Written whole or not at all, with the targets file beside it; existing files are replaced only
+// by whole new ones, and a failed save leaves both as they were.
 bool SaveSet(const std::string& path, const ParameterImage& image, bool ext_monitor,
-             std::string* error);
+             const TargetSet& targets, std::string* error);
+
+// The targets beside `path` as LoadSet reads them: the file's, or the defaults; `error` gets why
+// a damaged one was not taken ("FILE.targets: line 3: ..."), empty otherwise.
+TargetSet LoadTargets(const std::string& path, std::string* error);
+
+// Says on err that a set's targets file was damaged and the defaults stand in; nothing else.
+void WarnOfTargets(const LoadedSet& set, CliIo& io);
 
 // "KEY, KEY, ..."
 std::string JoinKeys(const std::vector<std::string_view>& keys);

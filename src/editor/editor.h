@@ -25,6 +25,7 @@
 #include "model/map_edit.h"
 #include "model/operating_point.h"
 #include "model/parameter_image.h"
+#include "model/target_tables.h"
 #include "model/tp_mode.h"
 #include "monitor/marking.h"
 
@@ -46,6 +47,9 @@ struct ParameterDef;
 // What the editor works on; owned by the main window.
 struct EditorContext {
     ParameterImage& image;
+    // The set's target lambdas, which travel with the image (files, history, sheet) but never
+    // reach the unit.
+    TargetSet& targets;
     const LiveValues& live;
     const OperatingPoint& point;
     const std::uint8_t& language;
@@ -77,6 +81,11 @@ class Editor : public QObject {
     void ColumnClick(EditTable map, int column, Step step);
     void BitBtnTps0Click();
     void BitBtnTps100Click();
+
+    // The target lambdas of the editor's set: opened and saved with it, kept with it in the
+    // history, put back with a kept set.
+    TargetSet& Targets() { return ctx_.targets; }
+    const TargetSet& Targets() const { return ctx_.targets; }
 
     // The undo history of the set, and the set last read, programmed, verified, opened or saved.
     SetHistory& History() { return history_; }

@@ -236,6 +236,42 @@ class SheetBuilder {
     std::vector<std::pair<std::pair<QString, bool>, std::size_t>> keys_;
 };
 
+// A lambda in thousandths with two decimals, half a hundredth up: 1.005 in binary is a shade
+// below, and would print as 1.00.
+QString Hundredths(const QLocale& locale, int milli) {
+    return locale.toString(((milli + 5) / 10) / 100.0, 'f', 2);
+}
+
+// The target lambdas of the three maps, each a table as its map with two decimals a cell, under
+// the same speeds.
+SheetSection TargetSection(const TargetSet& targets, const ParameterImage& image, int language) {
+    SheetSection section{Said(language, Msg::SheetTargets), {}};
+    const QLocale locale = LanguageLocale(language);
+    Values values(language);
+    for (const FuelMap map : kFuelMaps) {
+        const FuelMapDef& m = MapDef(map);
+        SheetTable table;
+        table.title = Said(language, m.title);
+        table.remark = Said(language, Msg::SheetTargetsRemark);
+        const Msg rows =
+            m.load == MapLoad::Throttle ? Msg::SheetThrottleRows : Msg::SheetPressureRows;
+        table.header.push_back(
+            Plain(Said(language, rows) + QStringLiteral(" \\ ") + Said(language, Msg::SheetSpeed)));
+        const ParameterDef& speeds = *ParameterOfGrid(m.speeds);
+        // The speeds are the map's own: their places on the sheet stay with the map's table.
+        for (int c = 0; c < kMapColumns; ++c)
+            table.header.push_back(Plain(values.Cell(speeds, c, image).text));
+        for (int r = 0; r < kMapRows; ++r) {
+            std::vector<SheetCell> row{Plain(Q(RowCaption(map, r)))};
+            for (int c = 0; c < kMapColumns; ++c)
+                row.push_back(Plain(Hundredths(locale, targets.Of(map).At(r, c))));
+            table.rows.push_back(std::move(row));
+        }
+        section.tables.push_back(std::move(table));
+    }
+    return section;
+}
+
 QString TypeText(const ParameterImage& image, int language) {
     const int code = image[kBike];
     const int item = ItemOfBikeCode(code);
@@ -349,6 +385,8 @@ SheetContent BuildSheet(const SheetInput& input) {
           EditorPage::kGas, EditorPage::kServo, EditorPage::kMisc, EditorPage::kTuning}) {
         SheetSection section = builder.Section(page);
         if (!section.tables.empty()) content.sections.push_back(std::move(section));
+        if (page == EditorPage::kIap && input.targets)
+            content.sections.push_back(TargetSection(*input.targets, image, language));
     }
     content.footer = content.title;
     if (!input.file.isEmpty())

@@ -14,6 +14,7 @@
 
 #include "model/parameter_image.h"
 #include "model/parameters.h"
+#include "model/target_tables.h"
 
 class QFontMetricsF;
 class QPrinter;
@@ -24,6 +25,8 @@ namespace fenrola {
 // What goes on a sheet besides the set itself.
 struct SheetInput {
     const ParameterImage* image = nullptr;
+    // The set's target lambdas, shown after the maps; null: the sheet has none.
+    const TargetSet* targets = nullptr;
     // The unit's identity as the window shows it: name and version, date and time of its program;
     // all empty when no unit has answered in this session.
     QString unit_version;

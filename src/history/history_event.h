@@ -8,6 +8,7 @@
 
 #include "lang/messages.h"
 #include "model/parameter_image.h"
+#include "model/target_tables.h"
 
 namespace fenrola {
 
@@ -42,6 +43,9 @@ struct HistoryEvent {
     std::optional<int> bike_type;  // BIKE of the set
     // The set; only pages 1 to 5 are stored, page 0 reads back as zeros.
     std::optional<ParameterImage> set;
+    // The set's target lambdas; none for an event kept before targets were kept, and for one
+    // without a set. Not filled by listings: read with HistoryStore::TargetsOf.
+    std::optional<TargetSet> targets;
     QString file;  // parameter file, ride log or tuning journal; empty for none
     std::optional<qint64> span_start_ms;   // a ride log's or a tuning run's start, UTC
     std::optional<qint64> span_length_ms;  // and its length

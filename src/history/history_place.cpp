@@ -93,6 +93,7 @@ int SendQueuedEvents(HistoryStore& queue, HistoryStore& server, int batch) {
         std::vector<QString> taken;
         for (HistoryEvent& event : events) {
             event.set = queue.SetOf(event.id);
+            event.targets = queue.TargetsOf(event.id);
             if (!server.Available() || !server.Record(event)) break;
             taken.push_back(event.id);
         }

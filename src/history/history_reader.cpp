@@ -152,17 +152,23 @@ HistoryReader::Sets HistoryReader::ReadSets(const QStringList& ids) {
     Sets sets;
     for (const QString& id : ids) {
         std::optional<ParameterImage> set;
+        std::optional<TargetSet> targets;
         // A waiting event's set is in the queue; once sent, on the server.
-        if (HistoryStore* queue = Queue()) set = queue->SetOf(id);
+        if (HistoryStore* queue = Queue()) {
+            set = queue->SetOf(id);
+            if (set) targets = queue->TargetsOf(id);
+        }
         if (!set) {
             HistoryStore& history = History();
             const int failed_before = history.FailedCalls();
             set = history.SetOf(id);
+            if (set) targets = history.TargetsOf(id);
             if (!history.Available() || history.FailedCalls() > failed_before)
                 sets.reason = history.Reason();
             Checked(history, failed_before);
         }
         sets.sets.push_back(set);
+        sets.targets.push_back(targets);
     }
     return sets;
 }

@@ -43,6 +43,7 @@ class HistoryReader {
     };
     struct Sets {
         std::vector<std::optional<ParameterImage>> sets;  // in the order of the ids asked
+        std::vector<std::optional<TargetSet>> targets;    // kept with each set, where kept
         QString reason;                                   // why a set could not be read
     };
 

@@ -9,7 +9,7 @@
 namespace fenrola {
 
 // The newest schema this code knows; a database above it is not touched.
-inline constexpr int kHistorySchemaVersion = 3;
+inline constexpr int kHistorySchemaVersion = 4;
 
 // The two databases the history lives on; the SQL that differs between them is in one table.
 enum class HistoryDialect { Sqlite, Postgres };

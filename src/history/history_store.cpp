@@ -107,6 +107,39 @@ std::optional<ParameterImage> ImageOfSet(const QByteArray& bytes) {
     return image;
 }
 
+// A set's targets as stored: every cell of the maps in their order, two bytes little-endian.
+constexpr int kTargetsLength = static_cast<int>(kFuelMaps.size()) * kMapSize * 2;
+
+QByteArray BytesOfTargets(const TargetSet& targets) {
+    QByteArray bytes;
+    bytes.reserve(kTargetsLength);
+    for (const TargetTable& table : targets.tables) {
+        for (const std::uint16_t milli : table.milli) {
+            bytes.append(static_cast<char>(milli & 0xFF));
+            bytes.append(static_cast<char>(milli >> 8));
+        }
+    }
+    return bytes;
+}
+
+std::optional<TargetSet> TargetsOfBytes(const QByteArray& bytes) {
+    if (bytes.size() != kTargetsLength) return std::nullopt;
+    TargetSet targets;
+    int at = 0;
+    for (TargetTable& table : targets.tables) {
+        for (std::uint16_t& milli : table.milli) {
+            milli = static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                               static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+            at += 2;
+        }
+    }
+    return targets;
+}
+
+QString HashOf(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
 }  // namespace
 
 HistoryStore::HistoryStore(const QString& folder, int busy_timeout_ms, Mode mode)
@@ -499,27 +532,35 @@ bool HistoryStore::Record(const HistoryEvent& event) {
         QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
         return FailWrite(why);
     };
+    // Stores content once per hash in `table` and gives its row's id.
+    const auto content_id = [&](const QString& table, const QByteArray& bytes, QVariant& id) {
+        const QString hash = HashOf(bytes);
+        // A statement the server could not prepare (a lock it waited for too long) fails here
+        // with the cause; executed anyway, the driver would report only a syntax error.
+        if (!query.prepare(QString::fromLatin1(sql.insert_ignore) + table +
+                           QStringLiteral(" (hash, bytes) VALUES (?, ?)") +
+                           QString::fromLatin1(sql.ignore_tail)))
+            return false;
+        query.addBindValue(hash);
+        query.addBindValue(bytes);
+        if (!query.exec()) return false;
+        if (!query.prepare(QStringLiteral("SELECT id FROM %1 WHERE hash = ?").arg(table)))
+            return false;
+        query.addBindValue(hash);
+        if (!query.exec() || !query.next()) return false;
+        id = query.value(0);
+        return true;
+    };
     QVariant set_id(QMetaType::fromType<qint64>());
     if (event.set) {
         const QByteArray bytes(reinterpret_cast<const char*>(event.set->bytes.data()) + kSetOffset,
                                kSetLength);
-        const QString hash = QString::fromLatin1(
-            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-        // A statement the server could not prepare (a lock it waited for too long) fails here
-        // with the cause; executed anyway, the driver would report only a syntax error.
-        if (!query.prepare(QString::fromLatin1(sql.insert_ignore) +
-                           QStringLiteral("sets (hash, bytes) VALUES (?, ?)") +
-                           QString::fromLatin1(sql.ignore_tail)))
-            return rollback(query);
-        query.addBindValue(hash);
-        query.addBindValue(bytes);
-        if (!query.exec()) return rollback(query);
-        if (!query.prepare(QStringLiteral("SELECT id FROM sets WHERE hash = ?")))
-            return rollback(query);
-        query.addBindValue(hash);
-        if (!query.exec() || !query.next()) return rollback(query);
-        set_id = query.value(0);
+        if (!content_id(QStringLiteral("sets"), bytes, set_id)) return rollback(query);
     }
+    QVariant targets_id(QMetaType::fromType<qint64>());
+    if (event.targets &&
+        !content_id(QStringLiteral("target_sets"), BytesOfTargets(*event.targets), targets_id))
+        return rollback(query);
     if (!query.prepare(
             QString::fromLatin1(sql.insert_ignore) +
             QStringLiteral(
@@ -527,8 +568,9 @@ bool HistoryStore::Record(const HistoryEvent& event) {
                 "unit_label, unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, "
                 "set_id, "
                 "file, span_start_ms, span_length_ms, note, unit_label_folded, unit_name_folded, "
-                "unit_text_folded, file_folded, note_folded) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") +
+                "unit_text_folded, file_folded, note_folded, targets_id) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?)") +
             QString::fromLatin1(sql.ignore_tail)))
         return rollback(query);
     query.addBindValue(event.id);
@@ -565,6 +607,7 @@ bool HistoryStore::Record(const HistoryEvent& event) {
     }
     query.addBindValue(FoldedForSearch(event.file));
     query.addBindValue(FoldedForSearch(event.note));
+    query.addBindValue(targets_id);
     if (!query.exec()) return rollback(query);
     if (!query.exec(QStringLiteral("COMMIT"))) return rollback(query);
     if (fault_ == HistoryFault::Full || fault_ == HistoryFault::Locked) fault_ = HistoryFault::None;
@@ -639,11 +682,10 @@ std::vector<HistoryEvent> HistoryStore::InStoredOrder(int limit) {
     return events;
 }
 
-std::optional<ParameterImage> HistoryStore::SetOf(const QString& event_id) {
+std::optional<QByteArray> HistoryStore::BytesOfEvent(const QString& sql, const QString& event_id) {
     if (!available_) return std::nullopt;
     QSqlQuery query(db_);
-    if (!query.prepare(QStringLiteral(
-            "SELECT s.bytes FROM events e JOIN sets s ON s.id = e.set_id WHERE e.id = ?"))) {
+    if (!query.prepare(sql)) {
         FailRead(query.lastError());
         return std::nullopt;
     }
@@ -653,7 +695,25 @@ std::optional<ParameterImage> HistoryStore::SetOf(const QString& event_id) {
         return std::nullopt;
     }
     if (!query.next()) return std::nullopt;
-    return ImageOfSet(query.value(0).toByteArray());
+    return query.value(0).toByteArray();
+}
+
+std::optional<ParameterImage> HistoryStore::SetOf(const QString& event_id) {
+    const std::optional<QByteArray> bytes = BytesOfEvent(
+        QStringLiteral(
+            "SELECT s.bytes FROM events e JOIN sets s ON s.id = e.set_id WHERE e.id = ?"),
+        event_id);
+    if (!bytes) return std::nullopt;
+    return ImageOfSet(*bytes);
+}
+
+std::optional<TargetSet> HistoryStore::TargetsOf(const QString& event_id) {
+    const std::optional<QByteArray> bytes =
+        BytesOfEvent(QStringLiteral("SELECT t.bytes FROM events e JOIN target_sets t ON t.id = "
+                                    "e.targets_id WHERE e.id = ?"),
+                     event_id);
+    if (!bytes) return std::nullopt;
+    return TargetsOfBytes(*bytes);
 }
 
 bool HistoryStore::SetNote(const QString& event_id, const QString& note) {
@@ -734,13 +794,14 @@ std::optional<HistoryEvent> HistoryStore::LastForUnit(const UnitIdentity& unit) 
     HistoryEvent event = EventOfRow(query);
     query = QSqlQuery();
     event.set = SetOf(event.id);
+    event.targets = TargetsOf(event.id);
     return event;
 }
 
 int HistoryStore::CountRows(const QString& table) {
     if (!available_) return -1;
-    static const QStringList kTables{QStringLiteral("sets"), QStringLiteral("events"),
-                                     QStringLiteral("schema_migrations")};
+    static const QStringList kTables{QStringLiteral("sets"), QStringLiteral("target_sets"),
+                                     QStringLiteral("events"), QStringLiteral("schema_migrations")};
     if (!kTables.contains(table)) return -1;
     QSqlQuery query(db_);
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !query.next()) return -1;

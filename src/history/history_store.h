@@ -101,6 +101,9 @@ class HistoryStore {
     std::vector<HistoryEvent> InStoredOrder(int limit);
     // The set of an event, pages 1 to 5 (page 0 zeros); none for an event without one.
     std::optional<ParameterImage> SetOf(const QString& event_id);
+    // The target lambdas kept with an event; none for an event kept without (or before they were
+    // kept: schema version 4).
+    std::optional<TargetSet> TargetsOf(const QString& event_id);
     bool SetNote(const QString& event_id, const QString& note);
     // Removes an event (its set stays, as other events may share it); an id not there is done.
     bool Remove(const QString& event_id);
@@ -110,7 +113,7 @@ class HistoryStore {
     // program or restore point that ended well, or a tuning run (which writes to the unit); with
     // the set. A ride log keeps the editor's set, a failed program none that is sure.
     std::optional<HistoryEvent> LastForUnit(const UnitIdentity& unit);
-    // Rows of a table ("sets", "events"); -1 when unavailable.
+    // Rows of a table ("sets", "target_sets", "events"); -1 when unavailable.
     int CountRows(const QString& table);
     // Copies what the write-ahead log holds into the file itself, without waiting for anyone, so
     // that a plain copy of the file holds every event; true when all of it was copied. Nothing to
@@ -136,6 +139,8 @@ class HistoryStore {
     bool FailCall(const QString& why);
     bool FailWrite(const QSqlError& error);
     bool FailRead(const QSqlError& error);
+    // The one value the query over one event's id selects; none when not found or failed.
+    std::optional<QByteArray> BytesOfEvent(const QString& sql, const QString& event_id);
     bool FailOpen(const QSqlError& error, HistoryFault otherwise, const QString& text = {});
 
     QString connection_;

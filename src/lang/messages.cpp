@@ -651,6 +651,14 @@ constexpr std::array<Text3, static_cast<std::size_t>(Msg::Count_)> kMessages{{
      "nothing was changed.",
      "Die eingefügte Zahl (Zeile %1, Feld %2) kann ein Tausendertrennzeichen enthalten; "
      "schreiben Sie sie ohne: nichts wurde geändert."},
+    {"Soubor cílů %1 nelze přečíst nebo je poškozený; sada se otevřela se základními cíli.",
+     "The targets file %1 cannot be read or is damaged; the set opened with the default targets.",
+     "Die Zieldatei %1 ist nicht lesbar oder beschädigt; der Satz wurde mit den Standardzielen "
+     "geöffnet."},
+    {"Cílová lambda", "Target lambda", "Ziel-Lambda"},
+    {"λ v každé buňce (1,00 stechiometrická směs, méně je bohatší)",
+     "λ of each cell (1.00 stoichiometric, less is richer)",
+     "λ jeder Zelle (1,00 stöchiometrisch, weniger ist fetter)"},
 }};
 
 struct TpTabCaptions {

@@ -414,6 +414,11 @@ enum class Msg : std::uint16_t {
     BlockCopied,  // %1 table, %2 rows, %3 columns
     // A pasted number that may carry a thousands separator.
     BlockTextThousands,  // %1 line, %2 field
+    // The targets file beside an opened parameter file cannot be read: the set has the defaults.
+    TargetsFileDamaged,  // %1 the targets file
+    // The parameter sheet's target lambda tables.
+    SheetTargets,
+    SheetTargetsRemark,
     Count_,
 };
 

@@ -1,6 +1,7 @@
 #include "model/target_tables.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fenrola {
 
@@ -25,6 +26,21 @@ TargetSet DefaultTargets(const TargetRule& rule) {
         }
     }
     return set;
+}
+
+double AfrOfLambda(int lambda_milli, double stoich) {
+    if (stoich <= 0) return 0;
+    return lambda_milli * stoich / kLambdaMilliStoich;
+}
+
+int LambdaOfAfr(double afr, double stoich) {
+    if (stoich <= 0) return 0;
+    return static_cast<int>(std::lround(afr / stoich * kLambdaMilliStoich));
+}
+
+int ProbeTargetMv(int lambda_milli, int band_centre_mv) {
+    return std::clamp(band_centre_mv + (kLambdaMilliStoich - lambda_milli), kProbeTargetMinMv,
+                      kProbeTargetMaxMv);
 }
 
 }  // namespace fenrola

@@ -54,4 +54,16 @@ struct TargetRule {
 // Every cell of every map from the rule, clamped to kTargetLambdaMin..kTargetLambdaMax.
 TargetSet DefaultTargets(const TargetRule& rule = {});
 
+// Air-fuel ratio of a lambda for a fuel of stoichiometric ratio `stoich` (petrol 14.7), and the
+// lambda (thousandths, rounded) of a ratio; a stoichiometric ratio of 0 or less gives 0.
+double AfrOfLambda(int lambda_milli, double stoich);
+int LambdaOfAfr(double afr, double stoich);
+
+// Narrowband probes read in millivolts: the target a unit without a wideband controller is tuned
+// to. Lambda 1.00 is the tool's band centre; each thousandth richer is a millivolt more (a
+// leaner one a millivolt less), kept within the probe's 100..1000 mV.
+inline constexpr int kProbeTargetMinMv = 100;
+inline constexpr int kProbeTargetMaxMv = 1000;
+int ProbeTargetMv(int lambda_milli, int band_centre_mv);
+
 }  // namespace fenrola

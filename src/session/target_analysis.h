@@ -38,7 +38,9 @@ struct TargetAnalysisLimits {
     int delayConstantMs = 50;   //   (the sensor's and the controller's own response)
     int minSamples = 10;        // weighted samples a cell needs for a change of its own
     int maxChangePercent = 10;  // of a cell's value per pass, stepwise (at least one step)
-    int maxChangeWidebandPercent = 25;  // the same with a controller
+    // The same with a controller: it measures how far a cell is, so one pass may close a
+    // distance of 30 %.
+    int maxChangeWidebandPercent = 35;
     bool divideCorrections = true;      // take the unit's logged corrections out of lambda
 
     bool operator==(const TargetAnalysisLimits&) const = default;

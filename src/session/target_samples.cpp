@@ -16,6 +16,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A row stands for the time since the one before, up to this long (a pause is no ride).
 constexpr double kLongestRowMs = 1000;
+// A correction of the unit is a percentage of the fuel; this one leaves it as it is.
+constexpr double kNoCorrectionPercent = 100;
 // Lambda is taken between two rows at most this far apart; further, the reading is stale.
 constexpr double kLongestLookupGapMs = 1000;
 // Rows between two reports of progress.
@@ -60,7 +62,7 @@ struct Columns {
                       log.Column(LogColumnId::CorrAp), start} {}
 
     int time, rpm, tp, load, lambda, coolant, injection, start, map_name;
-    std::array<int, 4> corrections;  // percent added to the cell's fuel
+    std::array<int, 4> corrections;  // percent of the cell's fuel (100: none)
 };
 
 // A number of the log, NaN when empty or absent.
@@ -111,7 +113,7 @@ class RowFilter {
         const double coolant = At(log_, row, at_.coolant);
         if (!(coolant >= limits_.minCoolantC)) return RowFate::Cold;
         const double start_corr = At(log_, row, at_.start);
-        if ((!std::isnan(start_corr) && start_corr != 0) ||
+        if ((!std::isnan(start_corr) && start_corr > kNoCorrectionPercent) ||
             (!std::isnan(start_ms_) && time - start_ms_ < limits_.afterStartMs))
             return RowFate::AfterStart;
         // Closed throttle above idle, or the unit cutting the fuel: no mixture of the map.
@@ -183,12 +185,13 @@ class LambdaAt {
     std::size_t k_ = 0;
 };
 
-// How much richer the unit made the fuel than the cell asks for: its logged corrections.
+// How much richer the unit made the fuel than the cell asks for: its logged corrections, each a
+// percentage of the fuel (100: none).
 double CorrectionShare(const RideLogTable& log, std::size_t row, const Columns& at) {
     double share = 1;
     for (const int column : at.corrections) {
         const double percent = At(log, row, column);
-        if (!std::isnan(percent) && percent > -100) share *= 1 + percent / 100;
+        if (!std::isnan(percent) && percent > 0) share *= percent / 100;
     }
     return share;
 }

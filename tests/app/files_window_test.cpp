@@ -16,7 +16,9 @@
 
 #include "editor/editor.h"
 #include "form_fixture.h"
+#include "history/history_store.h"
 #include "model/image_layout.h"
+#include "model/target_file.h"
 
 namespace fenrola {
 namespace {
@@ -70,7 +72,10 @@ TEST_F(FilesWindow, restart_restoresSettingsAndWholeImage) {
     form->Image().at(0, 2) = 'Q';    // the unit's identity travels with the snapshot
     form->EditorPart().ShowImage();  // closing gathers the editor into the image
     const ParameterImage before = form->Image();
+    const TargetSet targets = DefaultTargets({.highSpeedMilli = 40});
+    form->Targets() = targets;  // the snapshot's set keeps its targets beside it
     Restart();
+    EXPECT_EQ(form->Targets(), targets);
     EXPECT_EQ(form->size(), QSize(900, 700));
     EXPECT_EQ(form->pos(), QPoint(40, 30));
     EXPECT_EQ(form->ComPort(), 2);
@@ -143,6 +148,65 @@ TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
     EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text(), "9\u00a0000");
     EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
     EXPECT_FALSE(Shown("LabelHlaseni"));
+}
+
+// The targets travel with the set's file: Save writes them beside it and Open reads them back; a
+// file without them opens with the defaults, silently, and a damaged one opens the set with the
+// defaults and says so. The Open and the Save keep the targets in the history.
+TEST_F(FilesWindow, targets_savedBesideTheSetAndOpenedWithIt) {
+    Create({"ENGLISH"});
+    const QString path = config.filePath("set.ign");
+    const std::filesystem::path beside = TargetFilePath(path.toStdString());
+    const TargetSet mine = DefaultTargets({.fullLoadMilli = 820});
+    form->Targets() = mine;
+    dialogs.file_answer = path;
+    form->findChild<QAction*>("MenuSave")->trigger();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(ReadTargetFile(beside).targets, mine);
+
+    form->Targets() = DefaultTargets();
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(form->Targets(), mine);
+
+    QFile damaged(QString::fromStdString(beside.string()));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("[TARGETS]\nVERSION=9\n");
+    damaged.close();
+    form->Image()[kLimiter1] = 120;
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"The targets file " + path +
+                          ".targets cannot be read or is damaged; the set opened with the "
+                          "default targets."});
+    EXPECT_EQ(form->Targets(), DefaultTargets());
+    EXPECT_NE(form->Image()[kLimiter1], 120);  // the set itself opened
+    EXPECT_EQ(form->CurrentFile(), path);
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(beside.string())));
+    form->Targets() = mine;
+    form->findChild<QAction*>("MenuOpen")->trigger();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(form->Targets(), DefaultTargets());
+
+    form->History().Writer().Flush();
+    HistoryStore store(form->History().Folder());
+    const std::vector<HistoryEvent> events = store.Query({});
+    ASSERT_EQ(events.size(), 4u);
+    int saves_mine = 0, opens_mine = 0, opens_defaults = 0;
+    for (const HistoryEvent& event : events) {
+        const std::optional<TargetSet> kept = store.TargetsOf(event.id);
+        ASSERT_TRUE(kept);
+        const bool is_mine = *kept == mine;
+        if (event.action == HistoryAction::Save) saves_mine += is_mine;
+        if (event.action == HistoryAction::Open) {
+            opens_mine += is_mine;
+            opens_defaults += *kept == DefaultTargets();
+        }
+    }
+    EXPECT_EQ(saves_mine, 1);
+    EXPECT_EQ(opens_mine, 1);
+    EXPECT_EQ(opens_defaults, 2);
 }
 
 TEST_F(FilesWindow, openOfAFileThatEndsEarlyOrLacksKeys_appliesItAndNamesTheMissingKeys) {

@@ -37,6 +37,7 @@
 #include "history/history_store.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
+#include "model/target_file.h"
 #include "pg_server.h"
 
 namespace fenrola {
@@ -332,6 +333,58 @@ TEST_F(HistoryWindowTest, saveAsFile_writesTheKeptSetAndKeepsTheSave) {
     Settle();
     ASSERT_EQ(List().Events().front().action, HistoryAction::Save);
     EXPECT_EQ(List().Events().front().file, path);
+}
+
+// A kept set's targets come back with it: put into the editor, and written beside a file saved
+// from the history; a set kept without targets leaves the editor's and is saved with the
+// defaults. A read keeps the editor's targets with the set it read.
+TEST_F(HistoryWindowTest, keptTargets_comeBackWithTheSet) {
+    Start();
+    const TargetSet kept = DefaultTargets({.fullLoadMilli = 810, .highSpeedMilli = 20});
+    {
+        HistoryStore store(form->History().Folder());
+        HistoryEvent event = HistoryEvent::Make(HistoryAction::Save);
+        event.id = QStringLiteral("e6");
+        event.time_ms = At(6);
+        event.TakeImage(set_b);
+        event.unit.reset();
+        event.targets = kept;
+        ASSERT_TRUE(store.Record(event)) << store.Reason().toStdString();
+    }
+    Open();
+    const TargetSet mine = DefaultTargets({.partLoadMilli = 980});
+    form->Targets() = mine;
+    Choose({"e1"});
+    Click("ButtonHistoryPut");
+    EXPECT_EQ(Pages(form->Image()), Pages(set_a));
+    EXPECT_EQ(form->Targets(), mine);
+    Choose({"e6"});
+    Click("ButtonHistoryPut");
+    EXPECT_EQ(Pages(form->Image()), Pages(set_b));
+    EXPECT_EQ(form->Targets(), kept);
+
+    const QString with = config.filePath("with.ign");
+    dialogs.file_answer = with;
+    Click("ButtonHistorySave");
+    EXPECT_EQ(ReadTargetFile(TargetFilePath(with.toStdString())).targets, kept);
+    const QString without = config.filePath("without.ign");
+    dialogs.file_answer = without;
+    Choose({"e1"});
+    Click("ButtonHistorySave");
+    const TargetFileRead defaults = ReadTargetFile(TargetFilePath(without.toStdString()));
+    EXPECT_EQ(defaults.state, TargetFileState::Read);
+    EXPECT_EQ(defaults.targets, DefaultTargets());
+
+    dialog->close();
+    form->Targets() = mine;
+    ReadAndKeep();
+    HistoryStore store(form->History().Folder());
+    HistoryFilter reads;
+    reads.action = HistoryAction::Read;
+    const std::vector<HistoryEvent> found = store.Query(reads);
+    ASSERT_FALSE(found.empty());
+    EXPECT_GT(found.front().time_ms, At(6));
+    EXPECT_EQ(store.TargetsOf(found.front().id), mine);
 }
 
 TEST_F(HistoryWindowTest, program_putsTheSetIntoTheEditorAndProgramsTheUnit) {

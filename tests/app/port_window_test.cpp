@@ -38,6 +38,7 @@ class PortWindow : public testing::FormFixture {
         QStringList items;
         bool past = false;
         for (QAction* a : Control<QMenu>("MenuCom")->actions()) {
+            if (a->objectName() == QLatin1String("MenuWideband")) break;  // after the devices
             if (past && !a->isSeparator()) items << (a->isChecked() ? "[x] " : "[ ] ") + a->text();
             if (a->objectName() == QLatin1String("MenuCom10")) past = true;
         }

@@ -88,7 +88,8 @@ TEST_F(WidebandWindow, chosenShownKeptAndStaleInTheWindowsLanguage) {
     };
     item->trigger();
     EXPECT_FALSE(Shown("LabelWideband"));
-    EXPECT_EQ(ini.value(QStringLiteral("WIDEBAND/Device")).toString(), QString());
+    QSettings again(config.filePath(QStringLiteral("Fenrola04.ini")), QSettings::IniFormat);
+    EXPECT_EQ(again.value(QStringLiteral("WIDEBAND/Device")).toString(), QString());
 }
 
 TEST_F(WidebandWindow, rideLogRowsCarryTheReadingAndTheFuelsRatio) {

@@ -185,10 +185,10 @@ TEST_F(AnalyseCli, optionsSteerTheMapTheTargetAndTheLargestChange) {
         std::vector<std::string> options;
         std::string out;
     } cases[] = {
-        {"25 % by default",
+        {"35 % by default",
          HeldLog(1.5, 5),
          {},
-         "TP Map 14, 40 %, " + speed5 + " rpm: 100 -> 125\n"},
+         "TP Map 14, 40 %, " + speed5 + " rpm: 100 -> 135\n"},
         {"--max-change",
          HeldLog(1.5, 5),
          {"--max-change", "5"},

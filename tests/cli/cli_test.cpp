@@ -20,11 +20,13 @@
 #include <vector>
 
 #include "cli/cli_args.h"
+#include "cli/set_files.h"
 #include "cli_run.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
 #include "model/parameters.h"
+#include "model/target_file.h"
 #include "model/validate.h"
 #include "model/version.h"
 
@@ -314,6 +316,31 @@ TEST_F(CliFiles, defaults_writesTheTypesSetAsNewDoes) {
             ASSERT_EQ(read[i], expected[i]) << "type " << code << " byte " << i;
         }
     }
+}
+
+// A set's file and its targets file are written together and read together: the defaults for a
+// new set, the file's own once written, and the defaults with the reason for a damaged one.
+TEST_F(CliFiles, setFiles_targetsWrittenAndReadBesideTheSet) {
+    const std::string file = Path("set.ign");
+    ASSERT_EQ(Cli({"defaults", "--type", "7", "-o", file}).status, kExitOk);
+    EXPECT_EQ(ReadAll(file + ".targets"), FormatTargetFile(DefaultTargets()));
+    std::string error;
+    const TargetSet mine = DefaultTargets({.partLoadMilli = 1050});
+    ASSERT_TRUE(SaveSet(file, Defaults(7), false, mine, &error)) << error;
+    std::optional<LoadedSet> set = LoadSet(file, &error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->targets, mine);
+    EXPECT_TRUE(set->targets_error.empty());
+    std::ofstream(file + ".targets", std::ios::binary | std::ios::app) << "[TP14]\n";
+    set = LoadSet(file, &error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->targets, DefaultTargets());
+    EXPECT_EQ(set->targets_error, file + ".targets: line 38: [TP14] twice");
+    fs::remove(file + ".targets");
+    set = LoadSet(file, &error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->targets, DefaultTargets());
+    EXPECT_TRUE(set->targets_error.empty());
 }
 
 TEST_F(CliFiles, defaultsIntoMissingFolder_status1NoFile) {

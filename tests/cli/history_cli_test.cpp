@@ -29,6 +29,7 @@
 #include "model/bike_types.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
+#include "model/target_file.h"
 #include "model/validate.h"
 
 namespace fenrola::cli {
@@ -338,6 +339,19 @@ TEST_F(CliHistoryTest, showToFile_writesTheKeptSetAsTheReaderTakesItBack) {
     const std::optional<ParameterImage> back = LoadParameterSet(in);
     ASSERT_TRUE(back);
     for (int i = kPageSize; i < kImageSize; ++i) ASSERT_EQ((*back)[i], unit[i]) << i;
+}
+
+// A kept set's targets go beside the file written from it; a set kept without targets gets the
+// defaults there, as a file without targets opens.
+TEST_F(CliHistoryTest, showToFile_writesTheKeptTargetsBeside) {
+    HistoryEvent with = Event("tg-1", "2026-05-02T08:00:00", HistoryAction::Save, UnitSet(18));
+    with.targets = DefaultTargets({.fullLoadMilli = 830});
+    Keep(with);
+    Keep(Event("nt-1", "2026-05-02T08:00:01", HistoryAction::Save, UnitSet(18)));
+    ASSERT_EQ(Cli({"history", "show", "tg", "-o", PathOf("with.ign")}).status, kExitOk);
+    EXPECT_EQ(ReadAll(Path("with.ign") + ".targets"), FormatTargetFile(*with.targets));
+    ASSERT_EQ(Cli({"history", "show", "nt", "-o", PathOf("without.ign")}).status, kExitOk);
+    EXPECT_EQ(ReadAll(Path("without.ign") + ".targets"), FormatTargetFile(DefaultTargets()));
 }
 
 TEST_F(CliHistoryTest, showOrNoteFailures_status1NothingWritten) {

@@ -23,10 +23,13 @@
 
 #include "cli/cli.h"
 #include "cli/set_files.h"
+#include "history/history_store.h"
 
 #include "link/memory_port_opener.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
+#include "model/safe_file.h"
+#include "model/target_file.h"
 #include "sim/simulated_port.h"
 
 namespace fenrola::cli {
@@ -261,7 +264,7 @@ class CliCommandOnUnit : public CliTransfer {
         // The unit holds a set as a parameter file gives it back.
         std::string error;
         const std::string path = dir.filePath(QStringLiteral("unit.ign")).toStdString();
-        ASSERT_TRUE(SaveSet(path, unit.memory(), false, &error)) << error;
+        ASSERT_TRUE(SaveSet(path, unit.memory(), false, DefaultTargets(), &error)) << error;
         const std::optional<LoadedSet> loaded = LoadSet(path, &error);
         ASSERT_TRUE(loaded) << error;
         for (int i = kPageSize; i < kImageSize; ++i) unit.memory()[i] = loaded->image[i];
@@ -294,7 +297,7 @@ class CliCommandOnUnit : public CliTransfer {
         if (change) change(set);
         const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
         std::string error;
-        EXPECT_TRUE(SaveSet(path, set, false, &error)) << error;
+        EXPECT_TRUE(SaveSet(path, set, false, DefaultTargets(), &error)) << error;
         return path;
     }
     // The frames of the transfers, monitor requests left out.
@@ -424,6 +427,42 @@ TEST_F(CliCommandOnUnit, program_sendsWhatProgramSendsWithTheRestorePointReadBef
             EXPECT_EQ(frames, expected);
         }
     }
+}
+
+// A set's targets travel with its file on the command line: a read keeps those beside the file it
+// writes, program takes the file's, and both events keep them in the history; a damaged targets
+// file is said, the defaults stand in, and the unit is programmed all the same.
+TEST_F(CliCommandOnUnit, targets_travelWithTheSetFileAndIntoTheHistory) {
+    const TargetSet mine = DefaultTargets({.fullLoadMilli = 800, .highSpeedMilli = 30});
+    const std::string file = dir.filePath(QStringLiteral("read.ign")).toStdString();
+    const std::filesystem::path beside = TargetFilePath(file);
+    ASSERT_TRUE(ReplaceFileContents(beside, FormatTargetFile(mine)));
+    ASSERT_EQ(Command({"read", "--port", "/dev/ttyUSB0", "-o", file}), kExitOk) << err.str();
+    EXPECT_EQ(ReadTargetFile(beside).state, TargetFileState::Read);
+    EXPECT_EQ(ReadTargetFile(beside).targets, mine);
+    ASSERT_EQ(Command({"program", "--port", "/dev/ttyUSB0", "--no-backup", file}), kExitOk)
+        << err.str();
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    const auto newest_targets = [this](HistoryAction action) {
+        HistoryStore store(dir.path());
+        HistoryFilter filter;
+        filter.action = action;
+        const std::vector<HistoryEvent> events = store.Query(filter);
+        EXPECT_FALSE(events.empty());
+        return events.empty() ? std::nullopt : store.TargetsOf(events[0].id);
+    };
+    EXPECT_EQ(newest_targets(HistoryAction::Read), mine);
+    EXPECT_EQ(newest_targets(HistoryAction::Program), mine);
+
+    ASSERT_TRUE(ReplaceFileContents(beside, "[TARGETS]\nVERSION=1\n[TP14]\n0=1.0 1.0\n"));
+    ASSERT_EQ(Command({"program", "--port", "/dev/ttyUSB0", "--no-backup", file}), kExitOk)
+        << err.str();
+    EXPECT_NE(err.str().find("warning: " + beside.string() +
+                             ": line 4: 2 values where 10 belong; the set's targets are the "
+                             "defaults"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(newest_targets(HistoryAction::Program), DefaultTargets());
 }
 
 // The set programmed and verified, but storing it never confirmed (the monitor requests the wait

@@ -48,7 +48,7 @@ struct EditorForm {
     EditorForm() {
         image[kBike] = 12;
         LoadDefaults(image);
-        editor = new Editor(form.get(), {image, live, point, language, dialogs});
+        editor = new Editor(form.get(), {image, targets, live, point, language, dialogs});
         editor->ShowStatus = [this](const QString& text) { status = text; };
         editor->ShowImage();
         editor->History().Start();
@@ -58,6 +58,7 @@ struct EditorForm {
     }
 
     ParameterImage image{};
+    TargetSet targets = DefaultTargets();
     LiveValues live{};
     OperatingPoint point{};
     std::uint8_t language = kEnglish;

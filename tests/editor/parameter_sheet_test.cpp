@@ -23,6 +23,7 @@
 #include <tuple>
 #include <utility>
 
+#include "editor/captions.h"
 #include "editor/parameter_sheet.h"
 #include "lang/texts.h"
 #include "link/qt_text.h"
@@ -164,6 +165,55 @@ TEST_F(ParameterSheetTest, mapCells_standUnderTheirRowsCaptionAndTheirColumnsSpe
     EXPECT_EQ(S(first->table->rows[first->row][0].text), "0%");
     EXPECT_EQ(S(last->table->rows[last->row][0].text), "100%");
     EXPECT_EQ(last->column, 10u);
+}
+
+// The target lambdas follow the three maps, a table each under the map's own speeds and rows,
+// with two decimals as the sheet's language writes them; a sheet without targets has none.
+TEST_F(ParameterSheetTest, targets_followTheMapsInTheSheetsLanguageWithTwoDecimals) {
+    TargetSet targets = DefaultTargets();
+    targets.Of(FuelMap::Tp23).Set(9, 0, 874);  // 100 %, first speed: rounds to 0.87
+    targets.Of(FuelMap::Iap).Set(0, 9, 1005);  // 10 %, last speed: rounds to 1.01
+    image[ElementIndex(Def("RPM_JET_IAP"), 9)] = 140;
+    SheetInput input = Input();
+    const std::size_t without = BuildSheet(input).sections.size();
+    input.targets = &targets;
+    struct Case {
+        int language;
+        const char* section;
+        const char* title;
+        const char* rich;
+        const char* lean;
+        const char* stoich;
+    };
+    const Case cases[] = {
+        {kEnglish, "Target lambda", "TP Map 23", "0.87", "1.01", "1.00"},
+        {kCzech, "Cílová lambda", "TP mapa 23", "0,87", "1,01", "1,00"},
+        {kGerman, "Ziel-Lambda", "TP Karte 23", "0,87", "1,01", "1,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        input.language = c.language;
+        const SheetContent sheet = BuildSheet(input);
+        ASSERT_EQ(sheet.sections.size(), without + 1);
+        const SheetSection& section = sheet.sections[4];
+        EXPECT_EQ(S(sheet.sections[3].title), S(PageCaption(c.language, EditorPage::kIap)));
+        EXPECT_EQ(S(section.title), c.section);
+        ASSERT_EQ(section.tables.size(), 3u);
+        const SheetTable& tp23 = section.tables[1];
+        EXPECT_EQ(S(tp23.title), c.title);
+        ASSERT_EQ(tp23.rows.size(), static_cast<std::size_t>(kMapRows));
+        EXPECT_EQ(S(tp23.rows[9][0].text), "100%");
+        EXPECT_EQ(S(tp23.rows[9][1].text), c.rich);
+        EXPECT_EQ(S(tp23.rows[0][1].text), c.stoich);
+        const SheetTable& iap = section.tables[2];
+        EXPECT_EQ(S(iap.rows[0][0].text), "10%");
+        EXPECT_EQ(S(iap.rows[0][10].text), c.lean);
+        EXPECT_EQ(QString(iap.header[10].text).remove(QRegularExpression(QStringLiteral("\\D"))),
+                  QStringLiteral("14000"));
+        EXPECT_EQ(iap.header[10].text, sheet.Find(Def("RPM_JET_IAP"), 9)->table->header[10].text);
+        // The map's speeds stay where the map shows them.
+        EXPECT_EQ(sheet.Find(Def("RPM_JET_IAP"), 9)->table, &sheet.sections[3].tables.front());
+    }
 }
 
 TEST_F(ParameterSheetTest, runsAndGroups_shareTheirTablesAsTheEditorGroupsThem) {

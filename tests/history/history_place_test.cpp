@@ -126,7 +126,10 @@ TEST(HistoryPlaceTest, serverDown_eventsWaitInTheLocalQueueAcrossRunsAndGoOnce) 
     ASSERT_TRUE(server->Stop()) << server->LastError().toStdString();
     {
         HistoryWriter writer(place);
-        writer.Record(event("q1", 1000));
+        // A queued event's targets wait with it and reach the server with it.
+        HistoryEvent with_targets = event("q1", 1000);
+        with_targets.targets = DefaultTargets({.fullLoadMilli = 777});
+        writer.Record(with_targets);
         writer.Record(event("q2", 2000));
         writer.Flush();
         EXPECT_EQ(writer.Pending(), 2);
@@ -148,6 +151,8 @@ TEST(HistoryPlaceTest, serverDown_eventsWaitInTheLocalQueueAcrossRunsAndGoOnce) 
     std::vector<QString> ids;
     for (const HistoryEvent& e : store.Query({})) ids.push_back(e.id);
     EXPECT_EQ(ids, (std::vector<QString>{"q3", "q2", "q1"}));
+    EXPECT_EQ(store.TargetsOf("q1"), DefaultTargets({.fullLoadMilli = 777}));
+    EXPECT_FALSE(store.TargetsOf("q2"));
     HistoryStore kept(queue);
     EXPECT_EQ(kept.CountRows(QStringLiteral("events")), 0);
 }

@@ -663,6 +663,84 @@ TEST_P(HistoryBackEndTest, setNote_replacesTheNoteOfThatEventOnly) {
 
 // Each action is stored under a fixed name that older and newer versions and the command line's
 // --action read: the names in the file, and read back from them; a name no version wrote is none.
+// Targets whose cells follow `seed`, each cell different.
+TargetSet MakeTargets(int seed) {
+    TargetSet targets;
+    int milli = kTargetLambdaMin + seed;
+    for (TargetTable& table : targets.tables)
+        for (std::uint16_t& cell : table.milli)
+            cell = static_cast<std::uint16_t>(kTargetLambdaMin + (milli++ * 7) % 1001);
+    return targets;
+}
+
+TEST_P(HistoryBackEndTest, targets_keptWithTheEventOncePerContentAndNoneWithout) {
+    HistoryStore& store = Open();
+    HistoryEvent first = MakeEvent("a", 1, HistoryAction::Open, MakeImage(1));
+    first.targets = MakeTargets(1);
+    HistoryEvent same = MakeEvent("b", 2, HistoryAction::Program, MakeImage(2));
+    same.targets = MakeTargets(1);
+    HistoryEvent other = MakeEvent("c", 3, HistoryAction::Read, MakeImage(1));
+    other.targets = MakeTargets(2);
+    HistoryEvent without_targets = MakeEvent("d", 4, HistoryAction::Read, MakeImage(1));
+    for (const HistoryEvent* event : {&first, &same, &other, &without_targets})
+        ASSERT_TRUE(store.Record(*event)) << store.Reason().toStdString();
+    EXPECT_EQ(store.TargetsOf("a"), MakeTargets(1));
+    EXPECT_EQ(store.TargetsOf("b"), MakeTargets(1));
+    EXPECT_EQ(store.TargetsOf("c"), MakeTargets(2));
+    EXPECT_FALSE(store.TargetsOf("d"));
+    EXPECT_FALSE(store.TargetsOf("missing"));
+    EXPECT_EQ(store.CountRows(QStringLiteral("target_sets")), 2);
+    // The unit's newest kept set comes with its targets: what a restore gives back.
+    const std::optional<HistoryEvent> last = store.LastForUnit(UnitIdentityOf(MakeImage(1)));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->id, QStringLiteral("d"));
+    EXPECT_FALSE(last->targets);
+    ASSERT_TRUE(store.Remove(QStringLiteral("d")));
+    EXPECT_EQ(store.LastForUnit(UnitIdentityOf(MakeImage(1)))->targets, MakeTargets(2));
+}
+
+// A history of schema version 3, as every bench has it before targets were kept: brought up to
+// date by a writer, its events read as before and with no targets, and new events keep theirs.
+TEST_P(HistoryBackEndTest, versionThreeHistory_isMigratedAndItsEventsHaveNoTargets) {
+    const QString name = QStringLiteral("v3");
+    {
+        QSqlDatabase db = pg_ ? pg_->Connect(name, server_->database)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        if (!pg_) db.setDatabaseName(dir_.filePath(HistoryStore::kFileName));
+        ASSERT_TRUE(db.isOpen() || db.open()) << db.lastError().text().toStdString();
+        QSqlError error;
+        ASSERT_TRUE(MigrateHistory(db, error, 3)) << error.text().toStdString();
+        ASSERT_EQ(HistorySchemaVersion(db), 3);
+        QSqlQuery query(db);
+        ASSERT_TRUE(
+            query.prepare(QStringLiteral("INSERT INTO sets (hash, bytes) VALUES ('h', ?)")));
+        query.addBindValue(QByteArray(kPageSize * 5, '\x5A'));
+        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "INSERT INTO events (id, time_ms, action, result_code, result, port, device, "
+            "unit_label, unit_name, unit_version, unit_date, unit_time, unit_text, bike_type, "
+            "set_id, file, note) SELECT 'old', 5, 'program', 0, 'Program OK', 'COM1', '', "
+            "'FNR07', 'FNR', 7, ' 7. 3.2003', '09:05', '', 3, id, '', 'before' FROM sets")))
+            << query.lastError().text().toStdString();
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    HistoryStore& store = Open();
+    EXPECT_EQ(store.SchemaVersion(), kHistorySchemaVersion);
+    EXPECT_EQ(store.CountRows(QStringLiteral("schema_migrations")), kHistorySchemaVersion);
+    const std::vector<HistoryEvent> found = store.Query({});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].note, QStringLiteral("before"));
+    EXPECT_EQ(store.SetOf("old"), ImageOfBytes(QByteArray(kPageSize * 5, '\x5A')));
+    EXPECT_FALSE(store.TargetsOf("old"));
+    EXPECT_EQ(store.CountRows(QStringLiteral("target_sets")), 0);
+    HistoryEvent event = MakeEvent("new", 6, HistoryAction::Save, MakeImage(1));
+    event.targets = MakeTargets(3);
+    ASSERT_TRUE(store.Record(event)) << store.Reason().toStdString();
+    EXPECT_EQ(store.TargetsOf("new"), MakeTargets(3));
+}
+
 TEST_F(HistoryStoreTest, eachAction_isStoredUnderItsFixedName) {
     const std::pair<HistoryAction, const char*> names[] = {
         {HistoryAction::Read, "read"},        {HistoryAction::Verify, "verify"},

@@ -75,7 +75,7 @@ TEST(TargetAnalysis, proportionalRuleScalesTheCellByMeasuredOverTarget) {
         {"rich", 0.90, 1000, 90, TargetVerdict::Changed},
         {"a richer target", 1.00, 900, 111, TargetVerdict::Changed},
         {"on target within a step", 1.002, 1000, 100, TargetVerdict::Kept},
-        {"beyond one pass", 1.40, 1000, 125, TargetVerdict::Limited},
+        {"beyond one pass", 1.40, 1000, 135, TargetVerdict::Limited},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +99,8 @@ TEST(TargetAnalysis, proportionalRuleScalesTheCellByMeasuredOverTarget) {
 // The unit gave the cell's fuel times its corrections: the cell's own mixture is leaner by them.
 TEST(TargetAnalysis, loggedCorrectionsAreTakenOutOfTheMeasuredLambda) {
     Row row = Wideband(0.90);
-    row.corrTw = 5;
-    row.corrAp = 5;  // 1.05 x 1.05 = 1.1025 more fuel than the cell's
+    row.corrTw = 105;
+    row.corrAp = 105;  // 1.05 x 1.05 = 1.1025 more fuel than the cell's
     for (const bool divide : {true, false}) {
         SCOPED_TRACE(divide);
         const TargetAnalysis a = Analyse(Held(row, 100), NoDelay({.divideCorrections = divide}));
@@ -149,7 +149,7 @@ TEST(TargetAnalysis, eachFilterKeepsItsRowsOutOfTheCells) {
          50, 0},
         {"fuel cut", rows_with([](Row& r, std::size_t) { r.injection = 0; }),
          &TargetSummary::rowsOverrun, 50, 0},
-        {"start correction", rows_with([](Row& r, std::size_t) { r.corrStart = 12.5; }),
+        {"start correction", rows_with([](Row& r, std::size_t) { r.corrStart = 112.5; }),
          &TargetSummary::rowsAfterStart, 50, 0},
         // Standing for the first ten rows (outside the map), then 4 s after the start.
         {"after start", rows_with([](Row& r, std::size_t i) { r.rpm = i < 10 ? 0 : 3000; }),
@@ -324,9 +324,9 @@ TEST(TargetAnalysis, oneChangeStaysWithinTheLargestChangeOfAPass) {
         TargetAnalysisLimits limits;
         int expected;
     } cases[] = {
-        {"controller, 25 % by default", Wideband(1.5), {}, 125},
+        {"controller, 35 % by default", Wideband(1.5), {}, 135},
         {"controller, 40 % allowed", Wideband(1.45), {.maxChangeWidebandPercent = 40}, 140},
-        {"controller, rich", Wideband(0.6), {}, 75},
+        {"controller, rich", Wideband(0.6), {}, 65},
         {"probe, 10 % by default", far_lean, {}, 110},
         {"probe, 5 %", far_lean, {.maxChangePercent = 5}, 105},
     };

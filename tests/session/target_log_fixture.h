@@ -22,7 +22,8 @@ struct Row {
     std::optional<double> lambdaWb;
     std::optional<int> coolant = 85;
     int injection = 3000;
-    double corrTw = 0, corrAt = 0, corrAp = 0, corrStart = 0;
+    // Percent of the cell's fuel, as the unit reports them: 100 is none.
+    double corrTw = 100, corrAt = 100, corrAp = 100, corrStart = 100;
     std::string map = "TP14";
 };
 

@@ -87,7 +87,7 @@ class Faces : public testing::FormFixture {
         if (c.changed) set[kLimiter1] = static_cast<std::uint8_t>(set[kLimiter1] ^ 0x05);
         const std::string path = cli_dir.filePath(QStringLiteral("set.ign")).toStdString();
         std::string error;
-        EXPECT_TRUE(cli::SaveSet(path, set, false, &error)) << error;
+        EXPECT_TRUE(cli::SaveSet(path, set, false, DefaultTargets(), &error)) << error;
         return path;
     }
     static void Keep(Frames& frames, std::span<const std::uint8_t> frame) {
