@@ -41,7 +41,7 @@ struct TargetAnalysisLimits {
     // The same with a controller: it measures how far a cell is, so one pass may close a
     // distance of 30 %.
     int maxChangeWidebandPercent = 35;
-    bool divideCorrections = true;      // take the unit's logged corrections out of lambda
+    bool divideCorrections = true;  // take the unit's logged corrections out of lambda
 
     bool operator==(const TargetAnalysisLimits&) const = default;
 };
