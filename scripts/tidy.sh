@@ -34,6 +34,11 @@ if [ "${FENROLA_TIDY_CACHE:-on}" != off ]; then
 fi
 status=0
 run-clang-tidy -p "$build" -j "$(nproc)" -quiet "${patterns[@]}" >"$log" 2>&1 || status=$?
+# Sources without findings are not checked again, whatever the others showed; a run that failed
+# without naming a finding (clang-tidy itself broke) keeps nothing.
+if [ -s "$keys" ] && { [ "$status" -eq 0 ] || grep -q -E '(warning|error): ' "$log"; }; then
+  python3 scripts/tidy_cache.py record "$keys" "$cache" "$log"
+fi
 files=$(grep -c -E '^clang-tidy(-[0-9]+)? ' "$log" || true)
 # Only the findings: run-clang-tidy also names each file it starts and counts warnings in headers
 # that are not ours.
@@ -46,5 +51,4 @@ if [ "$status" -ne 0 ]; then
   echo "clang-tidy: findings above, or it could not run (checked $files files; see .clang-tidy)" >&2
   exit 1
 fi
-[ ! -s "$keys" ] || python3 scripts/tidy_cache.py record "$keys" "$cache"
 echo "clang-tidy: $files files, no findings."

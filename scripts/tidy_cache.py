@@ -7,7 +7,8 @@ count too), each with the checkout's and the build's folders taken out, so that 
 the same sources finds the same keys. A key is kept only after a run without findings.
 
   tidy_cache.py pending BUILD ROOT CACHE KEYS  prints the sources to check, writes their keys
-  tidy_cache.py record KEYS CACHE              keeps the keys of a clean run
+  tidy_cache.py record KEYS CACHE LOG          keeps the keys of the sources the run's LOG
+                                               (run-clang-tidy's output) shows without findings
 """
 
 import concurrent.futures
@@ -76,17 +77,42 @@ def pending(build, root, cache, keys_path):
             if key is None or not os.path.exists(os.path.join(cache, key)):
                 todo.append(entry["file"])
             if key is not None:
-                out.write(key + "\n")
+                out.write(key + "\t" + entry["file"] + "\n")
     for file in todo:
         print(file)
 
 
-def record(keys_path, cache):
+def with_findings(log_path):
+    """The sources whose part of run-clang-tidy's output holds a finding; None when unreadable."""
+    colour = re.compile(r"\x1b\[[0-9;]*m")
+    invocation = re.compile(r"^clang-tidy(-[0-9]+)? .* (/\S+)$")
+    found = set()
+    current = None
+    try:
+        with open(log_path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                line = colour.sub("", line.rstrip("\n"))
+                started = invocation.match(line)
+                if started:
+                    current = started.group(2)
+                elif current and re.search(r"(warning|error): ", line):
+                    found.add(current)
+    except OSError:
+        return None
+    return found
+
+
+def record(keys_path, cache, log_path):
+    found = with_findings(log_path)
+    if found is None:
+        return
     os.makedirs(cache, exist_ok=True)
     with open(keys_path, encoding="utf-8") as f:
-        for key in f.read().split():
-            with open(os.path.join(cache, key), "w", encoding="utf-8"):
-                pass
+        for line in f:
+            key, _, file = line.rstrip("\n").partition("\t")
+            if key and file not in found:
+                with open(os.path.join(cache, key), "w", encoding="utf-8"):
+                    pass
     # Keys of sources long gone would only pile up.
     month_ago = time.time() - 30 * 24 * 3600
     for name in os.listdir(cache):
@@ -98,7 +124,7 @@ def record(keys_path, cache):
 if __name__ == "__main__":
     if len(sys.argv) == 6 and sys.argv[1] == "pending":
         pending(*sys.argv[2:])
-    elif len(sys.argv) == 4 and sys.argv[1] == "record":
+    elif len(sys.argv) == 5 and sys.argv[1] == "record":
         record(*sys.argv[2:])
     else:
         sys.exit(__doc__)

@@ -36,7 +36,7 @@ void WidebandProbe::Advance(std::int64_t nowMs, double target) {
     if (elapsedMs <= 0) return;
     // mt19937's output is fixed by the standard, unlike the library's distributions.
     constexpr std::uint32_t kSteps = 2000;
-    noiseNow_ = noise_ * (static_cast<double>(rng_() % (kSteps + 1)) / (kSteps / 2) - 1.0);
+    noiseNow_ = noise_ * (static_cast<double>(rng_() % (kSteps + 1)) / (kSteps / 2.0) - 1.0);
 }
 
 }  // namespace fenrola::sim

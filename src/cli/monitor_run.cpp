@@ -74,7 +74,7 @@ MonitorTicks::MonitorTicks(PortOpener& opener, const std::string& device, Parame
       link_(opener, ports_),
       io_(io),
       clock_(std::move(clock)),
-      options_(options) {
+      options_(std::move(options)) {
     // The device is given directly: the environment's COM settings must not replace it.
     ports_.SetEnvironment([](const char*) -> const char* { return nullptr; });
     ports_.Load("COM1=" + device);
@@ -211,7 +211,7 @@ int RunMonitorLoop(const std::string& device, std::optional<int> seconds, Parame
     MonitorTicks ticks(opener, device, image, io,
                        {[&started] { return static_cast<std::int64_t>(started.elapsed()); },
                         [] { return QDateTime::currentDateTimeUtc(); }},
-                       options);
+                       std::move(options));
     ticks.SetExtMonitor(ext_monitor);
     if (auto failed = ticks.Start()) {
         io.err << "fenrola04-cli: " << *failed << "\n";

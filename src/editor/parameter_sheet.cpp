@@ -239,7 +239,8 @@ class SheetBuilder {
 // A lambda in thousandths with two decimals, half a hundredth up: 1.005 in binary is a shade
 // below, and would print as 1.00.
 QString Hundredths(const QLocale& locale, int milli) {
-    return locale.toString(((milli + 5) / 10) / 100.0, 'f', 2);
+    const int hundredths = (milli + 5) / 10;
+    return locale.toString(hundredths / 100.0, 'f', 2);
 }
 
 // The target lambdas of the three maps, each a table as its map with two decimals a cell, under

@@ -24,7 +24,7 @@ namespace fenrola {
 inline constexpr std::string_view kTargetFileSuffix = ".targets";
 inline constexpr int kTargetFileVersion = 1;
 // A written file is about 2 kB; anything far larger is no targets file.
-inline constexpr std::size_t kTargetFileLimit = 64 * 1024;
+inline constexpr std::size_t kTargetFileLimit = std::size_t{64} * 1024;
 
 // The targets file of a parameter file: its whole name with ".targets" added.
 std::filesystem::path TargetFilePath(const std::filesystem::path& parameter_file);
