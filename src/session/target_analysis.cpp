@@ -184,8 +184,7 @@ TargetAnalysisLimits Bounded(TargetAnalysisLimits l) {
 }
 
 int ProbeMvOfLambda(int lambda_milli, const ParameterImage& image) {
-    // One line through the set's band centre at lambda 1.000 until the probes are described.
-    return std::clamp(image[kTuningLambda] * 10 + (kLambdaMilliStoich - lambda_milli), 100, 1000);
+    return ProbeTargetMv(lambda_milli, image[kTuningLambda] * 10);
 }
 
 TargetAnalysis AnalyseTowardTarget(const RideLogTable& log, const ParameterImage& image,
