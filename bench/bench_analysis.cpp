@@ -50,12 +50,8 @@ using bench::Since;
 
 int Run(int hours, const char* keep) {
     QTemporaryDir dir;
-    const std::filesystem::path path =
-        keep ? std::filesystem::path(keep)
-             : std::filesystem::path(dir.filePath(QStringLiteral("ride.csv")).toStdString());
+    const std::filesystem::path path = bench::BenchRideLog(dir, keep, hours);
     const ParameterImage image = bench::RideImage();
-    if (!std::filesystem::exists(path))
-        bench::WriteRideLog(path.string(), bench::RowsOfHours(hours));
     const double file = static_cast<double>(std::filesystem::file_size(path));
 
     const double before_read = Resident().first;

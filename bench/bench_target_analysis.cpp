@@ -25,12 +25,8 @@ using bench::Since;
 
 int Run(int hours, const char* keep) {
     QTemporaryDir dir;
-    const std::filesystem::path path =
-        keep ? std::filesystem::path(keep)
-             : std::filesystem::path(dir.filePath(QStringLiteral("ride.csv")).toStdString());
+    const std::filesystem::path path = bench::BenchRideLog(dir, keep, hours, true);
     const ParameterImage image = bench::RideImage();
-    if (!std::filesystem::exists(path))
-        bench::WriteRideLog(path.string(), bench::RowsOfHours(hours), /*wideband=*/true);
     const double mib = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
 
     auto start = std::chrono::steady_clock::now();

@@ -7,10 +7,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -108,6 +110,17 @@ inline std::uintmax_t WriteRideLog(const std::string& path, int rows, bool wideb
     }
     out.flush();
     return out ? size : 0;
+}
+
+// The log a benchmark reads: `keep` when given (written there first when missing, so that later
+// runs skip the writing), else a new one of `hours` in `dir`.
+inline std::filesystem::path BenchRideLog(const QTemporaryDir& dir, const char* keep, int hours,
+                                          bool wideband = false) {
+    const std::filesystem::path path =
+        keep ? std::filesystem::path(keep)
+             : std::filesystem::path(dir.filePath(QStringLiteral("ride.csv")).toStdString());
+    if (!std::filesystem::exists(path)) WriteRideLog(path.string(), RowsOfHours(hours), wideband);
+    return path;
 }
 
 }  // namespace fenrola::bench
