@@ -7,6 +7,7 @@
 #include "app/history_window.h"
 #include "app/map_graphs_part.h"
 #include "app/ride_recording.h"
+#include "app/targets_part.h"
 #include "app/wideband_part.h"
 #include "editor/editor.h"
 #include "editor/language.h"
@@ -39,6 +40,7 @@ void TFormHlav::ApplyLanguage(int language) {
     recording_->LanguageChanged();
     if (history_window_) history_window_->LanguageChanged();
     graphs_->LanguageChanged();
+    targets_part_->LanguageChanged();
     wideband_->Retranslate();
     UpdateTitle();
     ShowConnection();

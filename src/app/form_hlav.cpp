@@ -26,6 +26,7 @@
 #include "app/set_comparer.h"
 #include "app/set_files.h"
 #include "app/sheet_printer.h"
+#include "app/targets_part.h"
 #include "app/wideband_part.h"
 #include "app/workshop_history.h"
 #include "editor/colours.h"
@@ -106,6 +107,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     };
     editor_->CurrentFileCleared = [this] { SetCurrentFile(QString()); };
     WireTransfers();
+    targets_part_ = new TargetsPart(MakePartContext(), image_, *editor_);
     page_printer_ =
         new PagePrinter(MakePartContext(), *this, *layout_, *editor_, options_.print_pdf);
     page_printer_->MessageShown = [this] { session_.RenewMessage(); };
@@ -125,6 +127,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     result_line_->AddItems();
     graphs_ = new MapGraphsPart(MakePartContext(), image_, *editor_, *PageControl1);
     graphs_->AddItems(*this);
+    targets_part_->AddItems(*this);
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);

@@ -54,6 +54,7 @@ class LiveColumn;
 class LogViewer;
 class MapGraphWindow;
 class MapGraphsPart;
+class TargetsPart;
 class PagePrinter;
 class RideRecording;
 class RideReplay;
@@ -270,6 +271,7 @@ class TFormHlav : public QMainWindow {
     std::unique_ptr<HistoryWindow> history_window_;  // reads history_: gone before it
     std::unique_ptr<MessageList> messages_;
     MapGraphsPart* graphs_ = nullptr;
+    TargetsPart* targets_part_ = nullptr;
     WidebandPart* wideband_ = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "app/set_comparer.h"
 #include "app/set_files.h"
 #include "app/sheet_printer.h"
+#include "app/targets_part.h"
 #include "app/wideband_part.h"
 #include "app/workshop_history.h"
 #include "editor/dialogs.h"
@@ -82,7 +83,11 @@ void TFormHlav::WireParts() {
     wideband_ = new WidebandPart(MakePartContext(), *centralWidget(), options_.wideband_opener,
                                  options_.serial_devices);
     wideband_->AddItem(*layout_->MenuCom);
-    wideband_->SettingChanged = [this] { WriteSettingsAndSnapshot(); };
+    wideband_->SettingChanged = [this] {
+        WriteSettingsAndSnapshot();
+        targets_part_->StoichChanged();
+    };
+    targets_part_->Stoich = [this] { return wideband_->Settings().Stoich(); };
     workflow_ = std::make_unique<Workflow>(session_, image_, *history_);
     workflow_->Settle = [this] { editor_->Settle(); };
     workflow_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };

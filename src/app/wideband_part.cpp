@@ -127,10 +127,13 @@ void WidebandPart::Show() {
         label_->setAccessibleName(text);
     }
     int progress = 0;
+    QString figures = QStringLiteral("");  // not null: a percentage of the gauge means nothing
     if (const std::optional<double> lambda = reading.Lambda()) {
         progress = static_cast<int>(
             std::lround((*lambda - kGaugeRichest) / (kGaugeLeanest - kGaugeRichest) * 100.0));
+        figures = QStringLiteral("λ ") + QString::number(*lambda, 'f', 2);
     }
+    gauge_->SetText(figures);
     progress = std::clamp(progress, 0, 100);
     if (progress != gauge_shown_) {
         gauge_shown_ = progress;

@@ -42,30 +42,27 @@ class SelectionFrame : public QWidget {
     }
 };
 
+// Fill down and right take the spreadsheets' keys; interpolating from the four corners is
+// straight along a single row or column, so Ctrl+I serves every shape.
+std::span<const BlockOperationItem> BlockOperationItems() {
+    static constexpr BlockOperationItem kItems[] = {
+        {BlockOp::kSet, Msg::BlockSet, Qt::Key_E},
+        {BlockOp::kAdd, Msg::BlockAdd, Qt::Key_Plus},
+        {BlockOp::kScale, Msg::BlockScale, Qt::Key_Asterisk},
+        {BlockOp::kInterpolateRows, Msg::BlockInterpolateRows, Qt::Key_unknown},
+        {BlockOp::kInterpolateColumns, Msg::BlockInterpolateColumns, Qt::Key_unknown},
+        {BlockOp::kInterpolateBoth, Msg::BlockInterpolateBoth, Qt::Key_I},
+        {BlockOp::kSmooth, Msg::BlockSmooth, Qt::Key_M},
+        {BlockOp::kFillDown, Msg::BlockFillDown, Qt::Key_D},
+        {BlockOp::kFillRight, Msg::BlockFillRight, Qt::Key_R},
+    };
+    return kItems;
+}
+
 namespace {
 
-// An operation's menu item and its key, pressed with Ctrl (none: Qt::Key_unknown). Fill down and
-// right take the spreadsheets' keys; interpolating from the four corners is straight along a
-// single row or column, so Ctrl+I serves every shape.
-struct OperationItem {
-    BlockOp op;
-    Msg caption;
-    Qt::Key key;
-};
-constexpr OperationItem kOperationItems[] = {
-    {BlockOp::kSet, Msg::BlockSet, Qt::Key_E},
-    {BlockOp::kAdd, Msg::BlockAdd, Qt::Key_Plus},
-    {BlockOp::kScale, Msg::BlockScale, Qt::Key_Asterisk},
-    {BlockOp::kInterpolateRows, Msg::BlockInterpolateRows, Qt::Key_unknown},
-    {BlockOp::kInterpolateColumns, Msg::BlockInterpolateColumns, Qt::Key_unknown},
-    {BlockOp::kInterpolateBoth, Msg::BlockInterpolateBoth, Qt::Key_I},
-    {BlockOp::kSmooth, Msg::BlockSmooth, Qt::Key_M},
-    {BlockOp::kFillDown, Msg::BlockFillDown, Qt::Key_D},
-    {BlockOp::kFillRight, Msg::BlockFillRight, Qt::Key_R},
-};
-
 // Ctrl with the item's key; Shift is allowed for the signs, which some keyboards type with it.
-bool IsOperationKey(const OperationItem& item, const QKeyEvent& key,
+bool IsOperationKey(const BlockOperationItem& item, const QKeyEvent& key,
                     Qt::KeyboardModifiers modifiers) {
     if (item.key == Qt::Key_unknown || key.key() != item.key) return false;
     const bool letter = item.key >= Qt::Key_A && item.key <= Qt::Key_Z;
@@ -128,7 +125,7 @@ BlockSelection::BlockSelection(const GridControls& grids, const std::uint8_t& la
         Choose(grid_, 0, 0, shape.rows - 1, shape.columns - 1);
     });
     menu_->addSeparator();
-    for (const OperationItem& item : kOperationItems) {
+    for (const BlockOperationItem& item : BlockOperationItems()) {
         QAction* action = add("ActionBlock");
         action->setObjectName(QStringLiteral("ActionBlock%1").arg(static_cast<int>(item.op)));
         connect(action, &QAction::triggered, this,
@@ -149,7 +146,7 @@ void BlockSelection::Retranslate() {
     copy_->setText(Said(language, Msg::BlockCopy));
     paste_->setText(Said(language, Msg::BlockPaste));
     select_all_->setText(Said(language, Msg::BlockSelectAll));
-    for (const OperationItem& item : kOperationItems)
+    for (const BlockOperationItem& item : BlockOperationItems())
         operations_.at(item.op)->setText(Said(language, item.caption));
 }
 
@@ -307,7 +304,7 @@ bool BlockSelection::Key(const Place& place, QEvent* event) {
     if (key->matches(QKeySequence::Copy)) return take([this] { Run(Command::Copy); });
     if (key->matches(QKeySequence::Paste)) return take([this] { Run(Command::Paste); });
     if (key->matches(QKeySequence::SelectAll)) return take([this] { select_all_->trigger(); });
-    for (const OperationItem& item : kOperationItems)
+    for (const BlockOperationItem& item : BlockOperationItems())
         if (IsOperationKey(item, *key, modifiers))
             return take([this, op = item.op] { Run(Command::Operation, op); });
     if (key->key() == Qt::Key_Space && modifiers == Qt::ControlModifier)

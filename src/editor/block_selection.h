@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 
 #include "model/block_edit.h"
 #include "model/parameters.h"
@@ -26,6 +27,15 @@ namespace fenrola {
 
 class GridControls;
 class SelectionFrame;
+
+// An operation's menu item and its key, pressed with Ctrl (none: Qt::Key_unknown), in the
+// menu's order.
+struct BlockOperationItem {
+    BlockOp op;
+    Msg caption;
+    Qt::Key key;
+};
+std::span<const BlockOperationItem> BlockOperationItems();
 
 class BlockSelection : public QObject {
     Q_OBJECT

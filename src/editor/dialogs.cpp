@@ -78,9 +78,11 @@ QString QtDialogs::SaveTextName(const QString& preset, const QStringList& filter
                : QString();
 }
 
-std::optional<double> QtDialogs::Number(const QString& title, const QString& text, double preset) {
+std::optional<double> QtDialogs::Number(const QString& title, const QString& text, double preset,
+                                        int decimals) {
     bool ok = false;
-    const double value = QInputDialog::getDouble(parent_, title, text, preset, -1e6, 1e6, 1, &ok);
+    const double value =
+        QInputDialog::getDouble(parent_, title, text, preset, -1e6, 1e6, decimals, &ok);
     return ok ? std::optional(value) : std::nullopt;
 }
 

@@ -29,9 +29,10 @@ class Dialogs {
     virtual QString OpenLogName(const QString& folder, const QStringList& filters) = 0;
     // A text file to save (a comparison); empty when cancelled.
     virtual QString SaveTextName(const QString& preset, const QStringList& filters) = 0;
-    // A number asked for under a title, starting from a preset; none when cancelled.
-    virtual std::optional<double> Number(const QString& title, const QString& text,
-                                         double preset) = 0;
+    // A number asked for under a title, starting from a preset, with so many decimals; none
+    // when cancelled.
+    virtual std::optional<double> Number(const QString& title, const QString& text, double preset,
+                                         int decimals) = 0;
 };
 
 // The real message boxes.
@@ -45,7 +46,8 @@ class QtDialogs : public Dialogs {
     QString SaveFileName(const QString& preset) override;
     QString OpenLogName(const QString& folder, const QStringList& filters) override;
     QString SaveTextName(const QString& preset, const QStringList& filters) override;
-    std::optional<double> Number(const QString& title, const QString& text, double preset) override;
+    std::optional<double> Number(const QString& title, const QString& text, double preset,
+                                 int decimals) override;
 
   private:
     QWidget* parent_;
@@ -97,7 +99,7 @@ class RecordingDialogs : public Dialogs {
     QStringList number_questions;
     std::vector<double> number_presets;   // the values offered
     std::optional<double> number_answer;  // the next number asked for; none cancels
-    std::optional<double> Number(const QString&, const QString& text, double preset) override {
+    std::optional<double> Number(const QString&, const QString& text, double preset, int) override {
         number_questions << text;
         number_presets.push_back(preset);
         return number_answer;

@@ -73,7 +73,7 @@ Editor::Editor(QWidget* form, EditorContext context)
       grids_(form),
       tables_(form, grids_),
       names_(form, grids_, tables_),
-      history_(context.image) {
+      history_(context.image, &context.targets) {
     history_.Restored = [this](Msg what, bool undone) { Restored(what, undone); };
     // A read, a verification, an open or a save moves what the frames compare against.
     connect(&history_, &SetHistory::Changed, this, &Editor::ShowChangedCells);
@@ -632,8 +632,8 @@ void Editor::OperateOnBlock(Grid grid, const CellBlock& block, BlockOp op) {
     SettleTyped();  // the question offers what the fields show
     double value = 0;
     const auto ask = [&](Msg question, double preset) {
-        const std::optional<double> answer = ctx_.dialogs.Number(Said(language, TitleOfGrid(grid)),
-                                                                 Said(language, question), preset);
+        const std::optional<double> answer = ctx_.dialogs.Number(
+            Said(language, TitleOfGrid(grid)), Said(language, question), preset, 1);
         if (answer) value = *answer;
         return answer.has_value();
     };

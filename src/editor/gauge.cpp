@@ -28,6 +28,19 @@ void Gauge::SetForeColour(const QColor& colour) {
     update();
 }
 
+void Gauge::SetText(const QString& text) {
+    if (text == text_ && text.isNull() == text_.isNull()) return;
+    text_ = text;
+    update();
+}
+
+QString Gauge::Text() const {
+    if (!text_.isNull()) return text_;
+    const int span = max_ - min_;
+    const int percent = span > 0 ? 100 * (progress_ - min_) / span : 0;
+    return QString::number(percent) + QLatin1Char('%');
+}
+
 QColor Gauge::BarColour() const {
     return isEnabled() ? fore_ : QColor::fromHsl(0, 0, std::max(fore_.lightness(), 180));
 }
@@ -48,9 +61,8 @@ void Gauge::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(frame.left() + 1, frame.top() + 1, filled, frame.height() - 1), BarColour());
     p.setPen(Qt::darkGray);
     p.drawRect(frame);
-    const int percent = span > 0 ? 100 * (progress_ - min_) / span : 0;
     p.setPen(TextColour());
-    p.drawText(rect(), Qt::AlignCenter, QString::number(percent) + QLatin1Char('%'));
+    p.drawText(rect(), Qt::AlignCenter, Text());
 }
 
 }  // namespace fenrola

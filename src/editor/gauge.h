@@ -3,6 +3,7 @@
 // disabled.
 
 #include <QColor>
+#include <QString>
 #include <QWidget>
 
 namespace fenrola {
@@ -20,7 +21,11 @@ class Gauge : public QWidget {
     int Progress() const { return progress_; }
     void SetForeColour(const QColor& colour);
     QColor ForeColour() const { return fore_; }
-    // What is drawn now: the bar (grey while disabled) and the percentage over it.
+    // The figures over the bar: a null text shows the percentage, any other text itself (a
+    // gauge whose percentage means nothing, such as a lambda's).
+    void SetText(const QString& text);
+    QString Text() const;
+    // What is drawn now: the bar (grey while disabled) and the figures over it.
     QColor BarColour() const;
     QColor TextColour() const;
 
@@ -32,6 +37,7 @@ class Gauge : public QWidget {
     int max_ = 100;
     int progress_ = 0;
     QColor fore_{0, 0, 0};
+    QString text_;
 };
 
 }  // namespace fenrola

@@ -10,7 +10,7 @@ namespace fenrola {
 // One step: the whole set before and after. Pushing runs redo once; the set is already there.
 class SetHistory::Step : public QUndoCommand {
   public:
-    Step(SetHistory& history, const ParameterImage& before, const ParameterImage& after, Msg what)
+    Step(SetHistory& history, const State& before, const State& after, Msg what)
         : QUndoCommand(Q(MessageText(what).en)),
           history_(history),
           before_(before),
@@ -26,38 +26,45 @@ class SetHistory::Step : public QUndoCommand {
 
   private:
     SetHistory& history_;
-    ParameterImage before_;
-    ParameterImage after_;
+    State before_;
+    State after_;
     Msg what_;
     bool pushed_ = false;
 };
 
-bool SetHistory::SameSet(const ParameterImage& a, const ParameterImage& b) {
-    return std::equal(a.bytes.begin() + kPageSize, a.bytes.end(), b.bytes.begin() + kPageSize);
+bool SetHistory::SameSet(const State& a, const State& b) {
+    return a.targets == b.targets &&
+           std::equal(a.image.bytes.begin() + kPageSize, a.image.bytes.end(),
+                      b.image.bytes.begin() + kPageSize);
 }
 
-SetHistory::SetHistory(ParameterImage& image, QObject* parent)
-    : QObject(parent), image_(image), seen_(image), clean_(image) {
+SetHistory::State SetHistory::Now() const {
+    return {image_, targets_ ? *targets_ : TargetSet{}};
+}
+
+SetHistory::SetHistory(ParameterImage& image, TargetSet* targets, QObject* parent)
+    : QObject(parent), image_(image), targets_(targets), seen_(Now()), clean_(Now()) {
     stack_.setUndoLimit(kLimit);
 }
 
 void SetHistory::Start() {
     stack_.clear();
-    seen_ = image_;
-    clean_ = image_;
+    seen_ = Now();
+    clean_ = Now();
     pending_.reset();
     emit Changed();
 }
 
 bool SetHistory::Record(Msg what) {
     pending_.reset();
-    if (SameSet(image_, seen_)) {
-        seen_ = image_;  // the identity read from the unit is no step
+    State now = Now();
+    if (SameSet(now, seen_)) {
+        seen_ = std::move(now);  // the identity read from the unit is no step
         return false;
     }
-    const ParameterImage before = seen_;
-    seen_ = image_;
-    stack_.push(new Step(*this, before, image_, what));
+    const State before = std::move(seen_);
+    seen_ = std::move(now);
+    stack_.push(new Step(*this, before, seen_, what));
     emit Changed();
     return true;
 }
@@ -75,7 +82,7 @@ bool SetHistory::RecordPending() {
 }
 
 void SetHistory::MarkClean() {
-    clean_ = image_;
+    clean_ = Now();
     emit Changed();
 }
 
@@ -90,13 +97,13 @@ std::optional<Msg> SetHistory::UndoStep() const {
 }
 
 std::optional<Msg> SetHistory::RedoStep() const {
-    if (!SameSet(image_, seen_)) return std::nullopt;  // the change will drop it
+    if (!SameSet(Now(), seen_)) return std::nullopt;  // the change will drop it
     return StepAt(stack_.index());
 }
 
 bool SetHistory::Undo() {
     // A change nobody recorded yet is the newest step, so it is the one taken back.
-    if (!SameSet(image_, seen_)) Record(pending_.value_or(Msg::ChangeEdit));
+    if (!SameSet(Now(), seen_)) Record(pending_.value_or(Msg::ChangeEdit));
     if (!stack_.canUndo()) return false;
     stack_.undo();
     emit Changed();
@@ -105,16 +112,18 @@ bool SetHistory::Undo() {
 
 bool SetHistory::Redo() {
     // A change since the last step makes it a new branch: nothing is left to redo.
-    if (!SameSet(image_, seen_)) Record(pending_.value_or(Msg::ChangeEdit));
+    if (!SameSet(Now(), seen_)) Record(pending_.value_or(Msg::ChangeEdit));
     if (!stack_.canRedo()) return false;
     stack_.redo();
     emit Changed();
     return true;
 }
 
-void SetHistory::Put(const ParameterImage& set, Msg what, bool undone) {
-    std::copy(set.bytes.begin() + kPageSize, set.bytes.end(), image_.bytes.begin() + kPageSize);
-    seen_ = image_;
+void SetHistory::Put(const State& set, Msg what, bool undone) {
+    std::copy(set.image.bytes.begin() + kPageSize, set.image.bytes.end(),
+              image_.bytes.begin() + kPageSize);
+    if (targets_) *targets_ = set.targets;
+    seen_ = Now();
     pending_.reset();
     if (Restored) Restored(what, undone);
 }

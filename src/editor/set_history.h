@@ -1,7 +1,8 @@
 #pragma once
-// The undo history of the editor's parameter set. Each step keeps the whole set before and after
-// one change, so any change, whoever made it, goes back exactly; and the set is compared with the
-// one last read, programmed, verified, opened or saved to tell whether it holds unsaved edits.
+// The undo history of the editor's parameter set and its target lambdas. Each step keeps the whole
+// set before and after one change, so any change, whoever made it, goes back exactly; and the set
+// is compared with the one last read, programmed, verified, opened or saved to tell whether it
+// holds unsaved edits.
 
 #include <QObject>
 #include <QUndoStack>
@@ -10,6 +11,7 @@
 
 #include "lang/messages.h"
 #include "model/parameter_image.h"
+#include "model/target_tables.h"
 
 namespace fenrola {
 
@@ -18,7 +20,9 @@ class SetHistory : public QObject {
   public:
     static constexpr int kLimit = 1000;
 
-    explicit SetHistory(ParameterImage& image, QObject* parent = nullptr);
+    // Without `targets`, only the image is kept.
+    explicit SetHistory(ParameterImage& image, TargetSet* targets = nullptr,
+                        QObject* parent = nullptr);
 
     // The set the program starts with: no steps, nothing modified.
     void Start();
@@ -34,9 +38,11 @@ class SetHistory : public QObject {
 
     // The set as it stands is the one the unit or a file holds.
     void MarkClean();
-    bool Modified() const { return !SameSet(image_, clean_); }
+    bool Modified() const { return !SameSet(Now(), clean_); }
     // The set last read, programmed, verified, opened or saved.
-    const ParameterImage& Clean() const { return clean_; }
+    const ParameterImage& Clean() const { return clean_.image; }
+    // Its targets.
+    const TargetSet& CleanTargets() const { return clean_.targets; }
 
     bool CanUndo() const { return stack_.canUndo() || Unrecorded(); }
     bool CanRedo() const { return RedoStep().has_value(); }
@@ -56,15 +62,24 @@ class SetHistory : public QObject {
 
   private:
     class Step;
-    void Put(const ParameterImage& set, Msg what, bool undone);
-    bool Unrecorded() const { return pending_ && !SameSet(image_, seen_); }
-    // The parameter pages; page 0 is the unit's identity, which no step takes back.
-    static bool SameSet(const ParameterImage& a, const ParameterImage& b);
+    // What a step keeps.
+    struct State {
+        ParameterImage image;
+        TargetSet targets;
+    };
+    State Now() const;
+    void Put(const State& set, Msg what, bool undone);
+    bool Unrecorded() const { return pending_ && !SameSet(Now(), seen_); }
+    // The parameter pages, page 0 being the unit's identity, which no step takes back; and the
+    // targets.
+    static bool SameSet(const State& a, const State& b);
+
     std::optional<Msg> StepAt(int index) const;
 
     ParameterImage& image_;
-    ParameterImage seen_;   // the set as the history last left it
-    ParameterImage clean_;  // the set as the unit or a file holds it
+    TargetSet* targets_;
+    State seen_;   // the set as the history last left it
+    State clean_;  // the set as the unit or a file holds it
     std::optional<Msg> pending_{};
     QUndoStack stack_;
 };

@@ -72,6 +72,7 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuMessages", {"&Zprávy…", "&Messages…", "&Meldungen…"}},
     {"MenuSheet", {"Parametrový &list…", "Parameter s&heet…", "&Parameterblatt…"}},
     {"MenuMapGraphs", {"&Grafy map…", "Map &graphs…", "&Kennfeld-Grafiken…"}},
+    {"MenuTargets", {"&Cílová lambda…", "&Target lambda…", "&Ziel-Lambda…"}},
 };
 
 // Captions of labels, check boxes, buttons and group boxes, in the order they are set.

@@ -56,20 +56,6 @@ Aimed AimAt(const ParameterDef& def, int element, double value) {
     return {wanted, static_cast<int>(std::clamp<long long>(wanted, range.min, range.max))};
 }
 
-// The shown values of a block, row-major.
-std::vector<double> ShownOf(const ParameterImage& image, Grid grid, const CellBlock& block) {
-    const ParameterDef& def = *ParameterOfGrid(grid);
-    std::vector<double> values;
-    values.reserve(static_cast<std::size_t>(block.rows * block.columns));
-    for (int r = 0; r < block.rows; ++r) {
-        for (int c = 0; c < block.columns; ++c) {
-            const int element = ElementAt(grid, block.row + r, block.column + c);
-            values.push_back(ToShown(def, image[ElementIndex(def, element)]));
-        }
-    }
-    return values;
-}
-
 int CountChanged(const ParameterImage& before, const ParameterImage& after, Grid grid) {
     const ParameterDef& def = *ParameterOfGrid(grid);
     int count = 0;
@@ -129,7 +115,24 @@ double Fraction(int i, int n) {
 // The wanted values of an operation from the block's old values (row-major).
 std::vector<double> Wanted(const ParameterImage& image, Grid grid, const CellBlock& block,
                            BlockOp op, double value) {
-    std::vector<double> old = ShownOf(image, grid, block);
+    const ParameterDef& def = *ParameterOfGrid(grid);
+    return WantedValues(
+        BlockShapeOf(grid),
+        [&](int row, int column) {
+            return ToShown(def, image[ElementIndex(def, ElementAt(grid, row, column))]);
+        },
+        block, op, value);
+}
+
+}  // namespace
+
+std::vector<double> WantedValues(BlockShape shape, const std::function<double(int, int)>& shown,
+                                 const CellBlock& block, BlockOp op, double value) {
+    std::vector<double> old;
+    old.reserve(static_cast<std::size_t>(block.rows * block.columns));
+    for (int r = 0; r < block.rows; ++r)
+        for (int c = 0; c < block.columns; ++c)
+            old.push_back(shown(block.row + r, block.column + c));
     const int rows = block.rows;
     const int columns = block.columns;
     const auto at = [&old, columns](int r, int c) {
@@ -181,11 +184,6 @@ std::vector<double> Wanted(const ParameterImage& image, Grid grid, const CellBlo
         }
     }
     if (op != BlockOp::kSmooth) return out;
-    const ParameterDef& def = *ParameterOfGrid(grid);
-    const BlockShape shape = BlockShapeOf(grid);
-    const auto shown = [&](int row, int column) {
-        return ToShown(def, image[ElementIndex(def, ElementAt(grid, row, column))]);
-    };
     constexpr int kSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -205,8 +203,6 @@ std::vector<double> Wanted(const ParameterImage& image, Grid grid, const CellBlo
     }
     return out;
 }
-
-}  // namespace
 
 Msg MessageOf(BlockRefusal reason) {
     switch (reason) {

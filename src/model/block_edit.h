@@ -5,6 +5,7 @@
 // and the image is validated, as after any edit. An operation is applied whole or not at all.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ enum class BlockOp : std::uint8_t {
     kFillDown,   // the block's first row copied into every row of it
     kFillRight,  // the block's first column copied into every column of it
 };
+
+// The values an operation wants in a block (row-major) of a grid of `shape` whose value at a row
+// and column `shown` gives; smoothing reaches outside the block. Neither rounded nor held.
+std::vector<double> WantedValues(BlockShape shape, const std::function<double(int, int)>& shown,
+                                 const CellBlock& block, BlockOp op, double value);
 
 // Applies an operation to a block. Wanted values are rounded to the nearest value the control
 // can hold (halves away from zero) and held to its range, then stored; in coupled mode a TP map

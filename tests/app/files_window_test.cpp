@@ -11,10 +11,12 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <unistd.h>
 
 #include "editor/editor.h"
+#include "editor/target_window.h"
 #include "form_fixture.h"
 #include "history/history_store.h"
 #include "model/image_layout.h"
@@ -148,6 +150,31 @@ TEST_F(FilesWindow, saveThenOpen_bringsTheSetBackAndNamesTheFile) {
     EXPECT_EQ(Control<QLineEdit>("EditOmez1")->text(), "9\u00a0000");
     EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
     EXPECT_FALSE(Shown("LabelHlaseni"));
+}
+
+// Tools > Target lambda edits the set's targets: the change marks the set as changed, Edit >
+// Undo and Redo take it back and forth, and Save writes the targets as they stand.
+TEST_F(FilesWindow, targetWindow_editsAreUndoneAndSaved) {
+    Create({"ENGLISH"});
+    form->findChild<QAction*>("MenuTargets")->trigger();
+    auto* window = form->findChild<TargetWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(form->windowTitle().endsWith(" *"));
+    window->Type(9, 0, QStringLiteral("0.800"));
+    EXPECT_EQ(form->Targets().Of(FuelMap::Tp14).At(9, 0), 800);
+    EXPECT_TRUE(form->windowTitle().endsWith(" *"));
+    form->findChild<QAction*>("MenuUndo")->trigger();
+    EXPECT_EQ(form->Targets(), DefaultTargets());
+    EXPECT_EQ(window->Table()->item(9, 0)->text(), QStringLiteral("0.870"));
+    form->findChild<QAction*>("MenuRedo")->trigger();
+    EXPECT_EQ(form->Targets().Of(FuelMap::Tp14).At(9, 0), 800);
+    const QString path = config.filePath("set.ign");
+    dialogs.file_answer = path;
+    form->findChild<QAction*>("MenuSave")->trigger();
+    EXPECT_EQ(ReadTargetFile(TargetFilePath(path.toStdString())).targets.Of(FuelMap::Tp14).At(9, 0),
+              800);
+    EXPECT_FALSE(form->windowTitle().endsWith(" *"));
 }
 
 // The targets travel with the set's file: Save writes them beside it and Open reads them back; a

@@ -68,10 +68,12 @@ TEST_F(WidebandWindow, chosenShownKeptAndStaleInTheWindowsLanguage) {
     EXPECT_EQ(Reading(), QStringLiteral("λ 0.98 (AFR 14.4)"));
     EXPECT_EQ(Control<Gauge>("CGaugeWideband")->Progress(), 47);  // 0.70 .. 1.30
     EXPECT_TRUE(Control<Gauge>("CGaugeWideband")->isEnabled());
+    EXPECT_EQ(Control<Gauge>("CGaugeWideband")->Text(), QStringLiteral("λ 0.98"));
 
     Tick(10);  // over half a second without a reading
     EXPECT_EQ(Reading(), QStringLiteral("λ: no reading"));
     EXPECT_FALSE(Control<Gauge>("CGaugeWideband")->isEnabled());
+    EXPECT_EQ(Control<Gauge>("CGaugeWideband")->Text(), QString());
     const struct {
         const char* language;
         const char* text;
