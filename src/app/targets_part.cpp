@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "editor/editor.h"
+#include "graphs/target_graph.h"
 
 namespace fenrola {
 
@@ -26,6 +27,12 @@ void TargetsPart::MenuTargetsClick() {
                                    context_.window);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->ShowStatus = context_.show_result;
+        auto* graph = new TargetGraph;
+        window_->Refreshed = [this, graph] {
+            graph->Show(image_, window_->Map(), editor_.Targets().Of(window_->Map()),
+                        window_->Scale());
+        };
+        window_->AddView(graph);
         StoichChanged();
     }
     window_->show();

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -85,7 +86,7 @@ void TargetWindow::Build() {
     top->addStretch();
     top->addWidget(rule_);
 
-    table_ = new QTableWidget(kMapRows, kMapColumns, this);
+    table_ = new QTableWidget(kMapRows, kMapColumns);
     table_->setObjectName(QStringLiteral("TableTargets"));
     // One rectangle, as the maps choose: the operations act on a block.
     table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -119,9 +120,12 @@ void TargetWindow::Build() {
         if (item.op == BlockOp::kScale || item.op == BlockOp::kSmooth) menu_->addSeparator();
     }
 
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->addWidget(table_);
+    splitter_->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(table_, 1);
+    layout->addWidget(splitter_, 1);
     layout->addWidget(legend_);
 
     connect(map_, &QComboBox::currentIndexChanged, this, &TargetWindow::Refresh);
@@ -211,6 +215,12 @@ void TargetWindow::Refresh() {
         }
     }
     filling_ = false;
+    if (Refreshed) Refreshed();
+}
+
+void TargetWindow::AddView(QWidget* view) {
+    splitter_->addWidget(view);
+    if (Refreshed) Refreshed();
 }
 
 std::optional<CellBlock> TargetWindow::Chosen() const {
@@ -269,6 +279,9 @@ void TargetWindow::Operate(BlockOp op) {
         default:
             break;
     }
+    // The question's box belongs to the main window, which came to the front with it.
+    raise();
+    activateWindow();
     if (value) Apply(op, *value);
 }
 

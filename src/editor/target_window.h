@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 
 namespace fenrola {
@@ -60,6 +61,10 @@ class TargetWindow : public QWidget {
     void RuleClick();
     void ApplyRule(const TargetRule& rule);
 
+    // A view of the map's targets below the table (the graph), told of every refresh.
+    void AddView(QWidget* view);
+    std::function<void()> Refreshed;
+
     QTableWidget* Table() const { return table_; }
     // What the last change said (also handed to ShowStatus).
     const QString& LastStatus() const { return status_; }
@@ -89,6 +94,7 @@ class TargetWindow : public QWidget {
     QLabel* legend_ = nullptr;
     QPushButton* rule_ = nullptr;
     QTableWidget* table_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     QMenu* menu_ = nullptr;
     TargetRule rule_values_;
     bool filling_ = false;

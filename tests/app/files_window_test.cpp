@@ -3,12 +3,14 @@
 // their messages for a missing file, a folder or unreadable file, a file of another version and a
 // place that cannot be written; a failed save leaves the set and the editor as they were.
 #include <QAction>
+#include <QChart>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -18,6 +20,7 @@
 #include "editor/editor.h"
 #include "editor/target_window.h"
 #include "form_fixture.h"
+#include "graphs/target_graph.h"
 #include "history/history_store.h"
 #include "model/image_layout.h"
 #include "model/target_file.h"
@@ -163,6 +166,15 @@ TEST_F(FilesWindow, targetWindow_editsAreUndoneAndSaved) {
     EXPECT_FALSE(form->windowTitle().endsWith(" *"));
     window->Type(9, 0, QStringLiteral("0.800"));
     EXPECT_EQ(form->Targets().Of(FuelMap::Tp14).At(9, 0), 800);
+    // The graph under the table follows: full load's line first.
+    auto* graph = window->findChild<TargetGraph*>();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->Chart()->series().size(), kMapRows);
+    auto* full = qobject_cast<QLineSeries*>(graph->Chart()->series().front());
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->name(), QStringLiteral("100%"));
+    EXPECT_DOUBLE_EQ(full->at(0).y(), 0.8);
+    EXPECT_DOUBLE_EQ(full->at(1).y(), 0.87);
     EXPECT_TRUE(form->windowTitle().endsWith(" *"));
     form->findChild<QAction*>("MenuUndo")->trigger();
     EXPECT_EQ(form->Targets(), DefaultTargets());
