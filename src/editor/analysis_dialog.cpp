@@ -85,7 +85,9 @@ QString CellText(const TargetCell& c, TargetSource source, int language) {
     const auto mark = [&](Msg word) {
         last += (last.isEmpty() ? QString() : QStringLiteral(" ")) + fenrola::Said(language, word);
     };
-    if (c.verdict == TargetVerdict::Limited) mark(Msg::AnalysisMarkLimited);
+    // A limited cell's error is beyond one pass anyway: its mark says more in a cell's width.
+    if (c.verdict == TargetVerdict::Limited)
+        last = fenrola::Said(language, Msg::AnalysisMarkLimited);
     if (c.verdict == TargetVerdict::FewSamples) mark(Msg::AnalysisMarkFew);
     if (!last.isEmpty()) text += QLatin1Char('\n') + last;
     return text;

@@ -248,8 +248,7 @@ TEST_F(AnalysisDialogTest, eachCellsReasonCarriesMeanLambdaErrorAndConfidence) {
         {"on target", Held(Wideband(1.002), 100), 1000, kEnglish, "100\n100 · λ 1.00\n+0.2 %",
          "Kept: the mixture is on target. Samples: 100 (weight 100.0). Mean λ 1.002, target λ "
          "1.000, error +0.2 %."},
-        {"limited", Held(Wideband(1.40), 100), 1000, kEnglish,
-         "100 → 135\n100 · λ 1.40\n+40.0 % limited",
+        {"limited", Held(Wideband(1.40), 100), 1000, kEnglish, "100 → 135\n100 · λ 1.40\nlimited",
          "Changed 100 → 135, limited: at most 35 % of the cell's value per pass. Samples: 100 "
          "(weight 100.0). Mean λ 1.400, target λ 1.000, error +40.0 %."},
         // Too few samples for a mean worth showing.
