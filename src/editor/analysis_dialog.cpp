@@ -81,14 +81,13 @@ QString CellText(const TargetCell& c, TargetSource source, int language) {
         text +=
             QLatin1Char('\n') + locale.toString(c.samples) + QStringLiteral(" \u00b7 ") + reading;
     }
+    // A limited cell's error is beyond one pass anyway: its mark says more in a cell's width. A
+    // cell of too few samples has no mean to be off by.
     QString last = c.errorPercent ? Signed(language, *c.errorPercent) : QString();
-    const auto mark = [&](Msg word) {
-        last += (last.isEmpty() ? QString() : QStringLiteral(" ")) + fenrola::Said(language, word);
-    };
-    // A limited cell's error is beyond one pass anyway: its mark says more in a cell's width.
     if (c.verdict == TargetVerdict::Limited)
         last = fenrola::Said(language, Msg::AnalysisMarkLimited);
-    if (c.verdict == TargetVerdict::FewSamples) mark(Msg::AnalysisMarkFew);
+    else if (c.verdict == TargetVerdict::FewSamples)
+        last = fenrola::Said(language, Msg::AnalysisMarkFew);
     if (!last.isEmpty()) text += QLatin1Char('\n') + last;
     return text;
 }
