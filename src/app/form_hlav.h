@@ -28,10 +28,10 @@
 #include "model/settings_file.h"
 #include "model/target_tables.h"
 #include "session/connection_text.h"
-#include "session/log_analysis.h"
 #include "session/log_replay.h"
 #include "session/ride_log_writer.h"
 #include "session/session.h"
+#include "session/target_analysis.h"
 #include "session/tick.h"
 
 class QAction;
@@ -117,7 +117,7 @@ class TFormHlav : public QMainWindow {
     std::uint8_t ComPort() const { return com_port_; }
     bool TestMode() const { return test_mode_; }
     // The log analysis' limits as last set in its dialog; kept in the settings file.
-    const AnalysisLimits& AnalysisLimitsSet() const;
+    const TargetAnalysisLimits& AnalysisLimitsSet() const;
     // The parameter file the editor's set was last opened from or saved to; empty after New,
     // Read or a type change.
     const QString& CurrentFile() const { return current_file_; }

@@ -154,7 +154,7 @@ void TFormHlav::PlayReplayed(const std::vector<Frame>& frames) {
     ApplyStep(session_.Step(inputs));
 }
 
-const AnalysisLimits& TFormHlav::AnalysisLimitsSet() const {
+const TargetAnalysisLimits& TFormHlav::AnalysisLimitsSet() const {
     return recording_->Limits();
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <algorithm>
 #include <memory>
 
 #include "editor/analysis_dialog.h"
@@ -140,7 +141,7 @@ void RideRecording::Analyse(const std::shared_ptr<const RideLogTable>& table) {
     }
     editor_.Settle();
     AnalysisDialog dialog(
-        language, table, image_, limits_,
+        language, table, image_, editor_.Targets(), limits_,
         [this](const QString& text) { return context_.dialogs->Confirm(text); }, context_.window);
     connect(&dialog, &AnalysisDialog::Applied, this, [this](const ParameterImage& suggested) {
         // Only the parameter pages: the identity stays the unit's.
@@ -158,19 +159,47 @@ QString UnusableLog(const RideLogTable& table, int language) {
     return table.problem.empty() ? Said(language, Msg::LogNoFrames) : table.problem.Text(language);
 }
 
-SettingsSection AnalysisSettings(const AnalysisLimits& limits) {
-    return {"ANALYSIS",
-            {{"MaxChangePercent", limits.maxChangePercent},
-             {"MinSamples", limits.minSamples},
-             {"MinCoolantC", limits.minCoolantC},
-             {"MaxThrottleRate", limits.maxThrottleRate}}};
+namespace {
+
+// The keys of the limits in the units of the dialog's boxes (`scale` units of the field to one),
+// the first four as older versions wrote them.
+const struct {
+    const char* key;
+    int TargetAnalysisLimits::*field;
+    int scale;
+} kAnalysisKeys[] = {
+    {"MaxChangePercent", &TargetAnalysisLimits::maxChangePercent, 1},
+    {"MinSamples", &TargetAnalysisLimits::minSamples, 1},
+    {"MinCoolantC", &TargetAnalysisLimits::minCoolantC, 1},
+    {"MaxThrottleRate", &TargetAnalysisLimits::maxThrottleRate, 1},
+    {"MaxChangeWidebandPercent", &TargetAnalysisLimits::maxChangeWidebandPercent, 1},
+    {"AfterStartS", &TargetAnalysisLimits::afterStartMs, 1000},
+    {"DelayAt1000RpmMs", &TargetAnalysisLimits::delayMsRpm, 1000},
+    {"SensorDelayMs", &TargetAnalysisLimits::delayConstantMs, 1},
+    {"AccelHoldMs", &TargetAnalysisLimits::afterAccelMs, 1},
+};
+
+}  // namespace
+
+SettingsSection AnalysisSettings(const TargetAnalysisLimits& limits) {
+    SettingsSection section{"ANALYSIS", {}};
+    for (const auto& k : kAnalysisKeys)
+        section.values.emplace_back(k.key, limits.*k.field / k.scale);
+    return section;
 }
 
-AnalysisLimits AnalysisLimitsOf(const SettingsSection& section) {
-    return Bounded({.maxChangePercent = section.values[0].second,
-                    .minSamples = section.values[1].second,
-                    .minCoolantC = section.values[2].second,
-                    .maxThrottleRate = section.values[3].second});
+TargetAnalysisLimits AnalysisLimitsOf(const SettingsSection& section) {
+    TargetAnalysisLimits limits;
+    for (const auto& k : kAnalysisKeys) {
+        for (const auto& [key, value] : section.values) {
+            // Bounded before scaling: a stored number must not overflow.
+            if (key == k.key)
+                limits.*k.field = std::clamp(value, kTargetLimitsLowest.*k.field / k.scale,
+                                             kTargetLimitsHighest.*k.field / k.scale) *
+                                  k.scale;
+        }
+    }
+    return Bounded(limits);
 }
 
 }  // namespace fenrola

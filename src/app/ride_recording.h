@@ -10,9 +10,9 @@
 
 #include "app/window_part.h"
 #include "model/settings_file.h"
-#include "session/log_analysis.h"
 #include "session/ride_log_writer.h"
 #include "session/session.h"
+#include "session/target_analysis.h"
 #include "viewer/log_loader.h"
 
 namespace fenrola {
@@ -49,8 +49,8 @@ class RideRecording : public QObject {
     RideLogWriter& Writer() { return *writer_; }
     LogViewer* Viewer() const { return viewer_; }
     // The log analysis' limits as last set in its dialog; kept in the settings file.
-    const AnalysisLimits& Limits() const { return limits_; }
-    void SetLimits(const AnalysisLimits& limits) { limits_ = limits; }
+    const TargetAnalysisLimits& Limits() const { return limits_; }
+    void SetLimits(const TargetAnalysisLimits& limits) { limits_ = limits; }
 
     void MenuLogViewerClick();
     void MenuAnalysisClick();
@@ -73,7 +73,7 @@ class RideRecording : public QObject {
     unsigned failures_said_ = 0;     // of the writer's failures
     unsigned resumptions_said_ = 0;  // of the writer's resumptions after a failure
     bool connected_ = false;         // at the last tick, for marking a pause in the log
-    AnalysisLimits limits_;
+    TargetAnalysisLimits limits_;
     LogViewer* viewer_ = nullptr;        // a child of the window
     LogLoader* analysis_log_ = nullptr;  // reads the log to analyse off the window's thread
     QAction* MenuRecord = nullptr;
@@ -82,8 +82,8 @@ class RideRecording : public QObject {
 };
 
 // The log analysis' limits in a section of their own of the settings file, so that the window's
-// keys keep their order.
-SettingsSection AnalysisSettings(const AnalysisLimits& limits);
-AnalysisLimits AnalysisLimitsOf(const SettingsSection& section);
+// keys keep their order. A file without a key gives the value it is read over.
+SettingsSection AnalysisSettings(const TargetAnalysisLimits& limits);
+TargetAnalysisLimits AnalysisLimitsOf(const SettingsSection& section);
 
 }  // namespace fenrola

@@ -1,5 +1,6 @@
 #include "editor/analysis_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "editor/colours.h"
 #include "editor/language.h"
 #include "editor/screen_room.h"
+#include "lang/analysis_texts.h"
 #include "link/qt_text.h"
 #include "model/fuel_maps.h"
 #include "model/image_layout.h"
@@ -30,41 +33,63 @@
 namespace fenrola {
 namespace {
 
-const QColor kLimitedColour(255, 165, 0);
-const QColor kLeftAloneColour(211, 211, 211);
+// Confidence from low to high; estimates in a tint of their own.
+const QColor kLowConfidence(255, 185, 170);
+const QColor kHighConfidence(170, 225, 170);
+const QColor kEstimatedColour(195, 215, 255);
+
+QString Said(int language, AnalysisMsg id) {
+    return Q(Pick(language, id).value_or(AnalysisText(id).en));
+}
 
 // The editor's row captions of a map.
 QString RowCaptionOf(FuelMap map, int row) {
     return QString::fromStdString(RowCaption(map, row));
 }
 
-// Old → new value; usable (of all, when some were not) samples and mean lambda; a word for a
-// cell limited or left alone. An unvisited cell stays empty.
-QString CellText(const CellAnalysis& c, int language) {
-    if (c.verdict == CellVerdict::Unvisited) return {};
-    // Grouped as the window's language groups numbers.
+QString Decimal(int language, double value, int decimals) {
+    return LanguageLocale(language).toString(value, 'f', decimals);
+}
+
+// An error to the target with its sign: + lean, − rich.
+QString Signed(int language, double percent) {
+    const QString sign = percent < 0 ? QStringLiteral("\u2212") : QStringLiteral("+");
+    return sign + Decimal(language, std::abs(percent), 1) + QStringLiteral(" %");
+}
+
+// The percent a cell may move in one pass with this source.
+int PassLimit(const TargetAnalysis& a) {
+    return a.source == TargetSource::Wideband ? a.limits.maxChangeWidebandPercent
+                                              : a.limits.maxChangePercent;
+}
+
+// Old → new value (an estimate marked ≈); samples · mean lambda (or the probe's mV); the error
+// to the target and a word for a cell limited or left alone. An unvisited cell stays empty.
+QString CellText(const TargetCell& c, TargetSource source, int language) {
+    if (c.verdict == TargetVerdict::Unvisited) return {};
     const QLocale locale = LanguageLocale(language);
-    const auto number = [&locale](int value) { return locale.toString(value); };
-    const QString value = c.Changed()
-                              ? number(c.oldValue) + QStringLiteral(" \u2192 ") + number(c.newValue)
-                              : number(c.oldValue);
-    const QString counts = c.usable == c.samples
-                               ? number(c.samples)
-                               : number(c.usable) + QLatin1Char('/') + number(c.samples);
-    const QString lambda = c.meanLambdaMv ? number(*c.meanLambdaMv) : QStringLiteral("\u2013");
-    QString text = value + QLatin1Char('\n') + counts + QStringLiteral(" \u00b7 ") + lambda;
-    switch (c.verdict) {
-        case CellVerdict::Limited:
-            return text + QLatin1Char('\n') + Said(language, Msg::AnalysisMarkLimited);
-        case CellVerdict::FewSamples:
-            return text + QLatin1Char('\n') + Said(language, Msg::AnalysisMarkFew);
-        case CellVerdict::Cold:
-            return text + QLatin1Char('\n') + Said(language, Msg::AnalysisMarkCold);
-        case CellVerdict::Unsteady:
-            return text + QLatin1Char('\n') + Said(language, Msg::AnalysisMarkUnsteady);
-        default:
-            return text;
+    const QString estimate = c.estimated ? QStringLiteral("\u2248") : QString();
+    QString text = c.Changed() ? locale.toString(c.oldValue) + QStringLiteral(" \u2192 ") +
+                                     estimate + locale.toString(c.newValue)
+                               : estimate + locale.toString(c.oldValue);
+    if (c.samples > 0) {
+        QString reading = QStringLiteral("\u2013");
+        if (source == TargetSource::Probe && c.probeMv)
+            reading = locale.toString(std::lround(*c.probeMv)) + QStringLiteral(" mV");
+        else if (c.lambda)
+            reading = QStringLiteral("\u03bb ") + Decimal(language, *c.lambda, 2);
+        text +=
+            QLatin1Char('\n') + locale.toString(c.samples) + QStringLiteral(" \u00b7 ") + reading;
     }
+    // A limited cell's error is beyond one pass anyway: its mark says more in a cell's width. A
+    // cell of too few samples has no mean to be off by.
+    QString last = c.errorPercent ? Signed(language, *c.errorPercent) : QString();
+    if (c.verdict == TargetVerdict::Limited)
+        last = fenrola::Said(language, Msg::AnalysisMarkLimited);
+    else if (c.verdict == TargetVerdict::FewSamples)
+        last = fenrola::Said(language, Msg::AnalysisMarkFew);
+    if (!last.isEmpty()) text += QLatin1Char('\n') + last;
+    return text;
 }
 
 // Draws the chosen cell framed, so that its colour still says what became of it.
@@ -84,29 +109,51 @@ class FramedSelection : public QStyledItemDelegate {
     }
 };
 
-std::optional<QColor> CellColour(const CellAnalysis& c) {
-    if (c.verdict == CellVerdict::Limited) return kLimitedColour;
-    if (c.Changed()) return kYellow;
-    if (c.LeftAlone()) return kLeftAloneColour;
-    return std::nullopt;
+std::optional<QColor> CellColour(const TargetCell& c) {
+    if (c.verdict == TargetVerdict::Unvisited) return std::nullopt;
+    if (c.estimated) return kEstimatedColour;
+    const double t = std::clamp(c.confidence, 0.0, 1.0);
+    const auto channel = [t](int low, int high) {
+        return static_cast<int>(std::lround(low + (high - low) * t));
+    };
+    return QColor(channel(kLowConfidence.red(), kHighConfidence.red()),
+                  channel(kLowConfidence.green(), kHighConfidence.green()),
+                  channel(kLowConfidence.blue(), kHighConfidence.blue()));
+}
+
+// The change that is the largest share of its cell's value (a cell at 0 counts as 1).
+std::optional<CellChange> Largest(const std::vector<CellChange>& changes) {
+    std::optional<CellChange> largest;
+    double share = -1;
+    for (const CellChange& c : changes) {
+        const double s =
+            std::abs(c.newValue - c.oldValue) / static_cast<double>(std::max(1, c.oldValue));
+        if (s > share) {
+            share = s;
+            largest = c;
+        }
+    }
+    return largest;
 }
 
 }  // namespace
 
 AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable> log,
-                               const ParameterImage& image, const AnalysisLimits& limits,
-                               Confirm confirm, QWidget* parent)
+                               const ParameterImage& image, const TargetSet& targets,
+                               const TargetAnalysisLimits& limits, Confirm confirm, QWidget* parent)
     : QDialog(parent),
       language_(language),
       log_(log ? std::move(log) : std::make_shared<const RideLogTable>()),
       image_(image),
+      targets_(targets),
+      limits_(Bounded(limits)),
       confirm_(std::move(confirm)),
-      analyser_([](const RideLogTable& table, const ParameterImage& set, FuelMap map,
-                   const AnalysisLimits& l, const AnalysisProgress& progress) {
-          return AnalyseRideLog(table, set, map, l, progress);
+      analyser_([](const RideLogTable& table, const ParameterImage& set, const TargetSet& t,
+                   FuelMap map, const TargetAnalysisLimits& l, const AnalysisProgress& progress) {
+          return AnalyseTowardTarget(table, set, t, map, l, progress);
       }) {
     setObjectName(QStringLiteral("AnalysisDialog"));
-    setWindowTitle(Said(language, Msg::AnalysisTitle));
+    setWindowTitle(fenrola::Said(language, Msg::AnalysisTitle));
     if (!confirm_) {
         confirm_ = [this](const QString& text) {
             return QMessageBox::question(this, windowTitle(), text) == QMessageBox::Yes;
@@ -114,55 +161,69 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
     }
 
     auto* top = new QGridLayout;
-    auto* map_label = new QLabel(Said(language, Msg::AnalysisMap), this);
+    auto* map_label = new QLabel(fenrola::Said(language, Msg::AnalysisMap), this);
     map_ = new QComboBox(this);
     map_->setObjectName(QStringLiteral("ComboAnalysisMap"));
     for (const FuelMapDef& map : kFuelMapDefs)
-        map_->addItem(Said(language, map.title), static_cast<int>(map.id));
+        map_->addItem(fenrola::Said(language, map.title), static_cast<int>(map.id));
     map_label->setBuddy(map_);
     top->addWidget(map_label, 0, 0);
     top->addWidget(map_, 0, 1);
-    auto* defaults = new QPushButton(Said(language, Msg::AnalysisDefaults), this);
+    auto* defaults = new QPushButton(fenrola::Said(language, Msg::AnalysisDefaults), this);
     defaults->setObjectName(QStringLiteral("ButtonAnalysisDefaults"));
     defaults->setAutoDefault(false);
     top->addWidget(defaults, 1, 1);
+    estimates_ = new QCheckBox(Said(language, AnalysisMsg::ApplyEstimates), this);
+    estimates_->setObjectName(QStringLiteral("CheckAnalysisEstimates"));
+    top->addWidget(estimates_, 2, 0, 1, 2);
     top->setColumnMinimumWidth(2, 12);
     top->setColumnMinimumWidth(5, 12);
-    top->setColumnStretch(8, 1);
+    top->setColumnMinimumWidth(8, 12);
+    top->setColumnStretch(11, 1);
+    const TargetAnalysisLimits& lo = kTargetLimitsLowest;
+    const TargetAnalysisLimits& hi = kTargetLimitsHighest;
     const struct {
-        QSpinBox** box;
         const char* name;
-        Msg caption;
-        int lowest, highest;
+        QString caption;
+        int TargetAnalysisLimits::*field;
+        int scale;
         const char* suffix;
         int row, column;
-    } limit_boxes[] = {
-        {&change_, "SpinAnalysisChange", Msg::AnalysisLimitChange,
-         kAnalysisLimitsLowest.maxChangePercent, kAnalysisLimitsHighest.maxChangePercent, " %", 0,
-         3},
-        {&samples_, "SpinAnalysisSamples", Msg::AnalysisLimitSamples,
-         kAnalysisLimitsLowest.minSamples, kAnalysisLimitsHighest.minSamples, "", 1, 3},
-        {&coolant_, "SpinAnalysisCoolant", Msg::AnalysisLimitCoolant,
-         kAnalysisLimitsLowest.minCoolantC, kAnalysisLimitsHighest.minCoolantC, " \u00b0C", 0, 6},
-        {&throttle_, "SpinAnalysisThrottle", Msg::AnalysisLimitThrottle,
-         kAnalysisLimitsLowest.maxThrottleRate, kAnalysisLimitsHighest.maxThrottleRate, " %/s", 1,
-         6},
+    } boxes[] = {
+        {"SpinAnalysisChange", fenrola::Said(language, Msg::AnalysisLimitChange),
+         &TargetAnalysisLimits::maxChangePercent, 1, " %", 0, 3},
+        {"SpinAnalysisChangeWideband", Said(language, AnalysisMsg::LimitChangeWideband),
+         &TargetAnalysisLimits::maxChangeWidebandPercent, 1, " %", 1, 3},
+        {"SpinAnalysisSamples", fenrola::Said(language, Msg::AnalysisLimitSamples),
+         &TargetAnalysisLimits::minSamples, 1, "", 2, 3},
+        {"SpinAnalysisCoolant", fenrola::Said(language, Msg::AnalysisLimitCoolant),
+         &TargetAnalysisLimits::minCoolantC, 1, " \u00b0C", 0, 6},
+        {"SpinAnalysisThrottle", fenrola::Said(language, Msg::AnalysisLimitThrottle),
+         &TargetAnalysisLimits::maxThrottleRate, 1, " %/s", 1, 6},
+        {"SpinAnalysisAccelHold", Said(language, AnalysisMsg::LimitAccelHold),
+         &TargetAnalysisLimits::afterAccelMs, 1, " ms", 2, 6},
+        {"SpinAnalysisAfterStart", Said(language, AnalysisMsg::LimitAfterStart),
+         &TargetAnalysisLimits::afterStartMs, 1000, " s", 0, 9},
+        {"SpinAnalysisDelay", Said(language, AnalysisMsg::LimitDelay),
+         &TargetAnalysisLimits::delayMsRpm, 1000, " ms", 1, 9},
+        {"SpinAnalysisDelaySensor", Said(language, AnalysisMsg::LimitDelaySensor),
+         &TargetAnalysisLimits::delayConstantMs, 1, " ms", 2, 9},
     };
-    for (const auto& b : limit_boxes) {
-        auto* caption = new QLabel(Said(language, b.caption), this);
+    for (const auto& b : boxes) {
+        auto* caption = new QLabel(b.caption, this);
         auto* box = new QSpinBox(this);
         box->setObjectName(QString::fromLatin1(b.name));
-        box->setRange(b.lowest, b.highest);
+        box->setRange(lo.*b.field / b.scale, hi.*b.field / b.scale);
         box->setSuffix(Q(b.suffix));
         // Each value analyses the log again: only once it is typed whole.
         box->setKeyboardTracking(false);
         caption->setBuddy(box);
         top->addWidget(caption, b.row, b.column);
         top->addWidget(box, b.row, b.column + 1);
-        *b.box = box;
+        limit_boxes_.push_back({box, b.field, b.scale});
     }
 
-    auto* legend = new QLabel(Said(language, Msg::AnalysisLegend), this);
+    auto* legend = new QLabel(Said(language, AnalysisMsg::Legend), this);
     legend->setObjectName(QStringLiteral("LabelAnalysisLegend"));
     legend->setWordWrap(true);
 
@@ -188,7 +249,7 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
     progress_->setObjectName(QStringLiteral("ProgressAnalysis"));
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
-    cancel_ = new QPushButton(Said(language, Msg::AnalysisCancel), this);
+    cancel_ = new QPushButton(fenrola::Said(language, Msg::AnalysisCancel), this);
     cancel_->setObjectName(QStringLiteral("ButtonAnalysisCancel"));
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &AnalysisDialog::Cancel);
@@ -197,10 +258,11 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
     running->addWidget(cancel_);
 
     auto* buttons = new QDialogButtonBox(this);
-    apply_ = buttons->addButton(Said(language, Msg::AnalysisApply), QDialogButtonBox::AcceptRole);
+    apply_ = buttons->addButton(fenrola::Said(language, Msg::AnalysisApply),
+                                QDialogButtonBox::AcceptRole);
     apply_->setObjectName(QStringLiteral("ButtonAnalysisApply"));
-    QPushButton* close =
-        buttons->addButton(Said(language, Msg::AnalysisClose), QDialogButtonBox::RejectRole);
+    QPushButton* close = buttons->addButton(fenrola::Said(language, Msg::AnalysisClose),
+                                            QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("ButtonAnalysisClose"));
     connect(apply_, &QPushButton::clicked, this, &AnalysisDialog::Apply);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -214,18 +276,20 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
     layout->addLayout(running);
     layout->addWidget(buttons);
 
-    SetLimits(limits);
+    SetLimits(limits_);
     connect(map_, &QComboBox::currentIndexChanged, this, &AnalysisDialog::Analyse);
-    for (QSpinBox* box : {change_, samples_, coolant_, throttle_})
-        connect(box, &QSpinBox::valueChanged, this, [this] {
+    for (const LimitBox& b : limit_boxes_)
+        connect(b.box, &QSpinBox::valueChanged, this, [this] {
             if (!setting_limits_) Analyse();
         });
     connect(defaults, &QPushButton::clicked, this, [this] { SetLimits({}); });
+    // The estimates are in every result: choosing them only changes what Apply writes.
+    connect(estimates_, &QCheckBox::toggled, this, &AnalysisDialog::ShowApplicable);
     connect(table_, &QTableWidget::currentCellChanged, this, &AnalysisDialog::ShowCellReason);
     built_ = true;
     Analyse();
     // Smaller screens get the room they have, leaving some for the window manager's frame.
-    ResizeWithinScreen(this, QSize(940, 700));
+    ResizeWithinScreen(this, QSize(1000, 720));
 }
 
 AnalysisDialog::~AnalysisDialog() {
@@ -251,22 +315,27 @@ void AnalysisDialog::ChooseMap(FuelMap map) {
     map_->setCurrentIndex(map_->findData(static_cast<int>(map)));
 }
 
-void AnalysisDialog::SetLimits(const AnalysisLimits& limits) {
-    const AnalysisLimits l = Bounded(limits);
+void AnalysisDialog::SetLimits(const TargetAnalysisLimits& limits) {
+    limits_ = Bounded(limits);
     setting_limits_ = true;
-    change_->setValue(l.maxChangePercent);
-    samples_->setValue(l.minSamples);
-    coolant_->setValue(l.minCoolantC);
-    throttle_->setValue(l.maxThrottleRate);
+    for (const LimitBox& b : limit_boxes_) b.box->setValue(limits_.*b.field / b.scale);
     setting_limits_ = false;
     if (built_) Analyse();  // the constructor analyses once everything is built
 }
 
-AnalysisLimits AnalysisDialog::Limits() const {
-    return {.maxChangePercent = change_->value(),
-            .minSamples = samples_->value(),
-            .minCoolantC = coolant_->value(),
-            .maxThrottleRate = throttle_->value()};
+TargetAnalysisLimits AnalysisDialog::Limits() const {
+    TargetAnalysisLimits l = limits_;
+    for (const LimitBox& b : limit_boxes_) l.*b.field = b.box->value() * b.scale;
+    return l;
+}
+
+bool AnalysisDialog::WithEstimates() const {
+    return estimates_->isChecked();
+}
+
+std::vector<CellChange> AnalysisDialog::Changes() const {
+    if (analysis_.summary.cancelled) return {};
+    return TargetChanges(analysis_, image_, WithEstimates());
 }
 
 void AnalysisDialog::Analyse() {
@@ -277,11 +346,12 @@ void AnalysisDialog::Analyse() {
     progress_->setValue(0);
     progress_->setVisible(true);
     cancel_->setVisible(true);
-    summary_->setText(Said(language_, Msg::AnalysisRunning));
-    // The worker has its own copy of the set and of the limits: the dialog may change them.
-    worker_ =
-        std::thread([this, run, log = log_, image = image_, analyser = analyser_,
-                     map = static_cast<FuelMap>(map_->currentData().toInt()), limits = Limits()] {
+    summary_->setText(fenrola::Said(language_, Msg::AnalysisRunning));
+    // The worker has its own copy of the set, the targets and the limits: the dialog may change
+    // them.
+    worker_ = std::thread(
+        [this, run, log = log_, image = image_, targets = targets_, analyser = analyser_,
+         map = static_cast<FuelMap>(map_->currentData().toInt()), limits = Limits()] {
             int permille = 0;
             const AnalysisProgress progress = [&](double share) {
                 // The window hears of each step of a thousandth once.
@@ -293,7 +363,7 @@ void AnalysisDialog::Analyse() {
                 }
                 return !run->cancel;
             };
-            LogAnalysis analysis = analyser(*log, image, map, limits, progress);
+            TargetAnalysis analysis = analyser(*log, image, targets, map, limits, progress);
             // The dialog joins this thread before it goes, so it is still there to post to.
             QMetaObject::invokeMethod(
                 this,
@@ -308,7 +378,7 @@ void AnalysisDialog::Progressed(const std::shared_ptr<Run>& run, int permille) {
     if (run == running_) progress_->setValue(permille);
 }
 
-void AnalysisDialog::Finished(const std::shared_ptr<Run>& run, LogAnalysis analysis) {
+void AnalysisDialog::Finished(const std::shared_ptr<Run>& run, TargetAnalysis analysis) {
     if (run != running_) return;  // one that was stopped for a newer one
     running_.reset();
     if (worker_.joinable()) worker_.join();  // it has posted its last
@@ -318,8 +388,12 @@ void AnalysisDialog::Finished(const std::shared_ptr<Run>& run, LogAnalysis analy
     ShowTable();
     ShowSummary();
     ShowCellReason();
-    apply_->setEnabled(!analysis_.summary.cancelled && !analysis_.changes.empty());
+    ShowApplicable();
     emit AnalysisShown();
+}
+
+void AnalysisDialog::ShowApplicable() {
+    apply_->setEnabled(!Analysing() && !Changes().empty());
 }
 
 void AnalysisDialog::ShowTable() {
@@ -330,59 +404,77 @@ void AnalysisDialog::ShowTable() {
     for (int r = 0; r < kMapRows; ++r) {
         table_->setVerticalHeaderItem(r, new QTableWidgetItem(RowCaptionOf(analysis_.map, r)));
         for (int c = 0; c < kMapColumns; ++c) {
-            const CellAnalysis& cell = analysis_.Cell(r, c);
-            auto* item = new QTableWidgetItem(CellText(cell, language_));
+            const TargetCell& cell = analysis_.Cell(r, c);
+            auto* item = new QTableWidgetItem(CellText(cell, analysis_.source, language_));
             item->setTextAlignment(Qt::AlignCenter);
             if (const std::optional<QColor> colour = CellColour(cell)) {
                 item->setBackground(*colour);
                 item->setForeground(Qt::black);  // readable on the light colours in a dark theme
             }
-            if (cell.verdict != CellVerdict::Unvisited) item->setToolTip(CellReason(r, c));
+            if (cell.estimated) {
+                QFont font = item->font();
+                font.setItalic(true);
+                item->setFont(font);
+            }
+            if (cell.verdict != TargetVerdict::Unvisited) item->setToolTip(CellReason(r, c));
             table_->setItem(r, c, item);
         }
     }
 }
 
 QString AnalysisDialog::CellReason(int row, int column) const {
-    const CellAnalysis& c = analysis_.Cell(row, column);
-    const AnalysisLimits& l = analysis_.limits;
+    const TargetCell& c = analysis_.Cell(row, column);
+    const int language = language_;
+    const auto lambda = [language](double value) { return Decimal(language, value, 3); };
+    QString verdict;
     switch (c.verdict) {
-        case CellVerdict::Unvisited:
-            return Said(language_, Msg::AnalysisWhyUnvisited);
-        case CellVerdict::Kept:
-            return Said(language_, Msg::AnalysisWhyKept).arg(c.usable);
-        case CellVerdict::Changed:
-            return Said(language_, Msg::AnalysisWhyChanged)
-                .arg(c.oldValue)
-                .arg(c.newValue)
-                .arg(c.usable);
-        case CellVerdict::Limited:
-            return Said(language_, Msg::AnalysisWhyLimited)
-                .arg(c.oldValue)
-                .arg(c.suggested)
-                .arg(c.newValue)
-                .arg(l.maxChangePercent);
-        case CellVerdict::FewSamples:
-            return Said(language_, Msg::AnalysisWhyFew)
-                .arg(c.usable)
-                .arg(c.samples)
-                .arg(l.minSamples);
-        case CellVerdict::Cold:
-            return Said(language_, Msg::AnalysisWhyCold)
-                .arg(c.cold)
-                .arg(c.samples)
-                .arg(l.minCoolantC)
-                .arg(c.usable)
-                .arg(l.minSamples);
-        case CellVerdict::Unsteady:
-            return Said(language_, Msg::AnalysisWhyUnsteady)
-                .arg(c.unsteady)
-                .arg(c.samples)
-                .arg(l.maxThrottleRate)
-                .arg(c.usable)
-                .arg(l.minSamples);
+        case TargetVerdict::Unvisited:
+            return fenrola::Said(language, Msg::AnalysisWhyUnvisited);
+        case TargetVerdict::Kept:
+            verdict = Said(language, AnalysisMsg::WhyKept);
+            break;
+        case TargetVerdict::Changed:
+            verdict = Said(language, AnalysisMsg::WhyChanged).arg(c.oldValue).arg(c.newValue);
+            break;
+        case TargetVerdict::Limited:
+            verdict = Said(language, AnalysisMsg::WhyLimited)
+                          .arg(c.oldValue)
+                          .arg(c.newValue)
+                          .arg(PassLimit(analysis_));
+            break;
+        case TargetVerdict::FewSamples:
+            verdict = Said(language, AnalysisMsg::WhyFew)
+                          .arg(Decimal(language, c.weight, 1))
+                          .arg(analysis_.limits.minSamples);
+            break;
+        case TargetVerdict::Estimated:
+            verdict =
+                c.Changed()
+                    ? Said(language, AnalysisMsg::WhyEstimated).arg(c.oldValue).arg(c.newValue)
+                    : Said(language, AnalysisMsg::WhyEstimatedKept);
+            break;
     }
-    return {};
+    QStringList parts{verdict};
+    if (c.samples > 0)
+        parts << Said(language, AnalysisMsg::Samples)
+                     .arg(c.samples)
+                     .arg(Decimal(language, c.weight, 1));
+    const double target = c.targetMilli / 1000.0;
+    const QString error =
+        c.errorPercent ? Signed(language, *c.errorPercent) : QStringLiteral("\u2013");
+    if (analysis_.source == TargetSource::Probe && c.probeMv && c.targetMv) {
+        parts << Said(language, AnalysisMsg::MeasuredProbe)
+                     .arg(std::lround(*c.probeMv))
+                     .arg(*c.targetMv)
+                     .arg(lambda(target), error);
+    } else if (c.lambda) {
+        parts << Said(language, AnalysisMsg::MeasuredLambda)
+                     .arg(lambda(*c.lambda), lambda(target), error);
+    } else {
+        parts << Said(language, AnalysisMsg::TargetOnly).arg(lambda(target));
+    }
+    parts << Said(language, AnalysisMsg::Confidence).arg(std::lround(c.confidence * 100));
+    return parts.join(QLatin1Char(' '));
 }
 
 void AnalysisDialog::ShowCellReason() {
@@ -391,58 +483,67 @@ void AnalysisDialog::ShowCellReason() {
         reason_->clear();
         return;
     }
-    const QString place =
-        Said(language_, Msg::AnalysisPlace)
-            .arg(Said(language_, MapDef(analysis_.map).title), RowCaptionOf(analysis_.map, row))
-            .arg(image_[MapDef(analysis_.map).speed_axis + column] * 100);
+    const QString place = fenrola::Said(language_, Msg::AnalysisPlace)
+                              .arg(fenrola::Said(language_, MapDef(analysis_.map).title),
+                                   RowCaptionOf(analysis_.map, row))
+                              .arg(image_[MapDef(analysis_.map).speed_axis + column] * 100);
     reason_->setText(place + QStringLiteral(": ") + CellReason(row, column));
 }
 
 void AnalysisDialog::ShowSummary() {
-    const AnalysisSummary& s = analysis_.summary;
+    const TargetSummary& s = analysis_.summary;
     if (s.cancelled) {
-        summary_->setText(Said(language_, Msg::AnalysisCancelled));
+        summary_->setText(fenrola::Said(language_, Msg::AnalysisCancelled));
         return;
     }
-    QString text = Said(language_, Msg::AnalysisSummary)
-                       .arg(s.cellsChanged)
-                       .arg(s.rowsUsed)
-                       .arg(s.rowsRead)
-                       .arg(s.rowsOutside)
-                       .arg(s.rowsWithoutFrame + s.rowsBadFrame);
-    text += QLatin1Char(' ') + Said(language_, Msg::AnalysisRefused)
-                                   .arg(s.cellsLimited)
-                                   .arg(s.cellsLeftAlone)
-                                   .arg(s.rowsCold)
-                                   .arg(s.rowsUnsteady);
+    QStringList text;
+    text << Said(language_, analysis_.source == TargetSource::Wideband ? AnalysisMsg::SourceWideband
+                                                                       : AnalysisMsg::SourceProbe);
+    text << Said(language_, AnalysisMsg::SummaryRows)
+                .arg(s.rowsRead)
+                .arg(s.rowsUsed)
+                .arg(s.rowsOutside);
+    text << Said(language_, AnalysisMsg::SummaryFiltered)
+                .arg(s.rowsCold)
+                .arg(s.rowsUnsteady)
+                .arg(s.rowsAccel)
+                .arg(s.rowsOverrun)
+                .arg(s.rowsAfterStart)
+                .arg(s.rowsOutOfRange)
+                .arg(s.rowsNoReading);
+    text << Said(language_, AnalysisMsg::SummaryCells)
+                .arg(s.cellsChanged)
+                .arg(s.cellsLimited)
+                .arg(s.cellsEstimated);
     if (s.badLine) {
         // Nothing read at all: the file is not a log; otherwise the rows before the damage count.
         const QString why = s.problem.Text(language_);
-        text += QLatin1Char(' ') +
-                (s.rowsRead == 0 && *s.badLine <= 2
-                     ? Said(language_, Msg::AnalysisUnreadable).arg(why)
-                     : Said(language_, Msg::AnalysisDamaged).arg(*s.badLine).arg(why));
+        text << (s.rowsRead == 0 && *s.badLine <= 2
+                     ? fenrola::Said(language_, Msg::AnalysisUnreadable).arg(why)
+                     : fenrola::Said(language_, Msg::AnalysisDamaged).arg(*s.badLine).arg(why));
     }
-    summary_->setText(text);
+    summary_->setText(text.join(QLatin1Char(' ')));
 }
 
 QString AnalysisDialog::ConfirmText() const {
-    const std::optional<CellChange> largest = LargestChange(analysis_);
+    const std::vector<CellChange> changes = Changes();
+    const std::optional<CellChange> largest = Largest(changes);
     if (!largest) return {};
+    const std::size_t measured = TargetChanges(analysis_, image_, false).size();
     const int step = largest->newValue - largest->oldValue;
     const QString sign = step > 0 ? QStringLiteral("+") : QStringLiteral("\u2212");
-    const QString change = largest->oldValue > 0
-                               ? sign +
-                                     LanguageLocale(language_).toString(
-                                         std::abs(step) * 100.0 / largest->oldValue, 'f', 1) +
-                                     QStringLiteral(" %")
-                               : sign + QString::number(std::abs(step));
-    const QString place = Said(language_, Msg::AnalysisPlace)
-                              .arg(Said(language_, MapDef(largest->map).title),
+    const QString change =
+        largest->oldValue > 0
+            ? sign + Decimal(language_, std::abs(step) * 100.0 / largest->oldValue, 1) +
+                  QStringLiteral(" %")
+            : sign + QString::number(std::abs(step));
+    const QString place = fenrola::Said(language_, Msg::AnalysisPlace)
+                              .arg(fenrola::Said(language_, MapDef(largest->map).title),
                                    RowCaptionOf(largest->map, largest->row))
                               .arg(image_[MapDef(largest->map).speed_axis + largest->column] * 100);
-    return Said(language_, Msg::AnalysisConfirm)
-        .arg(analysis_.changes.size())
+    return Said(language_, AnalysisMsg::Confirm)
+        .arg(measured)
+        .arg(changes.size() - measured)
         .arg(place)
         .arg(largest->oldValue)
         .arg(largest->newValue)
@@ -450,10 +551,8 @@ QString AnalysisDialog::ConfirmText() const {
 }
 
 void AnalysisDialog::Apply() {
-    if (Analysing() || analysis_.summary.cancelled || analysis_.changes.empty() ||
-        !confirm_(ConfirmText()))
-        return;
-    result_ = ApplyAnalysis(image_, analysis_);
+    if (Analysing() || Changes().empty() || !confirm_(ConfirmText())) return;
+    result_ = ApplyTargetAnalysis(image_, analysis_, WithEstimates());
     emit Applied(*result_);
     accept();
 }

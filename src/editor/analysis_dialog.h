@@ -1,7 +1,7 @@
 #pragma once
-// The dialog that shows a ride log's analysis for one fuel map under limits the technician can
-// set, and hands back the set with its suggestions applied once the technician confirms them;
-// the window records that as one undoable step.
+// The dialog that shows a ride log's analysis toward the set's target lambdas for one fuel map
+// under limits the technician can set, and hands back the set with its suggestions applied once
+// the technician confirms them; the window records that as one undoable step.
 
 #include <QDialog>
 #include <atomic>
@@ -9,12 +9,15 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "lang/messages.h"
 #include "model/parameter_image.h"
-#include "session/log_analysis.h"
+#include "model/target_tables.h"
 #include "session/ride_log_reader.h"
+#include "session/target_analysis.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -24,24 +27,27 @@ class QTableWidget;
 
 namespace fenrola {
 
-// Map chooser and limits, a 10 x 10 table like the editor's map, the chosen cell's reason, the
-// summary, Apply and Close. Each analysis runs on a worker thread with a progress bar and a
-// Cancel button, the window answering meanwhile; a new map or limit, Cancel or closing the
-// dialog stops the one running. The result shows when it arrives; Apply waits for it.
+// Map chooser and limits, a 10 x 10 table like the editor's map coloured by each cell's confidence,
+// the chosen cell's reason, the summary, the choice of estimated cells, Apply and Close. Each
+// analysis runs on a worker thread with a progress bar and a Cancel button, the window answering
+// meanwhile; a new map or limit, Cancel or closing the dialog stops the one running. The result
+// shows when it arrives; Apply waits for it.
 class AnalysisDialog : public QDialog {
     Q_OBJECT
 
   public:
     // Asked before Apply writes anything, with the text naming what changes; true goes on.
     using Confirm = std::function<bool(const QString& text)>;
-    // What the worker runs; AnalyseRideLog unless a test holds it mid-way.
-    using Analyser = std::function<LogAnalysis(const RideLogTable&, const ParameterImage&, FuelMap,
-                                               const AnalysisLimits&, const AnalysisProgress&)>;
+    // What the worker runs; AnalyseTowardTarget unless a test holds it mid-way.
+    using Analyser = std::function<TargetAnalysis(
+        const RideLogTable&, const ParameterImage&, const TargetSet&, FuelMap,
+        const TargetAnalysisLimits&, const AnalysisProgress&)>;
 
     // Without `confirm`, a message box asks. The table is shared with the worker, never copied.
     AnalysisDialog(int language, std::shared_ptr<const RideLogTable> log,
-                   const ParameterImage& image, const AnalysisLimits& limits = {},
-                   Confirm confirm = {}, QWidget* parent = nullptr);
+                   const ParameterImage& image, const TargetSet& targets,
+                   const TargetAnalysisLimits& limits = {}, Confirm confirm = {},
+                   QWidget* parent = nullptr);
     ~AnalysisDialog() override;
 
     // Stops the analysis running, if any; its result says so.
@@ -55,9 +61,14 @@ class AnalysisDialog : public QDialog {
     // Shows the analysis of another map, as choosing it does.
     void ChooseMap(FuelMap map);
     // Sets the limits into their boxes and analyses again, as typing them does.
-    void SetLimits(const AnalysisLimits& limits);
-    AnalysisLimits Limits() const;
-    const LogAnalysis& Analysis() const { return analysis_; }
+    // Those without a box are kept as given.
+    void SetLimits(const TargetAnalysisLimits& limits);
+    TargetAnalysisLimits Limits() const;
+    const TargetAnalysis& Analysis() const { return analysis_; }
+    // Whether Apply writes the estimated cells too.
+    bool WithEstimates() const;
+    // The cells Apply writes now.
+    std::vector<CellChange> Changes() const;
     // The set with the suggestions applied, once Apply was pressed and confirmed.
     const std::optional<ParameterImage>& Result() const { return result_; }
     // The text Apply asks with; empty when nothing would change.
@@ -76,11 +87,11 @@ class AnalysisDialog : public QDialog {
         std::atomic<bool> cancel{false};
     };
 
-    QSpinBox* AddLimit(const char* name, Msg caption, int lowest, int highest, const char* suffix);
     void Analyse();
     void StopWorker();
     void Progressed(const std::shared_ptr<Run>& run, int permille);
-    void Finished(const std::shared_ptr<Run>& run, LogAnalysis analysis);
+    void Finished(const std::shared_ptr<Run>& run, TargetAnalysis analysis);
+    void ShowApplicable();
     void ShowTable();
     void ShowSummary();
     void ShowCellReason();
@@ -89,17 +100,23 @@ class AnalysisDialog : public QDialog {
     int language_;
     std::shared_ptr<const RideLogTable> log_;
     ParameterImage image_;
+    TargetSet targets_;
+    TargetAnalysisLimits limits_;  // those without a box, as given
     Confirm confirm_;
     Analyser analyser_;
     std::shared_ptr<Run> running_;  // none while the shown result is the latest
     std::thread worker_;
-    LogAnalysis analysis_;
+    TargetAnalysis analysis_;
     std::optional<ParameterImage> result_;
     QComboBox* map_ = nullptr;
-    QSpinBox* change_ = nullptr;
-    QSpinBox* samples_ = nullptr;
-    QSpinBox* coolant_ = nullptr;
-    QSpinBox* throttle_ = nullptr;
+    // A limit's box and its field, `scale` units of the field to one of the box.
+    struct LimitBox {
+        QSpinBox* box;
+        int TargetAnalysisLimits::*field;
+        int scale;
+    };
+    std::vector<LimitBox> limit_boxes_;
+    QCheckBox* estimates_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* reason_ = nullptr;
     QLabel* summary_ = nullptr;

@@ -21,13 +21,16 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QLineSeries>
+#include <cmath>
 #include <fstream>
 
 #include "../session/analysis_log_fixture.h"
 #include "../session/filling_device.h"
+#include "../session/target_log_fixture.h"
 #include "../viewer/ride_log_fixture.h"
 #include "editor/analysis_dialog.h"
 #include "editor/colours.h"
@@ -369,33 +372,46 @@ TEST_F(RideLogWindow, logViewer_withoutARecordingOpensTheChosenLog) {
     EXPECT_EQ(form->Viewer()->Table().RowCount(), ReadRideLog(path.toStdString()).RowCount());
 }
 
+// A controller's log of a cell held lean by 10 %: the dialog suggests the proportional value.
 // Apply asks first: No leaves the set and the undo history alone, Yes is one undoable step.
 // The limits set in the dialog open the next one and the next run.
 TEST_F(RideLogWindow, analysis_askedFirstThenOneUndoableStepWithTheLimitsKept) {
-    std::optional<AnalysisLimits> shown;
+    std::optional<TargetAnalysisLimits> shown;
+    QString cell_text;
     dialog_open = [&](QDialog& dialog) {
         auto* analysis = qobject_cast<AnalysisDialog*>(&dialog);
         ASSERT_NE(analysis, nullptr);
         shown = analysis->Limits();
         analysis->findChild<QSpinBox*>("SpinAnalysisChange")->setValue(20);
+        analysis->findChild<QSpinBox*>("SpinAnalysisAccelHold")->setValue(400);
         // The analysis runs on a worker; Apply waits for its result.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !analysis->Analysing(); }, 10000));
+        cell_text = analysis->findChild<QTableWidget*>("TableAnalysis")->item(5, 3)->text();
         auto* apply = dialog.findChild<QPushButton*>("ButtonAnalysisApply");
         ASSERT_NE(apply, nullptr);
         ASSERT_TRUE(apply->isEnabled());
         apply->click();
     };
-    Start();  // the engine holds a cell of TP map 14 that is lean for it
-    Tick(800);
-    form->RideLog().Drain();
-    dialogs.log_answer = form->RideLog().FilePath();
+    Start();
+    // 30 % throttle at 4000 rpm: the cell kCell of TP map 14, 10 % lean for its target λ 1.000;
+    // the last row's lambda would come after the log's end.
+    target_fixture::Row lean;
+    lean.tp = 30;
+    lean.rpm = 4000;
+    lean.lambdaWb = 1.1;
+    const QString path = config.filePath("lean.csv");
+    std::ofstream(path.toStdString(), std::ios::binary)
+        << target_fixture::TargetLog(target_fixture::Held(lean, 100));
+    dialogs.log_answer = path;
     const ParameterImage before = form->Image();
+    ASSERT_EQ(form->EditorPart().Targets().Of(FuelMap::Tp14).At(5, 3), 1000);
+    const int suggested = static_cast<int>(std::lround(before[kCell] * 1.1));
     const QString undo = Action("MenuUndo")->text();
 
     dialogs.answer = Dialogs::Answer::No;
     Action("MenuAnalysis")->trigger();
     WaitForLog();
-    EXPECT_EQ(shown, AnalysisLimits{});
+    EXPECT_EQ(shown, TargetAnalysisLimits{});
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_TRUE(dialogs.questions[0].startsWith("Cells to change: ") &&
                 dialogs.questions[0].contains(". The largest change: TP Map 14, "))
@@ -406,9 +422,11 @@ TEST_F(RideLogWindow, analysis_askedFirstThenOneUndoableStepWithTheLimitsKept) {
     dialogs.answer = Dialogs::Answer::Yes;
     Action("MenuAnalysis")->trigger();
     WaitForLog();
-    EXPECT_EQ(shown->maxChangePercent, 20);          // as set in the dialog before
-    EXPECT_GT(form->Image()[kCell], before[kCell]);  // lean: more fuel
-    EXPECT_LE(form->Image()[kCell], before[kCell] + before[kCell] / 5);
+    EXPECT_EQ(shown->maxChangePercent, 20);  // as set in the dialog before
+    EXPECT_TRUE(cell_text.startsWith(
+        QStringLiteral("%1 → %2\n99 · λ 1.10\n+10.0 %").arg(before[kCell]).arg(suggested)))
+        << cell_text.toStdString();
+    EXPECT_EQ(form->Image()[kCell], suggested);  // lean: more fuel, in proportion
     EXPECT_EQ(Action("MenuUndo")->text(), "&Undo log analysis");
     Action("MenuUndo")->trigger();
     EXPECT_EQ(form->Image()[kCell], before[kCell]);
@@ -418,7 +436,8 @@ TEST_F(RideLogWindow, analysis_askedFirstThenOneUndoableStepWithTheLimitsKept) {
     dialogs.answer = Dialogs::Answer::No;
     Create({"ENGLISH"});
     EXPECT_EQ(form->AnalysisLimitsSet().maxChangePercent, 20);
-    EXPECT_EQ(form->AnalysisLimitsSet().minSamples, AnalysisLimits{}.minSamples);
+    EXPECT_EQ(form->AnalysisLimitsSet().afterAccelMs, 400);
+    EXPECT_EQ(form->AnalysisLimitsSet().minSamples, TargetAnalysisLimits{}.minSamples);
 }
 
 TEST_F(RideLogWindow, longLogsForReplayAndAnalysis_showHowFarTheirReadIs) {

@@ -26,8 +26,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../session/analysis_log_fixture.h"
+#include "../session/target_log_fixture.h"
 #include "app/history_place_dialog.h"
 #include "editor/analysis_dialog.h"
 #include "editor/compare_dialog.h"
@@ -267,16 +269,24 @@ TEST_F(ScreenFit, ignitionPageTop_identityAndFileCaptionWholeInEveryLanguage) {
     QApplication::setFont(before);
 }
 
-// The log analysis on the mixed ride: inside the screen, every caption and the limits' boxes
+// The log analysis of a controller's log: inside the screen, every caption and the limits' boxes
 // whole, the wrapped texts given their height, and each line of every table cell within its
 // column and its row (the table scrolls rather than cut them).
 TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
     const ParameterImage image = analysis_fixture::MixedRideImage();
-    const auto log = std::make_shared<const RideLogTable>(
-        ReadRideLogText(analysis_fixture::LogText(analysis_fixture::MixedRide(), image)));
+    // A cell limited far from its target and a cell of few samples: the longest texts, and
+    // every other cell estimated from them.
+    target_fixture::Row limited;
+    limited.lambdaWb = 1.4;
+    std::vector<target_fixture::Row> rows = target_fixture::Held(limited, 100);
+    target_fixture::Row few = limited;
+    few.rpm = 5000;
+    target_fixture::Hold(rows, few, 10000, 5);
+    const auto log =
+        std::make_shared<const RideLogTable>(ReadRideLogText(target_fixture::TargetLog(rows)));
     for (int language : {kCzech, kEnglish, kGerman}) {
         SCOPED_TRACE(language);
-        AnalysisDialog dialog(language, log, image);
+        AnalysisDialog dialog(language, log, image, DefaultTargets());
         dialog.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Analysing(); }, 10000));
         QCoreApplication::processEvents();
@@ -312,7 +322,7 @@ TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
                         << line.toStdString();
             }
         }
-        EXPECT_EQ(filled, 5);
+        EXPECT_EQ(filled, kMapSize);
     }
 }
 
