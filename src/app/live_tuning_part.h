@@ -22,6 +22,7 @@ namespace fenrola {
 class Editor;
 class LiveTuningWindow;
 
+// The live tuning table, its menu item, its window and its Apply.
 class LiveTuningPart : public QObject {
   public:
     // Ticks between two refreshes of the window: about four a second.

@@ -19,6 +19,7 @@ class QTableWidget;
 
 namespace fenrola {
 
+// The non-modal window of the live tuning table.
 class LiveTuningWindow : public QWidget {
   public:
     LiveTuningWindow(int language, QWidget* parent);

@@ -30,6 +30,7 @@ struct LiveTuningFrame {
     std::optional<FuelMap> map;  // none: the engine stands or the unit ignores its maps
 };
 
+// Per cell of each fuel map, what the running engine's lambda says of its fuel.
 class LiveTuning {
   public:
     // Moments that wait for their lambda: at 55 ms a tick, over three seconds.
