@@ -112,6 +112,29 @@ TEST_F(LiveTuningWindowTest, fillsFromTicksAndShowsEachCellsSuggestion) {
     EXPECT_EQ(Table()->verticalHeaderItem(0)->text(), QStringLiteral("10"));
 }
 
+// The window follows the table a few times a second, not on every tick: it may lag behind the
+// table, but never for longer than a refresh's ticks.
+TEST_F(LiveTuningWindowTest, windowRefreshesAFewTimesASecond) {
+    Start();
+    Run(120);
+    const std::vector<int> suggested = Suggested();
+    ASSERT_FALSE(suggested.empty());
+    Open();
+    const int cell = suggested.front();
+    const QTableWidgetItem* item = Table()->item(cell / kMapColumns, cell % kMapColumns);
+    int behind = 0, longest = 0, lagging = 0;
+    for (int i = 0; i < 40 * LiveTuningPart::kRefreshTicks; ++i) {
+        Run(1);
+        const int hits = Analysis().cells[static_cast<std::size_t>(cell)].samples;
+        const bool stale = !item->toolTip().contains(QStringLiteral("Hits: %1 ").arg(hits));
+        behind = stale ? behind + 1 : 0;
+        lagging += stale ? 1 : 0;
+        longest = std::max(longest, behind);
+    }
+    EXPECT_GT(lagging, 0) << "refreshed on every tick";
+    EXPECT_LT(longest, LiveTuningPart::kRefreshTicks);
+}
+
 TEST_F(LiveTuningWindowTest, applyWritesOnlyTheChosenCellsAsOneUndoStep) {
     Start();
     RestorePointOff();
