@@ -5,6 +5,7 @@
 #include "app/form_hlav.h"
 #include "app/help_part.h"
 #include "app/history_window.h"
+#include "app/live_tuning_part.h"
 #include "app/map_graphs_part.h"
 #include "app/ride_recording.h"
 #include "app/targets_part.h"
@@ -42,6 +43,7 @@ void TFormHlav::ApplyLanguage(int language) {
     graphs_->LanguageChanged();
     targets_part_->LanguageChanged();
     wideband_->Retranslate();
+    live_tuning_->Retranslate();
     UpdateTitle();
     ShowConnection();
 }

@@ -16,6 +16,7 @@
 #include "app/app_paths.h"
 #include "app/com_menu.h"
 #include "app/history_window.h"
+#include "app/live_tuning_part.h"
 #include "app/log.h"
 #include "app/map_graphs_part.h"
 #include "app/page_printer.h"
@@ -328,6 +329,7 @@ void TFormHlav::Tick() {
         editor_->History().Touch(Msg::ChangeTuning);
     ApplyStep(step);
     recording_->Record(received, frame, inputs, step, link_.IsOpen());
+    live_tuning_->Tick(received, wideband_->Lambda());
     WatchHistory(inputs.tuning_on, !step.corrections.empty());
     history_->SayState();
     if (was_running && !session_.Transfer().Running()) TransferEnded();

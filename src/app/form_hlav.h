@@ -51,6 +51,7 @@ class Gauge;
 class HelpPart;
 class HistoryWindow;
 class LiveColumn;
+class LiveTuningPart;
 class LogViewer;
 class MapGraphWindow;
 class MapGraphsPart;
@@ -163,6 +164,8 @@ class TFormHlav : public QMainWindow {
     MessageListDialog* MessageDialog() const { return result_line_->Dialog(); }
     // The graphs of the advance curve and the fuel maps (View menu); null until first opened.
     MapGraphWindow* Graphs() const;
+    // Log > Live tuning table…: fed on every tick, its window opened from the menu.
+    LiveTuningPart& LiveTuningTable() { return *live_tuning_; }
     // File > Print: the page on show.
     PagePrinter& PagePrint() { return *page_printer_; }
 
@@ -273,6 +276,7 @@ class TFormHlav : public QMainWindow {
     MapGraphsPart* graphs_ = nullptr;
     TargetsPart* targets_part_ = nullptr;
     WidebandPart* wideband_ = nullptr;
+    LiveTuningPart* live_tuning_ = nullptr;
 };
 
 }  // namespace fenrola

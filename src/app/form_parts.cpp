@@ -10,6 +10,7 @@
 
 #include "app/form_hlav.h"
 #include "app/history_window.h"
+#include "app/live_tuning_part.h"
 #include "app/log_read_progress.h"
 #include "app/map_graphs_part.h"
 #include "app/ride_recording.h"
@@ -88,6 +89,7 @@ void TFormHlav::WireParts() {
         targets_part_->StoichChanged();
     };
     targets_part_->Stoich = [this] { return wideband_->Settings().Stoich(); };
+    live_tuning_ = new LiveTuningPart(MakePartContext(), image_, *editor_);
     workflow_ = std::make_unique<Workflow>(session_, image_, *history_);
     workflow_->Settle = [this] { editor_->Settle(); };
     workflow_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };
@@ -119,6 +121,7 @@ void TFormHlav::WireParts() {
         if (a->objectName() == QLatin1String("MenuLanguage")) before = a;
     menuBar()->insertMenu(before, log);
     recording_->AddItems(*log);
+    live_tuning_->AddItem(*log);
     log->addSeparator();
     replay_->AddItems(*log);
     compare_->AddItems();

@@ -62,6 +62,7 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuRecord", {"&Zaznamenávat jízdu", "&Record ride log", "Fahrt &aufzeichnen"}},
     {"MenuLogViewer", {"&Prohlížeč záznamů…", "Log &viewer…", "Aufzeichnungen an&sehen…"}},
     {"MenuAnalysis", {"&Analýza záznamu…", "Analyse &log…", "Aufzeichnung aus&werten…"}},
+    {"MenuLiveTuning", {"Ž&ivá tabulka ladění…", "L&ive tuning table…", "&Live-Abstimmtabelle…"}},
     {"MenuReplay", {"Pře&hrát záznam…", "Re&play log…", "Aufzeichnung abs&pielen…"}},
     {"MenuReplayPause", {"Pozas&tavit přehrávání", "P&ause replay", "Wiedergabe an&halten"}},
     {"MenuReplaySpeed1", {"Rychlost &1×", "Speed &1×", "Tempo &1×"}},

@@ -159,6 +159,49 @@ TargetAnalysis Cancelled(TargetAnalysis a, const ParameterImage& image) {
     return out;
 }
 
+// Each cell's old value and target.
+void SetUpCells(TargetAnalysis& a, const ParameterImage& image, const TargetSet& targets) {
+    const TargetTable& table = targets.Of(a.map);
+    for (int row = 0; row < kMapRows; ++row) {
+        for (int column = 0; column < kMapColumns; ++column) {
+            TargetCell& c = a.cells[static_cast<std::size_t>(row * kMapColumns + column)];
+            c.oldValue = c.newValue = CellValue(image, a.map, row, column);
+            c.targetMilli = std::clamp(table.At(row, column), kTargetLambdaMin, kTargetLambdaMax);
+            if (a.source == TargetSource::Probe) c.targetMv = ProbeMvOfLambda(c.targetMilli, image);
+        }
+    }
+}
+
+// Each cell's rule on its sums; returns which cells had enough samples for one.
+std::array<bool, kMapSize> JudgeCells(TargetAnalysis& a, const std::array<CellSums, kMapSize>& sums,
+                                      const ParameterImage& image) {
+    const int percent = PassPercent(a);
+    std::array<bool, kMapSize> measured{};
+    for (std::size_t i = 0; i < a.cells.size(); ++i) {
+        TargetCell& c = a.cells[i];
+        const CellSums& s = sums[i];
+        c.weight = s.weight;
+        c.samples = s.samples;
+        if (s.weight < a.limits.minSamples) {
+            if (s.samples > 0) c.verdict = TargetVerdict::FewSamples;
+            continue;
+        }
+        measured[i] = true;
+        if (a.source == TargetSource::Wideband) {
+            Proportional(c, s, percent);
+            c.confidence = Confidence(s, kLambdaSpreadHalf * s.sum / s.weight, a.limits);
+        } else {
+            Stepwise(c, s, image, percent);
+            // The probe's spread against its band's half width.
+            c.confidence = Confidence(s, std::max(10.0, image[kTuningAccuracy] * 10.0), a.limits);
+        }
+        if (c.verdict == TargetVerdict::Changed || c.verdict == TargetVerdict::Limited)
+            ++a.summary.cellsChanged;
+        if (c.verdict == TargetVerdict::Limited) ++a.summary.cellsLimited;
+    }
+    return measured;
+}
+
 }  // namespace
 
 TargetAnalysisLimits Bounded(TargetAnalysisLimits l) {
@@ -197,45 +240,24 @@ TargetAnalysis AnalyseTowardTarget(const RideLogTable& log, const ParameterImage
     a.source = HasWideband(log) ? TargetSource::Wideband : TargetSource::Probe;
     a.summary.badLine = log.badLine;
     a.summary.problem = log.problem;
-    const TargetTable& table = targets.Of(map);
-    for (int row = 0; row < kMapRows; ++row) {
-        for (int column = 0; column < kMapColumns; ++column) {
-            TargetCell& c = a.cells[static_cast<std::size_t>(row * kMapColumns + column)];
-            c.oldValue = c.newValue = CellValue(image, map, row, column);
-            c.targetMilli = std::clamp(table.At(row, column), kTargetLambdaMin, kTargetLambdaMax);
-            if (a.source == TargetSource::Probe) c.targetMv = ProbeMvOfLambda(c.targetMilli, image);
-        }
-    }
-
+    SetUpCells(a, image, targets);
     std::array<CellSums, kMapSize> sums{};
     if (!GatherTargetSamples(log, image, map, a.source, a.limits, progress, sums, a.summary))
         return Cancelled(std::move(a), image);
-
-    const int percent = PassPercent(a);
-    std::array<bool, kMapSize> measured{};
-    for (std::size_t i = 0; i < a.cells.size(); ++i) {
-        TargetCell& c = a.cells[i];
-        const CellSums& s = sums[i];
-        c.weight = s.weight;
-        c.samples = s.samples;
-        if (s.weight < a.limits.minSamples) {
-            if (s.samples > 0) c.verdict = TargetVerdict::FewSamples;
-            continue;
-        }
-        measured[i] = true;
-        if (a.source == TargetSource::Wideband) {
-            Proportional(c, s, percent);
-            c.confidence = Confidence(s, kLambdaSpreadHalf * s.sum / s.weight, a.limits);
-        } else {
-            Stepwise(c, s, image, percent);
-            // The probe's spread against its band's half width.
-            c.confidence = Confidence(s, std::max(10.0, image[kTuningAccuracy] * 10.0), a.limits);
-        }
-        if (c.verdict == TargetVerdict::Changed || c.verdict == TargetVerdict::Limited)
-            ++a.summary.cellsChanged;
-        if (c.verdict == TargetVerdict::Limited) ++a.summary.cellsLimited;
-    }
+    const std::array<bool, kMapSize> measured = JudgeCells(a, sums, image);
     Estimate(a, measured);
+    return a;
+}
+
+TargetAnalysis AnalyseSums(const std::array<CellSums, kMapSize>& sums, const ParameterImage& image,
+                           const TargetSet& targets, FuelMap map, TargetSource source,
+                           const TargetAnalysisLimits& limits) {
+    TargetAnalysis a;
+    a.map = map;
+    a.limits = Bounded(limits);
+    a.source = source;
+    SetUpCells(a, image, targets);
+    JudgeCells(a, sums, image);
     return a;
 }
 

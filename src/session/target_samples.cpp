@@ -70,60 +70,23 @@ double At(const RideLogTable& log, std::size_t row, int column) {
     return column < 0 ? kNaN : log.Number(row, column);
 }
 
-// Why a row gives no sample, in the order the summary counts them.
-enum class RowFate { Used, Outside, Cold, AfterStart, Overrun, Accel, Unsteady };
-
-// Judges each row, in order, by what the rows before it leave: the last throttle and time, the
-// last acceleration and the engine's start.
-class RowFilter {
+// The moment a row of the log stands for, as the filters of `map` read it.
+class RowMoments {
   public:
-    RowFilter(const RideLogTable& log, const Columns& at, const ParameterImage& image, FuelMap map,
-              const TargetAnalysisLimits& limits)
-        : log_(log), at_(at), map_(map), limits_(limits) {
-        // The unit enriches while the throttle opens faster than its threshold, kept in tens of
-        // %/s.
-        if (image[kAccelSize] > 0) accel_rate_ = image[kAccelThreshold] * 10.0;
-    }
+    RowMoments(const RideLogTable& log, const Columns& at, FuelMap map)
+        : log_(log), at_(at), map_(map) {}
 
-    RowFate Judge(std::size_t row) {
-        const double time = At(log_, row, at_.time);
-        const double rpm = At(log_, row, at_.rpm);
-        const double tp = At(log_, row, at_.tp);
-        // The engine started when it turns after standing; a pause of the connection tells
-        // nothing of it.
-        if (rpm > 0 && last_rpm_ == 0 && !std::isnan(time)) start_ms_ = time;
-        last_rpm_ = rpm;
-
-        bool steady = !std::isnan(tp);
-        if (!std::isnan(tp) && !std::isnan(last_tp_)) {
-            const double moved = tp - last_tp_;
-            const double dt = time - last_time_;  // NaN when either is unknown
-            if (dt > 0) {
-                steady = std::abs(moved) * 1000 <= limits_.maxThrottleRate * dt;
-                if (accel_rate_ > 0 && moved * 1000 > accel_rate_ * dt) accel_ms_ = time;
-            } else {
-                steady = moved == 0;
-            }
-        }
-        last_tp_ = tp;
-        last_time_ = time;
-
-        if (!InMap(row) || !(rpm > 0) || std::isnan(At(log_, row, at_.load)))
-            return RowFate::Outside;
-        const double coolant = At(log_, row, at_.coolant);
-        if (!(coolant >= limits_.minCoolantC)) return RowFate::Cold;
-        const double start_corr = At(log_, row, at_.start);
-        if ((!std::isnan(start_corr) && start_corr > kNoCorrectionPercent) ||
-            (!std::isnan(start_ms_) && time - start_ms_ < limits_.afterStartMs))
-            return RowFate::AfterStart;
-        // Closed throttle above idle, or the unit cutting the fuel: no mixture of the map.
-        if ((tp <= limits_.overrunThrottle && rpm > limits_.idleRpm) ||
-            At(log_, row, at_.injection) == 0)
-            return RowFate::Overrun;
-        if (!std::isnan(accel_ms_) && time - accel_ms_ < limits_.afterAccelMs)
-            return RowFate::Accel;
-        if (!steady) return RowFate::Unsteady;
-        return RowFate::Used;
+    TargetMoment Of(std::size_t row) const {
+        TargetMoment m;
+        m.timeMs = At(log_, row, at_.time);
+        m.rpm = At(log_, row, at_.rpm);
+        m.tp = At(log_, row, at_.tp);
+        m.load = At(log_, row, at_.load);
+        m.coolant = At(log_, row, at_.coolant);
+        m.injection = At(log_, row, at_.injection);
+        m.startCorrection = At(log_, row, at_.start);
+        m.inMap = InMap(row);
+        return m;
     }
 
   private:
@@ -137,10 +100,6 @@ class RowFilter {
     const RideLogTable& log_;
     const Columns& at_;
     FuelMap map_;
-    TargetAnalysisLimits limits_;
-    double accel_rate_ = 0;  // %/s; 0: the set does not enrich
-    double last_tp_ = kNaN, last_time_ = kNaN, last_rpm_ = kNaN;
-    double accel_ms_ = kNaN, start_ms_ = kNaN;
 };
 
 // Lambda at a moment, between the rows around it; walks from the last place asked, so that asking
@@ -170,10 +129,7 @@ class LambdaAt {
         if (!(t0 <= time) || std::isnan(v0)) return kNaN;
         if (t0 == time) return v0;
         if (k_ + 1 >= rows) return kNaN;  // after the last row: not read yet
-        const double t1 = Time(k_ + 1);
-        const double v1 = At(log_, k_ + 1, at_.lambda);
-        if (std::isnan(v1) || !(t1 > t0) || t1 - t0 > kLongestLookupGapMs) return kNaN;
-        return v0 + (v1 - v0) * (time - t0) / (t1 - t0);
+        return LambdaBetween(t0, v0, Time(k_ + 1), At(log_, k_ + 1, at_.lambda), time);
     }
 
   private:
@@ -185,18 +141,120 @@ class LambdaAt {
     std::size_t k_ = 0;
 };
 
-// How much richer the unit made the fuel than the cell asks for: its logged corrections, each a
-// percentage of the fuel (100: none).
-double CorrectionShare(const RideLogTable& log, std::size_t row, const Columns& at) {
-    double share = 1;
-    for (const int column : at.corrections) {
-        const double percent = At(log, row, column);
-        if (!std::isnan(percent) && percent > 0) share *= percent / 100;
-    }
-    return share;
+// The unit's logged corrections of a row.
+std::array<double, 4> Corrections(const RideLogTable& log, std::size_t row, const Columns& at) {
+    std::array<double, 4> percents{};
+    for (std::size_t i = 0; i < percents.size(); ++i) percents[i] = At(log, row, at.corrections[i]);
+    return percents;
 }
 
 }  // namespace
+
+TargetFilter::TargetFilter(const ParameterImage& image, const TargetAnalysisLimits& limits)
+    : limits_(limits) {
+    Follow(image);
+}
+
+void TargetFilter::Follow(const ParameterImage& image) {
+    // The unit enriches while the throttle opens faster than its threshold, kept in tens of %/s.
+    accel_rate_ = image[kAccelSize] > 0 ? image[kAccelThreshold] * 10.0 : 0;
+}
+
+TargetFate TargetFilter::Judge(const TargetMoment& m) {
+    const double time = m.timeMs;
+    const double rpm = m.rpm;
+    const double tp = m.tp;
+    // The engine started when it turns after standing; a pause of the connection tells nothing
+    // of it.
+    if (rpm > 0 && last_rpm_ == 0 && !std::isnan(time)) start_ms_ = time;
+    last_rpm_ = rpm;
+
+    bool steady = !std::isnan(tp);
+    if (!std::isnan(tp) && !std::isnan(last_tp_)) {
+        const double moved = tp - last_tp_;
+        const double dt = time - last_time_;  // NaN when either is unknown
+        if (dt > 0) {
+            steady = std::abs(moved) * 1000 <= limits_.maxThrottleRate * dt;
+            if (accel_rate_ > 0 && moved * 1000 > accel_rate_ * dt) accel_ms_ = time;
+        } else {
+            steady = moved == 0;
+        }
+    }
+    last_tp_ = tp;
+    last_time_ = time;
+
+    if (!m.inMap || !(rpm > 0) || std::isnan(m.load)) return TargetFate::Outside;
+    if (!(m.coolant >= limits_.minCoolantC)) return TargetFate::Cold;
+    if ((!std::isnan(m.startCorrection) && m.startCorrection > kNoCorrectionPercent) ||
+        (!std::isnan(start_ms_) && time - start_ms_ < limits_.afterStartMs))
+        return TargetFate::AfterStart;
+    // Closed throttle above idle, or the unit cutting the fuel: no mixture of the map.
+    if ((tp <= limits_.overrunThrottle && rpm > limits_.idleRpm) || m.injection == 0)
+        return TargetFate::Overrun;
+    if (!std::isnan(accel_ms_) && time - accel_ms_ < limits_.afterAccelMs) return TargetFate::Accel;
+    if (!steady) return TargetFate::Unsteady;
+    return TargetFate::Used;
+}
+
+bool CountFate(TargetFate fate, TargetSummary& summary) {
+    switch (fate) {
+        case TargetFate::Outside:
+            ++summary.rowsOutside;
+            return false;
+        case TargetFate::Cold:
+            ++summary.rowsCold;
+            return false;
+        case TargetFate::AfterStart:
+            ++summary.rowsAfterStart;
+            return false;
+        case TargetFate::Overrun:
+            ++summary.rowsOverrun;
+            return false;
+        case TargetFate::Accel:
+            ++summary.rowsAccel;
+            return false;
+        case TargetFate::Unsteady:
+            ++summary.rowsUnsteady;
+            return false;
+        case TargetFate::Used:
+            break;
+    }
+    return true;
+}
+
+double LambdaBetween(double t0, double v0, double t1, double v1, double time) {
+    if (std::isnan(v0) || !(t0 <= time)) return kNaN;
+    if (t0 == time) return v0;
+    if (std::isnan(v1) || !(t1 > t0) || t1 - t0 > kLongestLookupGapMs || !(time <= t1)) return kNaN;
+    return v0 + (v1 - v0) * (time - t0) / (t1 - t0);
+}
+
+bool InSensorRange(double value, TargetSource source, const TargetAnalysisLimits& limits) {
+    const bool wideband = source == TargetSource::Wideband;
+    const double low = wideband ? limits.minLambdaMilli / 1000.0 : limits.minProbeMv;
+    const double high = wideband ? limits.maxLambdaMilli / 1000.0 : limits.maxProbeMv;
+    return value >= low && value <= high;
+}
+
+double CorrectionShare(const std::array<double, 4>& percents) {
+    double share = 1;
+    for (const double percent : percents)
+        if (!std::isnan(percent) && percent > 0) share *= percent / 100;
+    return share;
+}
+
+void AddSample(std::array<CellSums, kMapSize>& cells, const std::array<CellWeight, 4>& around,
+               int count, double value, double span_ms) {
+    for (int k = 0; k < count; ++k) {
+        const CellWeight& cw = around[static_cast<std::size_t>(k)];
+        CellSums& s = cells[static_cast<std::size_t>(cw.row * kMapColumns + cw.column)];
+        s.weight += cw.weight;
+        s.sum += cw.weight * value;
+        s.squares += cw.weight * value * value;
+        if (!std::isnan(span_ms)) s.weightedMs += cw.weight * span_ms;
+        ++s.samples;
+    }
+}
 
 MapPlace PlaceOnMap(FuelMap map, const ParameterImage& image, double load_percent, double rpm) {
     const FuelMapDef& def = MapDef(map);
@@ -231,11 +289,10 @@ bool GatherTargetSamples(const RideLogTable& log, const ParameterImage& image, F
                          const AnalysisProgress& progress, std::array<CellSums, kMapSize>& cells,
                          TargetSummary& summary) {
     const Columns at(log, map, source);
-    RowFilter filter(log, at, image, map, limits);
+    const RowMoments moments(log, at, map);
+    TargetFilter filter(image, limits);
     LambdaAt lambda_at(log, at);
     const bool wideband = source == TargetSource::Wideband;
-    const double low = wideband ? limits.minLambdaMilli / 1000.0 : limits.minProbeMv;
-    const double high = wideband ? limits.maxLambdaMilli / 1000.0 : limits.maxProbeMv;
     const std::size_t rows = log.RowCount();
     double last_time = kNaN;
     for (std::size_t i = 0; i < rows; ++i) {
@@ -243,57 +300,28 @@ bool GatherTargetSamples(const RideLogTable& log, const ParameterImage& image, F
             !progress(static_cast<double>(i) / static_cast<double>(rows)))
             return false;
         ++summary.rowsRead;
-        const double time = At(log, i, at.time);
-        const double span = std::clamp(time - last_time, 0.0, kLongestRowMs);  // NaN: unknown
-        last_time = time;
-        switch (filter.Judge(i)) {
-            case RowFate::Outside:
-                ++summary.rowsOutside;
-                continue;
-            case RowFate::Cold:
-                ++summary.rowsCold;
-                continue;
-            case RowFate::AfterStart:
-                ++summary.rowsAfterStart;
-                continue;
-            case RowFate::Overrun:
-                ++summary.rowsOverrun;
-                continue;
-            case RowFate::Accel:
-                ++summary.rowsAccel;
-                continue;
-            case RowFate::Unsteady:
-                ++summary.rowsUnsteady;
-                continue;
-            case RowFate::Used:
-                break;
-        }
-        const double rpm = At(log, i, at.rpm);
+        const TargetMoment moment = moments.Of(i);
+        const double span =
+            std::clamp(moment.timeMs - last_time, 0.0, kLongestRowMs);  // NaN: unknown
+        last_time = moment.timeMs;
+        if (!CountFate(filter.Judge(moment), summary)) continue;
         // The fuel given now shows at the sensor a transport delay later.
-        double value = lambda_at.Read(i, TransportDelayMs(rpm, limits));
+        double value = lambda_at.Read(i, TransportDelayMs(moment.rpm, limits));
         if (std::isnan(value)) {
             ++summary.rowsNoReading;
             continue;
         }
-        if (value < low || value > high) {
+        if (!InSensorRange(value, source, limits)) {
             ++summary.rowsOutOfRange;
             continue;
         }
         // The unit gave the cell's fuel times its corrections: the cell's own mixture was leaner
         // by that share.
-        if (wideband && limits.divideCorrections) value *= CorrectionShare(log, i, at);
+        if (wideband && limits.divideCorrections) value *= CorrectionShare(Corrections(log, i, at));
         ++summary.rowsUsed;
         std::array<CellWeight, 4> around{};
-        const int n = NeighbourWeights(PlaceOnMap(map, image, At(log, i, at.load), rpm), around);
-        for (int k = 0; k < n; ++k) {
-            const CellWeight& cw = around[static_cast<std::size_t>(k)];
-            CellSums& s = cells[static_cast<std::size_t>(cw.row * kMapColumns + cw.column)];
-            s.weight += cw.weight;
-            s.sum += cw.weight * value;
-            s.squares += cw.weight * value * value;
-            if (!std::isnan(span)) s.weightedMs += cw.weight * span;
-            ++s.samples;
-        }
+        const int n = NeighbourWeights(PlaceOnMap(map, image, moment.load, moment.rpm), around);
+        AddSample(cells, around, n, value, span);
     }
     return !progress || progress(1.0);
 }

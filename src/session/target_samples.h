@@ -4,6 +4,7 @@
 // per cell that the filtered, delayed rows of a log leave.
 
 #include <array>
+#include <limits>
 #include <optional>
 
 #include "model/fuel_maps.h"
@@ -37,6 +38,55 @@ int NeighbourWeights(const MapPlace& place, std::array<CellWeight, 4>& out);
 // The time between fuel given at this speed and its exhaust reaching the sensor.
 double TransportDelayMs(double rpm, const TargetAnalysisLimits& limits);
 
+// One moment of the engine as the filters read it for one map; NaN where it is not known.
+struct TargetMoment {
+    double timeMs = std::numeric_limits<double>::quiet_NaN();
+    double rpm = std::numeric_limits<double>::quiet_NaN();
+    double tp = std::numeric_limits<double>::quiet_NaN();    // throttle, percent
+    double load = std::numeric_limits<double>::quiet_NaN();  // the map's throttle or pressure
+    double coolant = std::numeric_limits<double>::quiet_NaN();
+    double injection = std::numeric_limits<double>::quiet_NaN();        // the map's injection time
+    double startCorrection = std::numeric_limits<double>::quiet_NaN();  // percent, 100: none
+    bool inMap = false;  // the unit runs on the map (a throttle map counts for the other too)
+};
+
+// Why a moment gives no sample, in the order the summary counts them.
+enum class TargetFate { Used, Outside, Cold, AfterStart, Overrun, Accel, Unsteady };
+
+// Judges the moments of one map, in order, by what the ones before leave: the last throttle and
+// time, the last acceleration and the engine's start.
+class TargetFilter {
+  public:
+    TargetFilter(const ParameterImage& image, const TargetAnalysisLimits& limits);
+
+    // The set's acceleration threshold, when the set changed under a live run.
+    void Follow(const ParameterImage& image);
+    TargetFate Judge(const TargetMoment& m);
+
+  private:
+    TargetAnalysisLimits limits_;
+    double accel_rate_ = 0;  // %/s; 0: the set does not enrich
+    double last_tp_ = std::numeric_limits<double>::quiet_NaN();
+    double last_time_ = std::numeric_limits<double>::quiet_NaN();
+    double last_rpm_ = std::numeric_limits<double>::quiet_NaN();
+    double accel_ms_ = std::numeric_limits<double>::quiet_NaN();
+    double start_ms_ = std::numeric_limits<double>::quiet_NaN();
+};
+
+// Counts a fate in the summary; true for a moment that gives a sample.
+bool CountFate(TargetFate fate, TargetSummary& summary);
+
+// Lambda at `time` between two readings: none when either is missing, the readings do not rise in
+// time or lie too far apart to say what came between.
+double LambdaBetween(double t0, double v0, double t1, double v1, double time);
+
+// Whether a reading lies within the sensor's range (a controller's lambda or probe millivolts).
+bool InSensorRange(double value, TargetSource source, const TargetAnalysisLimits& limits);
+
+// How much richer the unit made the fuel than the cell asks for: its corrections, each a
+// percentage of the fuel (100: none; NaN or 0: not known).
+double CorrectionShare(const std::array<double, 4>& percents);
+
 // What the usable samples left in one cell.
 struct CellSums {
     double weight = 0;      // sum of weights
@@ -45,6 +95,16 @@ struct CellSums {
     double weightedMs = 0;  // of weight x the time the row stood for
     int samples = 0;        // rows that gave it any weight
 };
+
+// A sample for the cells around its place; `span_ms` the time it stood for (NaN: unknown).
+void AddSample(std::array<CellSums, kMapSize>& cells, const std::array<CellWeight, 4>& around,
+               int count, double value, double span_ms);
+
+// The rules of the analysis on sums gathered: each cell's suggestion toward its target, the
+// counts of changed and limited cells; no estimates.
+TargetAnalysis AnalyseSums(const std::array<CellSums, kMapSize>& sums, const ParameterImage& image,
+                           const TargetSet& targets, FuelMap map, TargetSource source,
+                           const TargetAnalysisLimits& limits);
 
 // The filtered samples of a log for one map: the sums per cell (row-major) and the counts of
 // the summary. Stops, returning false, when `progress` says so.
