@@ -178,8 +178,7 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
     top->addWidget(estimates_, 2, 0, 1, 2);
     top->setColumnMinimumWidth(2, 12);
     top->setColumnMinimumWidth(5, 12);
-    top->setColumnMinimumWidth(8, 12);
-    top->setColumnStretch(11, 1);
+    top->setColumnStretch(8, 1);
     const TargetAnalysisLimits& lo = kTargetLimitsLowest;
     const TargetAnalysisLimits& hi = kTargetLimitsHighest;
     const struct {
@@ -197,17 +196,17 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
         {"SpinAnalysisSamples", fenrola::Said(language, Msg::AnalysisLimitSamples),
          &TargetAnalysisLimits::minSamples, 1, "", 2, 3},
         {"SpinAnalysisCoolant", fenrola::Said(language, Msg::AnalysisLimitCoolant),
-         &TargetAnalysisLimits::minCoolantC, 1, " \u00b0C", 0, 6},
+         &TargetAnalysisLimits::minCoolantC, 1, " \u00b0C", 3, 3},
         {"SpinAnalysisThrottle", fenrola::Said(language, Msg::AnalysisLimitThrottle),
-         &TargetAnalysisLimits::maxThrottleRate, 1, " %/s", 1, 6},
+         &TargetAnalysisLimits::maxThrottleRate, 1, " %/s", 4, 3},
         {"SpinAnalysisAccelHold", Said(language, AnalysisMsg::LimitAccelHold),
-         &TargetAnalysisLimits::afterAccelMs, 1, " ms", 2, 6},
+         &TargetAnalysisLimits::afterAccelMs, 1, " ms", 0, 6},
         {"SpinAnalysisAfterStart", Said(language, AnalysisMsg::LimitAfterStart),
-         &TargetAnalysisLimits::afterStartMs, 1000, " s", 0, 9},
+         &TargetAnalysisLimits::afterStartMs, 1000, " s", 1, 6},
         {"SpinAnalysisDelay", Said(language, AnalysisMsg::LimitDelay),
-         &TargetAnalysisLimits::delayMsRpm, 1000, " ms", 1, 9},
+         &TargetAnalysisLimits::delayMsRpm, 1000, " ms", 2, 6},
         {"SpinAnalysisDelaySensor", Said(language, AnalysisMsg::LimitDelaySensor),
-         &TargetAnalysisLimits::delayConstantMs, 1, " ms", 2, 9},
+         &TargetAnalysisLimits::delayConstantMs, 1, " ms", 3, 6},
     };
     for (const auto& b : boxes) {
         auto* caption = new QLabel(b.caption, this);
