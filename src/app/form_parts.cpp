@@ -90,6 +90,7 @@ void TFormHlav::WireParts() {
     };
     targets_part_->Stoich = [this] { return wideband_->Settings().Stoich(); };
     live_tuning_ = new LiveTuningPart(MakePartContext(), image_, *editor_);
+    live_tuning_->Limits = [this] { return recording_->Limits(); };
     workflow_ = std::make_unique<Workflow>(session_, image_, *history_);
     workflow_->Settle = [this] { editor_->Settle(); };
     workflow_->Apply = [this](const SessionEffects& fx) { ApplyEffects(fx); };

@@ -36,6 +36,7 @@ void LiveTuningPart::MenuLiveTuningClick() {
 
 void LiveTuningPart::Tick(const ReceiveEffects& received, std::optional<double> lambda) {
     ++ticks_;
+    if (Limits) table_.SetLimits(Limits());
     const std::optional<MonitorDisplay>& monitor = received.monitor;
     std::optional<LiveTuningFrame> frame;
     if (monitor && monitor->accepted && monitor->reading)

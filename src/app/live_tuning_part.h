@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "app/window_part.h"
@@ -43,6 +44,8 @@ class LiveTuningPart : public QObject {
     void Retranslate();
 
     const LiveTuning& Table() const { return table_; }
+    // The analysis' filters and limits as the technician keeps them; the defaults without.
+    std::function<TargetAnalysisLimits()> Limits;
     // Null until first opened.
     LiveTuningWindow* Window() const { return window_; }
 

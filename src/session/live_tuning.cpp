@@ -162,6 +162,14 @@ void LiveTuning::Clear() {
     ++generation_;
 }
 
+void LiveTuning::SetLimits(const TargetAnalysisLimits& limits) {
+    const TargetAnalysisLimits bounded = Bounded(limits);
+    if (bounded == limits_) return;
+    limits_ = bounded;
+    filters_ = {TargetFilter({}, limits_), TargetFilter({}, limits_), TargetFilter({}, limits_)};
+    Clear();
+}
+
 void LiveTuning::Applied(std::span<const CellChange> changes) {
     for (const CellChange& c : changes) {
         for (auto& per_map : sums_)

@@ -60,6 +60,8 @@ class LiveTuning {
     // Goes up whenever a sample is added or cleared: a view redraws only then.
     std::uint64_t Generation() const { return generation_; }
     const TargetAnalysisLimits& Limits() const { return limits_; }
+    // Other filters or delays: what was gathered under the old ones goes (Clear).
+    void SetLimits(const TargetAnalysisLimits& limits);
 
   private:
     // A moment waiting for the lambda its fuel gave.

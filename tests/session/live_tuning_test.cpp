@@ -289,6 +289,27 @@ TEST(LiveTuning, appliedCellsAndClearStartAnew) {
     EXPECT_EQ(live.Source(), TargetSource::Probe);
 }
 
+// Limits the technician changes take effect at once: what was gathered under the old ones goes,
+// and the same limits again keep what is there.
+TEST(LiveTuning, otherLimitsStartAnewUnderThem) {
+    LiveTuning live;
+    const std::vector<Row> rows = Held(Wideband(1.1), 40);
+    Feed(live, rows);
+    const ParameterImage image = AnalysisImage();
+    ASSERT_GT(live.Analysis(FuelMap::Tp14, image, Flat(1000)).Cell(kRow, kColumn).samples, 0);
+    live.SetLimits({});
+    EXPECT_GT(live.Analysis(FuelMap::Tp14, image, Flat(1000)).Cell(kRow, kColumn).samples, 0);
+
+    // The fixture's engine runs at 85 °C: colder than the new threshold now.
+    live.SetLimits({.minCoolantC = 90});
+    EXPECT_EQ(live.Limits().minCoolantC, 90);
+    EXPECT_EQ(live.Analysis(FuelMap::Tp14, image, Flat(1000)).Cell(kRow, kColumn).samples, 0);
+    std::vector<Row> later = rows;
+    for (Row& r : later) r.timeMs += 10000;
+    Feed(live, later);
+    EXPECT_EQ(live.Analysis(FuelMap::Tp14, image, Flat(1000)).Cell(kRow, kColumn).samples, 0);
+}
+
 TEST(LiveTuning, coupledTpMap23FollowsTheChosenCellsOnly) {
     ParameterImage image = AnalysisImage();
     image[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Coupled);
