@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <span>
 
 #include "model/operating_point.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr double kLambdaSpreadHalf = 0.03;
 // Estimates from the cells around count for less than what was measured.
 constexpr double kEstimateConfidence = 0.5;
+// Measured cells further than this (in rows or columns) say nothing of a cell: an engine's need at
+// full load is no extrapolation of its need at idle.
+constexpr int kEstimateReach = 2;
 
 // A log analysed proportionally: its controller's column holds at least one reading.
 bool HasWideband(const RideLogTable& log) {
@@ -101,8 +105,8 @@ void Stepwise(TargetCell& c, const CellSums& s, const ParameterImage& image, int
     if (c.Changed()) c.verdict = limited ? TargetVerdict::Limited : TargetVerdict::Changed;
 }
 
-// Cells without enough samples from those with them: the share each source cell moves, weighted
-// by the inverse square of the distance, scaled to the cell's own value.
+// Cells without enough samples from those with them within reach: the share each source cell
+// moves, weighted by the inverse square of the distance, scaled to the cell's own value.
 void Estimate(TargetAnalysis& a, const std::array<bool, kMapSize>& measured) {
     const int percent = PassPercent(a);
     for (int row = 0; row < kMapRows; ++row) {
@@ -113,6 +117,8 @@ void Estimate(TargetAnalysis& a, const std::array<bool, kMapSize>& measured) {
             for (int r = 0; r < kMapRows; ++r) {
                 for (int k = 0; k < kMapColumns; ++k) {
                     if (!measured[static_cast<std::size_t>(r * kMapColumns + k)]) continue;
+                    if (std::abs(r - row) > kEstimateReach || std::abs(k - column) > kEstimateReach)
+                        continue;
                     const TargetCell& source = a.Cell(r, k);
                     // The unlimited share from the mixture; the step taken without a controller.
                     const double share = a.source == TargetSource::Wideband

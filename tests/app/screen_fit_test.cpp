@@ -275,7 +275,7 @@ TEST_F(ScreenFit, ignitionPageTop_identityAndFileCaptionWholeInEveryLanguage) {
 TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
     const ParameterImage image = analysis_fixture::MixedRideImage();
     // A cell limited far from its target and a cell of few samples: the longest texts, and
-    // every other cell estimated from them.
+    // the cells around estimated from them.
     target_fixture::Row limited;
     limited.lambdaWb = 1.4;
     std::vector<target_fixture::Row> rows = target_fixture::Held(limited, 100);
@@ -322,7 +322,12 @@ TEST_F(ScreenFit, analysisDialog_insideTheScreenWithCaptionsAndCellTextsWhole) {
                         << line.toStdString();
             }
         }
-        EXPECT_EQ(filled, kMapSize);
+        // Every cell the analysis says something of shows it.
+        int told = 0;
+        for (const TargetCell& cell : dialog.Analysis().cells)
+            if (cell.verdict != TargetVerdict::Unvisited) ++told;
+        EXPECT_GT(told, 2);
+        EXPECT_EQ(filled, told);
     }
 }
 

@@ -121,12 +121,14 @@ TEST_F(AnalysisDialogTest, controllerLogGivesTheProportionalSuggestionAndApplyWr
     const QColor confident = Item(kRow, kColumn)->background().color();
     EXPECT_GT(confident.green(), confident.red());
     EXPECT_GT(confident.green(), confident.blue());
-    // The cells the ride never reached are offered from the one it held.
-    EXPECT_EQ(Item(0, 0)->text(), "100 → ≈110");
+    // The cells the ride never reached are offered from the one it held, within two rows and
+    // columns of it; none further away.
+    EXPECT_EQ(Item(kRow - 2, kColumn - 2)->text(), "100 → ≈110");
+    EXPECT_EQ(Item(0, 0)->text(), "");
     EXPECT_EQ(Text("LabelAnalysisSummary"),
               "Source: controller λ. Rows: 100 read, 100 used, 0 outside the map. Filtered out: 0 "
               "cold, 0 unsteady, 0 acceleration, 0 overrun, 0 after start, 0 out of range, 0 no "
-              "reading. Cells changed: 1, limited: 0, estimated: 99.");
+              "reading. Cells changed: 1, limited: 0, estimated: 24.");
 
     QSignalSpy applied(dialog.get(), &AnalysisDialog::Applied);
     ASSERT_TRUE(Button("ButtonAnalysisApply")->isEnabled());
@@ -157,8 +159,8 @@ TEST_F(AnalysisDialogTest, noToTheQuestionOrCloseGiveNothing) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
-// Two cells held lean by 10 %: every cell between and around them is offered from them, marked
-// and tinted as estimated, and written only with the box checked.
+// Two cells held lean by 10 %: every cell between and around them (within two rows and columns)
+// is offered from them, marked and tinted as estimated, and written only with the box checked.
 TEST_F(AnalysisDialogTest, estimatedCellsAreMarkedAndAppliedOnlyWhenChosen) {
     std::vector<Row> rows = Held(Wideband(1.1), 50);
     Row other = Wideband(1.1);
@@ -178,21 +180,21 @@ TEST_F(AnalysisDialogTest, estimatedCellsAreMarkedAndAppliedOnlyWhenChosen) {
         "cells”. Target λ 1.000. Confidence "))
         << between->toolTip().toStdString();
     EXPECT_TRUE(
-        Text("LabelAnalysisSummary").endsWith("Cells changed: 2, limited: 0, estimated: 98."));
+        Text("LabelAnalysisSummary").endsWith("Cells changed: 2, limited: 0, estimated: 33."));
 
     const struct {
         bool chosen;
         QString question;
-        int between, corner;
+        int between, near, corner;
     } cases[] = {
         {false,
          "Cells to change: 2 measured and 0 estimated. The largest change: TP Map 14, 40%, 3000 "
          "rpm, 100 → 110 (+10.0 %). Apply?",
-         100, 100},
+         100, 100, 100},
         {true,
-         "Cells to change: 2 measured and 98 estimated. The largest change: TP Map 14, 0%, 1000 "
+         "Cells to change: 2 measured and 33 estimated. The largest change: TP Map 14, 20%, 1000 "
          "rpm, 100 → 110 (+10.0 %). Apply?",
-         110, 110},
+         110, 110, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
@@ -206,6 +208,7 @@ TEST_F(AnalysisDialogTest, estimatedCellsAreMarkedAndAppliedOnlyWhenChosen) {
         EXPECT_EQ(result[MapCell(kJetTp, kRow, 2)], 110);
         EXPECT_EQ(result[MapCell(kJetTp, kRow, 4)], 110);
         EXPECT_EQ(result[MapCell(kJetTp, kRow, 3)], c.between);
+        EXPECT_EQ(result[MapCell(kJetTp, kRow + 2, 6)], c.near);
         EXPECT_EQ(result[MapCell(kJetTp, 0, 9)], c.corner);
     }
 }
@@ -335,11 +338,11 @@ TEST_F(AnalysisDialogTest, summaryCountsTheRowsEachFilterTookOut) {
         {kEnglish,
          "Source: controller λ. Rows: 75 read, 30 used, 3 outside the map. Filtered out: 20 cold, "
          "0 unsteady, 0 acceleration, 10 overrun, 5 after start, 7 out of range, 0 no reading. "
-         "Cells changed: 1, limited: 0, estimated: 99."},
+         "Cells changed: 1, limited: 0, estimated: 24."},
         {kCzech,
          "Zdroj: λ z regulátoru. Řádků: 75 přečteno, 30 použito, 3 mimo mapu. Vyřazeno: 20 "
          "studený motor, 0 pohyb plynu, 0 zrychlení, 10 brzdění motorem, 5 po startu, 7 mimo "
-         "rozsah, 0 bez údaje. Buněk změněno: 1, omezeno: 0, odhadnuto: 99."},
+         "rozsah, 0 bez údaje. Buněk změněno: 1, omezeno: 0, odhadnuto: 24."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);

@@ -339,8 +339,9 @@ TEST(TargetAnalysis, oneChangeStaysWithinTheLargestChangeOfAPass) {
     }
 }
 
-// Two cells held lean by 10 %: every cell without samples is offered from them, marked as
-// estimated, and written only when chosen.
+// Two cells held lean by 10 %: every cell without samples within two rows and columns of them is
+// offered from them, marked as estimated, and written only when chosen; cells further away are
+// not guessed at.
 TEST(TargetAnalysis, estimatesAreOfferedButAppliedOnlyWhenChosen) {
     std::vector<Row> rows = Held(Wideband(1.1), 50);
     Row other = Wideband(1.1);
@@ -354,7 +355,12 @@ TEST(TargetAnalysis, estimatesAreOfferedButAppliedOnlyWhenChosen) {
     EXPECT_EQ(between.newValue, 110);
     EXPECT_LT(between.confidence, a.Cell(kRow, kColumn).confidence);
     EXPECT_EQ(a.summary.cellsChanged, 2);
-    EXPECT_EQ(a.summary.cellsEstimated, kMapSize - 2);
+    // Rows 4..8, columns 0..6, less the two measured.
+    EXPECT_EQ(a.summary.cellsEstimated, 5 * 7 - 2);
+    EXPECT_TRUE(a.Cell(8, 0).estimated);
+    EXPECT_FALSE(a.Cell(9, 3).estimated);
+    EXPECT_EQ(a.Cell(9, 3).verdict, TargetVerdict::Unvisited);
+    EXPECT_FALSE(a.Cell(kRow, 7).estimated);
 
     const ParameterImage image = AnalysisImage();
     const ParameterImage measured = ApplyTargetAnalysis(image, a);
@@ -365,7 +371,8 @@ TEST(TargetAnalysis, estimatesAreOfferedButAppliedOnlyWhenChosen) {
     EXPECT_EQ(measured[MapCell(kJetTp, kRow, 3)], 100);
     EXPECT_EQ(measured[MapCell(kJetTp, 0, 9)], 100);
     EXPECT_EQ(all[MapCell(kJetTp, kRow, 3)], 110);
-    EXPECT_EQ(all[MapCell(kJetTp, 0, 9)], 110);
+    EXPECT_EQ(all[MapCell(kJetTp, 8, 0)], 110);
+    EXPECT_EQ(all[MapCell(kJetTp, 0, 9)], 100);
 }
 
 TEST(TargetAnalysis, noMeasuredCellLeavesNothingToEstimate) {
