@@ -57,13 +57,13 @@ void SetHistory::Start() {
 
 bool SetHistory::Record(Msg what) {
     pending_.reset();
-    State now = Now();
+    const State now = Now();
     if (SameSet(now, seen_)) {
-        seen_ = std::move(now);  // the identity read from the unit is no step
+        seen_ = now;  // the identity read from the unit is no step
         return false;
     }
-    const State before = std::move(seen_);
-    seen_ = std::move(now);
+    const State before = seen_;
+    seen_ = now;
     stack_.push(new Step(*this, before, seen_, what));
     emit Changed();
     return true;
