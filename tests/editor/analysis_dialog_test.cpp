@@ -42,10 +42,13 @@ namespace fenrola {
 namespace {
 
 using analysis_fixture::AnalysisImage;
+using target_fixture::Flat;
 using target_fixture::Held;
 using target_fixture::Hold;
+using target_fixture::NoDelay;
 using target_fixture::Row;
 using target_fixture::TargetLog;
+using target_fixture::Wideband;
 
 // 40 % throttle at 3000 rpm: row 6, column 2 of throttle map 14 in the fixture's set.
 constexpr int kRow = 6, kColumn = 2;
@@ -56,25 +59,6 @@ std::shared_ptr<const RideLogTable> Shared(RideLogTable table) {
 
 std::shared_ptr<const RideLogTable> LogOf(const std::vector<Row>& rows) {
     return Shared(ReadRideLogText(TargetLog(rows)));
-}
-
-TargetSet Flat(int milli) {
-    TargetSet targets;
-    for (TargetTable& t : targets.tables) t.milli.fill(static_cast<std::uint16_t>(milli));
-    return targets;
-}
-
-// The default limits without the transport delay: every row reads its own lambda.
-TargetAnalysisLimits NoDelay(TargetAnalysisLimits limits = {}) {
-    limits.delayMsRpm = 0;
-    limits.delayConstantMs = 0;
-    return limits;
-}
-
-Row Wideband(double lambda) {
-    Row r;
-    r.lambdaWb = lambda;
-    return r;
 }
 
 // Until the worker's result shows.

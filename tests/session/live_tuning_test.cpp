@@ -18,19 +18,15 @@ namespace fenrola {
 namespace {
 
 using analysis_fixture::AnalysisImage;
+using target_fixture::Flat;
 using target_fixture::Held;
 using target_fixture::Hold;
 using target_fixture::Row;
 using target_fixture::TargetLog;
+using target_fixture::Wideband;
 
 // 40 % throttle at 3000 rpm: row 6, column 2 of throttle map 14 in the fixture's set.
 constexpr int kRow = 6, kColumn = 2;
-
-TargetSet Flat(int milli) {
-    TargetSet targets;
-    for (TargetTable& t : targets.tables) t.milli.fill(static_cast<std::uint16_t>(milli));
-    return targets;
-}
 
 // What the unit's frame of a row would read.
 LiveReading ReadingOf(const Row& r) {
@@ -64,12 +60,6 @@ TargetAnalysis Live(const std::vector<Row>& rows, const TargetAnalysisLimits& li
     LiveTuning live(limits);
     Feed(live, rows);
     return live.Analysis(map, AnalysisImage(), targets);
-}
-
-Row Wideband(double lambda) {
-    Row r;
-    r.lambdaWb = lambda;
-    return r;
 }
 
 TEST(LiveTuning, controllerReadingOnAHeldCellGivesTheProportionalSuggestionWithinThePass) {

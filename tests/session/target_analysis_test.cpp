@@ -22,26 +22,16 @@ namespace fenrola {
 namespace {
 
 using analysis_fixture::AnalysisImage;
+using target_fixture::Flat;
 using target_fixture::Held;
 using target_fixture::Hold;
+using target_fixture::NoDelay;
 using target_fixture::Row;
 using target_fixture::TargetLog;
+using target_fixture::Wideband;
 
 // 40 % throttle at 3000 rpm: row 6, column 2 of throttle map 14 in the fixture's set.
 constexpr int kRow = 6, kColumn = 2;
-
-TargetSet Flat(int milli) {
-    TargetSet targets;
-    for (TargetTable& t : targets.tables) t.milli.fill(static_cast<std::uint16_t>(milli));
-    return targets;
-}
-
-// The default limits without the transport delay: every row reads its own lambda.
-TargetAnalysisLimits NoDelay(TargetAnalysisLimits limits = {}) {
-    limits.delayMsRpm = 0;
-    limits.delayConstantMs = 0;
-    return limits;
-}
 
 double TotalWeight(const TargetAnalysis& a) {
     double total = 0;
@@ -55,12 +45,6 @@ TargetAnalysis Analyse(const std::vector<Row>& rows, const TargetAnalysisLimits&
     const RideLogTable log = ReadRideLogText(TargetLog(rows));
     EXPECT_TRUE(log.Complete()) << log.problem;
     return AnalyseTowardTarget(log, image, targets, map, limits);
-}
-
-Row Wideband(double lambda) {
-    Row r;
-    r.lambdaWb = lambda;
-    return r;
 }
 
 TEST(TargetAnalysis, proportionalRuleScalesTheCellByMeasuredOverTarget) {

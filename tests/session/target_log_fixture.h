@@ -9,6 +9,7 @@
 
 #include "session/ride_log.h"
 #include "session/ride_log_columns.h"
+#include "session/target_analysis.h"
 
 namespace fenrola::target_fixture {
 
@@ -101,6 +102,27 @@ inline std::vector<Row> Held(const Row& row, int count) {
     std::vector<Row> rows;
     Hold(rows, row, 0, count);
     return rows;
+}
+
+// A row at the fixture's point with the controller reading `lambda`.
+inline Row Wideband(double lambda) {
+    Row r;
+    r.lambdaWb = lambda;
+    return r;
+}
+
+// The same target in every cell of every map.
+inline TargetSet Flat(int milli) {
+    TargetSet targets;
+    for (TargetTable& t : targets.tables) t.milli.fill(static_cast<std::uint16_t>(milli));
+    return targets;
+}
+
+// The default limits without the transport delay: every row reads its own lambda.
+inline TargetAnalysisLimits NoDelay(TargetAnalysisLimits limits = {}) {
+    limits.delayMsRpm = 0;
+    limits.delayConstantMs = 0;
+    return limits;
 }
 
 }  // namespace fenrola::target_fixture
