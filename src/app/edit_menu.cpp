@@ -35,6 +35,8 @@ void EditMenu::AddItems() {
         tools->addSeparator();
         QAction* heat_map = AddMenuItem(*tools, "MenuHeatMap", true);
         connect(heat_map, &QAction::toggled, this, [this](bool on) { editor_.SetHeatMap(on); });
+        QAction* keep_shape = AddMenuItem(*tools, "MenuKeepShape", true);
+        connect(keep_shape, &QAction::toggled, this, [this](bool on) { editor_.SetKeepShape(on); });
     }
     connect(&editor_.History(), &SetHistory::Changed, this, &EditMenu::Update);
     Update();

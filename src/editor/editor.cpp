@@ -24,6 +24,7 @@
 #include "editor/up_down.h"
 #include "lang/messages.h"
 #include "link/qt_text.h"
+#include "model/axis_rescale.h"
 #include "model/bike_types.h"
 #include "model/block_text.h"
 #include "model/fuel_maps.h"
@@ -275,14 +276,18 @@ void Editor::TurnPage(int direction) {
 void Editor::EditDone() {
     // Tuning corrections made before this edit stay a step of their own.
     history_.RecordPending();
+    const ParameterImage before = ctx_.image;
     GatherControls();
+    FollowSpeeds(before);
     AfterEdit();
     history_.Record(Msg::ChangeEdit);
 }
 
 void Editor::Settle() {
     history_.RecordPending();
+    const ParameterImage before = ctx_.image;
     GatherControls();
+    FollowSpeeds(before);
     ValidateImage(ctx_.image);
     ShowImage();
     history_.Record(Msg::ChangeEdit);
@@ -448,6 +453,10 @@ void Editor::RefreshVisibility() {
     }
     if (prog_hned_) SetColour(prog_hned_, prog_hned_->isChecked() ? kRed : ButtonFace());
     if (ladeni_on_) SetColour(ladeni_on_, ladeni_on_->isChecked() ? kRed : ButtonFace());
+}
+
+void Editor::FollowSpeeds(const ParameterImage& before) {
+    if (keep_shape_) KeepShapeOverSpeed(before, ctx_.image);
 }
 
 void Editor::AfterEdit() {
@@ -669,7 +678,9 @@ void Editor::ApplyToBlock(Grid grid, const CellBlock& block, BlockOp op, double 
         return;
     }
     Settle();
+    const ParameterImage before = ctx_.image;
     const BlockResult result = ApplyBlock(ctx_.image, grid, block, op, value);
+    FollowSpeeds(before);
     FinishBlock(grid, result);
 }
 
@@ -717,12 +728,14 @@ void Editor::PasteText(Grid grid, const CellBlock& block, const QString& text) {
         return;
     }
     Settle();
+    const ParameterImage before = ctx_.image;
     // One number fills every chosen cell, as a spreadsheet pastes it.
     const bool fill = parsed.rows.size() == 1 && parsed.rows.front().size() == 1 &&
                       block.rows * block.columns > 1;
     const BlockResult result =
         fill ? ApplyBlock(ctx_.image, grid, block, BlockOp::kSet, parsed.rows.front().front())
              : PasteBlock(ctx_.image, grid, block.row, block.column, parsed.rows);
+    FollowSpeeds(before);
     FinishBlock(grid, result);
 }
 

@@ -143,6 +143,11 @@ class Editor : public QObject {
     // Cells of the fuel maps and points of the advance curve tinted by value, under the marking.
     void SetHeatMap(bool on);
     bool HeatMap() const { return heat_map_; }
+    // A change of a map's or the advance curve's speeds re-interpolates its values onto the new
+    // speeds in the same step, keeping the table's shape over engine speed; off, the values stay
+    // where they are as ever.
+    void SetKeepShape(bool on) { keep_shape_ = on; }
+    bool KeepShape() const { return keep_shape_; }
     // Frames the map cells whose value differs from the set last read, programmed, verified,
     // opened or saved: what the tuning or the technician changed since.
     void ShowChangedCells();
@@ -200,6 +205,9 @@ class Editor : public QObject {
     QString identity_[3];
     bool in_edit_ = false;
     bool heat_map_ = false;
+    bool keep_shape_ = false;
+    // With keep_shape_, the tables whose speeds moved since `before` follow them.
+    void FollowSpeeds(const ParameterImage& before);
     // Controls looked up by name, kept: a search walks the window's two thousand widgets.
     mutable QHash<QString, QPointer<QObject>> found_;
     // Per map and cell, its frame once made and whether it shows, so that a refresh touches only

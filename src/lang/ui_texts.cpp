@@ -74,6 +74,9 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuSheet", {"Parametrový &list…", "Parameter s&heet…", "&Parameterblatt…"}},
     {"MenuMapGraphs", {"&Grafy map…", "Map &graphs…", "&Kennfeld-Grafiken…"}},
     {"MenuTargets", {"&Cílová lambda…", "&Target lambda…", "&Ziel-Lambda…"}},
+    {"MenuKeepShape",
+     {"Zachovat &tvar při změně otáček", "&Keep the shape when speeds change",
+      "Form bei Drehzahländerung b&ehalten"}},
 };
 
 // Captions of labels, check boxes, buttons and group boxes, in the order they are set.

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 #include "editor/block_selection.h"
@@ -198,6 +199,37 @@ TEST_F(BlockWindow, eachOperation_isOneUndoStepAndSaysWhatItChanged) {
     const ParameterImage before = image();
     selection().Action(BlockOp::kSet)->trigger();
     EXPECT_EQ(image(), before);
+}
+
+// Tools > "Keep the shape when speeds change": a speed axis set through the selection takes the
+// map's cells with it, one step; unchecked, the specified plain change.
+TEST_F(BlockWindow, keepShapeItem_speedsSetTakeTheCellsAlong) {
+    Start();
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 10; ++c)
+            image()[MapCell(kJetTp, r, c)] = static_cast<std::uint8_t>(100 + 10 * c);
+    editor().ShowImage();
+    editor().Settle();
+    const Grid speeds = MapDef(FuelMap::Tp14).speeds;
+    const int first = image()[kRpmJetTp];
+    const int second = image()[kRpmJetTp + 1];
+    ASSERT_GT(second - first, 1);
+    auto* item = Control<QAction>("MenuKeepShape");
+    ASSERT_TRUE(item->isCheckable());
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        item->setChecked(keep);
+        EXPECT_EQ(editor().KeepShape(), keep);
+        // The second speed down halfway to the first: its cells read the line between them.
+        const int mid = (first + second) / 2;
+        SetField(speeds, 0, 1, mid * 100);
+        ASSERT_EQ(image()[kRpmJetTp + 1], mid);
+        const long shaped = std::lround(100 + 10.0 * (mid - first) / (second - first));
+        EXPECT_EQ(Tp14(4, 1), keep ? shaped : 110);
+        ASSERT_TRUE(editor().Undo());
+        EXPECT_EQ(image()[kRpmJetTp + 1], second);
+        EXPECT_EQ(Tp14(4, 1), 110);
+    }
 }
 
 TEST_F(BlockWindow, copyThenPaste_givesTheSameCellsAndBadTextChangesNothing) {

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
 
 #include "editor_form.h"
 #include "link/qt_text.h"
@@ -106,6 +107,33 @@ TEST_F(EditorHelpers, changedCells_framedWhileTheyDifferFromTheCleanSet) {
     EXPECT_EQ(framed(iap.cells), std::vector<int>{});
     EXPECT_FALSE(editor().CellFramed(iap.cells, -1));
     EXPECT_FALSE(editor().CellFramed(iap.cells, kMapSize));
+}
+
+// With the shape kept, a speed typed into a map's axis takes the cells with it in the same step:
+// each row's value at the new speed is read off the old speeds; off, the cells stay put.
+TEST_F(EditorHelpers, keepShape_typedSpeedMovesTheCellsInTheSameStep) {
+    for (int column = 0; column < kMapColumns; ++column)
+        for (int row = 0; row < kMapRows; ++row)
+            f.image[MapCell(kJetTp, row, column)] = static_cast<std::uint8_t>(100 + 10 * column);
+    editor().ShowImage();
+    editor().History().Start();
+    const int old2 = f.image[kRpmJetTp + 2];
+    const int old1 = f.image[kRpmJetTp + 1];
+    const int halfway = (old1 + old2) / 2;
+    ASSERT_NE(halfway, old1);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        editor().SetKeepShape(keep);
+        Edit("RPM_JET_TP", 2)->setText(QString::number(halfway * 100));
+        editor().SettleTyped();
+        ASSERT_EQ(f.image[kRpmJetTp + 2], halfway);
+        const double share = double(halfway - old1) / (old2 - old1);
+        EXPECT_EQ(f.image[MapCell(kJetTp, 5, 2)], keep ? std::lround(110 + 10 * share) : 120);
+        EXPECT_EQ(f.image[MapCell(kJetTp, 5, 3)], 130);
+        ASSERT_TRUE(editor().Undo());
+        EXPECT_EQ(f.image[kRpmJetTp + 2], old2);
+        EXPECT_EQ(f.image[MapCell(kJetTp, 5, 2)], 120) << "one step takes both back";
+    }
 }
 
 // "Table: values, old range → new range"; a single cell or point by where it stands; nothing
