@@ -6,6 +6,7 @@
 #include <QMenuBar>
 
 #include "editor/editor.h"
+#include "editor/undo_history_list.h"
 #include "link/qt_text.h"
 
 namespace fenrola {
@@ -40,6 +41,41 @@ void EditMenu::AddItems() {
     }
     connect(&editor_.History(), &SetHistory::Changed, this, &EditMenu::Update);
     Update();
+}
+
+// Connects this part's slots: not an act to call on a const part.
+// NOLINTNEXTLINE(readability-make-member-function-const)
+void EditMenu::AddViewItems(QMainWindow& window) {
+    auto* view = window.findChild<QMenu*>(QStringLiteral("MenuView"));
+    if (!view) return;
+    connect(AddMenuItem(*view, "MenuUndoHistory"), &QAction::triggered, this,
+            &EditMenu::MenuUndoHistoryClick);
+}
+
+void EditMenu::MenuUndoHistoryClick() {
+    if (!list_) {
+        list_ = new UndoHistoryList(editor_.History(), *context_.language, context_.window);
+        list_->setAttribute(Qt::WA_DeleteOnClose);
+        list_->Jump = [this](int steps) { JumpTo(steps); };
+    }
+    list_->show();
+    list_->raise();
+    list_->activateWindow();
+}
+
+void EditMenu::JumpTo(int steps) {
+    if (Refused()) return;
+    const SetHistory& history = editor_.History();
+    // Each undo or redo is one of the history's own, so the editor shows every step's set.
+    while (history.Index() > steps && editor_.Undo()) {
+    }
+    while (history.Index() < steps && editor_.Redo()) {
+    }
+}
+
+void EditMenu::LanguageChanged() {
+    Update();
+    if (list_) list_->LanguageChanged();
 }
 
 void EditMenu::Update() {

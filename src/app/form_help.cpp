@@ -37,7 +37,7 @@ void TFormHlav::ApplyLanguage(int language) {
     ApplyLanguageTexts(this, language);
     ApplyKeptTexts();
     editor_->LanguageChanged();
-    edit_menu_->Update();
+    edit_menu_->LanguageChanged();
     recording_->LanguageChanged();
     if (history_window_) history_window_->LanguageChanged();
     graphs_->LanguageChanged();

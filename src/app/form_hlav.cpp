@@ -15,6 +15,7 @@
 
 #include "app/app_paths.h"
 #include "app/com_menu.h"
+#include "app/edit_menu.h"
 #include "app/history_window.h"
 #include "app/live_tuning_part.h"
 #include "app/log.h"
@@ -126,6 +127,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     };
     files_->AddItems();
     result_line_->AddItems();
+    edit_menu_->AddViewItems(*this);
     graphs_ = new MapGraphsPart(MakePartContext(), image_, *editor_, *PageControl1);
     graphs_->AddItems(*this);
     targets_part_->AddItems(*this);

@@ -52,6 +52,10 @@ class SetHistory : public QObject {
     bool Undo();
     bool Redo();
     int Steps() const { return stack_.count(); }
+    // How many steps the set stands after: Steps() with nothing undone, 0 at the start.
+    int Index() const { return stack_.index(); }
+    // The name of step `index` (0 .. Steps() - 1), none outside.
+    std::optional<Msg> StepAt(int index) const;
 
     // Runs after undo or redo has changed the image: the step's name and whether it was undone.
     std::function<void(Msg what, bool undone)> Restored;
@@ -73,8 +77,6 @@ class SetHistory : public QObject {
     // The parameter pages, page 0 being the unit's identity, which no step takes back; and the
     // targets.
     static bool SameSet(const State& a, const State& b);
-
-    std::optional<Msg> StepAt(int index) const;
 
     ParameterImage& image_;
     TargetSet* targets_;

@@ -73,6 +73,7 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuMessages", {"&Zprávy…", "&Messages…", "&Meldungen…"}},
     {"MenuSheet", {"Parametrový &list…", "Parameter s&heet…", "&Parameterblatt…"}},
     {"MenuMapGraphs", {"&Grafy map…", "Map &graphs…", "&Kennfeld-Grafiken…"}},
+    {"MenuUndoHistory", {"&Historie úprav…", "&Undo history…", "&Verlauf der Änderungen…"}},
     {"MenuTargets", {"&Cílová lambda…", "&Target lambda…", "&Ziel-Lambda…"}},
     {"MenuKeepShape",
      {"Zachovat &tvar při změně otáček", "&Keep the shape when speeds change",

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include "editor/editor.h"
 #include "editor/up_down.h"
 #include "form_fixture.h"
+#include "link/qt_text.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
 #include "model/map_edit.h"
@@ -547,6 +549,46 @@ TEST_F(UndoWindow, typeChangeCancelled_keepsTypeSettingsSetAndTitle) {
 }
 
 // --- The modified mark ---------------------------------------------------------------------
+
+// View > Undo history lists the start and each step by name, the set's place in bold and what
+// could be redone in grey; going to a row undoes or redoes up to it, refused as undo is while the
+// unit is written; the list follows every step in the window's language.
+TEST_F(UndoWindow, undoHistoryList_namesTheStepsAndGoesToAny) {
+    Start();
+    const ParameterImage start = image();
+    TypeCell(101);
+    TypeCell(102);
+    Action("MenuUndoHistory")->trigger();
+    auto* list = form->findChild<QListWidget*>(QStringLiteral("ListUndoHistory"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("(the set as it began)"));
+    EXPECT_EQ(list->item(1)->text(), Said(kEnglish, Msg::ChangeEdit));
+    EXPECT_TRUE(list->item(2)->font().bold());
+    EXPECT_EQ(list->currentRow(), 2);
+
+    emit list->itemActivated(list->item(0));
+    EXPECT_EQ(Pages(image()), Pages(start));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(list->item(0)->font().bold());
+    EXPECT_NE(list->item(2)->foreground().color(), list->item(0)->foreground().color());
+    emit list->itemActivated(list->item(2));
+    EXPECT_EQ(image()[kCell], 102);
+    emit list->itemActivated(list->item(1));
+    EXPECT_EQ(image()[kCell], 101);
+
+    // While a transfer runs the list asks, the history refuses.
+    Action("MenuProgram")->trigger();
+    ASSERT_TRUE(form->SessionPart().Transfer().Running());
+    emit list->itemActivated(list->item(0));
+    EXPECT_EQ(image()[kCell], 101);
+    EXPECT_EQ(Status(), Said(kEnglish, Msg::UndoRefused));
+    ASSERT_TRUE(UntilTransferEnds());
+
+    Action("MenuGerman")->trigger();
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("(der Satz zu Beginn)"));
+    EXPECT_EQ(list->item(1)->text(), Said(kGerman, Msg::ChangeEdit));
+}
 
 TEST_F(UndoWindow, title_namesTheFileAndMarksEditsThroughReadEditSaveOpenProgram) {
     Start();
