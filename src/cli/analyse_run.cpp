@@ -7,7 +7,6 @@
 #include "cli/commands.h"
 #include "cli/set_files.h"
 #include "cli/visible_text.h"
-#include "lang/messages.h"
 #include "model/cell_name.h"
 #include "model/fuel_maps.h"
 #include "model/target_file.h"
