@@ -7,7 +7,7 @@
 #include "cli/commands.h"
 #include "cli/set_files.h"
 #include "cli/visible_text.h"
-#include "lang/messages.h"
+#include "model/cell_name.h"
 #include "model/fuel_maps.h"
 #include "model/target_file.h"
 #include "model/target_tables.h"
@@ -37,18 +37,9 @@ TargetSet Flat(int milli) {
 
 }  // namespace
 
-std::string Grouped(int value) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return (value < 0 ? "-" : "") + digits;
-}
-
 std::string ChangeLine(const CellChange& c, const ParameterImage& image) {
-    const FuelMapDef& def = MapDef(c.map);
-    const int rpm = image[def.speed_axis + c.column] * 100;
-    return std::string(MessageText(def.title).en) + ", " + std::to_string(RowValue(c.map, c.row)) +
-           " %, " + Grouped(rpm) + " rpm: " + std::to_string(c.oldValue) + " -> " +
+    const int rpm = image[MapDef(c.map).speed_axis + c.column] * 100;
+    return CellName(kCommandLine, c.map, c.row, rpm) + ": " + std::to_string(c.oldValue) + " -> " +
            std::to_string(c.newValue);
 }
 

@@ -9,11 +9,8 @@
 
 namespace fenrola::cli {
 
-// A whole number with a comma between thousands, whatever the locale: "6,000".
-std::string Grouped(int value);
-
-// "TP Map 14, 40 %, 6,000 rpm: 100 -> 121": the cell by its map, its throttle or pressure and
-// the speed of its column in the set.
+// "TP Map 14, 40 %, 6,000 rpm: 100 -> 121": the cell named as CellName names it for the command
+// line, at the speed of its column in the set.
 std::string ChangeLine(const CellChange& change, const ParameterImage& image);
 
 }  // namespace fenrola::cli

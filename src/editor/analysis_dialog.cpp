@@ -27,6 +27,7 @@
 #include "editor/screen_room.h"
 #include "lang/analysis_texts.h"
 #include "link/qt_text.h"
+#include "model/cell_name.h"
 #include "model/fuel_maps.h"
 #include "model/image_layout.h"
 
@@ -482,10 +483,8 @@ void AnalysisDialog::ShowCellReason() {
         reason_->clear();
         return;
     }
-    const QString place = fenrola::Said(language_, Msg::AnalysisPlace)
-                              .arg(fenrola::Said(language_, MapDef(analysis_.map).title),
-                                   RowCaptionOf(analysis_.map, row))
-                              .arg(image_[MapDef(analysis_.map).speed_axis + column] * 100);
+    const QString place = QString::fromStdString(CellName(
+        language_, analysis_.map, row, image_[MapDef(analysis_.map).speed_axis + column] * 100));
     reason_->setText(place + QStringLiteral(": ") + CellReason(row, column));
 }
 
@@ -536,10 +535,9 @@ QString AnalysisDialog::ConfirmText() const {
             ? sign + Decimal(language_, std::abs(step) * 100.0 / largest->oldValue, 1) +
                   QStringLiteral(" %")
             : sign + QString::number(std::abs(step));
-    const QString place = fenrola::Said(language_, Msg::AnalysisPlace)
-                              .arg(fenrola::Said(language_, MapDef(largest->map).title),
-                                   RowCaptionOf(largest->map, largest->row))
-                              .arg(image_[MapDef(largest->map).speed_axis + largest->column] * 100);
+    const QString place = QString::fromStdString(
+        CellName(language_, largest->map, largest->row,
+                 image_[MapDef(largest->map).speed_axis + largest->column] * 100));
     return Said(language_, AnalysisMsg::Confirm)
         .arg(measured)
         .arg(changes.size() - measured)

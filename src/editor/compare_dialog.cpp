@@ -113,7 +113,7 @@ QTableWidget* CompareDialog::MakeList() {
     for (const ParameterDifference& d : comparison_.parameters) {
         QString place;
         if (d.grid != Grid::None && GridRows(d.grid) > 1) {
-            place = Said(language_, Msg::CellAt).arg(d.row + 1).arg(d.column + 1);
+            place = QString::fromStdString(CellNameOf(comparison_, d, language_));
         } else if (d.grid != Grid::None) {
             place = Said(language_, Msg::PointAt).arg(d.column + 1);
         }
@@ -167,6 +167,14 @@ QTableWidget* CompareDialog::MakeGrid(Grid grid) {
     const std::vector<int> deltas = GridDeltas(comparison_, grid);
     auto* table = new QTableWidget(rows, columns);
     table->setObjectName(QStringLiteral("TableCompareGrid%1").arg(static_cast<int>(grid)));
+    // A map is headed by its axes: row captions and the speeds of its columns.
+    const auto heads = [](const std::vector<std::string>& texts) {
+        QStringList list;
+        for (const std::string& text : texts) list << QString::fromStdString(text);
+        return list;
+    };
+    table->setHorizontalHeaderLabels(heads(GridColumnHeads(comparison_, grid, language_)));
+    table->setVerticalHeaderLabels(heads(GridRowHeads(grid)));
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int delta = deltas[static_cast<std::size_t>(r * columns + c)];

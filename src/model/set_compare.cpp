@@ -1,8 +1,11 @@
 #include "model/set_compare.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "model/bike_types.h"
+#include "model/cell_name.h"
+#include "model/fuel_maps.h"
 #include "model/image_layout.h"
 #include "model/type_settings_words.h"
 
@@ -17,6 +20,11 @@ void AppendCell(std::string& line, std::string_view text, std::size_t width) {
 
 std::string Signed(int value) {
     return (value > 0 ? "+" : "") + std::to_string(value);
+}
+
+// The speed in rpm of a map's column in a set.
+int ColumnSpeed(const ParameterImage& set, FuelMap map, int column) {
+    return set[MapDef(map).speed_axis + column] * 100;
 }
 
 }  // namespace
@@ -51,6 +59,13 @@ SetComparison CompareSets(const ParameterImage& a, const ParameterImage& b, SetO
                 d.column = value.element % GridColumns(d.grid);
             }
             out.parameters.push_back(d);
+        }
+    }
+    for (const FuelMapDef& map : kFuelMapDefs) {
+        const auto m = static_cast<std::size_t>(map.id);
+        for (int c = 0; c < kMapColumns; ++c) {
+            out.speeds_a[m][static_cast<std::size_t>(c)] = ColumnSpeed(a, map.id, c);
+            out.speeds_b[m][static_cast<std::size_t>(c)] = ColumnSpeed(b, map.id, c);
         }
     }
     const bool both_held = a_origin == SetOrigin::kHeld && b_origin == SetOrigin::kHeld;
@@ -111,28 +126,79 @@ std::vector<int> GridDeltas(const SetComparison& comparison, Grid grid) {
     return deltas;
 }
 
+std::string CellNameOf(const SetComparison& comparison, const ParameterDifference& d,
+                       int language) {
+    const std::optional<FuelMap> map = MapOfGrid(d.grid);
+    if (!map) return {};
+    const auto m = static_cast<std::size_t>(*map);
+    const auto c = static_cast<std::size_t>(d.column);
+    return CellName(language, *map, d.row, comparison.speeds_a[m][c], comparison.speeds_b[m][c]);
+}
+
+std::vector<std::string> GridRowHeads(Grid grid) {
+    std::vector<std::string> heads;
+    const std::optional<FuelMap> map = MapOfGrid(grid);
+    for (int r = 0; r < GridRows(grid); ++r) {
+        if (map) {
+            heads.push_back(RowCaption(*map, r));
+        } else {
+            heads.push_back(GridRows(grid) > 1 ? std::to_string(r + 1) : "");
+        }
+    }
+    return heads;
+}
+
+std::vector<std::string> GridColumnHeads(const SetComparison& comparison, Grid grid, int language) {
+    std::vector<std::string> heads;
+    const std::optional<FuelMap> map = MapOfGrid(grid);
+    for (int c = 0; c < GridColumns(grid); ++c) {
+        if (map) {
+            const auto m = static_cast<std::size_t>(*map);
+            const auto i = static_cast<std::size_t>(c);
+            heads.push_back(
+                SpeedText(language, comparison.speeds_a[m][i], comparison.speeds_b[m][i]));
+        } else {
+            heads.push_back(std::to_string(c + 1));
+        }
+    }
+    return heads;
+}
+
 std::string FormatGridDeltas(const SetComparison& comparison, Grid grid) {
     const int rows = GridRows(grid);
     const int columns = GridColumns(grid);
     const std::vector<int> deltas = GridDeltas(comparison, grid);
+    const std::vector<std::string> row_heads = GridRowHeads(grid);
+    const std::vector<std::string> column_heads = GridColumnHeads(comparison, grid, kCommandLine);
+    // Each column of a map as wide as its head or widest cell (a speed the two sets differ in is
+    // wide), a curve's all as wide as the widest; a blank between columns.
     std::vector<std::string> cells;
-    std::size_t width = std::to_string(columns).size();
-    for (int delta : deltas) {
-        cells.push_back(delta == 0 ? "." : Signed(delta));
+    std::vector<std::size_t> widths;
+    for (const std::string& head : column_heads) widths.push_back(head.size());
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        cells.push_back(deltas[i] == 0 ? "." : Signed(deltas[i]));
+        std::size_t& width = widths[i % static_cast<std::size_t>(columns)];
         width = std::max(width, cells.back().size());
     }
-    ++width;  // a blank between cells
+    if (!MapOfGrid(grid) && !widths.empty())
+        widths.assign(widths.size(), *std::max_element(widths.begin(), widths.end()));
+    for (std::size_t& width : widths) ++width;
+    std::size_t head_width = 3;
+    for (const std::string& head : row_heads) head_width = std::max(head_width, head.size() + 1);
     const ParameterDef* def = ParameterOfGrid(grid);
     std::string text(def ? def->file_key : std::string_view("?"));
     text += " (b - a):\n";
-    std::string line(3, ' ');
-    for (int c = 0; c < columns; ++c) AppendCell(line, std::to_string(c + 1), width);
+    std::string line(head_width, ' ');
+    for (std::size_t c = 0; c < column_heads.size(); ++c)
+        AppendCell(line, column_heads[c], widths[c]);
     text += line + "\n";
     for (int r = 0; r < rows; ++r) {
         line.clear();
-        AppendCell(line, rows > 1 ? std::to_string(r + 1) : "", 3);
-        for (int c = 0; c < columns; ++c)
-            AppendCell(line, cells[static_cast<std::size_t>(r * columns + c)], width);
+        AppendCell(line, row_heads[static_cast<std::size_t>(r)], head_width);
+        for (int c = 0; c < columns; ++c) {
+            AppendCell(line, cells[static_cast<std::size_t>(r * columns + c)],
+                       widths[static_cast<std::size_t>(c)]);
+        }
         text += line + "\n";
     }
     return text;
@@ -144,10 +210,8 @@ std::string FormatComparison(const SetComparison& comparison, std::string_view a
     std::string text;
     if (comparison.Identical()) text = "Identical\n";
     for (const ParameterDifference& d : comparison.parameters) {
-        text += d.Label();
-        if (KindOf(d.grid) == GridKind::kCell)
-            text += " (row " + std::to_string(d.row + 1) + ", column " +
-                    std::to_string(d.column + 1) + ")";
+        const std::string cell = CellNameOf(comparison, d, kCommandLine);
+        text += cell.empty() ? d.Label() : cell;
         text += ": " + std::to_string(d.a) + " -> " + std::to_string(d.b);
         if (d.a == d.b)
             text += " (stored " + std::to_string(d.stored_a) + " -> " + std::to_string(d.stored_b) +

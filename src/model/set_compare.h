@@ -11,12 +11,14 @@
 // type's. So they are compared only between two sets that hold their own and are of one type
 // (another type's are told by BIKE), and a set whose own are not its type's is said so apart.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/bike_types.h"
+#include "model/image_layout.h"
 #include "model/parameter_image.h"
 #include "model/parameters.h"
 
@@ -58,6 +60,9 @@ struct SetComparison {
     std::vector<TypeSettingDifference> type_settings;
     // Not a difference between the two: what a file would not keep of either.
     std::vector<TypeSettingsOff> off_type;
+    // Each fuel map's column speeds in rpm, in the order of its grid's maps (Tp14, Tp23, Iap), in
+    // the first set and in the second: cells are named and map grids headed by them.
+    std::array<std::array<int, kMapColumns>, 3> speeds_a{}, speeds_b{};
 
     bool Identical() const { return parameters.empty() && type_settings.empty(); }
 };
@@ -76,13 +81,24 @@ std::vector<Grid> GridsWithDifferences(const SetComparison& comparison);
 // A grid's cells, row-major: b - a in shown units, 0 where equal.
 std::vector<int> GridDeltas(const SetComparison& comparison, Grid grid);
 
-// The grid as text: "." for an equal cell and the signed difference b - a otherwise, rows and
-// columns numbered from 1; lines end in '\n'.
+// A map cell by its map, row and column speed ("TP Map 14, 40 %, 6,000 rpm") as the language
+// or the command line writes it, with both speeds where the two sets differ in it (the first
+// set's first); empty for anything but a map cell.
+std::string CellNameOf(const SetComparison& comparison, const ParameterDifference& d, int language);
+
+// The heads of a grid's rows and columns: a map's row captions ("40%") and column speeds
+// ("6,000", or "6,000/6,500" where the two sets differ); 1, 2, ... for a curve's points and
+// nothing for the single row of a curve.
+std::vector<std::string> GridRowHeads(Grid grid);
+std::vector<std::string> GridColumnHeads(const SetComparison& comparison, Grid grid, int language);
+
+// The grid as text: "." for an equal cell and the signed difference b - a otherwise, headed as
+// GridRowHeads and GridColumnHeads say on the command line; lines end in '\n'.
 std::string FormatGridDeltas(const SetComparison& comparison, Grid grid);
 
-// "Identical\n", or one line per difference followed by the grid of each map or curve that
-// differs; then, for a set whose type settings are not its type's, what they are, with the
-// names of the two sets.
+// "Identical\n", or one line per difference (a map cell by its name) followed by the grid of each
+// map or curve that differs; then, for a set whose type settings are not its type's, what they are,
+// with the names of the two sets.
 std::string FormatComparison(const SetComparison& comparison, std::string_view a_name = "a",
                              std::string_view b_name = "b");
 

@@ -186,7 +186,7 @@ TEST_F(CompareWindow, withFile_savedAsTheCommandLineText) {
     QFile saved(config.filePath("differences.txt"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), text);
-    EXPECT_TRUE(text.contains("JET_TP[54]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("TP Map 14, 30 %, 4,000 rpm: 140 -> ")) << text.toStdString();
     EXPECT_EQ(dialogs.file_filters, QStringList({"Text files (*.txt)", "All files (*)"}));
 }
 

@@ -15,6 +15,7 @@
 #include "cli/set_files.h"
 #include "cli_run.h"
 #include "model/bike_types.h"
+#include "model/cell_name.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
 #include "model/parameters.h"
@@ -132,7 +133,7 @@ TEST(AnalyseCliLines, thousandsAreGroupedWithCommas) {
         const char* text;
     } cases[] = {{0, "0"},          {999, "999"},           {1000, "1,000"},
                  {12500, "12,500"}, {1234567, "1,234,567"}, {-6000, "-6,000"}};
-    for (const auto& c : cases) EXPECT_EQ(Grouped(c.value), c.text);
+    for (const auto& c : cases) EXPECT_EQ(GroupedNumber(kCommandLine, c.value), c.text);
 }
 
 TEST_F(AnalyseCli, unreadableLogOrSet_status1NamingItAndNothingWritten) {
@@ -163,7 +164,7 @@ TEST_F(AnalyseCli, wideband_printsTheChangedCellAndWritesTheCorrectedSet) {
     Write("ride.csv", HeldLog(1.21, 5));
     const CliRun r = Analyse();
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    const std::string speed = Grouped(Rpm(image_, FuelMap::Tp14, 5));
+    const std::string speed = GroupedNumber(kCommandLine, Rpm(image_, FuelMap::Tp14, 5));
     ASSERT_EQ(image_[kTpsMode], static_cast<std::uint8_t>(TpsMode::Coupled));
     EXPECT_EQ(r.out, "TP Map 14, 40 %, " + speed + " rpm: 100 -> 121\nTP Map 23, 40 %, " + speed +
                          " rpm: 100 -> 121\n");
@@ -177,8 +178,8 @@ TEST_F(AnalyseCli, wideband_printsTheChangedCellAndWritesTheCorrectedSet) {
 TEST_F(AnalyseCli, optionsSteerTheMapTheTargetAndTheLargestChange) {
     image_[kTpsMode] = static_cast<std::uint8_t>(TpsMode::Separate);
     WriteIn();
-    const std::string speed5 = Grouped(Rpm(image_, FuelMap::Tp14, 5));
-    const std::string iap_speed = Grouped(Rpm(image_, FuelMap::Iap, 3));
+    const std::string speed5 = GroupedNumber(kCommandLine, Rpm(image_, FuelMap::Tp14, 5));
+    const std::string iap_speed = GroupedNumber(kCommandLine, Rpm(image_, FuelMap::Iap, 3));
     const struct {
         const char* name;
         std::string log;

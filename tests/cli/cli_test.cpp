@@ -275,8 +275,39 @@ TEST_F(CliFiles, diffChangedValues_status1ListsExactlyThoseKeys) {
     std::vector<std::string> listed;
     for (std::string line; std::getline(lines, line) && !line.empty();)
         listed.push_back(line.substr(0, line.find(':')));
-    EXPECT_EQ(listed, (std::vector<std::string>{"LIMITER1", "JET_IAP[24] (row 3, column 4)"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"LIMITER1", "IAP Map, 30 %, 4,000 rpm"}));
     EXPECT_TRUE(Contains(r.out, "JET_IAP (b - a):")) << r.out;
+}
+
+// A map cell by its map, row and speed, both speeds where the files lay its column differently,
+// and the grid headed by the row captions and the first file's speeds.
+TEST_F(CliFiles, diffOfMapCells_namesThemByTheirAxes) {
+    const ParameterImage a = Defaults(7);
+    ParameterImage b = a;
+    b[kRpmJetTpi + 4] = 65;
+    b[MapCell(kJetTpi, 6, 4)] = static_cast<std::uint8_t>(a[MapCell(kJetTpi, 6, 4)] + 21);
+    b[MapCell(kJetTp, 9, 9)] = static_cast<std::uint8_t>(a[MapCell(kJetTp, 9, 9)] - 3);
+    WriteSet("a.ign", a);
+    WriteSet("b.ign", b);
+    const CliRun r = Cli({"diff", Path("a.ign"), Path("b.ign")});
+    EXPECT_EQ(r.status, kExitFailed);
+    const auto value = [&a](int index, int step) {
+        return std::to_string(a[index]) + " -> " + std::to_string(a[index] + step) + "\n";
+    };
+    EXPECT_TRUE(r.out.starts_with(
+        "TP Map 14, 100 %, 16,000 rpm: " + value(MapCell(kJetTp, 9, 9), -3) +
+        "RPM_JET_TPi[5]: 6000 -> 6500\n" +
+        "TP Map 23, 40 %, 6,000/6,500 rpm: " + value(MapCell(kJetTpi, 6, 4), 21) + "\n"))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out,
+                         "JET_TPi (b - a):\n"
+                         "      1,000 2,000 3,000 4,000 6,000/6,500 8,000 10,000 "))
+        << r.out;
+    EXPECT_TRUE(Contains(r.out, "\n  40%     .     .     .     .         +21     .")) << r.out;
+    EXPECT_TRUE(Contains(r.out,
+                         "\n 100%     .     .     .     .     .     .      .      .      "
+                         ".     -3\n"))
+        << r.out;
 }
 
 TEST_F(CliFiles, unreadableOrForeignFiles_status1NamingFileAndReason) {

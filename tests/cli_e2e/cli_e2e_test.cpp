@@ -112,7 +112,7 @@ TEST_F(CliOnSim, programReadBackVerifyAndDiff) {
     QStringList listed;
     for (const QString& line : diff.out.section("\n\n", 0, 0).split('\n', Qt::SkipEmptyParts))
         listed << line.section(':', 0, 0);
-    EXPECT_EQ(listed, (QStringList{"LIMITER1", "JET_TP[57] (row 6, column 7)"}))
+    EXPECT_EQ(listed, (QStringList{"LIMITER1", "TP Map 14, 30 %, 8,000 rpm"}))
         << diff.out.toStdString();
     EXPECT_EQ(sim.Stop(), 0);
 }

@@ -118,7 +118,7 @@ TEST_F(AnalysisDialogTest, controllerLogGivesTheProportionalSuggestionAndApplyWr
     ASSERT_TRUE(Button("ButtonAnalysisApply")->isEnabled());
     QTest::mouseClick(Button("ButtonAnalysisApply"), Qt::LeftButton);
     EXPECT_EQ(questions, QStringList{"Cells to change: 1 measured and 0 estimated. The largest "
-                                     "change: TP Map 14, 40%, 3000 rpm, 100 → 110 (+10.0 %). "
+                                     "change: TP Map 14, 40%, 3,000 rpm, 100 → 110 (+10.0 %). "
                                      "Apply?"});
     ParameterImage expected = image;
     expected[MapCell(kJetTp, kRow, kColumn)] = 110;
@@ -172,11 +172,11 @@ TEST_F(AnalysisDialogTest, estimatedCellsAreMarkedAndAppliedOnlyWhenChosen) {
         int between, near, corner;
     } cases[] = {
         {false,
-         "Cells to change: 2 measured and 0 estimated. The largest change: TP Map 14, 40%, 3000 "
+         "Cells to change: 2 measured and 0 estimated. The largest change: TP Map 14, 40%, 3,000 "
          "rpm, 100 → 110 (+10.0 %). Apply?",
          100, 100, 100},
         {true,
-         "Cells to change: 2 measured and 33 estimated. The largest change: TP Map 14, 20%, 1000 "
+         "Cells to change: 2 measured and 33 estimated. The largest change: TP Map 14, 20%, 1,000 "
          "rpm, 100 → 110 (+10.0 %). Apply?",
          110, 110, 100},
     };

@@ -5,7 +5,8 @@
 // between two sets that hold their own (not a file's) of one type, and a set whose own are not
 // its type's is said so in words, so that a set and its saved file compare identical; a flag
 // whose stored bytes differ but show the same is still listed with its bytes; differences come
-// in file order; and the text with a map's grid of signed differences.
+// in file order; and the text names map cells by their axes (both speeds where the sets lay a
+// column differently), with a map's grid of signed differences headed by its axes.
 #include "model/set_compare.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "lang/texts.h"
 #include "model/bike_types.h"
 #include "model/image_layout.h"
 #include "model/parameter_file.h"
@@ -29,6 +31,10 @@ ParameterImage Defaults(int code) {
     LoadDefaults(image);
     ValidateImage(image);
     return image;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }
 
 TEST(SetCompare, equalSets_identical) {
@@ -224,7 +230,7 @@ TEST(SetCompare, severalDifferences_inFileOrder) {
     EXPECT_EQ(c.parameters[2].Label(), "JET_IAP[1]");
 }
 
-TEST(SetCompare, mapCells_textListsThemAndDrawsTheGrid) {
+TEST(SetCompare, mapCells_textNamesThemByTheirAxesAndHeadsTheGridWithThem) {
     ParameterImage a = Defaults(3);
     a[MapCell(kJetTp, 0, 1)] = 100;
     a[MapCell(kJetTp, 9, 9)] = 100;
@@ -238,21 +244,52 @@ TEST(SetCompare, mapCells_textListsThemAndDrawsTheGrid) {
     deltas[99] = -5;
     EXPECT_EQ(GridDeltas(c, Grid::Tp14Cells), deltas);
     EXPECT_EQ(FormatComparison(c),
-              "JET_TP[2] (row 1, column 2): 100 -> 112\n"
-              "JET_TP[100] (row 10, column 10): 100 -> 95\n"
+              "TP Map 14, 0 %, 2,000 rpm: 100 -> 112\n"
+              "TP Map 14, 100 %, 16,000 rpm: 100 -> 95\n"
               "\n"
               "JET_TP (b - a):\n"
-              "      1   2   3   4   5   6   7   8   9  10\n"
-              "  1   . +12   .   .   .   .   .   .   .   .\n"
-              "  2   .   .   .   .   .   .   .   .   .   .\n"
-              "  3   .   .   .   .   .   .   .   .   .   .\n"
-              "  4   .   .   .   .   .   .   .   .   .   .\n"
-              "  5   .   .   .   .   .   .   .   .   .   .\n"
-              "  6   .   .   .   .   .   .   .   .   .   .\n"
-              "  7   .   .   .   .   .   .   .   .   .   .\n"
-              "  8   .   .   .   .   .   .   .   .   .   .\n"
-              "  9   .   .   .   .   .   .   .   .   .   .\n"
-              " 10   .   .   .   .   .   .   .   .   .  -5\n");
+              "      1,000 2,000 3,000 4,000 6,000 8,000 10,000 12,000 14,000 16,000\n"
+              "   0%     .   +12     .     .     .     .      .      .      .      .\n"
+              "   2%     .     .     .     .     .     .      .      .      .      .\n"
+              "   5%     .     .     .     .     .     .      .      .      .      .\n"
+              "  10%     .     .     .     .     .     .      .      .      .      .\n"
+              "  20%     .     .     .     .     .     .      .      .      .      .\n"
+              "  30%     .     .     .     .     .     .      .      .      .      .\n"
+              "  40%     .     .     .     .     .     .      .      .      .      .\n"
+              "  60%     .     .     .     .     .     .      .      .      .      .\n"
+              "  80%     .     .     .     .     .     .      .      .      .      .\n"
+              " 100%     .     .     .     .     .     .      .      .      .     -5\n");
+    EXPECT_EQ(GridRowHeads(Grid::IapCells).front(), "10%") << "pressure rows";
+    EXPECT_EQ(GridColumnHeads(c, Grid::Tp14Cells, kGerman)[6], "10.000");
+    EXPECT_EQ(GridColumnHeads(c, Grid::Advance, kGerman)[6], "7") << "a curve's points";
+}
+
+TEST(SetCompare, speedsThatDiffer_nameBothSetsSpeeds) {
+    ParameterImage a = Defaults(3);
+    ParameterImage b = a;
+    b[kRpmJetTp + 1] = static_cast<std::uint8_t>(a[kRpmJetTp + 1] + 5);
+    b[MapCell(kJetTp, 6, 1)] = static_cast<std::uint8_t>(a[MapCell(kJetTp, 6, 1)] + 3);
+    b[MapCell(kJetIap, 4, 1)] = static_cast<std::uint8_t>(a[MapCell(kJetIap, 4, 1)] - 2);
+    const SetComparison c = CompareSets(a, b);
+    const std::string text = FormatComparison(c);
+    EXPECT_TRUE(Contains(text,
+                         "RPM_JET_TP[2]: 2000 -> 2500\n"
+                         "TP Map 14, 40 %, 2,000/2,500 rpm: 100 -> 103\n"
+                         "IAP Map, 50 %, 2,000 rpm: 100 -> 98\n"))
+        << text;
+    EXPECT_TRUE(Contains(text,
+                         "JET_TP (b - a):\n"
+                         "      1,000 2,000/2,500 3,000 4,000 6,000 8,000 10,000 12,000 "
+                         "14,000 16,000\n"
+                         "   0%     .           .     .     .     .     .      .      .  "
+                         "    .      .\n"))
+        << text;
+    EXPECT_TRUE(Contains(text, "  40%     .          +3     .")) << text;
+    // Compared the other way round, the other set's speed comes first.
+    const SetComparison back = CompareSets(b, a);
+    EXPECT_EQ(CellNameOf(back, back.parameters[1], kCzech),
+              "TP mapa 14, 40%, 2\u00a0500/2\u00a0000 ot/min");
+    EXPECT_EQ(CellNameOf(c, c.parameters[0], kEnglish), "") << "not a map cell";
 }
 
 TEST(SetCompare, curvePoint_gridIsOneRow) {
