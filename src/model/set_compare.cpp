@@ -173,7 +173,9 @@ std::string FormatGridDeltas(const SetComparison& comparison, Grid grid) {
     // Each column of a map as wide as its head or widest cell (a speed the two sets differ in is
     // wide), a curve's all as wide as the widest; a blank between columns.
     std::vector<std::string> cells;
+    cells.reserve(deltas.size());
     std::vector<std::size_t> widths;
+    widths.reserve(column_heads.size());
     for (const std::string& head : column_heads) widths.push_back(head.size());
     for (std::size_t i = 0; i < deltas.size(); ++i) {
         cells.push_back(deltas[i] == 0 ? "." : Signed(deltas[i]));
