@@ -456,7 +456,11 @@ void Editor::RefreshVisibility() {
 }
 
 void Editor::FollowSpeeds(const ParameterImage& before) {
-    if (keep_shape_) KeepShapeOverSpeed(before, ctx_.image);
+    if (!keep_shape_) return;
+    // The speeds as validation leaves them (a speed typed past the next one pushes it on), so
+    // that every moved point follows, not only the typed one.
+    ValidateImage(ctx_.image);
+    KeepShapeOverSpeed(before, ctx_.image);
 }
 
 void Editor::AfterEdit() {

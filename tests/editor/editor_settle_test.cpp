@@ -134,6 +134,15 @@ TEST_F(EditorHelpers, keepShape_typedSpeedMovesTheCellsInTheSameStep) {
         EXPECT_EQ(f.image[kRpmJetTp + 2], old2);
         EXPECT_EQ(f.image[MapCell(kJetTp, 5, 2)], 120) << "one step takes both back";
     }
+    // A speed typed past the next one: validation pushes the next on, and its cells follow too.
+    const int old3 = f.image[kRpmJetTp + 3];
+    const int old4 = f.image[kRpmJetTp + 4];
+    ASSERT_GT(old4 - old3, 2);
+    Edit("RPM_JET_TP", 2)->setText(QString::number((old3 + 1) * 100));
+    editor().SettleTyped();
+    ASSERT_EQ(f.image[kRpmJetTp + 3], old3 + 2);
+    EXPECT_EQ(f.image[MapCell(kJetTp, 5, 2)], std::lround(130 + 10.0 * 1 / (old4 - old3)));
+    EXPECT_EQ(f.image[MapCell(kJetTp, 5, 3)], std::lround(130 + 10.0 * 2 / (old4 - old3)));
 }
 
 // "Table: values, old range → new range"; a single cell or point by where it stands; nothing
