@@ -102,6 +102,7 @@ void RideRecording::MenuLogViewerClick() {
     if (!viewer_) {
         viewer_ = new LogViewer(context_.Language(), context_.window);
         viewer_->setWindowFlag(Qt::Window);
+        viewer_->SetSetSource([this] { return LogViewSet{image_, editor_.Targets()}; });
     }
     // The band the tuning holds lambda in, as the Tuning page sets it.
     const int target = image_[kTuningLambda];

@@ -471,6 +471,7 @@ void LogViewer::Redraw(bool force) {
     const Drawn now{span.from, span.to, span.columns, rows.first, rows.end};
     if (!force && now == drawn_) return;
     drawn_ = now;
+    emit ShownRowsChanged();
     if (follower_) {
         const double column_ms = (span.to - span.from) / span.columns * 1000;
         follower_->SetInterval(std::clamp(std::chrono::milliseconds(static_cast<std::int64_t>(
@@ -754,7 +755,21 @@ void LogViewer::SetCursorTime(double seconds) {
     ShowCursor();
 }
 
+RowRange LogViewer::ShownRows() const {
+    const double from = time_axis_->min(), to = time_axis_->max();
+    const auto first = std::lower_bound(times_.begin(), times_.end(), from);
+    const auto end = std::upper_bound(first, times_.end(), to);
+    return {static_cast<std::size_t>(first - times_.begin()),
+            static_cast<std::size_t>(end - times_.begin())};
+}
+
+LogViewSet LogViewer::CurrentSet() const {
+    if (set_source_) return set_source_();
+    return LogViewSet{ParameterImage{}, DefaultTargets()};
+}
+
 void LogViewer::ShowCursor() {
+    emit CursorRowChanged();
     if (cursor_line_) {
         if (cursor_row_ && *cursor_row_ < times_.size()) {
             const double t = times_[*cursor_row_];

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include "model/parameter_image.h"
+#include "model/target_tables.h"
 #include "session/ride_log_reader.h"
 #include "viewer/line_decimation.h"
 #include "viewer/log_columns.h"
@@ -36,6 +38,12 @@ namespace fenrola {
 
 class LogFollower;
 class RideChartView;
+
+// The set the views over the maps' cells read the maps' axes and the targets from.
+struct LogViewSet {
+    ParameterImage image;
+    TargetSet targets;
+};
 
 // The window that shows one ride log.
 class LogViewer : public QMainWindow {
@@ -94,9 +102,20 @@ class LogViewer : public QMainWindow {
     // What the cursor panel lists for a column.
     QString CursorValue(const QString& column) const;
 
+    // The rows whose moment lies within the time axis shown: the span the chart shows.
+    RowRange ShownRows() const;
+    // Where the views over the maps' cells take the set from (the editor's); without a source,
+    // the default set and targets.
+    void SetSetSource(std::function<LogViewSet()> source) { set_source_ = std::move(source); }
+    LogViewSet CurrentSet() const;
+
   signals:
     // A log asked for with StartOpen is shown; false as Open would return it.
     void Opened(bool ok);
+    // The span shown or the rows within it changed (zoom, pan, a new log, rows followed).
+    void ShownRowsChanged();
+    // The cursor moved to another row, or the log under it changed.
+    void CursorRowChanged();
 
   public slots:
     // Reads the rows appended to the followed log now, rather than at the follower's next read.
@@ -201,6 +220,7 @@ class LogViewer : public QMainWindow {
 
     std::unique_ptr<LogFollower> follower_;
     bool following_ = false;
+    std::function<LogViewSet()> set_source_;
 };
 
 }  // namespace fenrola
