@@ -5,6 +5,8 @@
 set -euo pipefail
 build=(
   g++ cmake ninja-build pkg-config ccache
+  # spreadsheets: ride logs, the history and the maps as .xlsx
+  libxlsxwriter-dev
   qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
   # the fuel maps' surfaces; CMake finds the package only with Qt Qml's files beside it
   qt6-datavisualization-dev qt6-declarative-dev

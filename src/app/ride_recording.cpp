@@ -103,6 +103,10 @@ void RideRecording::MenuLogViewerClick() {
         viewer_ = new LogViewer(context_.Language(), context_.window);
         viewer_->setWindowFlag(Qt::Window);
         viewer_->SetSetSource([this] { return LogViewSet{image_, editor_.Targets()}; });
+        connect(viewer_, &LogViewer::AnalyseSpanAsked, this,
+                [this](LogRowSpan span, const QString& title) {
+                    if (const auto table = viewer_->SharedTable()) Analyse(table, span, title);
+                });
     }
     // The band the tuning holds lambda in, as the Tuning page sets it.
     const int target = image_[kTuningLambda];
@@ -132,7 +136,8 @@ void RideRecording::MenuAnalysisClick() {
     analysis_log_->Start(path);
 }
 
-void RideRecording::Analyse(const std::shared_ptr<const RideLogTable>& table) {
+void RideRecording::Analyse(const std::shared_ptr<const RideLogTable>& table, LogRowSpan span,
+                            const QString& title) {
     QApplication::restoreOverrideCursor();
     const int language = context_.Language();
     if (table->Empty()) {
@@ -144,6 +149,7 @@ void RideRecording::Analyse(const std::shared_ptr<const RideLogTable>& table) {
     AnalysisDialog dialog(
         language, table, image_, editor_.Targets(), limits_,
         [this](const QString& text) { return context_.dialogs->Confirm(text); }, context_.window);
+    if (!span.Whole(table->RowCount())) dialog.SetSpan(span, title);
     connect(&dialog, &AnalysisDialog::Applied, this, [this](const ParameterImage& suggested) {
         // Only the parameter pages: the identity stays the unit's.
         std::copy(suggested.bytes.begin() + kPageSize, suggested.bytes.end(),

@@ -61,7 +61,9 @@ class RideRecording : public QObject {
 
   private:
     // The log to analyse is read: the dialog, or why there is nothing to analyse.
-    void Analyse(const std::shared_ptr<const RideLogTable>& table);
+    // `span` and `title` when only a span of it is analysed.
+    void Analyse(const std::shared_ptr<const RideLogTable>& table, LogRowSpan span = {},
+                 const QString& title = {});
     void SayFailures();
     void Failed();
 

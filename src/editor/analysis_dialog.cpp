@@ -150,8 +150,9 @@ AnalysisDialog::AnalysisDialog(int language, std::shared_ptr<const RideLogTable>
       limits_(Bounded(limits)),
       confirm_(std::move(confirm)),
       analyser_([](const RideLogTable& table, const ParameterImage& set, const TargetSet& t,
-                   FuelMap map, const TargetAnalysisLimits& l, const AnalysisProgress& progress) {
-          return AnalyseTowardTarget(table, set, t, map, l, progress);
+                   FuelMap map, const TargetAnalysisLimits& l, const AnalysisProgress& progress,
+                   LogRowSpan span) {
+          return AnalyseTowardTarget(table, set, t, map, l, progress, span);
       }) {
     setObjectName(QStringLiteral("AnalysisDialog"));
     setWindowTitle(fenrola::Said(language, Msg::AnalysisTitle));
@@ -311,6 +312,12 @@ void AnalysisDialog::done(int result) {
     QDialog::done(result);
 }
 
+void AnalysisDialog::SetSpan(LogRowSpan span, const QString& title) {
+    span_ = span;
+    setWindowTitle(title);
+    if (built_) Analyse();
+}
+
 void AnalysisDialog::ChooseMap(FuelMap map) {
     map_->setCurrentIndex(map_->findData(static_cast<int>(map)));
 }
@@ -349,9 +356,10 @@ void AnalysisDialog::Analyse() {
     summary_->setText(fenrola::Said(language_, Msg::AnalysisRunning));
     // The worker has its own copy of the set, the targets and the limits: the dialog may change
     // them.
-    worker_ = std::thread(
-        [this, run, log = log_, image = image_, targets = targets_, analyser = analyser_,
-         map = static_cast<FuelMap>(map_->currentData().toInt()), limits = Limits()] {
+    worker_ =
+        std::thread([this, run, log = log_, span = span_, image = image_, targets = targets_,
+                     analyser = analyser_, map = static_cast<FuelMap>(map_->currentData().toInt()),
+                     limits = Limits()] {
             int permille = 0;
             const AnalysisProgress progress = [&](double share) {
                 // The window hears of each step of a thousandth once.
@@ -363,7 +371,7 @@ void AnalysisDialog::Analyse() {
                 }
                 return !run->cancel;
             };
-            TargetAnalysis analysis = analyser(*log, image, targets, map, limits, progress);
+            TargetAnalysis analysis = analyser(*log, image, targets, map, limits, progress, span);
             // The dialog joins this thread before it goes, so it is still there to post to.
             QMetaObject::invokeMethod(
                 this,

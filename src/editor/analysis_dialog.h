@@ -41,7 +41,7 @@ class AnalysisDialog : public QDialog {
     // What the worker runs; AnalyseTowardTarget unless a test holds it mid-way.
     using Analyser = std::function<TargetAnalysis(
         const RideLogTable&, const ParameterImage&, const TargetSet&, FuelMap,
-        const TargetAnalysisLimits&, const AnalysisProgress&)>;
+        const TargetAnalysisLimits&, const AnalysisProgress&, LogRowSpan)>;
 
     // Without `confirm`, a message box asks. The table is shared with the worker, never copied.
     AnalysisDialog(int language, std::shared_ptr<const RideLogTable> log,
@@ -58,6 +58,9 @@ class AnalysisDialog : public QDialog {
     void SetAnalyser(Analyser analyser) { analyser_ = std::move(analyser); }
     void done(int result) override;
 
+    // Analyses only a span of the log's rows from now on; the title names it.
+    void SetSpan(LogRowSpan span, const QString& title);
+    LogRowSpan Span() const { return span_; }
     // Shows the analysis of another map, as choosing it does.
     void ChooseMap(FuelMap map);
     // Sets the limits into their boxes and analyses again, as typing them does.
@@ -99,6 +102,7 @@ class AnalysisDialog : public QDialog {
 
     int language_;
     std::shared_ptr<const RideLogTable> log_;
+    LogRowSpan span_;
     ParameterImage image_;
     TargetSet targets_;
     TargetAnalysisLimits limits_;  // those without a box, as given

@@ -156,17 +156,6 @@ QStringList ApplyLanguageTexts(QWidget* form, int language) {
     return missing;
 }
 
-QLocale LanguageLocale(int language) {
-    switch (language) {
-        case kCzech:
-            return QLocale(QLocale::Czech, QLocale::Czechia);
-        case kGerman:
-            return QLocale(QLocale::German, QLocale::Germany);
-        default:
-            return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    }
-}
-
 bool UseQtTranslation(int language) {
     static std::unique_ptr<QTranslator> installed;
     if (language < 0 || language > 2) return false;

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include "link/language_locale.h"
+
 class QWidget;
 
 namespace fenrola {
@@ -19,10 +21,5 @@ QStringList ApplyLanguageTexts(QWidget* form, int language);
 // from Qt's translations when they are installed; English otherwise or for English. Returns
 // whether Qt speaks the language now.
 bool UseQtTranslation(int language);
-
-// How the window's language writes numbers and dates (Czech groups thousands with a no-break
-// space, German with '.', English with ','), whatever the system's locale says; an index outside
-// 0..2 gives English.
-QLocale LanguageLocale(int language);
 
 }  // namespace fenrola

@@ -35,6 +35,19 @@ struct LogProblem {
 };
 std::ostream& operator<<(std::ostream& out, const LogProblem& problem);
 
+// Rows [first, end) of a log: a span chosen in the viewer, or the whole log.
+struct LogRowSpan {
+    std::size_t first = 0;
+    std::size_t end = static_cast<std::size_t>(-1);  // past the last; beyond the log: to its end
+
+    // The span as it lies within a log of `rows` rows.
+    LogRowSpan Within(std::size_t rows) const {
+        const std::size_t last = end < rows ? end : rows;
+        return {first < last ? first : last, last};
+    }
+    bool Whole(std::size_t rows) const { return first == 0 && end >= rows; }
+};
+
 // One column's fields, kept compactly (ride_log_column_store.h); RideLogTable holds a vector of
 // them.
 class LogColumnData;

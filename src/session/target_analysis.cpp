@@ -22,10 +22,11 @@ constexpr double kEstimateConfidence = 0.5;
 constexpr int kEstimateReach = 2;
 
 // A log analysed proportionally: its controller's column holds at least one reading.
-bool HasWideband(const RideLogTable& log) {
+bool HasWideband(const RideLogTable& log, LogRowSpan span) {
     const int column = log.Column(LogColumnId::LambdaWb);
     if (column < 0) return false;
-    for (std::size_t i = 0; i < log.RowCount(); ++i)
+    const LogRowSpan rows = span.Within(log.RowCount());
+    for (std::size_t i = rows.first; i < rows.end; ++i)
         if (!std::isnan(log.Number(i, column))) return true;
     return false;
 }
@@ -239,16 +240,16 @@ int ProbeMvOfLambda(int lambda_milli, const ParameterImage& image) {
 TargetAnalysis AnalyseTowardTarget(const RideLogTable& log, const ParameterImage& image,
                                    const TargetSet& targets, FuelMap map,
                                    const TargetAnalysisLimits& limits,
-                                   const AnalysisProgress& progress) {
+                                   const AnalysisProgress& progress, LogRowSpan span) {
     TargetAnalysis a;
     a.map = map;
     a.limits = Bounded(limits);
-    a.source = HasWideband(log) ? TargetSource::Wideband : TargetSource::Probe;
+    a.source = HasWideband(log, span) ? TargetSource::Wideband : TargetSource::Probe;
     a.summary.badLine = log.badLine;
     a.summary.problem = log.problem;
     SetUpCells(a, image, targets);
     std::array<CellSums, kMapSize> sums{};
-    if (!GatherTargetSamples(log, image, map, a.source, a.limits, progress, sums, a.summary))
+    if (!GatherTargetSamples(log, image, map, a.source, a.limits, progress, sums, a.summary, span))
         return Cancelled(std::move(a), image);
     const std::array<bool, kMapSize> measured = JudgeCells(a, sums, image);
     Estimate(a, measured);

@@ -123,14 +123,14 @@ struct TargetAnalysis {
 // lambda) at 1.000, a millivolt more per thousandth richer, within 100..1000 mV.
 int ProbeMvOfLambda(int lambda_milli, const ParameterImage& image);
 
-// Analyses a log against the set and the targets for one map. A log with readings in the
-// controller's column is analysed proportionally, any other stepwise from the probe. Throttle
-// rows count for both throttle maps (the unit runs them together); each row is placed on the
-// analysed map by its throttle or pressure and its speed on that map's own axis.
+// Analyses a log (or a span of its rows) against the set and the targets for one map. A log with
+// readings in the controller's column is analysed proportionally, any other stepwise from the
+// probe. Throttle rows count for both throttle maps (the unit runs them together); each row is
+// placed on the analysed map by its throttle or pressure and its speed on that map's own axis.
 TargetAnalysis AnalyseTowardTarget(const RideLogTable& log, const ParameterImage& image,
                                    const TargetSet& targets, FuelMap map,
                                    const TargetAnalysisLimits& limits = {},
-                                   const AnalysisProgress& progress = {});
+                                   const AnalysisProgress& progress = {}, LogRowSpan span = {});
 
 // The cells Apply writes: the analysed map's changed cells (the estimated ones only when
 // `with_estimates`), then, while TP map 23 is coupled to TP map 14, its cells at the same row and

@@ -287,21 +287,24 @@ double TransportDelayMs(double rpm, const TargetAnalysisLimits& limits) {
 bool GatherTargetSamples(const RideLogTable& log, const ParameterImage& image, FuelMap map,
                          TargetSource source, const TargetAnalysisLimits& limits,
                          const AnalysisProgress& progress, std::array<CellSums, kMapSize>& cells,
-                         TargetSummary& summary) {
+                         TargetSummary& summary, LogRowSpan span) {
     const Columns at(log, map, source);
     const RowMoments moments(log, at, map);
     TargetFilter filter(image, limits);
     LambdaAt lambda_at(log, at);
     const bool wideband = source == TargetSource::Wideband;
-    const std::size_t rows = log.RowCount();
+    // The span's fuel may reach the sensor after its last row: the readings beyond it count.
+    const LogRowSpan rows = span.Within(log.RowCount());
+    const std::size_t count = rows.end - rows.first;
     double last_time = kNaN;
-    for (std::size_t i = 0; i < rows; ++i) {
-        if (progress && i % kRowsPerReport == 0 && i > 0 &&
-            !progress(static_cast<double>(i) / static_cast<double>(rows)))
+    for (std::size_t i = rows.first; i < rows.end; ++i) {
+        const std::size_t done = i - rows.first;
+        if (progress && done % kRowsPerReport == 0 && done > 0 &&
+            !progress(static_cast<double>(done) / static_cast<double>(count)))
             return false;
         ++summary.rowsRead;
         const TargetMoment moment = moments.Of(i);
-        const double span =
+        const double stood_ms =
             std::clamp(moment.timeMs - last_time, 0.0, kLongestRowMs);  // NaN: unknown
         last_time = moment.timeMs;
         if (!CountFate(filter.Judge(moment), summary)) continue;
@@ -321,7 +324,7 @@ bool GatherTargetSamples(const RideLogTable& log, const ParameterImage& image, F
         ++summary.rowsUsed;
         std::array<CellWeight, 4> around{};
         const int n = NeighbourWeights(PlaceOnMap(map, image, moment.load, moment.rpm), around);
-        AddSample(cells, around, n, value, span);
+        AddSample(cells, around, n, value, stood_ms);
     }
     return !progress || progress(1.0);
 }

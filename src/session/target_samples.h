@@ -106,11 +106,11 @@ TargetAnalysis AnalyseSums(const std::array<CellSums, kMapSize>& sums, const Par
                            const TargetSet& targets, FuelMap map, TargetSource source,
                            const TargetAnalysisLimits& limits);
 
-// The filtered samples of a log for one map: the sums per cell (row-major) and the counts of
+// The filtered samples of a log's span for one map: the sums per cell (row-major) and the counts of
 // the summary. Stops, returning false, when `progress` says so.
 bool GatherTargetSamples(const RideLogTable& log, const ParameterImage& image, FuelMap map,
                          TargetSource source, const TargetAnalysisLimits& limits,
                          const AnalysisProgress& progress, std::array<CellSums, kMapSize>& cells,
-                         TargetSummary& summary);
+                         TargetSummary& summary, LogRowSpan span = {});
 
 }  // namespace fenrola

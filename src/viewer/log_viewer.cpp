@@ -25,7 +25,10 @@
 #include <limits>
 #include <utility>
 
+#include "link/language_locale.h"
 #include "link/qt_text.h"
+#include "model/safe_file.h"
+#include "session/ride_log_span.h"
 #include "session/ride_log_writer.h"
 #include "viewer/log_follower.h"
 #include "viewer/nearest_row.h"
@@ -103,6 +106,10 @@ const RideLogTable& LogViewer::Table() const {
 
 QString LogViewer::Text(Msg id) const {
     return Said(language_, id);
+}
+
+QString LogViewer::Text(SpanMsg id) const {
+    return Q(Pick(language_, id).value_or(""));
 }
 
 void LogViewer::BuildUi() {
@@ -184,12 +191,20 @@ void LogViewer::BuildUi() {
     whole_action_->setObjectName(QStringLiteral("WholeRide"));
     whole_action_->setShortcut(QKeySequence(Qt::Key_Home));
     connect(whole_action_, &QAction::triggered, this, &LogViewer::WholeRide);
+    export_action_ = new QAction(this);
+    export_action_->setObjectName(QStringLiteral("ExportSpan"));
+    connect(export_action_, &QAction::triggered, this, &LogViewer::ExportSpanAsked);
+    analyse_action_ = new QAction(this);
+    analyse_action_->setObjectName(QStringLiteral("AnalyseSpan"));
+    connect(analyse_action_, &QAction::triggered, this, &LogViewer::AnalyseSpan);
     file_menu_ = menuBar()->addMenu(QString());
     file_menu_->addAction(open_action_);
+    file_menu_->addAction(export_action_);
     file_menu_->addSeparator();
     file_menu_->addAction(close_action_);
     view_menu_ = menuBar()->addMenu(QString());
     view_menu_->addAction(whole_action_);
+    view_menu_->addAction(analyse_action_);
     QToolBar* tools = addToolBar(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("ViewerTools"));
     tools->setMovable(false);
@@ -211,6 +226,8 @@ void LogViewer::Retranslate() {
     open_action_->setText(Text(Msg::ViewerOpen));
     close_action_->setText(Text(Msg::ViewerClose));
     whole_action_->setText(Text(Msg::ViewerWholeRide));
+    export_action_->setText(Text(SpanMsg::Export));
+    analyse_action_->setText(Text(SpanMsg::Analyse));
     channel_box_->setTitle(Text(Msg::ViewerChannels));
     values_box_->setTitle(Text(Msg::ViewerCursorValues));
     values_->setHorizontalHeaderLabels({Text(Msg::ViewerQuantity), Text(Msg::ViewerValue)});
@@ -385,6 +402,59 @@ void LogViewer::OpenAsked() {
         this, Text(Msg::ViewerOpen).remove(QLatin1Char('&')), dir,
         Text(Msg::ViewerOpenFilter) + QStringLiteral(";;") + Text(Msg::AllFilesFilter));
     if (!path.isEmpty()) StartOpen(path);
+}
+
+void LogViewer::ExportSpanAsked() {
+    const QString dir = path_.isEmpty() ? RideLogDirectory() : QFileInfo(path_).absolutePath();
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(
+        this, Text(SpanMsg::Export).remove(QLatin1Char('&')), dir,
+        Text(SpanMsg::ExportFilter) + QStringLiteral(";;") + Text(SpanMsg::ExportFilterXlsx) +
+            QStringLiteral(";;") + Text(Msg::AllFilesFilter),
+        &filter);
+    if (path.isEmpty()) return;
+    // The spreadsheet filter chosen and a name typed without its ending: the ending it names.
+    if (filter == Text(SpanMsg::ExportFilterXlsx) && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xlsx");
+    ExportSpan(path);
+}
+
+bool LogViewer::ExportSpan(const QString& path) {
+    const RowRange shown = ShownRows();
+    if (shown.first >= shown.end) {
+        statusBar()->showMessage(Text(SpanMsg::Empty));
+        return false;
+    }
+    const LogRowSpan span{shown.first, shown.end};
+    // A spreadsheet where its ending asks for one; the ride log's own CSV otherwise.
+    const bool written =
+        QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0
+            ? WriteRideLogSpanXlsx(Table(), span, path.toStdString())
+            : ReplaceFileContents(path.toStdString(), RideLogSpanText(Table(), span));
+    if (!written) {
+        statusBar()->showMessage(Text(SpanMsg::ExportFailed).arg(path));
+        return false;
+    }
+    statusBar()->showMessage(Text(SpanMsg::Exported)
+                                 .arg(LanguageLocale(language_).toString(
+                                     static_cast<qulonglong>(shown.end - shown.first)))
+                                 .arg(path));
+    return true;
+}
+
+void LogViewer::AnalyseSpan() {
+    const RowRange shown = ShownRows();
+    if (shown.first >= shown.end) {
+        statusBar()->showMessage(Text(SpanMsg::Empty));
+        return;
+    }
+    const QLocale locale = LanguageLocale(language_);
+    const auto seconds = [&](std::size_t row) { return locale.toString(times_[row], 'f', 1); };
+    emit AnalyseSpanAsked(
+        {shown.first, shown.end},
+        Text(SpanMsg::AnalysisTitle)
+            .arg(Text(Msg::AnalysisTitle), seconds(shown.first), seconds(shown.end - 1),
+                 locale.toString(static_cast<qulonglong>(shown.end - shown.first))));
 }
 
 void LogViewer::closeEvent(QCloseEvent* event) {

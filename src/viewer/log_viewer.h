@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "lang/span_texts.h"
 #include "model/parameter_image.h"
 #include "model/target_tables.h"
 #include "session/ride_log_reader.h"
@@ -109,6 +110,11 @@ class LogViewer : public QMainWindow {
     void SetSetSource(std::function<LogViewSet()> source) { set_source_ = std::move(source); }
     LogViewSet CurrentSet() const;
 
+    // Writes the rows of the span shown to a file as a ride log of its own (a spreadsheet when its
+    // name ends in .xlsx); the status bar says how many rows went where, or why not. False when
+    // nothing was written.
+    bool ExportSpan(const QString& path);
+
   signals:
     // A log asked for with StartOpen is shown; false as Open would return it.
     void Opened(bool ok);
@@ -116,6 +122,8 @@ class LogViewer : public QMainWindow {
     void ShownRowsChanged();
     // The cursor moved to another row, or the log under it changed.
     void CursorRowChanged();
+    // The technician asks for the span shown to be analysed alone; `caption` names it.
+    void AnalyseSpanAsked(fenrola::LogRowSpan span, const QString& caption);
 
   public slots:
     // Reads the rows appended to the followed log now, rather than at the follower's next read.
@@ -124,6 +132,10 @@ class LogViewer : public QMainWindow {
     void WholeRide();
     // Asks for a log file and opens it.
     void OpenAsked();
+    // Asks for a file and exports the span shown to it.
+    void ExportSpanAsked();
+    // Hands the span shown to whoever analyses it, or says it is empty.
+    void AnalyseSpan();
 
   protected:
     // Closing gives up reading and following and lets the table go.
@@ -143,6 +155,7 @@ class LogViewer : public QMainWindow {
     void Retranslate();
     void UpdateStatus();
     QString Text(Msg id) const;
+    QString Text(SpanMsg id) const;
     // After new columns: which channel is which column, and the panel's rows.
     void BindColumns();
     // `index`, when given, is the table's index for the lines shown.
@@ -217,6 +230,8 @@ class LogViewer : public QMainWindow {
     QAction* open_action_ = nullptr;
     QAction* close_action_ = nullptr;
     QAction* whole_action_ = nullptr;
+    QAction* export_action_ = nullptr;
+    QAction* analyse_action_ = nullptr;
 
     std::unique_ptr<LogFollower> follower_;
     bool following_ = false;

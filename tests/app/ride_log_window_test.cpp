@@ -372,6 +372,48 @@ TEST_F(RideLogWindow, logViewer_withoutARecordingOpensTheChosenLog) {
     EXPECT_EQ(form->Viewer()->Table().RowCount(), ReadRideLog(path.toStdString()).RowCount());
 }
 
+// A span chosen in the viewer is analysed alone: the dialog names it and suggests from its rows
+// only (the log's first half lean, its second rich, the span the rich half).
+TEST_F(RideLogWindow, analysis_ofTheSpanShownInTheViewer) {
+    std::optional<LogRowSpan> span;
+    QString title, cell_text;
+    dialog_open = [&](QDialog& dialog) {
+        auto* analysis = qobject_cast<AnalysisDialog*>(&dialog);
+        ASSERT_NE(analysis, nullptr);
+        span = analysis->Span();
+        title = analysis->windowTitle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !analysis->Analysing(); }, 10000));
+        cell_text = analysis->findChild<QTableWidget*>("TableAnalysis")->item(5, 3)->text();
+    };
+    Start();
+    target_fixture::Row cell;
+    cell.tp = 30;
+    cell.rpm = 4000;
+    std::vector<target_fixture::Row> rows;
+    cell.lambdaWb = 1.1;
+    target_fixture::Hold(rows, cell, 0, 100);
+    cell.lambdaWb = 0.9;
+    target_fixture::Hold(rows, cell, 10000, 100);
+    const QString path = config.filePath("halves.csv");
+    std::ofstream(path.toStdString(), std::ios::binary) << target_fixture::TargetLog(rows);
+    dialogs.log_answer = path;
+    Action("MenuLogViewer")->trigger();
+    LogViewer* viewer = form->Viewer();
+    ASSERT_NE(viewer, nullptr);
+    QSignalSpy opened(viewer, &LogViewer::Opened);
+    ASSERT_TRUE(!opened.isEmpty() || opened.wait(5000));
+    viewer->TimeAxis()->setRange(10.0, 19.9);
+    viewer->findChild<QAction*>("AnalyseSpan")->trigger();
+    ASSERT_TRUE(span.has_value());
+    EXPECT_EQ(span->first, 100u);
+    EXPECT_EQ(span->end, 200u);
+    EXPECT_EQ(title, "Ride log analysis – span 10.0 to 19.9 s (100 rows)");
+    const int suggested = static_cast<int>(std::lround(form->Image()[kCell] * 0.9));
+    EXPECT_TRUE(
+        cell_text.startsWith(QStringLiteral("%1 → %2\n").arg(form->Image()[kCell]).arg(suggested)))
+        << cell_text.toStdString();
+}
+
 // A controller's log of a cell held lean by 10 %: the dialog suggests the proportional value.
 // Apply asks first: No leaves the set and the undo history alone, Yes is one undoable step.
 // The limits set in the dialog open the next one and the next run.

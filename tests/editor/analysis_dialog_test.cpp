@@ -453,13 +453,13 @@ struct HeldAnalyser {
     AnalysisDialog::Analyser Make() {
         return [this](const RideLogTable& log, const ParameterImage& image,
                       const TargetSet& targets, FuelMap map, const TargetAnalysisLimits& limits,
-                      const AnalysisProgress& progress) {
+                      const AnalysisProgress& progress, LogRowSpan span) {
             if (calls++ == 0) {
                 started = true;
                 while (progress(0.5)) std::this_thread::yield();
                 cancelled = true;
             }
-            return AnalyseTowardTarget(log, image, targets, map, limits, progress);
+            return AnalyseTowardTarget(log, image, targets, map, limits, progress, span);
         };
     }
 };

@@ -453,5 +453,55 @@ TEST(TargetAnalysis, cancelledAnalysisChangesNothing) {
     EXPECT_EQ(a.Cell(kRow, kColumn).newValue, 100);
 }
 
+// A span chosen in the viewer is analysed alone: its rows and no other, its own sensor.
+TEST(TargetAnalysis, aSpanIsAnalysedAlone) {
+    std::vector<Row> rows;
+    Hold(rows, Wideband(1.10), 0, 40);     // rows 0..39 lean
+    Hold(rows, Wideband(0.90), 4000, 40);  // rows 40..79 rich
+    const RideLogTable log = ReadRideLogText(TargetLog(rows));
+    ASSERT_TRUE(log.Complete()) << log.problem;
+    const ParameterImage image = AnalysisImage();
+    const struct {
+        const char* name;
+        LogRowSpan span;
+        int rowsRead;
+        int expected;  // the cell's new value; 100 in the set
+    } cases[] = {
+        {"the lean half", {0, 40}, 40, 110},
+        {"the rich half", {40, 80}, 40, 90},
+        {"a span past the end", {40, 1000}, 40, 90},
+        {"the whole log", {}, 80, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TargetAnalysis a =
+            AnalyseTowardTarget(log, image, Flat(1000), FuelMap::Tp14, NoDelay(), {}, c.span);
+        EXPECT_EQ(a.summary.rowsRead, c.rowsRead);
+        EXPECT_EQ(a.Cell(kRow, kColumn).newValue, c.expected);
+    }
+    // An empty span reads nothing and changes nothing.
+    const TargetAnalysis none =
+        AnalyseTowardTarget(log, image, Flat(1000), FuelMap::Tp14, NoDelay(), {}, {30, 30});
+    EXPECT_EQ(none.summary.rowsRead, 0);
+    EXPECT_EQ(none.summary.cellsChanged, 0);
+}
+
+// Which sensor a span is read from is decided by the span: a span before the controller was
+// connected is analysed from the probe.
+TEST(TargetAnalysis, aSpanWithoutControllerReadingsUsesTheProbe) {
+    std::vector<Row> rows;
+    Hold(rows, Row{}, 0, 40);  // lambda_wb empty
+    Hold(rows, Wideband(1.0), 4000, 40);
+    const RideLogTable log = ReadRideLogText(TargetLog(rows));
+    ASSERT_TRUE(log.Complete()) << log.problem;
+    const ParameterImage image = AnalysisImage();
+    EXPECT_EQ(
+        AnalyseTowardTarget(log, image, Flat(1000), FuelMap::Tp14, NoDelay(), {}, {0, 40}).source,
+        TargetSource::Probe);
+    EXPECT_EQ(
+        AnalyseTowardTarget(log, image, Flat(1000), FuelMap::Tp14, NoDelay(), {}, {40, 80}).source,
+        TargetSource::Wideband);
+}
+
 }  // namespace
 }  // namespace fenrola

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -28,6 +30,7 @@
 
 #include "ride_log_fixture.h"
 #include "session/ride_log_cache.h"
+#include "session/ride_log_reader.h"
 #include "viewer/ride_chart_view.h"
 
 namespace fenrola {
@@ -427,6 +430,67 @@ TEST_F(LogViewerTest, LanguageChangesEveryText) {
     EXPECT_EQ(viewer_.findChild<QAction*>(QStringLiteral("WholeRide"))->text(),
               QStringLiteral("&Ganze Fahrt"));
     EXPECT_EQ(viewer_.ValueAxis(QStringLiteral("rpm"))->titleText(), QStringLiteral("U/min"));
+}
+
+// The span the chart shows can be written out as a log of its own and analysed alone; a span
+// without rows, and a file that cannot be written, are said in the status bar.
+TEST_F(LogViewerTest, TheSpanShownIsExportedAndAnalysedAlone) {
+    ASSERT_TRUE(viewer_.Open(WriteFile(dir_, "ride.csv", SmallLog())));
+    viewer_.show();
+    viewer_.TimeAxis()->setRange(0.75, 2.2);  // the rows at 1 s and 2 s
+    const RowRange shown = viewer_.ShownRows();
+    EXPECT_EQ(shown.first, 1u);
+    EXPECT_EQ(shown.end, 3u);
+
+    const QString path = dir_.filePath(QStringLiteral("span.csv"));
+    ASSERT_TRUE(viewer_.ExportSpan(path));
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(),
+              QStringLiteral("2 rows written to %1.").arg(path));
+    const RideLogTable back = ReadRideLog(path.toStdString());
+    ASSERT_TRUE(back.Complete()) << back.problem;
+    ASSERT_EQ(back.RowCount(), 2u);
+    EXPECT_EQ(back.Number(0, back.Column("time_ms")), 1000);
+    EXPECT_EQ(back.Number(1, back.Column("rpm")), 5600);
+    // The same span as a spreadsheet.
+    const QString sheet = dir_.filePath(QStringLiteral("span.XLSX"));
+    ASSERT_TRUE(viewer_.ExportSpan(sheet));
+    QFile zip(sheet);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(zip.read(2) == "PK");  // a zip archive, as every .xlsx is
+
+    QSignalSpy asked(&viewer_, &LogViewer::AnalyseSpanAsked);
+    const struct {
+        int language;
+        const char* caption;
+    } languages[] = {
+        {kEnglish, "Ride log analysis – span 1.0 to 2.0 s (2 rows)"},
+        {kCzech, "Analýza záznamu jízdy – úsek 1,0 až 2,0 s (2 řádků)"},
+    };
+    for (const auto& l : languages) {
+        viewer_.SetLanguage(l.language);
+        viewer_.findChild<QAction*>(QStringLiteral("AnalyseSpan"))->trigger();
+        ASSERT_EQ(asked.count(), 1);
+        const QList<QVariant> args = asked.takeFirst();
+        EXPECT_EQ(args.at(1).toString(), QString::fromUtf8(l.caption));
+        const LogRowSpan span = args.at(0).value<LogRowSpan>();
+        EXPECT_EQ(span.first, 1u);
+        EXPECT_EQ(span.end, 3u);
+    }
+
+    viewer_.SetLanguage(kEnglish);
+    viewer_.TimeAxis()->setRange(1.2, 1.8);  // between two rows
+    EXPECT_FALSE(viewer_.ExportSpan(dir_.filePath(QStringLiteral("none.csv"))));
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(),
+              QStringLiteral("The span shown holds no row."));
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("none.csv"))));
+    viewer_.findChild<QAction*>(QStringLiteral("AnalyseSpan"))->trigger();
+    EXPECT_EQ(asked.count(), 0);
+
+    viewer_.findChild<QAction*>(QStringLiteral("WholeRide"))->trigger();
+    const QString nowhere = dir_.filePath(QStringLiteral("missing/span.csv"));
+    EXPECT_FALSE(viewer_.ExportSpan(nowhere));
+    EXPECT_EQ(viewer_.statusBar()->currentMessage(),
+              QStringLiteral("The span could not be written to %1.").arg(nowhere));
 }
 
 // Each point of a long log's line is a row's; the log's lowest and highest reading are among them,
