@@ -25,11 +25,14 @@
 #include <limits>
 #include <utility>
 
+#include "lang/scatter_texts.h"
 #include "link/qt_text.h"
 #include "session/ride_log_writer.h"
+#include "viewer/histogram_window.h"
 #include "viewer/log_follower.h"
 #include "viewer/nearest_row.h"
 #include "viewer/ride_chart_view.h"
+#include "viewer/scatter_window.h"
 
 namespace fenrola {
 namespace {
@@ -190,6 +193,11 @@ void LogViewer::BuildUi() {
     file_menu_->addAction(close_action_);
     view_menu_ = menuBar()->addMenu(QString());
     view_menu_->addAction(whole_action_);
+    view_menu_->addSeparator();
+    scatter_action_ = view_menu_->addAction(QString(), this, &LogViewer::ShowScatter);
+    scatter_action_->setObjectName(QStringLiteral("ScatterPlot"));
+    histogram_action_ = view_menu_->addAction(QString(), this, &LogViewer::ShowHistogram);
+    histogram_action_->setObjectName(QStringLiteral("Histogram"));
     QToolBar* tools = addToolBar(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("ViewerTools"));
     tools->setMovable(false);
@@ -211,6 +219,10 @@ void LogViewer::Retranslate() {
     open_action_->setText(Text(Msg::ViewerOpen));
     close_action_->setText(Text(Msg::ViewerClose));
     whole_action_->setText(Text(Msg::ViewerWholeRide));
+    scatter_action_->setText(Q(Pick(language_, ScatterMsg::ScatterAction).value_or("")));
+    histogram_action_->setText(Q(Pick(language_, ScatterMsg::HistogramAction).value_or("")));
+    if (scatter_) scatter_->SetLanguage(language_);
+    if (histogram_) histogram_->SetLanguage(language_);
     channel_box_->setTitle(Text(Msg::ViewerChannels));
     values_box_->setTitle(Text(Msg::ViewerCursorValues));
     values_->setHorizontalHeaderLabels({Text(Msg::ViewerQuantity), Text(Msg::ViewerValue)});
@@ -766,6 +778,18 @@ RowRange LogViewer::ShownRows() const {
 LogViewSet LogViewer::CurrentSet() const {
     if (set_source_) return set_source_();
     return LogViewSet{ParameterImage{}, DefaultTargets()};
+}
+
+void LogViewer::ShowScatter() {
+    if (!scatter_) scatter_ = new ScatterWindow(this, language_);
+    scatter_->show();
+    scatter_->raise();
+}
+
+void LogViewer::ShowHistogram() {
+    if (!histogram_) histogram_ = new HistogramWindow(this, language_);
+    histogram_->show();
+    histogram_->raise();
 }
 
 void LogViewer::ShowCursor() {

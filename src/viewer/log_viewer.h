@@ -36,8 +36,10 @@ class QTableWidget;
 
 namespace fenrola {
 
+class HistogramWindow;
 class LogFollower;
 class RideChartView;
+class ScatterWindow;
 
 // The set the views over the maps' cells read the maps' axes and the targets from.
 struct LogViewSet {
@@ -172,6 +174,8 @@ class LogViewer : public QMainWindow {
     std::pair<double, double> RideSpan() const;
     void ShowCursor();
     void ChannelItemChanged(QListWidgetItem* item);
+    void ShowScatter();
+    void ShowHistogram();
 
     int language_;
     std::shared_ptr<const RideLogTable> table_;
@@ -217,6 +221,11 @@ class LogViewer : public QMainWindow {
     QAction* open_action_ = nullptr;
     QAction* close_action_ = nullptr;
     QAction* whole_action_ = nullptr;
+    // The views over the span in windows of their own, made when first asked for.
+    QAction* scatter_action_ = nullptr;
+    QAction* histogram_action_ = nullptr;
+    ScatterWindow* scatter_ = nullptr;
+    HistogramWindow* histogram_ = nullptr;
 
     std::unique_ptr<LogFollower> follower_;
     bool following_ = false;
