@@ -53,16 +53,24 @@ QRect ScatterPlot::PlotRect() const {
 
 void ScatterPlot::SetInput(ScatterInput input) {
     input_ = std::move(input);
-    Rebin();
+    // A hidden plot bins when shown, at the size it is shown at.
+    stale_ = true;
+    if (isVisible()) Rebin();
     update();
 }
 
 void ScatterPlot::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Rebin();
+    if (isVisible()) Rebin();
+}
+
+void ScatterPlot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) Rebin();
 }
 
 void ScatterPlot::Rebin() {
+    stale_ = false;
     const QRect plot = PlotRect();
     BinAxis x = input_.xRange, y = input_.yRange;
     x.cells = plot.width();

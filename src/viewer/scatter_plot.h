@@ -57,6 +57,7 @@ class ScatterPlot : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -69,6 +70,7 @@ class ScatterPlot : public QWidget {
     ScatterBins bins_;
     QImage image_;
     double low_ = 0, high_ = 1;
+    bool stale_ = true;  // the bins are not of the input yet: binned when next shown
 };
 
 }  // namespace fenrola
