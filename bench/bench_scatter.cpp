@@ -5,7 +5,8 @@
 // histogram of the speed counted and painted. Prints the wall time of each, the scatter's best of
 // a few runs beside its first. Usage: bench_scatter [HOURS [FILE [FOLDER]]]; a FILE given is
 // written when missing and read as it is; a FOLDER given gets both windows as scatter.png and
-// histogram.png, to look at.
+// histogram.png, to look at. With --show [HOURS] the viewer and both windows are shown on the
+// display to look at, until closed.
 #include <QAction>
 #include <QApplication>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "bench_clock.h"
@@ -86,12 +88,31 @@ int Run(int hours, const char* keep, const char* shots) {
     return rows == static_cast<std::size_t>(bench::RowsOfHours(hours)) && error_colour ? 0 : 1;
 }
 
+// The viewer on a log of `hours` with the scatter plot beside it and the histogram below.
+int Show(int hours) {
+    QTemporaryDir dir;
+    const std::filesystem::path path = bench::BenchRideLog(dir, nullptr, hours, true);
+    LogViewer viewer(kEnglish);
+    viewer.SetSetSource([] { return LogViewSet{bench::RideImage(), DefaultTargets()}; });
+    viewer.Open(QString::fromStdString(path.string()));
+    viewer.resize(900, 600);
+    viewer.move(0, 0);
+    viewer.show();
+    viewer.findChild<QAction*>(QStringLiteral("ScatterPlot"))->trigger();
+    viewer.findChild<ScatterWindow*>()->move(920, 0);
+    viewer.findChild<QAction*>(QStringLiteral("Histogram"))->trigger();
+    viewer.findChild<HistogramWindow*>()->move(0, 640);
+    return QApplication::exec();
+}
+
 }  // namespace
 }  // namespace fenrola
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool show = argc > 1 && std::strcmp(argv[1], "--show") == 0;
+    if (!show) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (show) return fenrola::Show(argc > 2 ? std::max(std::atoi(argv[2]), 1) : 2);
     const int hours = argc > 1 ? std::atoi(argv[1]) : 50;
     return fenrola::Run(hours > 0 ? hours : 50, argc > 2 ? argv[2] : nullptr,
                         argc > 3 ? argv[3] : nullptr);
