@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "viewer/axis_ticks.h"
 
 namespace fenrola {
 
@@ -10,10 +13,6 @@ namespace {
 constexpr int kLeft = 64, kRight = 16, kTop = 12, kBottom = 44;
 constexpr int kCountTicks = 5;
 
-QString Number(double value) {
-    return QString::number(value, 'f',
-                           std::abs(value) >= 100 || value == std::round(value) ? 0 : 1);
-}
 }  // namespace
 
 HistogramPlot::HistogramPlot(QWidget* parent) : QWidget(parent) {
@@ -52,20 +51,22 @@ void HistogramPlot::paintEvent(QPaintEvent*) {
     p.setPen(palette().windowText().color());
     p.setBrush(Qt::NoBrush);
     p.drawRect(plot.adjusted(0, 0, -1, -1));
-    // The value axis: the ends and the middle of the range.
-    for (const double s : {0.0, 0.5, 1.0}) {
-        const double at = plot.left() + s * plot.width();
-        const QString text = Number(histogram_.min + (histogram_.max - histogram_.min) * s);
+    // The value axis at round values within the range, the count axis from 0 up.
+    const double low = histogram_.min, span = histogram_.max - histogram_.min;
+    const std::vector<double> values = RoundTicks(low, histogram_.max, plot.width() / 80);
+    const double value_step = values.size() > 1 ? values[1] - values[0] : 1;
+    for (const double v : values) {
+        const double at = plot.left() + (span > 0 ? (v - low) / span : 0.5) * plot.width();
+        const QString text = QString::number(v, 'f', TickDecimals(value_step));
         p.drawLine(QPointF(at, plot.bottom()), QPointF(at, plot.bottom() + 4));
         const double w = fm.horizontalAdvance(text);
         p.drawText(
             QPointF(std::clamp(at - w / 2, 0.0, width() - w), plot.bottom() + 6 + fm.ascent()),
             text);
     }
-    // The count axis.
-    for (int i = 0; i <= kCountTicks && most > 0; ++i) {
-        const double v = static_cast<double>(most) * i / kCountTicks;
-        const double at = plot.bottom() + 1 - static_cast<double>(plot.height()) * i / kCountTicks;
+    for (const double v :
+         most > 0 ? RoundTicks(0, static_cast<double>(most), kCountTicks) : std::vector<double>{}) {
+        const double at = plot.bottom() + 1 - v / static_cast<double>(most) * plot.height();
         const QString text = QString::number(std::llround(v));
         p.drawLine(QPointF(plot.left() - 4, at), QPointF(plot.left(), at));
         p.drawText(

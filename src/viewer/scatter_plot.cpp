@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "viewer/axis_ticks.h"
+
 namespace fenrola {
 
 namespace {
@@ -17,24 +19,8 @@ constexpr int kPointerBox = 3;
 // one wild row does not wash the rest out.
 constexpr double kLeastCentredEnd = 2, kMostCentredEnd = 25;
 
-// Tick values from `low` to `high`, some 5 to 10 of them at a round step.
-std::vector<double> Ticks(double low, double high, int most) {
-    std::vector<double> ticks;
-    if (!(high > low)) return {low};
-    const double raw = (high - low) / std::max(most, 1);
-    const double power = std::pow(10, std::floor(std::log10(raw)));
-    double step = power;
-    for (const double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        step = m * power;
-        if (step >= raw) break;
-    }
-    for (double t = std::ceil(low / step) * step; t <= high + step * 1e-9; t += step)
-        ticks.push_back(std::abs(t) < step * 1e-9 ? 0 : t);
-    return ticks;
-}
-
 QString TickText(double value, double step) {
-    return QString::number(value, 'f', step >= 1 || step <= 0 ? 0 : 1);
+    return QString::number(value, 'f', TickDecimals(step));
 }
 
 }  // namespace
@@ -165,7 +151,7 @@ void ScatterPlot::paintEvent(QPaintEvent*) {
     p.setPen(palette().windowText().color());
     p.drawRect(plot.adjusted(0, 0, -1, -1));
     const QFontMetrics fm = p.fontMetrics();
-    const std::vector<double> xt = Ticks(x.min, x.max, plot.width() / 80);
+    const std::vector<double> xt = RoundTicks(x.min, x.max, plot.width() / 80);
     const double xstep = xt.size() > 1 ? xt[1] - xt[0] : 0;
     for (const double v : xt) {
         const double at = px(v);
@@ -174,7 +160,7 @@ void ScatterPlot::paintEvent(QPaintEvent*) {
         p.drawText(QPointF(at - fm.horizontalAdvance(text) / 2.0, plot.bottom() + 6 + fm.ascent()),
                    text);
     }
-    const std::vector<double> yt = Ticks(y.min, y.max, plot.height() / 40);
+    const std::vector<double> yt = RoundTicks(y.min, y.max, plot.height() / 40);
     const double ystep = yt.size() > 1 ? yt[1] - yt[0] : 0;
     for (const double v : yt) {
         const double at = py(v);
