@@ -148,7 +148,9 @@ void ScatterWindow::FillChoosers() {
     columns_ = log.columns;
     const QSignalBlocker quiet_x(x_), quiet_y(y_), quiet_colour(colour_), quiet_map(map_box_);
     for (QComboBox* box : {x_, y_, colour_}) box->clear();
-    if (HasWidebandReadings(log)) colour_->addItem(Caption(kErrorKey), kErrorKey);
+    wideband_ = HasWidebandReadings(log);
+    wideband_rows_ = log.RowCount();
+    if (wideband_) colour_->addItem(Caption(kErrorKey), kErrorKey);
     for (const RideLogColumn& column : kRideLogColumnTable) {
         if (!Plotted(column) || log.Column(column.id) < 0) continue;
         const QString key = Q(column.name);
@@ -173,6 +175,18 @@ void ScatterWindow::MapChanged() {
     Refresh();
 }
 
+void ScatterWindow::LookForWideband() {
+    const RideLogTable& log = *table_;
+    if (wideband_ || log.RowCount() <= wideband_rows_) return;
+    wideband_ =
+        log.Range(log.Column(LogColumnId::LambdaWb), wideband_rows_, log.RowCount()).has_value();
+    wideband_rows_ = log.RowCount();
+    if (!wideband_) return;
+    // Beside the channel chosen, which stays.
+    const QSignalBlocker quiet(colour_);
+    colour_->insertItem(0, Caption(kErrorKey), kErrorKey);
+}
+
 void ScatterWindow::Refresh() {
     std::shared_ptr<const RideLogTable> table = viewer_->SharedTable();
     if (!table) return;
@@ -180,6 +194,7 @@ void ScatterWindow::Refresh() {
         table_ = table;
         FillChoosers();
     }
+    LookForWideband();
     const RideLogTable& log = *table_;
     const RowRange rows = viewer_->ShownRows();
     ScatterInput input;

@@ -50,6 +50,8 @@ class ScatterWindow : public QWidget {
     // The choosers' channels, after a log with other columns.
     void FillChoosers();
     void MapChanged();
+    // Offers the error to target once the log's first wideband reading came.
+    void LookForWideband();
     void ShowPoint(const std::optional<ScatterPoint>& point);
     QString Caption(const QString& key) const;
     QString Text(ScatterMsg id) const;
@@ -59,6 +61,10 @@ class ScatterWindow : public QWidget {
     std::shared_ptr<const RideLogTable> table_;  // the log the choosers were filled for
     std::vector<std::string> columns_;
     FuelMap map_ = FuelMap::Tp14;
+    // Whether the log has wideband readings, looked for up to that row: a followed log may get
+    // its first only later.
+    bool wideband_ = false;
+    std::size_t wideband_rows_ = 0;
 
     QLabel* x_label_ = nullptr;
     QLabel* y_label_ = nullptr;

@@ -157,6 +157,33 @@ TEST_F(ScatterWindowTest, WithoutWidebandReadingsTheProbeColours) {
     EXPECT_EQ(scatter->YColumn(), QStringLiteral("iap_pct"));
 }
 
+TEST_F(ScatterWindowTest, FollowedLogOffersTheErrorOnceItsFirstWidebandReadingCame) {
+    viewer_ = std::make_unique<LogViewer>(kEnglish);
+    const QString path =
+        WriteFile(dir_, "live.csv", RideLogHeader() + WidebandRow(0, "3000", "40", ""));
+    viewer_->Follow(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer_->Table().RowCount() == 1; }, 3000));
+    ScatterWindow* scatter = OpenScatter();
+    auto* colour = scatter->findChild<QComboBox*>(QStringLiteral("ScatterColour"));
+    EXPECT_EQ(colour->findData(ScatterWindow::kErrorKey), -1);
+    EXPECT_EQ(scatter->ColourKey(), QStringLiteral("lambda_mV"));
+
+    AppendFile(path, WidebandRow(330, "3100", "41", ""));
+    viewer_->Refresh();
+    QApplication::processEvents();
+    ASSERT_EQ(scatter->Plot()->Input().end, 2u);
+    EXPECT_EQ(colour->findData(ScatterWindow::kErrorKey), -1);
+
+    AppendFile(path, WidebandRow(660, "3200", "42", "0.95"));
+    viewer_->Refresh();
+    QApplication::processEvents();
+    ASSERT_EQ(scatter->Plot()->Input().end, 3u);
+    EXPECT_GE(colour->findData(ScatterWindow::kErrorKey), 0);
+    EXPECT_EQ(scatter->ColourKey(), QStringLiteral("lambda_mV")) << "the choice stays";
+    Choose(scatter, "ScatterColour", ScatterWindow::kErrorKey);
+    EXPECT_TRUE(scatter->Plot()->Input().centred);
+}
+
 TEST_F(ScatterWindowTest, MapGridOnlyOverTheMapsOwnAxes) {
     Open(kEnglish, WidebandLog());
     ScatterWindow* scatter = OpenScatter();
