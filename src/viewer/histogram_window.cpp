@@ -1,5 +1,6 @@
 #include "viewer/histogram_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +55,6 @@ HistogramWindow::HistogramWindow(LogViewer* viewer, int language)
     connect(bins_, &QSpinBox::valueChanged, this, &HistogramWindow::Refresh);
     connect(viewer_, &LogViewer::ShownRowsChanged, this, &HistogramWindow::Refresh);
     Retranslate();
-    Refresh();
 }
 
 QString HistogramWindow::Text(ScatterMsg id) const {
@@ -100,9 +100,21 @@ void HistogramWindow::FillChooser() {
     channel_->setCurrentIndex(std::max(i, 0));
 }
 
+void HistogramWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Refresh();
+}
+
+void HistogramWindow::closeEvent(QCloseEvent* event) {
+    table_.reset();
+    columns_.clear();
+    plot_->SetHistogram({}, {}, {});
+    QWidget::closeEvent(event);
+}
+
 void HistogramWindow::Refresh() {
     std::shared_ptr<const RideLogTable> table = viewer_->SharedTable();
-    if (!table) return;
+    if (!table || !isVisible()) return;
     if (table != table_ || table->columns != columns_) {
         table_ = table;
         columns_ = table->columns;

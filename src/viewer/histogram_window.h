@@ -38,6 +38,11 @@ class HistogramWindow : public QWidget {
   public slots:
     void Refresh();
 
+  protected:
+    // A window shown follows the viewer; a closed one lets the log go.
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void Retranslate();
     void FillChooser();

@@ -402,6 +402,8 @@ void LogViewer::OpenAsked() {
 void LogViewer::closeEvent(QCloseEvent* event) {
     StopReading();
     StopFollowing();
+    if (scatter_) scatter_->close();
+    if (histogram_) histogram_->close();
     // The lines and times go first: the table, let go last, gives the heap back to the system
     // with them.
     std::shared_ptr<const RideLogTable> table = std::move(table_);

@@ -1,5 +1,6 @@
 #include "viewer/scatter_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -93,7 +94,6 @@ ScatterWindow::ScatterWindow(LogViewer* viewer, int language)
     connect(viewer_, &LogViewer::ShownRowsChanged, this, &ScatterWindow::Refresh);
 
     Retranslate();
-    Refresh();
 }
 
 QString ScatterWindow::Text(ScatterMsg id) const {
@@ -187,9 +187,21 @@ void ScatterWindow::LookForWideband() {
     colour_->insertItem(0, Caption(kErrorKey), kErrorKey);
 }
 
+void ScatterWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Refresh();
+}
+
+void ScatterWindow::closeEvent(QCloseEvent* event) {
+    table_.reset();
+    columns_.clear();
+    plot_->SetInput({});
+    QWidget::closeEvent(event);
+}
+
 void ScatterWindow::Refresh() {
     std::shared_ptr<const RideLogTable> table = viewer_->SharedTable();
-    if (!table) return;
+    if (!table || !isVisible()) return;
     if (table != table_ || table->columns != columns_) {
         table_ = table;
         FillChoosers();

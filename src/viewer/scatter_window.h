@@ -45,6 +45,11 @@ class ScatterWindow : public QWidget {
     // Bins the viewer's span anew, after a new log, a zoom or rows followed.
     void Refresh();
 
+  protected:
+    // A window shown follows the viewer; a closed one lets the log go.
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void Retranslate();
     // The choosers' channels, after a log with other columns.

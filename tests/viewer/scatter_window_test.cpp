@@ -184,6 +184,28 @@ TEST_F(ScatterWindowTest, FollowedLogOffersTheErrorOnceItsFirstWidebandReadingCa
     EXPECT_TRUE(scatter->Plot()->Input().centred);
 }
 
+TEST_F(ScatterWindowTest, ClosingTheViewerClosesBothAndLetsTheTableGo) {
+    Open(kEnglish, WidebandLog());
+    ScatterWindow* scatter = OpenScatter();
+    HistogramWindow* histogram = OpenHistogram();
+    const std::weak_ptr<const RideLogTable> table = viewer_->SharedTable();
+    viewer_->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(table.expired());
+    EXPECT_FALSE(scatter->isVisible());
+    EXPECT_FALSE(histogram->isVisible());
+
+    // Opened again on another log, they show that one.
+    ASSERT_TRUE(viewer_->Open(WriteFile(dir_, "small.csv", SmallLog())));
+    viewer_->show();
+    QApplication::processEvents();
+    EXPECT_EQ(OpenScatter(), scatter);
+    EXPECT_TRUE(scatter->isVisible());
+    EXPECT_EQ(scatter->Plot()->Bins().Binned(), 4u);
+    EXPECT_EQ(OpenHistogram(), histogram);
+    EXPECT_EQ(histogram->Plot()->Counts().rows, 4u);
+}
+
 TEST_F(ScatterWindowTest, MapGridOnlyOverTheMapsOwnAxes) {
     Open(kEnglish, WidebandLog());
     ScatterWindow* scatter = OpenScatter();
