@@ -25,14 +25,17 @@
 #include <limits>
 #include <utility>
 
+#include "lang/scatter_texts.h"
 #include "link/language_locale.h"
 #include "link/qt_text.h"
 #include "model/safe_file.h"
 #include "session/ride_log_span.h"
 #include "session/ride_log_writer.h"
+#include "viewer/histogram_window.h"
 #include "viewer/log_follower.h"
 #include "viewer/nearest_row.h"
 #include "viewer/ride_chart_view.h"
+#include "viewer/scatter_window.h"
 
 namespace fenrola {
 namespace {
@@ -205,6 +208,11 @@ void LogViewer::BuildUi() {
     view_menu_ = menuBar()->addMenu(QString());
     view_menu_->addAction(whole_action_);
     view_menu_->addAction(analyse_action_);
+    view_menu_->addSeparator();
+    scatter_action_ = view_menu_->addAction(QString(), this, &LogViewer::ShowScatter);
+    scatter_action_->setObjectName(QStringLiteral("ScatterPlot"));
+    histogram_action_ = view_menu_->addAction(QString(), this, &LogViewer::ShowHistogram);
+    histogram_action_->setObjectName(QStringLiteral("Histogram"));
     QToolBar* tools = addToolBar(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("ViewerTools"));
     tools->setMovable(false);
@@ -228,6 +236,10 @@ void LogViewer::Retranslate() {
     whole_action_->setText(Text(Msg::ViewerWholeRide));
     export_action_->setText(Text(SpanMsg::Export));
     analyse_action_->setText(Text(SpanMsg::Analyse));
+    scatter_action_->setText(Q(Pick(language_, ScatterMsg::ScatterAction).value_or("")));
+    histogram_action_->setText(Q(Pick(language_, ScatterMsg::HistogramAction).value_or("")));
+    if (scatter_) scatter_->SetLanguage(language_);
+    if (histogram_) histogram_->SetLanguage(language_);
     channel_box_->setTitle(Text(Msg::ViewerChannels));
     values_box_->setTitle(Text(Msg::ViewerCursorValues));
     values_->setHorizontalHeaderLabels({Text(Msg::ViewerQuantity), Text(Msg::ViewerValue)});
@@ -460,6 +472,8 @@ void LogViewer::AnalyseSpan() {
 void LogViewer::closeEvent(QCloseEvent* event) {
     StopReading();
     StopFollowing();
+    if (scatter_) scatter_->close();
+    if (histogram_) histogram_->close();
     // The lines and times go first: the table, let go last, gives the heap back to the system
     // with them.
     std::shared_ptr<const RideLogTable> table = std::move(table_);
@@ -836,6 +850,18 @@ RowRange LogViewer::ShownRows() const {
 LogViewSet LogViewer::CurrentSet() const {
     if (set_source_) return set_source_();
     return LogViewSet{ParameterImage{}, DefaultTargets()};
+}
+
+void LogViewer::ShowScatter() {
+    if (!scatter_) scatter_ = new ScatterWindow(this, language_);
+    scatter_->show();
+    scatter_->raise();
+}
+
+void LogViewer::ShowHistogram() {
+    if (!histogram_) histogram_ = new HistogramWindow(this, language_);
+    histogram_->show();
+    histogram_->raise();
 }
 
 void LogViewer::ShowCursor() {

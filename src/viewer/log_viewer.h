@@ -37,8 +37,10 @@ class QTableWidget;
 
 namespace fenrola {
 
+class HistogramWindow;
 class LogFollower;
 class RideChartView;
+class ScatterWindow;
 
 // The set the views over the maps' cells read the maps' axes and the targets from.
 struct LogViewSet {
@@ -185,6 +187,8 @@ class LogViewer : public QMainWindow {
     std::pair<double, double> RideSpan() const;
     void ShowCursor();
     void ChannelItemChanged(QListWidgetItem* item);
+    void ShowScatter();
+    void ShowHistogram();
 
     int language_;
     std::shared_ptr<const RideLogTable> table_;
@@ -232,6 +236,11 @@ class LogViewer : public QMainWindow {
     QAction* whole_action_ = nullptr;
     QAction* export_action_ = nullptr;
     QAction* analyse_action_ = nullptr;
+    // The views over the span in windows of their own, made when first asked for.
+    QAction* scatter_action_ = nullptr;
+    QAction* histogram_action_ = nullptr;
+    ScatterWindow* scatter_ = nullptr;
+    HistogramWindow* histogram_ = nullptr;
 
     std::unique_ptr<LogFollower> follower_;
     bool following_ = false;
