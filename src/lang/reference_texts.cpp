@@ -19,7 +19,7 @@ constexpr std::array<Text3, static_cast<std::size_t>(ReferenceMsg::Count_)> kRef
     {"Reference: %1", "Reference: %1", "Referenz: %1"},
     {"Reference: %1 (stejné)", "Reference: %1 (equal)", "Referenz: %1 (gleich)"},
     {"%1 – %2", "%1 – %2", "%1 – %2"},
-    {"Kopírovat z &reference", "Copy from &reference", "Aus der &Referenz kopieren"},
+    {"Kopírovat z re&ference", "Copy from re&ference", "Aus der Re&ferenz kopieren"},
     {"Není zvolena žádná referenční sada.", "No reference set is chosen.",
      "Es ist kein Referenzsatz gewählt."},
     {"%1: z reference zkopírováno buněk: %2.", "%1: %2 cells changed from the reference.",

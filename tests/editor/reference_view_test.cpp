@@ -236,9 +236,9 @@ TEST(CopyFromReference, theBlockMenuCopiesTheChosenCells) {
     f.editor->Selection().CopyReferenceAction()->trigger();
     EXPECT_EQ(Stored(f.image, Grid::Tp14Cells, 1), 100);
     EXPECT_EQ(Stored(f.image, Grid::Tp14Cells, 0), 120);
-    const std::pair<int, const char*> captions[] = {{kCzech, "Kopírovat z &reference"},
-                                                    {kEnglish, "Copy from &reference"},
-                                                    {kGerman, "Aus der &Referenz kopieren"}};
+    const std::pair<int, const char*> captions[] = {{kCzech, "Kopírovat z re&ference"},
+                                                    {kEnglish, "Copy from re&ference"},
+                                                    {kGerman, "Aus der Re&ferenz kopieren"}};
     for (const auto& [language, caption] : captions) {
         f.language = static_cast<std::uint8_t>(language);
         f.editor->Selection().Retranslate();
