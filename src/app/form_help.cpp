@@ -7,6 +7,7 @@
 #include "app/history_window.h"
 #include "app/live_tuning_part.h"
 #include "app/map_graphs_part.h"
+#include "app/reference_part.h"
 #include "app/ride_recording.h"
 #include "app/targets_part.h"
 #include "app/wideband_part.h"
@@ -42,6 +43,7 @@ void TFormHlav::ApplyLanguage(int language) {
     if (history_window_) history_window_->LanguageChanged();
     graphs_->LanguageChanged();
     targets_part_->LanguageChanged();
+    reference_->LanguageChanged();
     wideband_->Retranslate();
     live_tuning_->Retranslate();
     UpdateTitle();

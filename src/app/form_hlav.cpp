@@ -22,6 +22,7 @@
 #include "app/map_graphs_part.h"
 #include "app/page_printer.h"
 #include "app/ports_file.h"
+#include "app/reference_part.h"
 #include "app/ride_recording.h"
 #include "app/ride_replay.h"
 #include "app/screen_placement.h"
@@ -131,6 +132,13 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     graphs_ = new MapGraphsPart(MakePartContext(), image_, *editor_, *PageControl1);
     graphs_->AddItems(*this);
     targets_part_->AddItems(*this);
+    reference_ = new ReferencePart(MakePartContext(), session_, image_, *editor_);
+    reference_->LastFile = [this] { return files_->LastFile(); };
+    reference_->HistorySet = [this](auto then) {
+        return history_window_->WithChosenSet(std::move(then));
+    };
+    reference_->ShowHistory = [this] { history_window_->MenuHistoryClick(); };
+    reference_->AddItems(*this);
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);

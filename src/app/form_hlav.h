@@ -59,6 +59,7 @@ class TargetsPart;
 class PagePrinter;
 class RideRecording;
 class RideReplay;
+class ReferencePart;
 class SetComparer;
 class ScreenPlacement;
 class SetFiles;
@@ -166,6 +167,8 @@ class TFormHlav : public QMainWindow {
     MapGraphWindow* Graphs() const;
     // Log > Live tuning table…: fed on every tick, its window opened from the menu.
     LiveTuningPart& LiveTuningTable() { return *live_tuning_; }
+    // View > Reference set and Changes since read.
+    ReferencePart& ReferenceSet() { return *reference_; }
     // File > Print: the page on show.
     PagePrinter& PagePrint() { return *page_printer_; }
 
@@ -277,6 +280,7 @@ class TFormHlav : public QMainWindow {
     TargetsPart* targets_part_ = nullptr;
     WidebandPart* wideband_ = nullptr;
     LiveTuningPart* live_tuning_ = nullptr;
+    ReferencePart* reference_ = nullptr;
 };
 
 }  // namespace fenrola

@@ -530,6 +530,17 @@ void HistoryWindow::PutIntoEditor() {
     });
 }
 
+bool HistoryWindow::WithChosenSet(std::function<void(const ParameterImage&, const QString&)> then) {
+    if (!dialog_ || !dialog_->isVisible()) return false;
+    const std::optional<int> row = ChosenRow();
+    if (!row || !HasSet(*row)) return false;
+    WithSets({*row}, [this, then = std::move(then)](const std::vector<ParameterImage>& sets,
+                                                    const Targets&) {
+        then(sets[0], EventName(*ChosenRow()));
+    });
+    return true;
+}
+
 void HistoryWindow::SaveAsFile() {
     const std::optional<int> row = ChosenRow();
     if (!row) return;

@@ -86,6 +86,9 @@ class HistoryWindow : public QObject {
     void SaveAsFile();
     void ProgramSet();
     void SaveNote();
+    // The set of the one chosen event, read as the commands read it, handed with the event's
+    // name; false (nothing runs) while the window is closed or not one event with a set is chosen.
+    bool WithChosenSet(std::function<void(const ParameterImage&, const QString&)> then);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,6 +15,7 @@
 
 #include "editor/field_tables.h"
 #include "editor/grid_controls.h"
+#include "lang/reference_texts.h"
 #include "link/qt_text.h"
 
 namespace fenrola {
@@ -124,6 +125,8 @@ BlockSelection::BlockSelection(const GridControls& grids, const std::uint8_t& la
         const BlockShape shape = BlockShapeOf(grid_);
         Choose(grid_, 0, 0, shape.rows - 1, shape.columns - 1);
     });
+    copy_reference_ = add("ActionBlockCopyReference");
+    connect(copy_reference_, &QAction::triggered, this, [this] { Run(Command::CopyReference); });
     menu_->addSeparator();
     for (const BlockOperationItem& item : BlockOperationItems()) {
         QAction* action = add("ActionBlock");
@@ -146,6 +149,7 @@ void BlockSelection::Retranslate() {
     copy_->setText(Said(language, Msg::BlockCopy));
     paste_->setText(Said(language, Msg::BlockPaste));
     select_all_->setText(Said(language, Msg::BlockSelectAll));
+    copy_reference_->setText(Q(Pick(language, ReferenceMsg::CopyItem).value_or("")));
     for (const BlockOperationItem& item : BlockOperationItems())
         operations_.at(item.op)->setText(Said(language, item.caption));
 }
@@ -339,6 +343,9 @@ void BlockSelection::Run(Command command, BlockOp op) const {
             break;
         case Command::Operation:
             if (Operate) Operate(*chosen, op);
+            break;
+        case Command::CopyReference:
+            if (CopyReference) CopyReference(*chosen);
             break;
     }
 }

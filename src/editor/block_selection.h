@@ -46,7 +46,7 @@ class BlockSelection : public QObject {
         bool operator==(const Chosen&) const = default;
     };
     // What the menu and the keys ask for.
-    enum class Command : std::uint8_t { Copy, Paste, Operation };
+    enum class Command : std::uint8_t { Copy, Paste, Operation, CopyReference };
 
     BlockSelection(const GridControls& grids, const std::uint8_t& language,
                    QObject* parent = nullptr);
@@ -64,6 +64,7 @@ class BlockSelection : public QObject {
     QAction* CopyAction() const { return copy_; }
     QAction* PasteAction() const { return paste_; }
     QAction* SelectAllAction() const { return select_all_; }
+    QAction* CopyReferenceAction() const { return copy_reference_; }
     // Captions the items in the window's language.
     void Retranslate();
 
@@ -71,6 +72,8 @@ class BlockSelection : public QObject {
     std::function<void(const Chosen&)> Copy;
     std::function<void(const Chosen&)> Paste;
     std::function<void(const Chosen&, BlockOp)> Operate;
+    // The reference set's values into the chosen cells.
+    std::function<void(const Chosen&)> CopyReference;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +102,7 @@ class BlockSelection : public QObject {
     QAction* copy_ = nullptr;
     QAction* paste_ = nullptr;
     QAction* select_all_ = nullptr;
+    QAction* copy_reference_ = nullptr;
     std::map<BlockOp, QAction*> operations_;
 };
 

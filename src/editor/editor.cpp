@@ -23,6 +23,7 @@
 #include "editor/spin_button.h"
 #include "editor/up_down.h"
 #include "lang/messages.h"
+#include "lang/reference_texts.h"
 #include "link/qt_text.h"
 #include "model/axis_rescale.h"
 #include "model/bike_types.h"
@@ -99,6 +100,9 @@ Editor::Editor(QWidget* form, EditorContext context)
     };
     selection_->Operate = [this](const BlockSelection::Chosen& c, BlockOp op) {
         OperateOnBlock(c.grid, c.block, op);
+    };
+    selection_->CopyReference = [this](const BlockSelection::Chosen& c) {
+        CopyFromReference(c.grid, c.block);
     };
 }
 
@@ -241,6 +245,9 @@ bool Editor::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
+        case QEvent::FocusIn:
+            if (ReferenceShown()) ReferenceFocus(watched);
+            break;
         case QEvent::FocusOut: {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             // Leaving the box counts; a dialog or a menu taking the focus for a moment does not.
@@ -412,7 +419,8 @@ void Editor::ShowImage() {
     ShowTpMode();
     if (bike_) bike_->setCurrentIndex(ItemOfBikeCode(ctx_.image[kBike]));
     RefreshVisibility();
-    if (heat_map_) RepaintMarking();  // the tints follow the values
+    if (heat_map_ || ReferenceShown()) RepaintMarking();  // the tints follow the values
+    ShowReferenceTips();
     ShowChangedCells();
 }
 
@@ -701,6 +709,46 @@ void Editor::FinishBlock(Grid grid, const BlockResult& result) {
                .arg(Said(language, TitleOfGrid(grid)))
                .arg(result.changed)
                .arg(result.limited));
+}
+
+void Editor::CopyFromReference(Grid grid, const CellBlock& block) {
+    const int language = ctx_.language;
+    if (Busy && Busy()) {
+        Status(Said(language, Msg::BlockBusy));
+        return;
+    }
+    if (!reference_) {
+        Status(Q(Pick(language, ReferenceMsg::NoReference).value_or("")));
+        return;
+    }
+    const ParameterDef* def = ParameterOfGrid(grid);
+    if (!def) {
+        Status(Said(language, MessageOf(BlockRefusal::kNotBlockGrid)));
+        return;
+    }
+    Settle();
+    // The reference's values as a pasted block; an element outside the grid makes the paste
+    // refuse it.
+    std::vector<std::vector<double>> values(static_cast<std::size_t>(std::max(block.rows, 0)));
+    for (int r = 0; r < block.rows; ++r) {
+        for (int c = 0; c < block.columns; ++c) {
+            const int e = ElementAt(grid, block.row + r, block.column + c);
+            values[static_cast<std::size_t>(r)].push_back(
+                e >= 0 && e < def->count ? ToShown(*def, (*reference_)[ElementIndex(*def, e)]) : 0);
+        }
+    }
+    const ParameterImage before = ctx_.image;
+    BlockResult result = PasteBlock(ctx_.image, grid, block.row, block.column, values);
+    FollowSpeeds(before);
+    if (!result.Done()) {
+        Status(Said(language, MessageOf(result.refused)));
+        return;
+    }
+    AfterEdit();
+    history_.Record(Msg::ChangeBlock);
+    Status(Q(Pick(language, ReferenceMsg::Copied).value_or(""))
+               .arg(Said(language, TitleOfGrid(grid)))
+               .arg(result.changed));
 }
 
 void Editor::CopyBlock(Grid grid, const CellBlock& block) {

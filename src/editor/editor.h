@@ -153,6 +153,22 @@ class Editor : public QObject {
     void ShowChangedCells();
     // Whether a map cell's frame shows (for tests and the print).
     bool CellFramed(Grid grid, int element) const;
+    // A set the pages are measured against: while shown, each value of the fuel maps, their
+    // speeds and the advance curve is tinted by its difference to the reference's (in place of the
+    // heat map's tint) and its tool tip says it in percent. Null clears it.
+    void SetReference(const ParameterImage* reference);
+    const ParameterImage* Reference() const { return reference_ ? &*reference_ : nullptr; }
+    void ShowReference(bool on);
+    bool ReferenceShown() const { return reference_shown_ && reference_; }
+    // The reference's values into the chosen cells as one step; the status bar says how many
+    // changed, or why nothing did (no reference, Busy).
+    void CopyFromReference(Grid grid, const CellBlock& block);
+    // A value's field by its captions (a check box by its text) in the window's language.
+    QString FieldName(const ParameterDef& def, int element) const;
+    // Shows the page of a value and puts the focus on its field, choosing it in its table.
+    void GoTo(const ParameterDef& def, int element);
+    // A table's field took the focus while the reference shows: its name and its difference.
+    std::function<void(const QString&)> ReferenceCellFocused;
     // Names in the description that have no control on the window (should be none).
     const QStringList& Missing() const { return missing_; }
 
@@ -206,6 +222,11 @@ class Editor : public QObject {
     bool in_edit_ = false;
     bool heat_map_ = false;
     bool keep_shape_ = false;
+    std::optional<ParameterImage> reference_;
+    bool reference_shown_ = false;
+    // The tool tips of the fields the reference is shown in, as its differences say them.
+    void ShowReferenceTips();
+    void ReferenceFocus(QObject* watched);
     // With keep_shape_, the tables whose speeds moved since `before` follow them.
     void FollowSpeeds(const ParameterImage& before);
     // Controls looked up by name, kept: a search walks the window's two thousand widgets.

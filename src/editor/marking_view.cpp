@@ -9,6 +9,7 @@
 
 #include "editor/colours.h"
 #include "editor/editor.h"
+#include "editor/reference_tint.h"
 #include "model/parameters.h"
 #include "monitor/marking.h"
 
@@ -69,8 +70,15 @@ void Editor::RepaintMarking() {
 void Editor::PaintMarking(const Marking& m, const Marking* before) {
     last_marking_ = m;
     marking_painted_ = true;
+    // The reference's differences take the place of the heat map's tints while they show; a
+    // speed axis has only them.
     const auto heat = [this](Grid grid) {
+        if (ReferenceShown()) return ReferenceTints(ctx_.image, *reference_, grid);
         return heat_map_ ? HeatOf(ctx_.image, grid) : std::vector<QColor>{};
+    };
+    const auto speeds = [this](Grid grid) {
+        return ReferenceShown() ? ReferenceTints(ctx_.image, *reference_, grid)
+                                : std::vector<QColor>{};
     };
     // The colours of a field now on the controls, when known.
     const auto b = [before](auto member) { return before ? &(before->*member) : nullptr; };
@@ -79,12 +87,16 @@ void Editor::PaintMarking(const Marking& m, const Marking* before) {
     PaintAll(grids_.RowLabels(Grid::Tp23Cells), m.tpRowLabels, b(&Marking::tpRowLabels));
     PaintAll(grids_.RowLabels(Grid::IapCells), m.iapRowLabels, b(&Marking::iapRowLabels));
     // A curve's values are marked with its speeds.
-    PaintAll(grids_.Edits(Grid::AdvanceSpeed), m.advanceSpeed, b(&Marking::advanceSpeed));
+    PaintAll(grids_.Edits(Grid::AdvanceSpeed), m.advanceSpeed, b(&Marking::advanceSpeed),
+             speeds(Grid::AdvanceSpeed));
     PaintAll(grids_.Edits(Grid::Advance), m.advanceSpeed, b(&Marking::advanceSpeed),
              heat(Grid::Advance));
-    PaintAll(grids_.Edits(Grid::Tp14Speed), m.tp14Speed, b(&Marking::tp14Speed));
-    PaintAll(grids_.Edits(Grid::Tp23Speed), m.tp23Speed, b(&Marking::tp23Speed));
-    PaintAll(grids_.Edits(Grid::IapSpeed), m.iapSpeed, b(&Marking::iapSpeed));
+    PaintAll(grids_.Edits(Grid::Tp14Speed), m.tp14Speed, b(&Marking::tp14Speed),
+             speeds(Grid::Tp14Speed));
+    PaintAll(grids_.Edits(Grid::Tp23Speed), m.tp23Speed, b(&Marking::tp23Speed),
+             speeds(Grid::Tp23Speed));
+    PaintAll(grids_.Edits(Grid::IapSpeed), m.iapSpeed, b(&Marking::iapSpeed),
+             speeds(Grid::IapSpeed));
     PaintAll(grids_.Edits(Grid::ServoSpeed), m.servoSpeed, b(&Marking::servoSpeed));
     PaintAll(grids_.Edits(Grid::ServoVoltage), m.servoSpeed, b(&Marking::servoSpeed));
     PaintAll(grids_.Edits(Grid::Tp14Cells), m.tp14Cells, b(&Marking::tp14Cells),

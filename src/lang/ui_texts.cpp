@@ -78,6 +78,20 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuKeepShape",
      {"Zachovat &tvar při změně otáček", "&Keep the shape when speeds change",
       "Form bei Drehzahländerung b&ehalten"}},
+    {"MenuReference", {"&Referenční sada", "&Reference set", "&Referenzsatz"}},
+    {"MenuReferenceFile", {"Ze &souboru…", "From &file…", "Aus &Datei…"}},
+    {"MenuReferenceHistory",
+     {"Z &události historie…", "From &history event…", "Aus Ereignis des &Verlaufs…"}},
+    {"MenuReferenceUnit",
+     {"Sada přečtená z &jednotky", "Set read from the &unit", "Aus der &Einheit gelesener Satz"}},
+    {"MenuReferenceOff", {"&Vypnuto", "&Off", "A&us"}},
+    {"MenuReferenceShow",
+     {"&Zobrazit rozdíl proti referenci", "&Show difference to reference",
+      "Unterschied zur Referenz &zeigen"}},
+    {"MenuCopyFromReference",
+     {"Kopírovat z re&ference", "Copy from re&ference", "Aus der Re&ferenz kopieren"}},
+    {"MenuChangesSinceRead",
+     {"Změny od č&tení…", "&Changes since read…", "Änderungen seit dem &Lesen…"}},
 };
 
 // Captions of labels, check boxes, buttons and group boxes, in the order they are set.
