@@ -36,7 +36,9 @@ class QTableWidget;
 
 namespace fenrola {
 
+class CellHitsWindow;
 class LogFollower;
+class MarkerPanel;
 class RideChartView;
 
 // The set the views over the maps' cells read the maps' axes and the targets from.
@@ -109,6 +111,10 @@ class LogViewer : public QMainWindow {
     void SetSetSource(std::function<LogViewSet()> source) { set_source_ = std::move(source); }
     LogViewSet CurrentSet() const;
 
+    // The cell-hit table's window, made when first asked for; the markers of the log shown.
+    CellHitsWindow* CellHits() const { return cell_hits_; }
+    MarkerPanel* Markers() const { return markers_; }
+
   signals:
     // A log asked for with StartOpen is shown; false as Open would return it.
     void Opened(bool ok);
@@ -124,6 +130,10 @@ class LogViewer : public QMainWindow {
     void WholeRide();
     // Asks for a log file and opens it.
     void OpenAsked();
+    // Shows the cell-hit table of the span shown.
+    void ShowCellHits();
+    // Asks for a name and sets a marker at the cursor.
+    void AddMarkerAsked();
 
   protected:
     // Closing gives up reading and following and lets the table go.
@@ -217,6 +227,10 @@ class LogViewer : public QMainWindow {
     QAction* open_action_ = nullptr;
     QAction* close_action_ = nullptr;
     QAction* whole_action_ = nullptr;
+    QAction* cell_hits_action_ = nullptr;
+    QAction* marker_action_ = nullptr;
+    CellHitsWindow* cell_hits_ = nullptr;
+    MarkerPanel* markers_ = nullptr;
 
     std::unique_ptr<LogFollower> follower_;
     bool following_ = false;
