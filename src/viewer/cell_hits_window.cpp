@@ -77,10 +77,13 @@ CellHitsWindow::CellHitsWindow(LogViewer& viewer, int language)
     map_caption_ = new QLabel();
     map_ = new QComboBox();
     map_->setObjectName(QStringLiteral("CellHitsMap"));
+    // Each language's names whole, not the first one's width.
+    map_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     map_caption_->setBuddy(map_);
     tint_caption_ = new QLabel();
     tint_ = new QComboBox();
     tint_->setObjectName(QStringLiteral("CellHitsTint"));
+    tint_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tint_caption_->setBuddy(tint_);
     source_ = new QLabel();
     auto* choices = new QHBoxLayout();
@@ -105,7 +108,7 @@ CellHitsWindow::CellHitsWindow(LogViewer& viewer, int language)
     layout->addLayout(choices);
     layout->addWidget(table_, 1);
     layout->addWidget(totals_);
-    resize(900, 560);
+    resize(960, 660);  // ten rows of three lines without a scroll bar
 
     Retranslate();
     connect(map_, &QComboBox::currentIndexChanged, this, [this] {
