@@ -29,7 +29,7 @@ constexpr std::array<Text3, static_cast<std::size_t>(CellHitsMsg::Count_)> kCell
     {"Průměr sondy: %1 mV (cíl λ %2)", "Mean probe: %1 mV (target λ %2)",
      "Sondenmittel: %1 mV (Ziel λ %2)"},
     {"Odchylka od cíle: %1", "Error to target: %1", "Abweichung vom Ziel: %1"},
-    {"Přidat &značku…", "Add &marker…", "&Marke setzen…"},
+    {"&Přidat značku…", "Add &marker…", "&Marke setzen…"},
     {"Značka", "Marker", "Marke"},
     {"Název značky:", "Marker name:", "Name der Marke:"},
     {"Značka %1", "Marker %1", "Marke %1"},

@@ -185,7 +185,7 @@ TEST_F(ViewerMarkers, textsFollowTheLanguage) {
         int language;
         const char *entry, *box, *rename, *remove;
     } cases[] = {
-        {kCzech, "Přidat &značku…", "Značky", "&Přejmenovat…", "&Smazat"},
+        {kCzech, "&Přidat značku…", "Značky", "&Přejmenovat…", "&Smazat"},
         {kEnglish, "Add &marker…", "Markers", "&Rename…", "&Delete"},
         {kGerman, "&Marke setzen…", "Marken", "&Umbenennen…", "&Löschen"},
     };
