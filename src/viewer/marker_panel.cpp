@@ -60,6 +60,12 @@ MarkerPanel::MarkerPanel(QChart* chart, QValueAxis* time_axis, int language, QWi
     });
     connect(time_axis_, &QValueAxis::rangeChanged, this, &MarkerPanel::Place);
     connect(chart_, &QChart::plotAreaChanged, this, &MarkerPanel::Place);
+    // The chart deletes the lines and names with itself, whichever of the two goes first.
+    connect(chart_, &QObject::destroyed, this, [this] {
+        chart_ = nullptr;
+        lines_.clear();
+        labels_.clear();
+    });
     ask_ = [this](const QString& title, const QString& label, const QString& proposed) {
         bool ok = false;
         const QString name =
@@ -161,13 +167,15 @@ void MarkerPanel::Save() {
 
 void MarkerPanel::Redraw() {
     list_->clear();
+    for (const LogMarker& m : markers_)
+        list_->addItem(TimeText(m.timeMs) + QStringLiteral("  ") + Q(m.name));
     for (QGraphicsLineItem* line : lines_) delete line;
     for (QGraphicsSimpleTextItem* label : labels_) delete label;
     lines_.clear();
     labels_.clear();
+    if (!chart_) return;
     const QPen pen(kMarkerColour, 1, Qt::DashLine);
     for (const LogMarker& m : markers_) {
-        list_->addItem(TimeText(m.timeMs) + QStringLiteral("  ") + Q(m.name));
         auto* line = new QGraphicsLineItem(chart_);
         line->setPen(pen);
         line->setZValue(kMarkerZ);
@@ -182,6 +190,7 @@ void MarkerPanel::Redraw() {
 
 // Each marker at its moment across the plot; none outside the span shown.
 void MarkerPanel::Place() {
+    if (!chart_) return;
     const QRectF plot = chart_->plotArea();
     const double min = time_axis_->min(), max = time_axis_->max();
     for (std::size_t i = 0; i < markers_.size(); ++i) {
