@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +182,43 @@ TEST_F(ViewerMarkers, aFileThatCannotBeReadOrWrittenIsSaidNotLost) {
     EXPECT_EQ(
         viewer.statusBar()->currentMessage(),
         QString::fromUtf8("Die Marken konnten nicht in ride.csv.markers gespeichert werden."));
+}
+
+TEST_F(ViewerMarkers, chartMenuOnARightClickTheRightDragStillPans) {
+    LogViewer viewer(kEnglish);
+    Open(viewer);
+    viewer.ChartView()->ZoomTime(0.5, 1.5);
+    RideChartView* view = viewer.ChartView();
+    const QPoint centre = view->mapFromScene(viewer.Chart()->plotArea().center());
+    // What the menu offered, closed as soon as it shows.
+    QStringList offered;
+    int menus = 0;
+    const auto watch = [&] {
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                ++menus;
+                for (QAction* a : menu->actions()) offered << a->objectName();
+                menu->close();
+            }
+        });
+    };
+    watch();
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, centre);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, centre);
+    EXPECT_EQ(menus, 1);
+    EXPECT_TRUE(offered.contains(QStringLiteral("AddMarker")));
+
+    const double before = viewer.TimeAxis()->min();
+    watch();
+    QTest::mousePress(view->viewport(), Qt::RightButton, {}, centre);
+    QMouseEvent move(QEvent::MouseMove, QPointF(centre - QPoint(40, 0)),
+                     QPointF(view->viewport()->mapToGlobal(centre - QPoint(40, 0))), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::RightButton, {}, centre - QPoint(40, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menus, 1) << "no menu after a pan";
+    EXPECT_GT(viewer.TimeAxis()->min(), before);
 }
 
 TEST_F(ViewerMarkers, textsFollowTheLanguage) {
