@@ -366,10 +366,17 @@ void TFormHlav::ApplyStep(const StepEffects& fx) {
     LabelSpojeni->setHidden(fx.connected);
     LabelVersion->setHidden(!LabelSpojeni->isHidden());
     live_->ShowStale(!fx.connected);
-    editor_->ShowMarking(fx.marking);
-    graphs_->Follow(fx.marking);
     connected_ = fx.connected;
+    ShowMarking(fx.marking);
     ShowConnection();
+}
+
+// Live wins: without a connection the viewer's cursor marks where its row's engine ran.
+void TFormHlav::ShowMarking(const Marking& live) {
+    const std::optional<Marking>& cursor = recording_->CursorMarking();
+    const Marking& shown = !connected_ && cursor ? *cursor : live;
+    editor_->ShowMarking(shown);
+    graphs_->Follow(shown);
 }
 
 void TFormHlav::WireLive() {

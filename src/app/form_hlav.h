@@ -193,6 +193,8 @@ class TFormHlav : public QMainWindow {
     void PortBack();
     void ApplyReceive(const ReceiveEffects& fx);
     void ApplyStep(const StepEffects& fx);
+    // The tick's marking, or the viewer's cursor's while the unit is not connected.
+    void ShowMarking(const Marking& live);
     void ExplainVerifyError();
     void BuildConnectionLabel();
     void ShowConnection();

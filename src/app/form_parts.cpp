@@ -72,6 +72,9 @@ void TFormHlav::WireParts() {
     history_->SettingChanged = [this] { WriteSettingsAndSnapshot(); };
     recording_ =
         std::make_unique<RideRecording>(MakePartContext(), image_, *editor_, options_.log_opener);
+    connect(recording_.get(), &RideRecording::CursorMarkingChanged, this, [this] {
+        if (!connected_) ShowMarking(NoMarking());
+    });
     recording_->Wideband = [this] {
         return RideLogWideband{wideband_->Lambda(), wideband_->Settings().Stoich()};
     };

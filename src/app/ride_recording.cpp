@@ -12,6 +12,8 @@
 #include "editor/editor.h"
 #include "link/qt_text.h"
 #include "model/image_layout.h"
+#include "model/operating_point.h"
+#include "monitor/monitor_display.h"
 #include "session/ride_log_reader.h"
 #include "viewer/log_viewer.h"
 
@@ -107,6 +109,7 @@ void RideRecording::MenuLogViewerClick() {
                 [this](LogRowSpan span, const QString& title) {
                     if (const auto table = viewer_->SharedTable()) Analyse(table, span, title);
                 });
+        connect(viewer_, &LogViewer::CursorRowChanged, this, &RideRecording::CursorMoved);
     }
     // The band the tuning holds lambda in, as the Tuning page sets it.
     const int target = image_[kTuningLambda];
@@ -124,6 +127,23 @@ void RideRecording::MenuLogViewerClick() {
     }
     viewer_->show();
     viewer_->raise();
+}
+
+// The row's frame as it came from the unit: the same decoding and marking as a live tick, outside
+// the tuning's window (the log does not say what the tuning saw).
+void RideRecording::CursorMoved() {
+    std::optional<Marking> marking;
+    const std::optional<std::size_t> row = viewer_->CursorRow();
+    if (row && *row < viewer_->Table().RowCount()) {
+        if (const std::optional<Frame> frame = viewer_->Table().FrameAt(*row)) {
+            if (const std::optional<LiveValues> live = DecodeMonitorLive(*frame))
+                marking =
+                    MarkOperatingPoint(ComputeOperatingPoint(*live, image_), *live, false, false);
+        }
+    }
+    if (marking == cursor_marking_) return;
+    cursor_marking_ = marking;
+    emit CursorMarkingChanged();
 }
 
 void RideRecording::MenuAnalysisClick() {

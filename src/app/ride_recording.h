@@ -10,6 +10,7 @@
 
 #include "app/window_part.h"
 #include "model/settings_file.h"
+#include "monitor/marking.h"
 #include "session/ride_log_writer.h"
 #include "session/session.h"
 #include "session/target_analysis.h"
@@ -52,6 +53,10 @@ class RideRecording : public QObject {
     const TargetAnalysisLimits& Limits() const { return limits_; }
     void SetLimits(const TargetAnalysisLimits& limits) { limits_ = limits; }
 
+    // The operating point of the viewer's cursor row as live monitoring marks it; none while
+    // the viewer has no cursor or its row no frame.
+    const std::optional<Marking>& CursorMarking() const { return cursor_marking_; }
+
     void MenuLogViewerClick();
     void MenuAnalysisClick();
     // The log chosen for analysis is being read.
@@ -59,7 +64,12 @@ class RideRecording : public QObject {
     // Reads the log to analyse; its progress shows in the window.
     LogLoader& Loader() const { return *analysis_log_; }
 
+  signals:
+    void CursorMarkingChanged();
+
   private:
+    // The viewer's cursor row decoded as the monitor decodes a frame.
+    void CursorMoved();
     // The log to analyse is read: the dialog, or why there is nothing to analyse.
     // `span` and `title` when only a span of it is analysed.
     void Analyse(const std::shared_ptr<const RideLogTable>& table, LogRowSpan span = {},
@@ -76,7 +86,8 @@ class RideRecording : public QObject {
     unsigned resumptions_said_ = 0;  // of the writer's resumptions after a failure
     bool connected_ = false;         // at the last tick, for marking a pause in the log
     TargetAnalysisLimits limits_;
-    LogViewer* viewer_ = nullptr;        // a child of the window
+    LogViewer* viewer_ = nullptr;  // a child of the window
+    std::optional<Marking> cursor_marking_;
     LogLoader* analysis_log_ = nullptr;  // reads the log to analyse off the window's thread
     QAction* MenuRecord = nullptr;
     QAction* MenuLogViewer = nullptr;

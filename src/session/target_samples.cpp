@@ -14,8 +14,6 @@ namespace fenrola {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// A row stands for the time since the one before, up to this long (a pause is no ride).
-constexpr double kLongestRowMs = 1000;
 // A correction of the unit is a percentage of the fuel; this one leaves it as it is.
 constexpr double kNoCorrectionPercent = 100;
 // Lambda is taken between two rows at most this far apart; further, the reading is stale.
@@ -37,11 +35,6 @@ double Between(const Points& points, double value, double scale) {
         return static_cast<double>(i) + (value - low) / (high - low);
     }
     return static_cast<double>(n - 1);
-}
-
-bool IsThrottleMap(std::string_view name) {
-    const std::optional<FuelMap> map = FindFuelMap(name);
-    return map && MapDef(*map).load == MapLoad::Throttle;
 }
 
 // Where the log keeps what the analysis reads; -1 for a column it lacks.
@@ -91,10 +84,7 @@ class RowMoments {
 
   private:
     bool InMap(std::size_t row) const {
-        if (at_.map_name < 0) return false;
-        const std::string name = log_.Text(row, at_.map_name);
-        if (name == FuelMapName(map_)) return true;
-        return MapDef(map_).load == MapLoad::Throttle && IsThrottleMap(name);
+        return at_.map_name >= 0 && RunsOnMap(map_, log_.Text(row, at_.map_name));
     }
 
     const RideLogTable& log_;
@@ -149,6 +139,12 @@ std::array<double, 4> Corrections(const RideLogTable& log, std::size_t row, cons
 }
 
 }  // namespace
+
+bool RunsOnMap(FuelMap map, std::string_view logged_map) {
+    if (logged_map == FuelMapName(map)) return true;
+    const std::optional<FuelMap> ran = FindFuelMap(logged_map);
+    return MapDef(map).load == MapLoad::Throttle && ran && MapDef(*ran).load == MapLoad::Throttle;
+}
 
 TargetFilter::TargetFilter(const ParameterImage& image, const TargetAnalysisLimits& limits)
     : limits_(limits) {

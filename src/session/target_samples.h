@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "model/fuel_maps.h"
 #include "model/image_layout.h"
@@ -13,6 +14,13 @@
 #include "session/target_analysis.h"
 
 namespace fenrola {
+
+// A row stands for the time to its neighbour, up to this long (a pause is no ride).
+inline constexpr double kLongestRowMs = 1000;
+
+// Whether the unit ran on `map` by the log's map column: a throttle map counts for the other
+// throttle map too, as the fuel of both follows the same throttle.
+bool RunsOnMap(FuelMap map, std::string_view logged_map);
 
 // A place on a map in cells: row 1.5 lies half-way between rows 1 and 2.
 struct MapPlace {

@@ -25,14 +25,17 @@
 #include <limits>
 #include <utility>
 
+#include "lang/cell_hits_texts.h"
 #include "lang/scatter_texts.h"
 #include "link/language_locale.h"
 #include "link/qt_text.h"
 #include "model/safe_file.h"
 #include "session/ride_log_span.h"
 #include "session/ride_log_writer.h"
+#include "viewer/cell_hits_window.h"
 #include "viewer/histogram_window.h"
 #include "viewer/log_follower.h"
+#include "viewer/marker_panel.h"
 #include "viewer/nearest_row.h"
 #include "viewer/ride_chart_view.h"
 #include "viewer/scatter_window.h"
@@ -169,8 +172,18 @@ void LogViewer::BuildUi() {
     values_box_ = new QGroupBox();
     (new QVBoxLayout(values_box_))->addWidget(values_);
 
+    markers_ = new MarkerPanel(chart_, time_axis_, language_);
+    connect(markers_, &MarkerPanel::GoTo, this, &LogViewer::SetCursorTime);
+    connect(markers_, &MarkerPanel::Problem, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    auto* left = new QSplitter(Qt::Vertical);
+    left->addWidget(channel_box_);
+    left->addWidget(markers_);
+    left->setStretchFactor(0, 3);
+    left->setStretchFactor(1, 1);
+
     auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->addWidget(channel_box_);
+    splitter->addWidget(left);
     splitter->addWidget(view_);
     splitter->addWidget(values_box_);
     splitter->setStretchFactor(1, 1);
@@ -205,6 +218,14 @@ void LogViewer::BuildUi() {
     file_menu_->addAction(export_action_);
     file_menu_->addSeparator();
     file_menu_->addAction(close_action_);
+    cell_hits_action_ = new QAction(this);
+    cell_hits_action_->setObjectName(QStringLiteral("CellHitsAction"));
+    connect(cell_hits_action_, &QAction::triggered, this, &LogViewer::ShowCellHits);
+    marker_action_ = new QAction(this);
+    marker_action_->setObjectName(QStringLiteral("AddMarker"));
+    marker_action_->setShortcut(QKeySequence(Qt::Key_M));
+    connect(marker_action_, &QAction::triggered, this, &LogViewer::AddMarkerAsked);
+    view_->addAction(marker_action_);  // the chart's menu
     view_menu_ = menuBar()->addMenu(QString());
     view_menu_->addAction(whole_action_);
     view_menu_->addAction(analyse_action_);
@@ -213,6 +234,8 @@ void LogViewer::BuildUi() {
     scatter_action_->setObjectName(QStringLiteral("ScatterPlot"));
     histogram_action_ = view_menu_->addAction(QString(), this, &LogViewer::ShowHistogram);
     histogram_action_->setObjectName(QStringLiteral("Histogram"));
+    view_menu_->addAction(cell_hits_action_);
+    view_menu_->addAction(marker_action_);
     QToolBar* tools = addToolBar(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("ViewerTools"));
     tools->setMovable(false);
@@ -240,6 +263,12 @@ void LogViewer::Retranslate() {
     histogram_action_->setText(Q(Pick(language_, ScatterMsg::HistogramAction).value_or("")));
     if (scatter_) scatter_->SetLanguage(language_);
     if (histogram_) histogram_->SetLanguage(language_);
+    cell_hits_action_->setText(
+        Q(Pick(language_, CellHitsMsg::Action).value_or(CellHitsText(CellHitsMsg::Action).en)));
+    marker_action_->setText(Q(
+        Pick(language_, CellHitsMsg::AddMarker).value_or(CellHitsText(CellHitsMsg::AddMarker).en)));
+    markers_->SetLanguage(language_);
+    if (cell_hits_) cell_hits_->SetLanguage(language_);
     channel_box_->setTitle(Text(Msg::ViewerChannels));
     values_box_->setTitle(Text(Msg::ViewerCursorValues));
     values_->setHorizontalHeaderLabels({Text(Msg::ViewerQuantity), Text(Msg::ViewerValue)});
@@ -346,6 +375,7 @@ void LogViewer::Show(std::shared_ptr<const RideLogTable> table, const QString& p
     path_ = path;
     table_ = std::move(table);
     Reload(std::move(index));
+    markers_->Open(table_ ? path : QString());
 }
 
 void LogViewer::Follow(const QString& path) {
@@ -479,6 +509,7 @@ void LogViewer::closeEvent(QCloseEvent* event) {
     std::shared_ptr<const RideLogTable> table = std::move(table_);
     Show(nullptr, {});
     table.reset();
+    if (cell_hits_) cell_hits_->close();
     QMainWindow::closeEvent(event);
 }
 
@@ -837,6 +868,16 @@ QValueAxis* LogViewer::ValueAxis(const QString& column) const {
 void LogViewer::SetCursorTime(double seconds) {
     cursor_row_ = NearestRow(times_, seconds);
     ShowCursor();
+}
+
+void LogViewer::ShowCellHits() {
+    if (!cell_hits_) cell_hits_ = new CellHitsWindow(*this, language_);
+    cell_hits_->show();
+    cell_hits_->raise();
+}
+
+void LogViewer::AddMarkerAsked() {
+    if (cursor_row_ && *cursor_row_ < times_.size()) markers_->AddAsked(times_[*cursor_row_]);
 }
 
 RowRange LogViewer::ShownRows() const {

@@ -38,7 +38,9 @@ class QTableWidget;
 namespace fenrola {
 
 class HistogramWindow;
+class CellHitsWindow;
 class LogFollower;
+class MarkerPanel;
 class RideChartView;
 class ScatterWindow;
 
@@ -116,6 +118,9 @@ class LogViewer : public QMainWindow {
     // name ends in .xlsx); the status bar says how many rows went where, or why not. False when
     // nothing was written.
     bool ExportSpan(const QString& path);
+    // The cell-hit table's window, made when first asked for; the markers of the log shown.
+    CellHitsWindow* CellHits() const { return cell_hits_; }
+    MarkerPanel* Markers() const { return markers_; }
 
   signals:
     // A log asked for with StartOpen is shown; false as Open would return it.
@@ -138,6 +143,10 @@ class LogViewer : public QMainWindow {
     void ExportSpanAsked();
     // Hands the span shown to whoever analyses it, or says it is empty.
     void AnalyseSpan();
+    // Shows the cell-hit table of the span shown.
+    void ShowCellHits();
+    // Asks for a name and sets a marker at the cursor.
+    void AddMarkerAsked();
 
   protected:
     // Closing gives up reading and following and lets the table go.
@@ -241,6 +250,10 @@ class LogViewer : public QMainWindow {
     QAction* histogram_action_ = nullptr;
     ScatterWindow* scatter_ = nullptr;
     HistogramWindow* histogram_ = nullptr;
+    QAction* cell_hits_action_ = nullptr;
+    QAction* marker_action_ = nullptr;
+    CellHitsWindow* cell_hits_ = nullptr;
+    MarkerPanel* markers_ = nullptr;
 
     std::unique_ptr<LogFollower> follower_;
     bool following_ = false;

@@ -1,6 +1,8 @@
 #include "viewer/ride_chart_view.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -66,6 +68,7 @@ void RideChartView::mousePressEvent(QMouseEvent* event) {
     // The right and middle buttons pan; the base class would zoom out on the right one.
     if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
         pan_from_ = event->position().toPoint();
+        panned_ = false;
         event->accept();
         return;
     }
@@ -77,6 +80,7 @@ void RideChartView::mouseMoveEvent(QMouseEvent* event) {
     if (pan_from_) {
         const double width = chart()->plotArea().width();
         if (width > 0) PanTime(-(point.x() - pan_from_->x()) / width);
+        panned_ = panned_ || point != *pan_from_;
         pan_from_ = point;
         event->accept();
         return;
@@ -89,9 +93,17 @@ void RideChartView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
         pan_from_.reset();
         event->accept();
+        if (event->button() == Qt::RightButton && !panned_ && !actions().isEmpty())
+            QMenu::exec(actions(), event->globalPosition().toPoint(), nullptr, this);
         return;
     }
     QChartView::mouseReleaseEvent(event);
+}
+
+void RideChartView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Mouse || actions().isEmpty()) return;
+    QMenu::exec(actions(), event->globalPos(), nullptr, this);
 }
 
 void RideChartView::keyPressEvent(QKeyEvent* event) {

@@ -34,6 +34,9 @@ class RideChartView : public QChartView {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The view's actions as a menu: from the keyboard at once, from the mouse when the right
+    // button is let go without having panned.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     // The moment under a point of the view, if it lies over the plot.
@@ -43,6 +46,7 @@ class RideChartView : public QChartView {
     QValueAxis* time_ = nullptr;
     double first_ = 0, last_ = 1;
     std::optional<QPoint> pan_from_;
+    bool panned_ = false;  // since the right button went down
 };
 
 }  // namespace fenrola
