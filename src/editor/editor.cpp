@@ -21,6 +21,7 @@
 #include "editor/language.h"
 #include "editor/log.h"
 #include "editor/spin_button.h"
+#include "editor/table_clipboard.h"
 #include "editor/up_down.h"
 #include "lang/messages.h"
 #include "lang/reference_texts.h"
@@ -755,7 +756,7 @@ void Editor::CopyBlock(Grid grid, const CellBlock& block) {
     SettleTyped();  // what the fields show
     const std::string text = BlockToText(ctx_.image, grid, block);
     if (text.empty()) return;
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    PutTableOnClipboard(QString::fromStdString(text));
     const int language = ctx_.language;
     Status(Said(language, Msg::BlockCopied)
                .arg(Said(language, TitleOfGrid(grid)))

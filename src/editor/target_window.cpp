@@ -24,6 +24,7 @@
 #include "editor/dialogs.h"
 #include "editor/editor.h"
 #include "editor/language.h"
+#include "editor/table_clipboard.h"
 #include "link/qt_text.h"
 #include "model/block_text.h"
 #include "model/image_layout.h"
@@ -298,7 +299,7 @@ void TargetWindow::Copy() {
     if (!block) return;
     const std::string text = TargetBlockToText(editor_.Targets().Of(Map()), *block, scale_);
     if (text.empty()) return;
-    QApplication::clipboard()->setText(QString::fromStdString(text));
+    PutTableOnClipboard(QString::fromStdString(text));
     Status(Said(language_, Msg::BlockCopied)
                .arg(T(TargetMsg::Title))
                .arg(block->rows)
