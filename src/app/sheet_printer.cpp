@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPrintDialog>
@@ -13,6 +14,8 @@
 #include "editor/editor.h"
 #include "editor/parameter_sheet.h"
 #include "editor/sheet_note_dialog.h"
+#include "editor/sheet_xlsx.h"
+#include "lang/export_texts.h"
 #include "lang/messages.h"
 #include "link/qt_text.h"
 
@@ -39,6 +42,61 @@ void SheetPrinter::AddItems() {
         if (items[i]->objectName() == QLatin1String("MenuPrint")) after_print = items[i + 1];
     file->insertAction(after_print, MenuSheet);
     connect(MenuSheet, &QAction::triggered, this, &SheetPrinter::MenuSheetClick);
+    MenuSheetXlsx = new QAction(EnglishMenuCaption("MenuSheetXlsx"), window);
+    MenuSheetXlsx->setObjectName(QStringLiteral("MenuSheetXlsx"));
+    file->insertAction(after_print, MenuSheetXlsx);
+    connect(MenuSheetXlsx, &QAction::triggered, this, &SheetPrinter::MenuSheetXlsxClick);
+}
+
+bool SheetPrinter::AskNote() {
+    // What was typed and not yet taken counts, as it would for Save.
+    editor_.SettleTyped();
+    SheetNoteDialog ask(context_.Language(), note_, context_.window);
+    context_.Run(ask);
+    if (ask.result() != QDialog::Accepted) return false;
+    note_ = ask.Note();
+    return true;
+}
+
+SheetInput SheetPrinter::Input(const QDateTime& when) const {
+    SheetInput input;
+    input.image = &image_;
+    input.targets = &editor_.Targets();
+    // The identity as the window shows it: known once a unit answered in this session.
+    QString* identity[] = {&input.unit_version, &input.unit_date, &input.unit_time};
+    for (int i = 0; i < 3; ++i) {
+        if (auto* label =
+                context_.window->findChild<QLabel*>(QStringLiteral("LabelVerze%1").arg(i + 1)))
+            *identity[i] = label->text();
+    }
+    input.file = CurrentFile ? CurrentFile() : QString();
+    input.when = when;
+    input.note = note_;
+    input.language = context_.Language();
+    return input;
+}
+
+void SheetPrinter::MenuSheetXlsxClick() {
+    const int language = context_.Language();
+    if (Busy && Busy()) {
+        context_.show_result(Said(language, Msg::SheetBusy));
+        return;
+    }
+    if (!AskNote()) return;
+    const QDateTime now = QDateTime::currentDateTime();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    QString path = context_.dialogs->SaveTextName(
+        QDir(folder).filePath(QStringLiteral("fenrola04-set-%1.xlsx")
+                                  .arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss")))),
+        {Q(Pick(language, ExportMsg::ExportFilterXlsx).value_or(""))});
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
+    const bool written = WriteSheetXlsx(BuildSheet(Input(now)), path.toStdString(), language);
+    context_.show_result(
+        Q(Pick(language, written ? ExportMsg::SetExported : ExportMsg::SetExportFailed)
+              .value_or(""))
+            .arg(path));
 }
 
 void SheetPrinter::MenuSheetClick() {
@@ -47,12 +105,7 @@ void SheetPrinter::MenuSheetClick() {
         context_.show_result(Said(language, Msg::SheetBusy));
         return;
     }
-    // What was typed and not yet taken counts, as it would for Save.
-    editor_.SettleTyped();
-    SheetNoteDialog ask(language, note_, context_.window);
-    context_.Run(ask);
-    if (ask.result() != QDialog::Accepted) return;
-    note_ = ask.Note();
+    if (!AskNote()) return;
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(Said(language, Msg::SheetTitle));
@@ -74,21 +127,7 @@ void SheetPrinter::MenuSheetClick() {
     context_.Run(choose);
     if (choose.result() != QDialog::Accepted) return;
 
-    SheetInput input;
-    input.image = &image_;
-    input.targets = &editor_.Targets();
-    // The identity as the window shows it: known once a unit answered in this session.
-    QString* identity[] = {&input.unit_version, &input.unit_date, &input.unit_time};
-    for (int i = 0; i < 3; ++i) {
-        if (auto* label =
-                context_.window->findChild<QLabel*>(QStringLiteral("LabelVerze%1").arg(i + 1)))
-            *identity[i] = label->text();
-    }
-    input.file = CurrentFile ? CurrentFile() : QString();
-    input.when = now;
-    input.note = note_;
-    input.language = language;
-    const int pages = PrintSheet(BuildSheet(input), printer);
+    const int pages = PrintSheet(BuildSheet(Input(now)), printer);
     last_sheet_ =
         printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     context_.show_result(FilledMessage(

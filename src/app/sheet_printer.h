@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/window_part.h"
+#include "editor/parameter_sheet.h"
 #include "model/parameter_image.h"
 
 class QAction;
@@ -23,9 +24,11 @@ class SheetPrinter : public QObject {
     SheetPrinter(PartContext context, const ParameterImage& image, Editor& editor, QString pdf_path,
                  QObject* parent = nullptr);
 
-    // On the File menu after Print, with Ctrl+Shift+P.
+    // On the File menu after Print, with Ctrl+Shift+P; the spreadsheet after it.
     void AddItems();
     void MenuSheetClick();
+    // The same sheet as a spreadsheet file, asked for by name.
+    void MenuSheetXlsxClick();
 
     // Set by the window: whether a transfer runs, which would leave half a set on the sheet; the
     // file the set was last opened from or saved to.
@@ -38,8 +41,12 @@ class SheetPrinter : public QObject {
     const QString& LastNote() const { return note_; }
 
     QAction* MenuSheet = nullptr;
+    QAction* MenuSheetXlsx = nullptr;
 
   private:
+    // Asks for the note (kept for the next sheet); false when the technician cancelled.
+    bool AskNote();
+    SheetInput Input(const QDateTime& when) const;
     PartContext context_;
     const ParameterImage& image_;
     Editor& editor_;

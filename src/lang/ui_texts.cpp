@@ -72,6 +72,7 @@ constexpr UiText kMenuCaptions[] = {
     {"MenuView", {"Zo&brazení", "&View", "A&nsicht"}},
     {"MenuMessages", {"&Zprávy…", "&Messages…", "&Meldungen…"}},
     {"MenuSheet", {"Parametrový &list…", "Parameter s&heet…", "&Parameterblatt…"}},
+    {"MenuSheetXlsx", {"Sada do ta&bulky…", "Set as sprea&dsheet…", "Satz als &Tabelle…"}},
     {"MenuMapGraphs", {"&Grafy map…", "Map &graphs…", "&Kennfeld-Grafiken…"}},
     {"MenuUndoHistory", {"&Historie úprav…", "&Undo history…", "&Verlauf der Änderungen…"}},
     {"MenuTargets", {"&Cílová lambda…", "&Target lambda…", "&Ziel-Lambda…"}},

@@ -114,7 +114,7 @@ QString LogViewer::Text(Msg id) const {
     return Said(language_, id);
 }
 
-QString LogViewer::Text(SpanMsg id) const {
+QString LogViewer::Text(ExportMsg id) const {
     return Q(Pick(language_, id).value_or(""));
 }
 
@@ -257,8 +257,8 @@ void LogViewer::Retranslate() {
     open_action_->setText(Text(Msg::ViewerOpen));
     close_action_->setText(Text(Msg::ViewerClose));
     whole_action_->setText(Text(Msg::ViewerWholeRide));
-    export_action_->setText(Text(SpanMsg::Export));
-    analyse_action_->setText(Text(SpanMsg::Analyse));
+    export_action_->setText(Text(ExportMsg::Export));
+    analyse_action_->setText(Text(ExportMsg::Analyse));
     scatter_action_->setText(Q(Pick(language_, ScatterMsg::ScatterAction).value_or("")));
     histogram_action_->setText(Q(Pick(language_, ScatterMsg::HistogramAction).value_or("")));
     if (scatter_) scatter_->SetLanguage(language_);
@@ -450,13 +450,13 @@ void LogViewer::ExportSpanAsked() {
     const QString dir = path_.isEmpty() ? RideLogDirectory() : QFileInfo(path_).absolutePath();
     QString filter;
     QString path = QFileDialog::getSaveFileName(
-        this, Text(SpanMsg::Export).remove(QLatin1Char('&')), dir,
-        Text(SpanMsg::ExportFilter) + QStringLiteral(";;") + Text(SpanMsg::ExportFilterXlsx) +
+        this, Text(ExportMsg::Export).remove(QLatin1Char('&')), dir,
+        Text(ExportMsg::ExportFilter) + QStringLiteral(";;") + Text(ExportMsg::ExportFilterXlsx) +
             QStringLiteral(";;") + Text(Msg::AllFilesFilter),
         &filter);
     if (path.isEmpty()) return;
     // The spreadsheet filter chosen and a name typed without its ending: the ending it names.
-    if (filter == Text(SpanMsg::ExportFilterXlsx) && QFileInfo(path).suffix().isEmpty())
+    if (filter == Text(ExportMsg::ExportFilterXlsx) && QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".xlsx");
     ExportSpan(path);
 }
@@ -464,7 +464,7 @@ void LogViewer::ExportSpanAsked() {
 bool LogViewer::ExportSpan(const QString& path) {
     const RowRange shown = ShownRows();
     if (shown.first >= shown.end) {
-        statusBar()->showMessage(Text(SpanMsg::Empty));
+        statusBar()->showMessage(Text(ExportMsg::Empty));
         return false;
     }
     const LogRowSpan span{shown.first, shown.end};
@@ -474,10 +474,10 @@ bool LogViewer::ExportSpan(const QString& path) {
             ? WriteRideLogSpanXlsx(Table(), span, path.toStdString())
             : ReplaceFileContents(path.toStdString(), RideLogSpanText(Table(), span));
     if (!written) {
-        statusBar()->showMessage(Text(SpanMsg::ExportFailed).arg(path));
+        statusBar()->showMessage(Text(ExportMsg::ExportFailed).arg(path));
         return false;
     }
-    statusBar()->showMessage(Text(SpanMsg::Exported)
+    statusBar()->showMessage(Text(ExportMsg::Exported)
                                  .arg(LanguageLocale(language_).toString(
                                      static_cast<qulonglong>(shown.end - shown.first)))
                                  .arg(path));
@@ -487,14 +487,14 @@ bool LogViewer::ExportSpan(const QString& path) {
 void LogViewer::AnalyseSpan() {
     const RowRange shown = ShownRows();
     if (shown.first >= shown.end) {
-        statusBar()->showMessage(Text(SpanMsg::Empty));
+        statusBar()->showMessage(Text(ExportMsg::Empty));
         return;
     }
     const QLocale locale = LanguageLocale(language_);
     const auto seconds = [&](std::size_t row) { return locale.toString(times_[row], 'f', 1); };
     emit AnalyseSpanAsked(
         {shown.first, shown.end},
-        Text(SpanMsg::AnalysisTitle)
+        Text(ExportMsg::AnalysisTitle)
             .arg(Text(Msg::AnalysisTitle), seconds(shown.first), seconds(shown.end - 1),
                  locale.toString(static_cast<qulonglong>(shown.end - shown.first))));
 }

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "lang/span_texts.h"
+#include "lang/export_texts.h"
 #include "model/parameter_image.h"
 #include "model/target_tables.h"
 #include "session/ride_log_reader.h"
@@ -166,7 +166,7 @@ class LogViewer : public QMainWindow {
     void Retranslate();
     void UpdateStatus();
     QString Text(Msg id) const;
-    QString Text(SpanMsg id) const;
+    QString Text(ExportMsg id) const;
     // After new columns: which channel is which column, and the panel's rows.
     void BindColumns();
     // `index`, when given, is the table's index for the lines shown.

@@ -361,7 +361,7 @@ TEST_F(LanguageWindow, menuBar_everyMenuInTheWindowsLanguage) {
 
 TEST(LanguageTextTables, everyTableHoldsItsRowsOnceEach) {
     const std::pair<std::span<const UiText>, std::size_t> tables[] = {
-        {PageCaptions(), 6},  {MenuCaptions(), 56}, {ControlCaptions(), 43},
+        {PageCaptions(), 6},  {MenuCaptions(), 57}, {ControlCaptions(), 43},
         {ControlHints(), 16}, {MenuHints(), 25},    {CommonTexts(), 15},
     };
     for (const auto& [table, rows] : tables) {

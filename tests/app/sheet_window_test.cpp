@@ -19,10 +19,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
 
+#include "../session/xlsx_cells.h"
 #include "app/sheet_printer.h"
 #include "editor/editor.h"
 #include "editor/parameter_sheet.h"
@@ -280,6 +282,53 @@ TEST_F(SheetWindow, withoutAPrinter_theOfferedPdfCanBeWrittenAlsoWithoutADocumen
     EXPECT_TRUE(QFileInfo::exists(chosen_file));
     EXPECT_EQ(form->Result().toStdString(),
               "Parameter sheet printed: " + chosen_file.toStdString());
+}
+
+// File > Set as spreadsheet…: the same sheet as cells, every value a number whatever the
+// language writes it as ("0,950", "1 000"), the note and the facts on a first sheet; a file that
+// cannot be written is said, never reported as written; cancelling the name writes nothing.
+TEST_F(SheetWindow, spreadsheet_holdsTheSetsValuesAsNumbers) {
+    Start();
+    Action("MenuCzech")->trigger();
+    EXPECT_EQ(Action("MenuSheetXlsx")->text().toStdString(), "Sada do ta&bulky…");
+    const QString path = config.filePath(QStringLiteral("set.xlsx"));
+    dialogs.text_answer = config.filePath(QStringLiteral("set"));  // the ending is added
+    Action("MenuSheetXlsx")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              QStringLiteral("Sada zapsána do tabulky %1.").arg(path));
+    ASSERT_EQ(dialogs.file_filters, QStringList{QStringLiteral("Tabulky (*.xlsx)")});
+
+    const auto first = xlsx_test::ReadSheet(path.toStdString(), 1);
+    ASSERT_FALSE(first.empty()) << "python3 could not read " << path.toStdString();
+    bool note_found = false;
+    for (const auto& [ref, cell] : first)
+        note_found = note_found || cell.value.find("Novák") != std::string::npos;
+    EXPECT_TRUE(note_found);
+    // The sheets of the pages hold the IAP map's cells 40, 42, 44... as numbers, and a target λ
+    // that Czech writes as 0,950 or so as a number below 2.
+    int iap_cells = 0, lambdas = 0;
+    for (int sheet = 2; sheet <= 12; ++sheet) {
+        for (const auto& [ref, cell] : xlsx_test::ReadSheet(path.toStdString(), sheet)) {
+            if (cell.type != "n" || cell.value.empty()) continue;  // a blank cell of a style
+            const double value = std::stod(cell.value);
+            if (value == 40 || value == 42 || value == 44) ++iap_cells;
+            if (value > 0.5 && value < 1.5 && value != 1) ++lambdas;
+        }
+    }
+    EXPECT_GE(iap_cells, 3);
+    EXPECT_GT(lambdas, 0);
+
+    dialogs.text_answer.clear();
+    QFile::remove(path);
+    Action("MenuSheetXlsx")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    const QString nowhere = config.filePath(QStringLiteral("missing/set.xlsx"));
+    dialogs.text_answer = nowhere;
+    Action("MenuSheetXlsx")->trigger();
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              QStringLiteral("Sadu se nepodařilo zapsat do %1.").arg(nowhere));
 }
 
 }  // namespace
