@@ -2,8 +2,8 @@
 # other program. Included from the top-level CMakeLists.txt after project(); the executables are
 # installed there.
 #
-#   ${CMAKE_INSTALL_DATADIR}/fenrola04/manual       fenrola04_{en,cz,de}.html (Help > Contents)
-#   ${CMAKE_INSTALL_DOCDIR}                         fenrola04_{en,cz,de}.md (their sources)
+#   ${CMAKE_INSTALL_DATADIR}/fenrola04/manual       fenrola04_{en,cs,de}.html (Help > Contents)
+#   ${CMAKE_INSTALL_DOCDIR}                         fenrola04_{en,cs,de}.md (their sources)
 #   ${CMAKE_INSTALL_DATADIR}/applications           fenrola04.desktop
 #   ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps   fenrola04.svg
 #   ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps      fenrola04.png
@@ -24,7 +24,7 @@ set(FENROLA_MANUAL_SOURCE_DIR "${FENROLA_SOURCE_ROOT}/doc/manual")
 set(FENROLA_PACKAGING_DIR "${FENROLA_SOURCE_ROOT}/packaging")
 set(FENROLA_MANUAL_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/fenrola04/manual")
 
-foreach(language IN ITEMS en cz de)
+foreach(language IN ITEMS en cs de)
   install(FILES "${FENROLA_MANUAL_SOURCE_DIR}/fenrola04_${language}.html"
           DESTINATION ${FENROLA_MANUAL_INSTALL_DIR} COMPONENT manual)
   install(FILES "${FENROLA_MANUAL_SOURCE_DIR}/fenrola04_${language}.md"

@@ -88,7 +88,7 @@ TEST(CommandLine, manualBesideAnUnpackedProgram_isFoundAndNamedInTheHelp) {
     const QDir root(tree.path());
     ASSERT_TRUE(root.mkpath("usr/bin"));
     ASSERT_TRUE(root.mkpath("usr/share/fenrola04/manual"));
-    const char* names[] = {"fenrola04_cz.html", "fenrola04_en.html", "fenrola04_de.html"};
+    const char* names[] = {"fenrola04_cs.html", "fenrola04_en.html", "fenrola04_de.html"};
     for (const char* name : names) {
         QFile file(root.filePath(QStringLiteral("usr/share/fenrola04/manual/") + name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

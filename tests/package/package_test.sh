@@ -66,7 +66,7 @@ done <<'PATHS'
 /usr/bin/fenrola04-cli
 /usr/bin/fenrola04-sim
 /usr/share/fenrola04/manual/fenrola04_en.html
-/usr/share/fenrola04/manual/fenrola04_cz.html
+/usr/share/fenrola04/manual/fenrola04_cs.html
 /usr/share/fenrola04/manual/fenrola04_de.html
 /usr/share/applications/fenrola04.desktop
 /usr/share/icons/hicolor/scalable/apps/fenrola04.svg
