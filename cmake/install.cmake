@@ -2,20 +2,25 @@
 # other program. Included from the top-level CMakeLists.txt after project(); the executables are
 # installed there.
 #
-#   ${CMAKE_INSTALL_DATADIR}/fenrola04/manual       fenrola04_{en,cz,de}.html (Help > Contents)
-#   ${CMAKE_INSTALL_DOCDIR}                         fenrola04_{en,cz,de}.md (their sources)
-#   ${CMAKE_INSTALL_DATADIR}/applications           fenrola04.desktop
-#   ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps   fenrola04.svg
-#   ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps      fenrola04.png
+#   ${CMAKE_INSTALL_DATADIR}/fenrola04/manual       fenrola04_{en,cs,de}.html (Help > Contents)
+#   ${CMAKE_INSTALL_DOCDIR}                         fenrola04_{en,cs,de}.md (their sources)
+#   ${CMAKE_INSTALL_DATADIR}/applications           <AppStream id>.desktop
+#   ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps   <AppStream id>.svg
+#   ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps      <AppStream id>.png
 #   ${CMAKE_INSTALL_DATADIR}/metainfo               <AppStream id>.metainfo.xml
+#   ${CMAKE_INSTALL_DATADIR}/mime/packages          fenrola04.xml (the type of *.ign files)
 #   ${CMAKE_INSTALL_MANDIR}/man1                    fenrola04.1, fenrola04-cli.1, fenrola04-sim.1
 #   ${CMAKE_INSTALL_DATADIR}/bash-completion/completions   fenrola04-cli
 #
 # The manuals the program opens live under share/fenrola04, not share/doc: a system may leave out
 # share/doc of everything it installs, and the program must work without it.
 # The HTML manuals are kept in the source tree next to their Markdown sources; after editing a
-# manual, run doc/manual/build.sh. fenrola04.png is fenrola04.svg drawn at 64 x 64 pixels
-# (for example: rsvg-convert -w 64 -h 64 fenrola04.svg -o fenrola04.png).
+# manual, run doc/manual/build.sh. The PNG icon is the SVG drawn at 64 x 64 pixels (for example:
+# rsvg-convert -w 64 -h 64 cz.fenrola.fenrola04.svg -o cz.fenrola.fenrola04.png).
+#
+# The AppStream id is the project's own reverse-DNS name and never changes, so that software
+# centres keep the tool's reviews and history; the desktop entry, the icon and the metadata are
+# named after it, as AppStream asks.
 
 include(GNUInstallDirs)
 
@@ -24,31 +29,35 @@ set(FENROLA_MANUAL_SOURCE_DIR "${FENROLA_SOURCE_ROOT}/doc/manual")
 set(FENROLA_PACKAGING_DIR "${FENROLA_SOURCE_ROOT}/packaging")
 set(FENROLA_MANUAL_INSTALL_DIR "${CMAKE_INSTALL_DATADIR}/fenrola04/manual")
 
-foreach(language IN ITEMS en cz de)
+foreach(language IN ITEMS en cs de)
   install(FILES "${FENROLA_MANUAL_SOURCE_DIR}/fenrola04_${language}.html"
           DESTINATION ${FENROLA_MANUAL_INSTALL_DIR} COMPONENT manual)
   install(FILES "${FENROLA_MANUAL_SOURCE_DIR}/fenrola04_${language}.md"
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT manual)
 endforeach()
 
-install(FILES "${FENROLA_PACKAGING_DIR}/fenrola04.desktop"
+set(FENROLA_APPSTREAM_ID cz.fenrola.fenrola04)
+
+install(FILES "${FENROLA_PACKAGING_DIR}/${FENROLA_APPSTREAM_ID}.desktop"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT desktop)
 
-install(FILES "${FENROLA_PACKAGING_DIR}/fenrola04.svg"
+install(FILES "${FENROLA_PACKAGING_DIR}/${FENROLA_APPSTREAM_ID}.svg"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         COMPONENT desktop)
 
-install(FILES "${FENROLA_PACKAGING_DIR}/fenrola04.png"
+install(FILES "${FENROLA_PACKAGING_DIR}/${FENROLA_APPSTREAM_ID}.png"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
         COMPONENT desktop)
 
-# The AppStream id is the reversed domain of the maintainer's address (cmake/package.cmake) and
-# names the installed file; appstreamcli validate refuses a file named otherwise.
-set(FENROLA_APPSTREAM_ID example.c_seed_4d2ee0b3.fenrola04)
-install(FILES "${FENROLA_PACKAGING_DIR}/fenrola04.metainfo.xml"
+install(FILES "${FENROLA_PACKAGING_DIR}/${FENROLA_APPSTREAM_ID}.metainfo.xml"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
-        RENAME ${FENROLA_APPSTREAM_ID}.metainfo.xml
+        COMPONENT desktop)
+
+# The MIME type of parameter files; Debian's shared-mime-info updates its database by a dpkg
+# trigger on this folder, so the package needs no script of its own.
+install(FILES "${FENROLA_PACKAGING_DIR}/fenrola04.xml"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         COMPONENT desktop)
 
 install(FILES "${FENROLA_PACKAGING_DIR}/fenrola04-cli.bash-completion"

@@ -21,7 +21,7 @@ if [ "${1:-}" != package ]; then
     postgresql
     libgtest-dev libgmock-dev libbenchmark-dev
     # the package's test: its contents, its metadata and lintian's verdict
-    lintian file appstream
+    lintian file appstream desktop-file-utils shared-mime-info
     fonts-dejavu-core
     xvfb xauth imagemagick poppler-utils
   )

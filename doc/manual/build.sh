@@ -3,12 +3,8 @@
 # Run it after editing a manual; the HTML files are kept next to the sources.
 set -eu
 cd "$(dirname "$0")"
-for lang in en cz de; do
-  case "$lang" in
-    cz) html_lang=cs ;;
-    *) html_lang=$lang ;;
-  esac
+for lang in en cs de; do
   [ -f "fenrola04_$lang.md" ] || { echo "build.sh: fenrola04_$lang.md is missing" >&2; exit 1; }
-  python3 md2html.py "fenrola04_$lang.md" "fenrola04_$lang.html" "$html_lang"
+  python3 md2html.py "fenrola04_$lang.md" "fenrola04_$lang.html" "$lang"
   echo "fenrola04_$lang.html"
 done

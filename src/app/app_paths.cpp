@@ -17,7 +17,7 @@ QString PortsFilePath(const QString& config_dir) {
 }
 
 QString FindManual(int language, const QString& app_dir) {
-    constexpr const char* kSuffix[] = {"cz", "en", "de"};
+    constexpr const char* kSuffix[] = {"cs", "en", "de"};
     if (language < 0 || language > 2) return {};
     const QString name = QStringLiteral("fenrola04_%1.html").arg(QLatin1String(kSuffix[language]));
     // Not under share/doc: a system may leave that out of every package it installs.

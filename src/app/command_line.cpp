@@ -3,13 +3,12 @@
 #include <QDir>
 
 #include "app/app_paths.h"
+#include "lang/texts.h"
 #include "model/version.h"
 
 namespace fenrola {
 
 namespace {
-
-constexpr int kEnglish = 1;
 
 bool AskedForHelp(const QStringList& arguments) {
     return arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"));
@@ -19,7 +18,7 @@ bool AskedForHelp(const QStringList& arguments) {
 
 QString WindowUsage(const QString& app_dir) {
     QString text = QStringLiteral(
-        "Usage: fenrola04 [ENGLISH | CESKY | DEUTSCH]\n"
+        "Usage: fenrola04 [ENGLISH | CESKY | DEUTSCH] [FILE.ign]\n"
         "       fenrola04 --help\n"
         "       fenrola04 --version\n"
         "\n"
@@ -27,6 +26,8 @@ QString WindowUsage(const QString& app_dir) {
         "reads, verifies and programs its parameter set, edits it and watches the engine live.\n"
         "\n"
         "  ENGLISH, CESKY, DEUTSCH   the window's language (otherwise the one chosen last)\n"
+        "  FILE.ign                  a parameter file to open at the start, as File > Open\n"
+        "                            does (the first one, when several are given)\n"
         "  -h, --help                this text\n"
         "  --version                 the version\n"
         "\n"
@@ -56,6 +57,31 @@ bool AnsweredWithoutWindow(const QStringList& arguments) {
 QString CommandLineAnswer(const QStringList& arguments, const QString& app_dir) {
     if (AskedForHelp(arguments)) return WindowUsage(app_dir);
     return QStringLiteral("fenrola04 %1\n").arg(QString::fromUtf8(ToolVersion()));
+}
+
+StartArguments ReadStartArguments(const QStringList& arguments) {
+    StartArguments start;
+    bool only_files = false;
+    for (const QString& word : arguments) {
+        if (only_files) {
+            start.files << word;
+            continue;
+        }
+        if (word == QLatin1String("--")) {
+            only_files = true;
+            continue;
+        }
+        std::optional<std::uint8_t> language;
+        if (word == QLatin1String("ENGLISH")) language = kEnglish;
+        if (word == QLatin1String("CESKY")) language = kCzech;
+        if (word == QLatin1String("DEUTSCH")) language = kGerman;
+        if (language) {
+            if (!start.language) start.language = language;
+        } else if (!word.isEmpty() && !word.startsWith(QLatin1Char('-'))) {
+            start.files << word;
+        }
+    }
+    return start;
 }
 
 }  // namespace fenrola

@@ -6,15 +6,18 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/app_paths.h"
 #include "app/com_menu.h"
+#include "app/command_line.h"
 #include "app/edit_menu.h"
 #include "app/history_window.h"
 #include "app/live_tuning_part.h"
@@ -193,6 +196,7 @@ void TFormHlav::FormCreate() {
     // The set the program starts with is the one nothing is compared against yet.
     editor_->History().Start();
     UpdateTitle();
+    OpenCommandLineFile();
 }
 
 void TFormHlav::showEvent(QShowEvent* event) {
@@ -201,14 +205,17 @@ void TFormHlav::showEvent(QShowEvent* event) {
 }
 
 void TFormHlav::ApplyCommandLineLanguage() {
-    if (options_.arguments.isEmpty()) return;
-    const QString& first = options_.arguments.front();
-    if (first == QLatin1String("ENGLISH"))
-        language_ = kEnglish;
-    else if (first == QLatin1String("CESKY"))
-        language_ = kCzech;
-    else if (first == QLatin1String("DEUTSCH"))
-        language_ = kGerman;
+    if (const auto language = ReadStartArguments(options_.arguments).language)
+        language_ = *language;
+}
+
+void TFormHlav::OpenCommandLineFile() {
+    const QStringList files = ReadStartArguments(options_.arguments).files;
+    if (files.isEmpty()) return;
+    // Opened once the window runs, so that its messages come over the window as Open's do; a
+    // file manager names one file, a name typed in a terminal is taken from where it was typed.
+    const QString path = QFileInfo(files.front()).absoluteFilePath();
+    QTimer::singleShot(0, this, [this, path] { files_->OpenFile(path); });
 }
 
 void TFormHlav::ApplyKeptTexts() {

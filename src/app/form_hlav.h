@@ -180,6 +180,8 @@ class TFormHlav : public QMainWindow {
     void FormCreate();
     void FormClose();
     void ApplyCommandLineLanguage();
+    // The parameter file named on the command line, opened as File > Open does.
+    void OpenCommandLineFile();
     void ApplyKeptTexts();
 
     void OpenLink(bool at_start = false);

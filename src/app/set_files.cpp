@@ -103,48 +103,50 @@ void SetFiles::MenuSaveClick() {
 
 void SetFiles::MenuOpenClick() {
     const QString path = context_.dialogs->OpenFileName(last_file_);
-    if (!path.isEmpty()) {
-        // The file's set replaces the editor's; what was typed is not taken over.
-        editor_.History().RecordPending();
-        std::error_code error;
-        std::ifstream in;
-        // A folder opens as a stream that reads nothing; it is no file to read.
-        if (std::filesystem::is_regular_file(PathOf(path), error))
-            in.open(PathOf(path), std::ios::binary);
-        if (!in.is_open() || !in) {
-            FileMessage(Msg::OpenFileError);
-        } else {
-            const ParameterFileResult result = ReadParameterFile(in, image_);
-            if (!result.accepted) {
-                FileMessage(Msg::FileVersionError);
-            } else {
-                if (result.ext_monitor) {
-                    session_.SetExtMonitor(*result.ext_monitor);
-                    ExtMonitorChanged();
-                }
-                ApplyTypeSettings(image_);
-                // The targets come from their own file; a damaged one is said and left alone,
-                // and the set opens with the defaults rather than with half of a file.
-                const std::filesystem::path targets_path = TargetFilePath(PathOf(path));
-                const TargetFileRead targets = ReadTargetFile(targets_path);
-                editor_.Targets() = targets.targets;
-                if (targets.state == TargetFileState::Damaged) {
-                    if (const auto t = Pick(context_.Language(), Msg::TargetsFileDamaged))
-                        context_.tell(Q(*t).arg(Q(targets_path.string())));
-                }
-                editor_.AfterEdit();
-                context_.show_result(MissingKeysLine(context_.Language(), result));
-                editor_.History().Record(Msg::ChangeOpen);
-                editor_.History().MarkClean();
-                FileChanged(path);
-                last_file_ = path;
-                history_.RecordFile(HistoryAction::Open, path, image_, editor_.Targets());
-            }
-        }
-        // A file refused half-way may have changed part of the set: that too can be undone.
-        editor_.History().Record(Msg::ChangeOpen);
-    }
+    if (!path.isEmpty()) OpenFile(path);
     OpenEnded();
+}
+
+void SetFiles::OpenFile(const QString& path) {
+    // The file's set replaces the editor's; what was typed is not taken over.
+    editor_.History().RecordPending();
+    std::error_code error;
+    std::ifstream in;
+    // A folder opens as a stream that reads nothing; it is no file to read.
+    if (std::filesystem::is_regular_file(PathOf(path), error))
+        in.open(PathOf(path), std::ios::binary);
+    if (!in.is_open() || !in) {
+        FileMessage(Msg::OpenFileError);
+    } else {
+        const ParameterFileResult result = ReadParameterFile(in, image_);
+        if (!result.accepted) {
+            FileMessage(Msg::FileVersionError);
+        } else {
+            if (result.ext_monitor) {
+                session_.SetExtMonitor(*result.ext_monitor);
+                ExtMonitorChanged();
+            }
+            ApplyTypeSettings(image_);
+            // The targets come from their own file; a damaged one is said and left alone,
+            // and the set opens with the defaults rather than with half of a file.
+            const std::filesystem::path targets_path = TargetFilePath(PathOf(path));
+            const TargetFileRead targets = ReadTargetFile(targets_path);
+            editor_.Targets() = targets.targets;
+            if (targets.state == TargetFileState::Damaged) {
+                if (const auto t = Pick(context_.Language(), Msg::TargetsFileDamaged))
+                    context_.tell(Q(*t).arg(Q(targets_path.string())));
+            }
+            editor_.AfterEdit();
+            context_.show_result(MissingKeysLine(context_.Language(), result));
+            editor_.History().Record(Msg::ChangeOpen);
+            editor_.History().MarkClean();
+            FileChanged(path);
+            last_file_ = path;
+            history_.RecordFile(HistoryAction::Open, path, image_, editor_.Targets());
+        }
+    }
+    // A file refused half-way may have changed part of the set: that too can be undone.
+    editor_.History().Record(Msg::ChangeOpen);
 }
 
 }  // namespace fenrola

@@ -25,6 +25,8 @@ class SetFiles : public QObject {
     // Connects File > Open and Save and their buttons.
     void AddItems();
     void MenuOpenClick();
+    // Opens the parameter file at path as File > Open does once its dialog has named it.
+    void OpenFile(const QString& path);
     void MenuSaveClick();
 
     // The parameter file last opened or saved, preset in the file dialogs; kept in the settings.

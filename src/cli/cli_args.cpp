@@ -257,6 +257,11 @@ std::string Shown(std::string_view word) {
         .toStdString();
 }
 
+// An option of the whole run that may stand before the command.
+bool IsLeadingOption(std::string_view word) {
+    return word == "--database" || word.starts_with("--database=");
+}
+
 ParseResult UnknownCommand(const std::string& word) {
     return Fail("unknown command '" + Shown(word) + "'" + DidYouMean(word, CommandNames()));
 }
@@ -353,7 +358,7 @@ const CommandRow* FindCommand(std::string_view name) {
 }
 
 std::string Usage() {
-    std::string text = "Usage: " + std::string(kTool) + " COMMAND [OPTIONS]\n";
+    std::string text = "Usage: " + std::string(kTool) + " [--database ADDRESS] COMMAND [OPTIONS]\n";
     text += "       " + std::string(kTool) + " [COMMAND] --help\n";
     text += "       " + std::string(kTool) + " --version\n\n";
     text += "Reads, programs, verifies and monitors the Fenrola 04 unit over a serial line, and\n";
@@ -436,27 +441,46 @@ std::string CommandUsage(const CommandRow& row) {
     return text;
 }
 
-ParseResult ParseArgs(std::span<const std::string> args) {
+ParseResult ParseArgs(std::span<const std::string> line) {
+    // --database names the history for the whole run, so it may also come before the command;
+    // it is then read as if given right after the command's words.
+    std::vector<std::string> leading;
+    std::size_t first = 0;
+    while (first < line.size() && IsLeadingOption(line[first])) {
+        leading.push_back(line[first]);
+        if (line[first] == "--database" && first + 1 < line.size())
+            leading.push_back(line[++first]);
+        ++first;
+    }
+    const std::span<const std::string> rest = line.subspan(first);
+    if (!leading.empty() && rest.empty()) {
+        if (leading.back() == "--database") return Fail("--database needs a value");
+        return Fail("no command given after --database");
+    }
     CliArgs out;
-    if (args.empty()) return Fail("no command given");
+    if (rest.empty()) return Fail("no command given");
     std::size_t words = 1;
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    if (rest[0] == "--help" || rest[0] == "-h" || rest[0] == "help") {
         out.help = true;
-        if (args.size() > 1) {
-            const CommandRow* asked = MatchCommand(args, 1, words);
-            if (!asked) return UnknownCommand(args[1]);
+        if (rest.size() > 1) {
+            const CommandRow* asked = MatchCommand(rest, 1, words);
+            if (!asked) return UnknownCommand(rest[1]);
             out.command = std::string(asked->name);
         }
         return {out, {}};
     }
-    if (args[0] == "--version") {
-        if (args.size() > 1) return Fail("--version takes nothing after it");
+    if (rest[0] == "--version") {
+        if (!leading.empty()) return Fail("--version takes no option before it");
+        if (rest.size() > 1) return Fail("--version takes nothing after it");
         out.version = true;
         return {out, {}};
     }
-    const CommandRow* row = MatchCommand(args, 0, words);
-    if (!row) return UnknownCommand(args[0]);
+    const CommandRow* row = MatchCommand(rest, 0, words);
+    if (!row) return UnknownCommand(rest[0]);
     out.command = std::string(row->name);
+    std::vector<std::string> args(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(words));
+    args.insert(args.end(), leading.begin(), leading.end());
+    args.insert(args.end(), rest.begin() + static_cast<std::ptrdiff_t>(words), rest.end());
     for (std::size_t i = words; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (arg == "--help" || arg == "-h") {

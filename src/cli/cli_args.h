@@ -78,7 +78,8 @@ struct ParseResult {
     const CommandRow* command = nullptr;  // the known command a wrong line was meant for
 };
 
-// args without the program's name. "--help" (anywhere, or as the only argument) asks for help
+// args without the program's name; --database ADDRESS may stand before the command as well as
+// after it. "--help" (anywhere, or as the only argument) asks for help
 // and skips the checks of required options; "--version" as the first argument asks for the
 // version. An unknown command or option near a known one is named in the error.
 ParseResult ParseArgs(std::span<const std::string> args);

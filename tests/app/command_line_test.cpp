@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdint>
+#include <optional>
 
 #include "app/app_paths.h"
 #include "app/command_line.h"
@@ -42,10 +44,42 @@ TEST(CommandLine, answer_helpWinsOverVersion_versionIsTheToolsVersion) {
     for (const QStringList& arguments :
          {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--version", "--help"}}) {
         const QString text = CommandLineAnswer(arguments, {});
-        EXPECT_TRUE(text.startsWith("Usage: fenrola04 [ENGLISH | CESKY | DEUTSCH]\n"))
+        EXPECT_TRUE(text.startsWith("Usage: fenrola04 [ENGLISH | CESKY | DEUTSCH] [FILE.ign]\n"))
             << text.toStdString();
         EXPECT_TRUE(text.contains("FENROLA04_COM1 .. FENROLA04_COM10")) << text.toStdString();
     }
+}
+
+// The window's start words in any order: the first exact language word selects the language,
+// every other word is a file to open, "--" makes the rest files, options are left to Qt.
+TEST(CommandLine, startArguments_languageAndFilesInAnyOrder) {
+    const struct {
+        QStringList arguments;
+        std::optional<std::uint8_t> language;
+        QStringList files;
+    } cases[] = {
+        {{}, std::nullopt, {}},
+        {{"ENGLISH"}, 1, {}},
+        {{"CESKY"}, 0, {}},
+        {{"DEUTSCH"}, 2, {}},
+        {{"/home/dílna/set.ign"}, std::nullopt, {"/home/dílna/set.ign"}},
+        {{"ENGLISH", "set.ign"}, 1, {"set.ign"}},
+        {{"set.ign", "DEUTSCH"}, 2, {"set.ign"}},
+        {{"a.ign", "CESKY", "b.ign"}, 0, {"a.ign", "b.ign"}},
+        {{"DEUTSCH", "ENGLISH"}, 2, {}},
+        {{"english"}, std::nullopt, {"english"}},
+        {{"-style", "x.ign", "--reverse"}, std::nullopt, {"x.ign"}},
+        {{"--", "-x.ign", "ENGLISH"}, std::nullopt, {"-x.ign", "ENGLISH"}},
+        {{"CESKY", "--", "DEUTSCH"}, 0, {"DEUTSCH"}},
+        {{"", "set.ign"}, std::nullopt, {"set.ign"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const StartArguments start = ReadStartArguments(c.arguments);
+        EXPECT_EQ(start.language, c.language);
+        EXPECT_EQ(start.files, c.files);
+    }
+    EXPECT_TRUE(CommandLineAnswer({"--help"}, {}).contains("FILE.ign"));
 }
 
 TEST(CommandLine, manualBesideAnUnpackedProgram_isFoundAndNamedInTheHelp) {
@@ -54,7 +88,7 @@ TEST(CommandLine, manualBesideAnUnpackedProgram_isFoundAndNamedInTheHelp) {
     const QDir root(tree.path());
     ASSERT_TRUE(root.mkpath("usr/bin"));
     ASSERT_TRUE(root.mkpath("usr/share/fenrola04/manual"));
-    const char* names[] = {"fenrola04_cz.html", "fenrola04_en.html", "fenrola04_de.html"};
+    const char* names[] = {"fenrola04_cs.html", "fenrola04_en.html", "fenrola04_de.html"};
     for (const char* name : names) {
         QFile file(root.filePath(QStringLiteral("usr/share/fenrola04/manual/") + name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

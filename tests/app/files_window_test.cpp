@@ -22,6 +22,8 @@
 #include "form_fixture.h"
 #include "graphs/target_graph.h"
 #include "history/history_store.h"
+#include "lang/messages.h"
+#include "lang/texts.h"
 #include "model/image_layout.h"
 #include "model/target_file.h"
 
@@ -292,6 +294,85 @@ TEST_F(FilesWindow, openOfAFileThatEndsEarlyOrLacksKeys_appliesItAndNamesTheMiss
     dialogs.file_answer = whole;
     form->findChild<QAction*>("MenuOpen")->trigger();
     EXPECT_EQ(form->statusBar()->currentMessage(), "");
+}
+
+// A file named on the command line (as a file manager starts the tool) opens once the window
+// runs, as File > Open opens it, whichever side of the language word it stands; a file that
+// cannot be read is said as Open says it, in the window's language, and the window stays.
+TEST_F(FilesWindow, fileOnTheCommandLine_opensAsOpenDoes) {
+    Create();
+    const QString path = config.filePath("set.ign");
+    form->Image()[kLimiter1] = 120;
+    form->EditorPart().ShowImage();
+    dialogs.file_answer = path;
+    form->findChild<QAction*>("MenuSave")->trigger();
+    ASSERT_TRUE(QFile::exists(path));
+    form->close();
+    form.reset();
+    const QString missing = config.filePath("missing.ign");
+    struct Case {
+        QStringList arguments;
+        int language;
+        bool opened;
+    };
+    const Case cases[] = {
+        {{"ENGLISH", path}, kEnglish, true},
+        {{path, "DEUTSCH"}, kGerman, true},
+        {{path, config.filePath("other.ign")}, kCzech, true},  // the first of several
+        {{"ENGLISH", missing}, kEnglish, false},
+        {{missing, "CESKY"}, kCzech, false},
+        {{"DEUTSCH", config.path()}, kGerman, false},  // a folder is no file to open
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        // Each run starts as a first one: no settings naming a file, no snapshot of its set.
+        QFile::remove(ConfigFile("Fenrola04.ini"));
+        QFile::remove(ConfigFile("_Fenrola04.ini"));
+        dialogs.messages.clear();
+        Create(c.arguments);
+        const ParameterImage started = form->Image();
+        ASSERT_NE(started[kLimiter1], 120);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->Language(), c.language);
+        if (c.opened) {
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+            EXPECT_EQ(form->Image()[kLimiter1], 120);
+            EXPECT_EQ(form->CurrentFile(), path);
+            EXPECT_EQ(Control<QLabel>("LabelFile2")->text(), path);
+            EXPECT_FALSE(form->windowTitle().endsWith(" *"));
+            // Undone as an Open is: back to the set the window started with.
+            form->findChild<QAction*>("MenuUndo")->trigger();
+            EXPECT_EQ(form->Image()[kLimiter1], started[kLimiter1]);
+        } else {
+            const auto text = Pick(c.language, Msg::OpenFileError);
+            ASSERT_TRUE(text.has_value());
+            EXPECT_EQ(dialogs.messages,
+                      QStringList{QString::fromUtf8(text->data(), qsizetype(text->size()))});
+            EXPECT_EQ(form->Image(), started);
+            EXPECT_EQ(form->CurrentFile(), "");
+        }
+        form->close();
+        form.reset();
+    }
+}
+
+// A name typed in a terminal is taken from the folder it was typed in, and the file keeps its
+// whole path as the set's name.
+TEST_F(FilesWindow, relativeFileOnTheCommandLine_isTakenFromTheCurrentFolder) {
+    Create();
+    const QString path = config.filePath("here.ign");
+    dialogs.file_answer = path;
+    form->findChild<QAction*>("MenuSave")->trigger();
+    form->close();
+    form.reset();
+    QFile::remove(ConfigFile("Fenrola04.ini"));  // no setting names the file already
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(config.path()));
+    Create({"here.ign"});
+    ASSERT_TRUE(QDir::setCurrent(before));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_EQ(form->CurrentFile(), QFileInfo(path).absoluteFilePath());
 }
 
 TEST_F(FilesWindow, openFailures_sayWhyAndChangeNothing) {

@@ -408,7 +408,7 @@ TEST_F(Shell, commandLine_selectsLanguageOnlyOnExactWords) {
     const Case cases[] = {
         {{}, 0},         {{"ENGLISH"}, 1},      {{"DEUTSCH"}, 2},
         {{"CESKY"}, 0},  {{"english"}, 0},      {{"English"}, 0},
-        {{"GERMAN"}, 0}, {{"x", "ENGLISH"}, 0}, {{"DEUTSCH", "ENGLISH"}, 2},
+        {{"GERMAN"}, 0}, {{"x", "ENGLISH"}, 1}, {{"DEUTSCH", "ENGLISH"}, 2},
     };
     for (const Case& c : cases) {
         Create(c.args);

@@ -72,7 +72,7 @@ TEST_F(Help, storedLanguage3_keepsDesignTextsAndMessagesInEnglish) {
 
 TEST_F(Help, contents_opensTheManualOfTheLanguage) {
     const std::pair<const char*, const char*> cases[] = {
-        {"CESKY", "_cz.html"}, {"ENGLISH", "_en.html"}, {"DEUTSCH", "_de.html"}};
+        {"CESKY", "_cs.html"}, {"ENGLISH", "_en.html"}, {"DEUTSCH", "_de.html"}};
     for (const auto& [arg, suffix] : cases) {
         opened_urls.clear();
         Create({arg});

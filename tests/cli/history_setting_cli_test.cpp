@@ -161,6 +161,72 @@ TEST_F(CliHistorySetting, databaseOption_checkedAndOnlyWhereTheHistoryIsUsed) {
     EXPECT_TRUE(Contains(help.out, "wins over FENROLA04_DATABASE")) << help.out;
 }
 
+// --database may also stand before the command, in both its forms: it then counts as if given
+// after the command's words, so the same checks hold and a later one after the command wins.
+TEST_F(CliHistorySetting, databaseBeforeTheCommand_takenAsAfterIt) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* database;  // null: refused, with `reason`
+        const char* reason;
+        std::vector<std::string> files;
+    };
+    const char* address = "postgresql://bench@db.example/h";
+    const Case cases[] = {
+        {{"--database", address, "history"}, address, nullptr, {}},
+        {{"--database=postgresql://bench@db.example/h", "history", "--limit", "5"},
+         address,
+         nullptr,
+         {}},
+        {{"--database", address, "history", "show", "0d", "-o", "x.ign"}, address, nullptr, {"0d"}},
+        {{"--database", address, "history", "note", "0d", "text"},
+         address,
+         nullptr,
+         {"0d", "text"}},
+        {{"--database", address, "history", "sync"}, address, nullptr, {}},
+        {{"--database", address, "read", "--port", "/dev/x", "-o", "x.ign"}, address, nullptr, {}},
+        {{"--database", address, "program", "--port", "/dev/x", "x.ign"},
+         address,
+         nullptr,
+         {"x.ign"}},
+        {{"--database", "postgresql://a@first.example/h", "history", "--database", address},
+         address,
+         nullptr,
+         {}},
+        {{"--database", address, "diff", "a.ign", "b.ign"},
+         nullptr,
+         "unknown option '--database' for diff",
+         {}},
+        {{"--database", "postgresql://bench:hunter2@db.example/h", "history"},
+         nullptr,
+         "--database: The address of the history server holds a password",
+         {}},
+        {{"--database"}, nullptr, "--database needs a value", {}},
+        {{"--database", address}, nullptr, "no command given after --database", {}},
+        {{"--database", address, "--version"}, nullptr, "--version takes no option", {}},
+        {{"--database", address, "hstory"}, nullptr, "unknown command 'hstory'", {}},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& word : c.args) line += word + " ";
+        SCOPED_TRACE(line);
+        const ParseResult parsed = ParseArgs(c.args);
+        if (!c.database) {
+            EXPECT_FALSE(parsed.args.has_value());
+            EXPECT_TRUE(parsed.error.starts_with(c.reason)) << parsed.error;
+            EXPECT_EQ(parsed.error.find("hunter2"), std::string::npos) << parsed.error;
+            continue;
+        }
+        ASSERT_TRUE(parsed.args.has_value()) << parsed.error;
+        EXPECT_EQ(parsed.args->database, c.database);
+        EXPECT_EQ(parsed.args->files, c.files);
+    }
+    // Before the command the option does not hide the help.
+    const ParseResult help = ParseArgs(std::vector<std::string>{"--database", address, "--help"});
+    ASSERT_TRUE(help.args.has_value()) << help.error;
+    EXPECT_TRUE(help.args->help);
+    EXPECT_TRUE(Contains(Cli({"--help"}).out, "[--database ADDRESS] COMMAND"));
+}
+
 // A password in an address, in any of its forms, shows in no message of the command line:
 // given as the option, in the variable, in the window's setting, or typed where no address goes.
 TEST_F(CliHistorySetting, everyMessage_showsNoPasswordOfAnyAddressForm) {

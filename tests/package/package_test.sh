@@ -66,11 +66,13 @@ done <<'PATHS'
 /usr/bin/fenrola04-cli
 /usr/bin/fenrola04-sim
 /usr/share/fenrola04/manual/fenrola04_en.html
-/usr/share/fenrola04/manual/fenrola04_cz.html
+/usr/share/fenrola04/manual/fenrola04_cs.html
 /usr/share/fenrola04/manual/fenrola04_de.html
-/usr/share/applications/fenrola04.desktop
-/usr/share/icons/hicolor/scalable/apps/fenrola04.svg
-/usr/share/icons/hicolor/64x64/apps/fenrola04.png
+/usr/share/applications/cz.fenrola.fenrola04.desktop
+/usr/share/icons/hicolor/scalable/apps/cz.fenrola.fenrola04.svg
+/usr/share/icons/hicolor/64x64/apps/cz.fenrola.fenrola04.png
+/usr/share/metainfo/cz.fenrola.fenrola04.metainfo.xml
+/usr/share/mime/packages/fenrola04.xml
 /usr/share/man/man1/fenrola04.1.gz
 /usr/share/man/man1/fenrola04-cli.1.gz
 /usr/share/man/man1/fenrola04-sim.1.gz
@@ -88,7 +90,57 @@ dpkg-deb -x "$deb" "$root"
 for program in fenrola04 fenrola04-cli fenrola04-sim; do
   kind=$(file -b "$root/usr/bin/$program")
   [[ $kind == *ELF* && $kind == *", stripped"* ]] || fail "$program is not a stripped executable: $kind"
+  # Debian's hardening of the link: relocations made read-only after they are all resolved at
+  # the start (relro and bindnow).
+  readelf -lW "$root/usr/bin/$program" | grep -q 'GNU_RELRO' || fail "$program is linked without relro"
+  readelf -dW "$root/usr/bin/$program" | grep -qE 'BIND_NOW|FLAGS_1.*\bNOW\b' ||
+    fail "$program is linked without bindnow"
 done
+
+# --- The desktop: the entry, the icon and the metadata carry the AppStream id as their names,
+# and a file manager opens *.ign files with the window, which takes the file as its argument.
+id=cz.fenrola.fenrola04
+desktop="$root/usr/share/applications/$id.desktop"
+metainfo="$root/usr/share/metainfo/$id.metainfo.xml"
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[[ $(key Exec) == "fenrola04 %f" ]] || fail "the desktop entry's Exec is '$(key Exec)', not 'fenrola04 %f'"
+[[ $(key Icon) == "$id" ]] || fail "the desktop entry's Icon is '$(key Icon)', not $id"
+[[ ";$(key MimeType)" == *";application/x-fenrola04-set;"* ]] ||
+  fail "the desktop entry's MimeType lacks application/x-fenrola04-set: $(key MimeType)"
+grep -qF "<id>$id</id>" "$metainfo" || fail "the AppStream metadata's id is not $id"
+grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "the AppStream metadata does not launch $id.desktop"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$work/desktop.log")"
+else
+  echo "note: desktop-file-validate is missing, the desktop entry is not validated (scripts/deps.sh)"
+fi
+# The MIME database built from the package's file alone knows *.ign as the type the entry opens.
+if command -v update-mime-database >/dev/null; then
+  mkdir -p "$work/mime/packages"
+  cp "$root/usr/share/mime/packages/fenrola04.xml" "$work/mime/packages/"
+  if update-mime-database "$work/mime" >"$work/mime.log" 2>&1; then
+    grep -qx '50:application/x-fenrola04-set:\*\.ign' "$work/mime/globs2" ||
+      fail "the MIME database does not give *.ign the type application/x-fenrola04-set: $(cat "$work/mime/globs2")"
+    for language in cs de; do
+      grep -q "xml:lang=\"$language\"" "$work/mime/application/x-fenrola04-set.xml" ||
+        fail "the MIME type has no $language comment"
+    done
+  else
+    fail "update-mime-database refused the package's MIME file: $(cat "$work/mime.log")"
+  fi
+else
+  echo "note: update-mime-database is missing, the MIME type is not checked (scripts/deps.sh)"
+fi
+
+# --- One licence everywhere: the copyright file's and the AppStream metadata's.
+copyright="$root/usr/share/doc/fenrola04/copyright"
+grep -qx 'License: GPL-3.0-or-later' "$copyright" || fail "the copyright file names another licence"
+grep -qF '/usr/share/common-licenses/GPL-3' "$copyright" ||
+  fail "the copyright file does not point at /usr/share/common-licenses/GPL-3"
+grep -qF '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+  fail "the AppStream metadata names another licence"
 
 # --- The programs, run from the unpacked tree without a display.
 run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" "$@"; }
