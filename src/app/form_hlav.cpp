@@ -20,6 +20,7 @@
 #include "app/live_tuning_part.h"
 #include "app/log.h"
 #include "app/map_graphs_part.h"
+#include "app/menu_keys.h"
 #include "app/page_printer.h"
 #include "app/ports_file.h"
 #include "app/reference_part.h"
@@ -139,6 +140,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     };
     reference_->ShowHistory = [this] { history_window_->MenuHistoryClick(); };
     reference_->AddItems(*this);
+    SetViewShortcuts(*this);
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
