@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include "app/announce.h"
 #include "app/app_paths.h"
 #include "app/com_menu.h"
 #include "app/edit_menu.h"
@@ -358,7 +359,7 @@ void TFormHlav::ApplyStep(const StepEffects& fx) {
         LabelHlaseni->setText(SavingText);
         CGaugeProgram->SetProgress(*fx.saving_progress);
     } else if (fx.program_done) {
-        LabelHlaseni->setText(ProgramHeaderText + QStringLiteral(" OK"));
+        ShowAnnounced(*LabelHlaseni, ProgramHeaderText + QStringLiteral(" OK"));
         CGaugeProgram->SetProgress(CGaugeProgram->Maximum());
     }
     if (fx.hide_message) {
