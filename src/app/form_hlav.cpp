@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/announce.h"
 #include "app/app_paths.h"
 #include "app/com_menu.h"
 #include "app/command_line.h"
@@ -23,6 +24,7 @@
 #include "app/live_tuning_part.h"
 #include "app/log.h"
 #include "app/map_graphs_part.h"
+#include "app/menu_keys.h"
 #include "app/page_printer.h"
 #include "app/ports_file.h"
 #include "app/reference_part.h"
@@ -142,6 +144,7 @@ TFormHlav::TFormHlav(FormOptions options, QWidget* parent)
     };
     reference_->ShowHistory = [this] { history_window_->MenuHistoryClick(); };
     reference_->AddItems(*this);
+    SetViewShortcuts(*this);
     FormCreate();
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kTickMs);
@@ -363,7 +366,7 @@ void TFormHlav::ApplyStep(const StepEffects& fx) {
         LabelHlaseni->setText(SavingText);
         CGaugeProgram->SetProgress(*fx.saving_progress);
     } else if (fx.program_done) {
-        LabelHlaseni->setText(ProgramHeaderText + QStringLiteral(" OK"));
+        ShowAnnounced(*LabelHlaseni, ProgramHeaderText + QStringLiteral(" OK"));
         CGaugeProgram->SetProgress(CGaugeProgram->Maximum());
     }
     if (fx.hide_message) {

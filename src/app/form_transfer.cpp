@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "app/announce.h"
 #include "app/form_hlav.h"
 #include "app/ride_replay.h"
 #include "app/workshop_history.h"
@@ -106,11 +107,14 @@ void TFormHlav::ApplyEffects(const SessionEffects& effects) {
     if (fx.show_gauge) CGaugeProgram->show();
     if (fx.result) {
         SetColour(LabelHlaseni, fx.result_red ? kRed : ButtonFace());
-        if (const auto text = Pick(language_, *fx.result)) {
+        const auto text = Pick(language_, *fx.result);
+        if (text) {
             LabelHlaseni->setText(Q(*text));
             messages_->Add(Q(*text));
         }
         if (fx.result_show) LabelHlaseni->show();
+        // Each result is said, also the same one again after another transfer.
+        if (text && !LabelHlaseni->isHidden()) Announce(*LabelHlaseni);
     }
     if (fx.result == Msg::VerifyError) ExplainVerifyError();
     if (fx.send && !replay_->Running()) link_.Send(*fx.send);

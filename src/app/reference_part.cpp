@@ -64,7 +64,7 @@ void ReferencePart::AddItems(QMainWindow& window) {
                 &ReferencePart::MenuOffClick);
         menu->addSeparator();
         MenuReferenceShow = AddMenuItem(*menu, "MenuReferenceShow", true);
-        MenuReferenceShow->setShortcut(QKeySequence(Qt::Key_F9));
+        MenuReferenceShow->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));  // F9 programs
         MenuReferenceShow->setShortcutContext(Qt::WindowShortcut);
         connect(MenuReferenceShow, &QAction::triggered, this, &ReferencePart::Show);
         // Whether the unit's set was read is known when the menu opens.

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
+#include "app/announce.h"
 #include "app/window_part.h"
 
 namespace fenrola {
@@ -34,6 +35,9 @@ void ResultLine::Show(const QString& text) {
     result_ = text;
     window_.statusBar()->showMessage(text);
     window_.statusBar()->setToolTip(text);  // the whole text where the bar cuts it
+    // The bar's message is painted, not a child a reader finds: its name carries the result.
+    window_.statusBar()->setAccessibleName(text);
+    if (!text.isEmpty()) Announce(*window_.statusBar());
     messages_.Add(text);
 }
 

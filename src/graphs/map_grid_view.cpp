@@ -1,14 +1,22 @@
 #include "graphs/map_grid_view.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
 #include "editor/colours.h"
+#include "graphs/map_grid_accessible.h"
 
 namespace fenrola {
 
 MapGridView::MapGridView(QWidget* parent) : QWidget(parent) {
+    // A reader takes the painted values as a table.
+    static const bool factory = [] {
+        QAccessible::installFactory(MapGridAccessibleFactory);
+        return true;
+    }();
+    (void)factory;
     setObjectName(QStringLiteral("MapGridView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -63,7 +63,7 @@ TEST_F(Help, storedLanguage3_keepsDesignTextsAndMessagesInEnglish) {
         {"MenuReplayStep", "&Next frame"},
         {"MenuCompareUnit", "Compare with &unit"},
         {"MenuCompareFiles", "Compare &two files…"},
-        {"MenuView", "&View"},
+        {"MenuView", "Vie&w"},
         {"MenuMessages", "&Messages…"}};
     for (const auto& [name, text] : added) EXPECT_EQ(Caption(name).toStdString(), text) << name;
     EXPECT_EQ(form->windowTitle(), "Programming of Fenrola 04 unit");

@@ -340,6 +340,69 @@ TEST_F(LanguageWindow, menuBar_noTwoMenusOrItemsOfAMenuShareAnAccessKey) {
     }
 }
 
+// Alt and a letter reaches one thing in the window: each menu of the bar has a key of its own,
+// and none of them is a key a button of the window takes (Alt+V on Verify, Alt+S on Read).
+TEST_F(LanguageWindow, menuBar_eachMenuItsOwnKeyAndNoneAButtonsKey) {
+    for (const char* argument : {"CESKY", "ENGLISH", "DEUTSCH"}) {
+        SCOPED_TRACE(argument);
+        Create({QString::fromLatin1(argument)});
+        std::map<int, QString> taken;  // key -> who holds it
+        QStringList faults;
+        const auto take = [&](const QString& text, const QString& who) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (key.isEmpty()) return false;
+            const auto [first, fresh] = taken.emplace(key[0].toCombined(), who + " '" + text + "'");
+            if (!fresh) faults << first->second + " / " + who + " '" + text + "'";
+            return true;
+        };
+        for (const QAction* a : form->menuBar()->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            if (!take(a->text(), a->objectName()))
+                faults << a->objectName() + " '" + a->text() + "' has no key";
+        }
+        for (const QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            take(b->text(), b->objectName());
+        EXPECT_TRUE(faults.isEmpty()) << S(faults.join(QStringLiteral("\n")));
+        form.reset();
+    }
+}
+
+// The windows a technician opens often have a key each, shown in the menus; no key of the
+// window does two things.
+TEST_F(LanguageWindow, menuShortcuts_theViewsHaveKeysAndNoKeyDoesTwoThings) {
+    const struct {
+        const char* item;
+        QKeySequence key;
+    } cases[] = {
+        {"MenuLogViewer", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {"MenuAnalysis", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
+        {"MenuReplay", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+        {"MenuMapGraphs", QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {"MenuMessages", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M)},
+        {"MenuCompareUnit", QKeySequence(Qt::CTRL | Qt::Key_F8)},
+        {"MenuLiveTuning", QKeySequence(Qt::CTRL | Qt::Key_T)},
+    };
+    for (const char* argument : {"CESKY", "ENGLISH", "DEUTSCH"}) {
+        SCOPED_TRACE(argument);
+        Create({QString::fromLatin1(argument)});
+        for (const auto& c : cases) {
+            if (QAction* a = Action(c.item)) {
+                EXPECT_EQ(S(a->shortcut().toString()), S(c.key.toString())) << c.item;
+            }
+        }
+        std::map<QString, QString> holder;  // key -> action
+        for (const QAction* a : form->findChildren<QAction*>()) {
+            if (a->shortcutContext() == Qt::WidgetShortcut) continue;  // only where it has focus
+            for (const QKeySequence& key : a->shortcuts()) {
+                const auto [first, fresh] = holder.emplace(key.toString(), a->objectName());
+                EXPECT_TRUE(fresh)
+                    << S(key.toString()) << ": " << S(first->second) << " / " << S(a->objectName());
+            }
+        }
+        form.reset();
+    }
+}
+
 // Every menu of the menu bar speaks the window's language: in Czech and in German none keeps
 // the English caption it has in an English window.
 TEST_F(LanguageWindow, menuBar_everyMenuInTheWindowsLanguage) {

@@ -1,5 +1,5 @@
 // The reference set on the window: chosen from a file, a history event or the set read from the
-// unit; its legend names it and switches it with one click or F9; Edit > Copy from reference;
+// unit; its legend names it and switches it with one click or Shift+F9; Edit > Copy from reference;
 // View > Changes since read; each in the three languages.
 #include <QAction>
 #include <QDialog>
@@ -90,7 +90,7 @@ TEST_F(ReferenceWindow, fromFile_theLegendNamesItAndOneClickSwitchesIt) {
         EXPECT_FALSE(Action("MenuReferenceShow")->isChecked());
         EXPECT_EQ(Colour(Cell(0)), WindowColour());
         EXPECT_TRUE(Legend()->isVisibleTo(form.get()));  // still chosen, to switch on again
-        EXPECT_EQ(Action("MenuReferenceShow")->shortcut(), QKeySequence(Qt::Key_F9));
+        EXPECT_EQ(Action("MenuReferenceShow")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9));
         Action("MenuReferenceShow")->trigger();  // and on
         EXPECT_TRUE(Legend()->isChecked());
         EXPECT_EQ(Colour(Cell(0)), kReferenceMore);

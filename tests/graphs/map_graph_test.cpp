@@ -6,6 +6,8 @@
 // offscreen, the shaded grid standing in for the surface with every value and the marked cell on
 // it.
 #include <gtest/gtest.h>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -16,6 +18,7 @@
 #include <QValueAxis>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -422,6 +425,57 @@ TEST_F(GraphWindow, grid_paintsEveryCellByValueAndTheMarkedCellInItsColour) {
     window->Follow(m);
     window->RedrawNow();
     EXPECT_EQ(window->MapMarkShown(), std::nullopt);
+}
+
+// A screen reader finds the map's values as a table under the window: a row per load and a column
+// per speed, described as the grid captions them, each cell the value the grid writes, following a
+// change of the image.
+TEST_F(GraphWindow, grid_readsAsATableOfTheMapsValues) {
+    window->SetChoice(EditTable::Tp23);
+    window->RedrawNow();
+    MapGridView* grid = window->Grid();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Table);
+    // Reached from the window, as a reader walks it.
+    bool reached = false;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* i) {
+        reached = reached || i->tableInterface() != nullptr;
+        for (int n = 0; n < i->childCount() && !reached; ++n)
+            if (QAccessibleInterface* child = i->child(n)) walk(child);
+    };
+    walk(QAccessible::queryAccessibleInterface(&*window));
+    EXPECT_TRUE(reached);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), kMapRows);
+    ASSERT_EQ(table->columnCount(), kMapColumns);
+    EXPECT_EQ(iface->childCount(), kMapSize);
+    const struct {
+        int row, column;
+        const char* value;
+    } cells[] = {{0, 0, "60"}, {9, 9, "159"}, {5, 7, "117"}, {1, 2, "72"}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        QAccessibleInterface* cell = table->cellAt(c.row, c.column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), c.value);
+        EXPECT_EQ(iface->child(c.row * kMapColumns + c.column), cell);
+        QAccessibleTableCellInterface* at = cell->tableCellInterface();
+        ASSERT_NE(at, nullptr);
+        EXPECT_EQ(at->rowIndex(), c.row);
+        EXPECT_EQ(at->columnIndex(), c.column);
+        EXPECT_EQ(at->table(), iface);
+        EXPECT_EQ(table->rowDescription(c.row), grid->RowText(c.row));
+        EXPECT_EQ(table->columnDescription(c.column), grid->SpeedText(c.column));
+    }
+    EXPECT_EQ(table->cellAt(kMapRows, 0), nullptr);
+    EXPECT_EQ(table->cellAt(0, -1), nullptr);
+    image[kJetTpi + 57] = 200;
+    window->Refresh();
+    window->RedrawNow();
+    EXPECT_EQ(table->cellAt(5, 7)->text(QAccessible::Name), QStringLiteral("200"));
 }
 
 TEST_F(GraphWindow, language_captionsTheChoicesAndAxes) {
