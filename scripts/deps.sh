@@ -20,6 +20,8 @@ if [ "${1:-}" != package ]; then
     # the server that the tests of the shared history start for themselves
     postgresql
     libgtest-dev libgmock-dev libbenchmark-dev
+    # what a screen reader is told: the tests switch Qt's accessibility on through its private API
+    qt6-base-private-dev
     # the package's test: its contents, its metadata and lintian's verdict
     lintian file appstream desktop-file-utils shared-mime-info
     fonts-dejavu-core
