@@ -121,6 +121,24 @@ void ScatterPlot::PaintImage() {
                                          static_cast<int>(std::lround(alpha * 255))));
         }
     }
+    // A short ride would be specks a pixel wide: each bin also covers its empty neighbours, so a
+    // lone row is a dot one sees; bins with rows of their own keep their colour.
+    const QImage binned = image_;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (qAlpha(line[x]) != 0) continue;
+            for (int dy = -1; dy <= 1 && qAlpha(line[x]) == 0; ++dy) {
+                if (y + dy < 0 || y + dy >= h) continue;
+                const auto* near = reinterpret_cast<const QRgb*>(binned.constScanLine(y + dy));
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (x + dx < 0 || x + dx >= w || qAlpha(near[x + dx]) == 0) continue;
+                    line[x] = near[x + dx];
+                    break;
+                }
+            }
+        }
+    }
 }
 
 void ScatterPlot::paintEvent(QPaintEvent*) {
