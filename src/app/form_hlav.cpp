@@ -168,10 +168,8 @@ void TFormHlav::FormCreate() {
         const QRect s = screen->availableGeometry();
         move(s.left() + (s.width() - width()) / 2, s.top() + (s.height() - height()) / 2);
     }
+    // Centred or stored, the window is placed there with its frame inside the screen's room.
     ReadSettingsAndSnapshot();
-    // Centring on a small screen and stored values alike may put the window out of reach.
-    // The position is the frame's, so the title bar is what lands inside.
-    if (screen) placement_->Place(pos(), size());
     ApplyTypeSettings(image_);
     ApplyCommandLineLanguage();
     // A stored language outside the three applies no texts: the design-time texts stay, while

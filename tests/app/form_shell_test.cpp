@@ -9,6 +9,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -88,6 +89,50 @@ TEST(WindowPlacement, titleBarAndMenuStayOnTheAvailableArea) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScreenPlacement::Placement(c.available, c.position, c.size), c.placed) << c.what;
+}
+
+// The frame a window manager adds (title bar and borders) lies on the available area with the
+// client: a size stored by a run without a window manager no longer pushes the status bar below
+// the screen.
+TEST(WindowPlacement, frameWithItsClientOnTheAvailableArea) {
+    struct Case {
+        const char* what;
+        QRect available;
+        QMargins frame;
+        QPoint position;
+        QSize size;
+        QRect client;
+    };
+    const QRect netbook(0, 0, 1024, 600);
+    const QRect laptop(0, 0, 1366, 768);
+    const QMargins title(1, 25, 1, 1);
+    const Case cases[] = {
+        {"no frame: as placed", laptop, {}, {195, -45}, {976, 858}, {195, 0, 976, 768}},
+        {"fits with its frame: kept",
+         QRect(0, 0, 1920, 1080),
+         title,
+         {472, 111},
+         {976, 858},
+         {473, 136, 976, 858}},
+        {"design size on a netbook", netbook, title, {24, -129}, {976, 858}, {25, 25, 976, 574}},
+        {"stored by a run without a frame", laptop, title, {0, 0}, {1366, 768}, {1, 25, 1364, 742}},
+        {"stored frame below the screen",
+         laptop,
+         title,
+         {100, 300},
+         {976, 600},
+         {101, 167, 976, 600}},
+        {"panel at the top",
+         QRect(0, 32, 1366, 736),
+         title,
+         {195, 0},
+         {976, 858},
+         {196, 57, 976, 710}},
+        {"far right", laptop, title, {5000, 0}, {976, 600}, {389, 25, 976, 600}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScreenPlacement::Fit(c.available, c.frame, c.position, c.size), c.client)
+            << c.what;
 }
 
 TEST_F(Shell, absurdStoredGeometry_broughtOntoTheScreen) {
