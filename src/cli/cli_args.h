@@ -82,7 +82,7 @@ struct ParseResult {
 // after it. "--help" (anywhere, or as the only argument) asks for help
 // and skips the checks of required options; "--version" as the first argument asks for the
 // version. An unknown command or option near a known one is named in the error.
-ParseResult ParseArgs(std::span<const std::string> args);
+ParseResult ParseArgs(std::span<const std::string> line);
 
 // The candidate a mistyped word most likely meant: one at most two typing slips away (a letter
 // wrong, missing, extra, or two swapped), or the only one it begins; nothing when none is near

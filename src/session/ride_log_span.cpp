@@ -53,6 +53,7 @@ std::string RideLogSpanText(const RideLogTable& table, LogRowSpan span) {
         bool text;
     };
     std::vector<Source> sources;
+    sources.reserve(kRideLogColumnTable.size());
     for (const RideLogColumn& column : kRideLogColumnTable)
         sources.push_back({table.Column(column.id), HoldsText(column.kind)});
 

@@ -37,7 +37,6 @@ class CellHitsWindow : public QWidget {
     QString Totals() const;
     QString Source() const;
 
-  public slots:
     // Counts the span shown again (while the window is shown; else when it is shown next).
     void Recount();
 

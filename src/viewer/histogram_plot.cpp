@@ -44,8 +44,8 @@ void HistogramPlot::paintEvent(QPaintEvent*) {
             const double h =
                 static_cast<double>(counts[i]) / static_cast<double>(most) * plot.height();
             if (h <= 0) continue;
-            p.drawRect(
-                QRectF(plot.left() + i * bar, plot.bottom() + 1 - h, std::max(bar - 1, 1.0), h));
+            p.drawRect(QRectF(plot.left() + static_cast<double>(i) * bar, plot.bottom() + 1 - h,
+                              std::max(bar - 1, 1.0), h));
         }
     }
     p.setPen(palette().windowText().color());

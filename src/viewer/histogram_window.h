@@ -35,7 +35,6 @@ class HistogramWindow : public QWidget {
     // What the line under the bars says.
     QString SummaryText() const;
 
-  public slots:
     void Refresh();
 
   protected:

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "viewer/axis_ticks.h"
 
@@ -66,7 +67,8 @@ void ScatterPlot::Rebin() {
     else
         bins_ = ScatterBins(x, y);
     // The scale spans the bins' means, so that the colours tell the span shown apart.
-    double low = INFINITY, high = -INFINITY;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
     for (int r = 0; r < y.cells; ++r) {
         for (int c = 0; c < x.cells; ++c) {
             const double mean = bins_.MeanColour(c, r);

@@ -41,7 +41,6 @@ class ScatterWindow : public QWidget {
     // What the line under the plot says.
     QString PointText() const;
 
-  public slots:
     // Bins the viewer's span anew, after a new log, a zoom or rows followed.
     void Refresh();
 
