@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "lang/cell_hits_texts.h"
+#include "link/language_locale.h"
 #include "link/qt_text.h"
 #include "model/cell_name.h"
 #include "viewer/log_viewer.h"
@@ -21,17 +22,6 @@ namespace {
 // An error this far from the target takes the strongest tint.
 constexpr double kFullTintError = 15;
 
-QLocale LocaleOf(int language) {
-    switch (language) {
-        case kCzech:
-            return QLocale(QLocale::Czech, QLocale::Czechia);
-        case kGerman:
-            return QLocale(QLocale::German, QLocale::Germany);
-        default:
-            return QLocale(QLocale::English, QLocale::UnitedKingdom);
-    }
-}
-
 QString Text(int language, CellHitsMsg id) {
     return Q(Pick(language, id).value_or(CellHitsText(id).en));
 }
@@ -39,7 +29,8 @@ QString Text(int language, CellHitsMsg id) {
 // Seconds below a minute with a tenth, "m:ss" above.
 QString Duration(int language, double ms) {
     const double seconds = ms / 1000;
-    if (seconds < 60) return LocaleOf(language).toString(seconds, 'f', 1) + QStringLiteral(" s");
+    if (seconds < 60)
+        return LanguageLocale(language).toString(seconds, 'f', 1) + QStringLiteral(" s");
     const auto whole = static_cast<long long>(std::lround(seconds));
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
@@ -47,12 +38,13 @@ QString Duration(int language, double ms) {
 // An error to the target with its sign: + lean, − rich.
 QString Signed(int language, double percent) {
     const QString sign = percent < 0 ? QStringLiteral("\u2212") : QStringLiteral("+");
-    return sign + LocaleOf(language).toString(std::abs(percent), 'f', 1) + QStringLiteral(" %");
+    return sign + LanguageLocale(language).toString(std::abs(percent), 'f', 1) +
+           QStringLiteral(" %");
 }
 
 QString Mixture(int language, TargetSource source, double mean) {
     return source == TargetSource::Wideband
-               ? QStringLiteral("λ ") + LocaleOf(language).toString(mean, 'f', 3)
+               ? QStringLiteral("λ ") + LanguageLocale(language).toString(mean, 'f', 3)
                : QString::number(std::lround(mean)) + QStringLiteral(" mV");
 }
 
@@ -201,7 +193,7 @@ void CellHitsWindow::Fill() {
             item->setTextAlignment(Qt::AlignCenter);
             if (h.samples > 0) {
                 QStringList lines{Duration(language_, h.ms) + QStringLiteral(" · ") +
-                                  LocaleOf(language_).toString(h.samples)};
+                                  LanguageLocale(language_).toString(h.samples)};
                 if (h.mean) lines << Mixture(language_, hits_.source, *h.mean);
                 if (h.errorPercent) lines << Signed(language_, *h.errorPercent);
                 item->setText(lines.join(QLatin1Char('\n')));
@@ -218,15 +210,16 @@ void CellHitsWindow::Fill() {
     }
     source_->setText(Said(hits_.source == TargetSource::Wideband ? CellHitsMsg::SourceWideband
                                                                  : CellHitsMsg::SourceProbe));
-    totals_->setText(Said(CellHitsMsg::Totals)
-                         .arg(Duration(language_, hits_.totalMs))
-                         .arg(LocaleOf(language_).toString(hits_.totalSamples))
-                         .arg(LocaleOf(language_).toString(static_cast<qulonglong>(shown_rows_))));
+    totals_->setText(
+        Said(CellHitsMsg::Totals)
+            .arg(Duration(language_, hits_.totalMs))
+            .arg(LanguageLocale(language_).toString(hits_.totalSamples))
+            .arg(LanguageLocale(language_).toString(static_cast<qulonglong>(shown_rows_))));
 }
 
 QString CellHitsWindow::CellTip(int row, int column) const {
     const CellHit& h = hits_.Cell(row, column);
-    const QLocale locale = LocaleOf(language_);
+    const QLocale locale = LanguageLocale(language_);
     const int speed = image_[MapDef(hits_.map).speed_axis + column] * 100;
     const double share = hits_.totalMs > 0 ? h.ms * 100 / hits_.totalMs : 0;
     QStringList lines{
